@@ -1,0 +1,433 @@
+#include "HostCommand.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <glob.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "HostFault.h"
+#include "HostFile.h"
+#include "HostPath.h"
+
+namespace host {
+namespace {
+
+std::mutex& SeamLock() {
+  static std::mutex m;
+  return m;
+}
+CommandSeam::Forwarder& TheForwarder() {
+  static CommandSeam::Forwarder f;
+  return f;
+}
+
+bool HasGlob(const std::string& s) { return s.find_first_of("*?[") != std::string::npos; }
+
+// A path argument as a logical path: relative ones are taken from "/" so that
+// nothing under a root prefix can reach the process's working folder.
+std::string Logical(const std::string& arg) { return arg.empty() || arg[0] == '/' ? arg : "/" + arg; }
+
+// Expands a glob inside the root; the result is logical paths.
+std::vector<std::string> Expand(const std::string& arg) {
+  std::string logical = Logical(arg);
+  if (!HasGlob(logical)) return {logical};
+  std::string pattern;
+  if (!ResolveChecked(logical, &pattern) || pattern.empty()) return {};
+  std::vector<std::string> out;
+  glob_t g{};
+  if (::glob(pattern.c_str(), 0, nullptr, &g) == 0) {
+    for (size_t i = 0; i < g.gl_pathc; ++i) {
+      std::string l = ToLogical(g.gl_pathv[i]);
+      if (!l.empty()) out.push_back(l);
+    }
+  }
+  ::globfree(&g);
+  return out;
+}
+
+struct Simple {
+  std::vector<std::string> argv;
+  std::string redirectOut;  // logical path after > or >>
+  bool append = false;
+};
+
+// Options of the form "-rf" are flags; the rest are operands.
+void SplitFlags(const std::vector<std::string>& argv, std::string* flags, std::vector<std::string>* ops) {
+  bool optsDone = false;
+  for (size_t i = 1; i < argv.size(); ++i) {
+    const std::string& a = argv[i];
+    if (!optsDone && a == "--") {
+      optsDone = true;
+    } else if (!optsDone && a.size() > 1 && a[0] == '-') {
+      *flags += a.substr(1);
+    } else {
+      ops->push_back(a);
+    }
+  }
+}
+
+bool Has(const std::string& flags, const char* any) { return flags.find_first_of(any) != std::string::npos; }
+
+int RunExec(const std::vector<std::string>& argv, const std::string& cwdHost, std::string* output) {
+  int pipefd[2];
+  if (::pipe(pipefd) != 0) return -1;
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(pipefd[0]);
+    ::close(pipefd[1]);
+    return -1;
+  }
+  if (pid == 0) {
+    std::vector<char*> cargv;
+    for (const auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
+    cargv.push_back(nullptr);
+    ::dup2(pipefd[1], 1);
+    int devnull = ::open("/dev/null", O_RDWR);
+    if (devnull >= 0) {
+      ::dup2(devnull, 0);
+      ::dup2(devnull, 2);
+    }
+    ::close(pipefd[0]);
+    if (!cwdHost.empty() && ::chdir(cwdHost.c_str()) != 0) ::_exit(126);
+    ::execvp(cargv[0], cargv.data());
+    ::_exit(127);
+  }
+  ::close(pipefd[1]);
+  char buf[4096];
+  for (;;) {
+    ssize_t n = ::read(pipefd[0], buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    if (output) output->append(buf, static_cast<size_t>(n));
+  }
+  ::close(pipefd[0]);
+  int st = 0;
+  while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(st) ? WEXITSTATUS(st) : 128;
+}
+
+// Archive tools run inside the root with their path operands resolved.
+int RunArchiver(const Simple& c, std::string* output) {
+  std::vector<std::string> argv{c.argv[0]};
+  for (size_t i = 1; i < c.argv.size(); ++i) {
+    const std::string& a = c.argv[i];
+    if (!a.empty() && a[0] == '/') {
+      std::string p;
+      if (!ResolveChecked(a, &p) || p.empty()) return 1;
+      argv.push_back(p);
+    } else {
+      argv.push_back(a);
+    }
+  }
+  return RunExec(argv, RootPrefix(), output);
+}
+
+int RunFileVerb(const Simple& c, std::string* output) {
+  const std::string& verb = c.argv[0];
+  std::string flags;
+  std::vector<std::string> ops;
+  SplitFlags(c.argv, &flags, &ops);
+  int status = 0;
+  if (verb == "cp" || verb == "mv") {
+    if (ops.size() < 2) return 1;
+    std::string dest = Logical(ops.back());
+    ops.pop_back();
+    bool recursive = verb == "mv" || Has(flags, "rRa");
+    for (const auto& op : ops) {
+      auto srcs = Expand(op);
+      if (srcs.empty()) status = 1;
+      for (const auto& s : srcs) {
+        bool ok;
+        if (verb == "mv") {
+          std::string target = dest;
+          if (IsDir(dest)) target = dest + (dest.back() == '/' ? "" : "/") + s.substr(s.find_last_of('/') + 1);
+          ok = Rename(s, target) == 0 || (CopyPath(s, target, true) && RemovePath(s, true));
+        } else {
+          ok = CopyPath(s, dest, recursive);
+        }
+        if (!ok) status = 1;
+      }
+    }
+    return status;
+  }
+  if (verb == "rm") {
+    bool force = Has(flags, "f");
+    for (const auto& op : ops) {
+      std::string probe;
+      if (!ResolveChecked(Logical(op), &probe)) {
+        status = 1;  // leaves the root: refused even with -f
+        continue;
+      }
+      auto paths = Expand(op);
+      if (paths.empty() && !force) status = 1;
+      for (const auto& p : paths)
+        if (!RemovePath(p, Has(flags, "rR")) && !force) status = 1;
+    }
+    return status;
+  }
+  if (verb == "mkdir") {
+    for (const auto& op : ops) {
+      bool ok = Has(flags, "p") ? MkdirP(Logical(op)) : Mkdir(Logical(op)) == 0;
+      if (!ok) status = 1;
+    }
+    return status;
+  }
+  if (verb == "touch") {
+    for (const auto& op : ops) {
+      int fd = Open(Logical(op), O_WRONLY | O_CREAT, 0644);
+      if (fd < 0) status = 1; else ::close(fd);
+    }
+    return status;
+  }
+  if (verb == "chmod") {
+    if (ops.size() < 2) return 1;
+    mode_t mode = static_cast<mode_t>(std::strtoul(ops[0].c_str(), nullptr, 8));
+    for (size_t i = 1; i < ops.size(); ++i) {
+      std::string p;
+      if (!ResolveChecked(Logical(ops[i]), &p) || p.empty() || ::chmod(p.c_str(), mode) != 0) status = 1;
+    }
+    return status;
+  }
+  if (verb == "echo") {
+    std::string text;
+    for (size_t i = 1; i < c.argv.size(); ++i) {
+      if (i == 1 && c.argv[i] == "-n") continue;
+      if (!text.empty()) text += " ";
+      text += c.argv[i];
+    }
+    if (!(c.argv.size() > 1 && c.argv[1] == "-n")) text += "\n";
+    if (output && c.redirectOut.empty()) *output += text;
+    if (c.redirectOut.empty()) return 0;
+    int fd = Open(c.redirectOut, O_WRONLY | O_CREAT | (c.append ? O_APPEND : O_TRUNC), 0644);
+    if (fd < 0) return 1;
+    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(fd);
+    return ok ? 0 : 1;
+  }
+  if (verb == "tar" || verb == "gzip" || verb == "gunzip") return RunArchiver(c, output);
+  return 0;  // recorded only
+}
+
+bool IsFileVerb(const std::string& v) {
+  return v == "cp" || v == "mv" || v == "rm" || v == "mkdir" || v == "touch" || v == "chmod" ||
+         v == "echo" || v == "tar" || v == "gzip" || v == "gunzip";
+}
+
+// Writes to device nodes and sysfs lines change the host: recorded only.
+bool IsHostTarget(const std::string& logical) {
+  return logical.rfind("/dev/", 0) == 0 || logical.rfind("/sys/", 0) == 0 || logical.rfind("/proc/", 0) == 0;
+}
+
+CommandOutcome RunUnderRoot(const std::string& line) {
+  CommandOutcome out;
+  out.answered = true;
+  out.status = 0;
+  std::vector<std::string> words;
+  if (!SplitCommandLine(line, &words)) {
+    out.status = 2;
+    return out;
+  }
+  // Walk the simple commands; a pipeline is host work (ps | grep ...) and only recorded.
+  size_t i = 0;
+  bool skipNext = false;  // after && on failure, or || on success
+  while (i < words.size()) {
+    Simple c;
+    bool piped = false;
+    std::string sep;
+    while (i < words.size()) {
+      const std::string& w = words[i];
+      if (w == ";" || w == "&&" || w == "||" || w == "&") {
+        sep = w;
+        ++i;
+        break;
+      }
+      if (w == "|") piped = true;
+      if ((w == ">" || w == ">>" || w == "2>" || w == "&>" || w == "<") && i + 1 < words.size()) {
+        if (w == ">" || w == ">>" || w == "&>") {
+          c.redirectOut = Logical(words[i + 1]);
+          c.append = w == ">>";
+        }
+        i += 2;
+        continue;
+      }
+      if (w == "2>&1") {
+        ++i;
+        continue;
+      }
+      if (!piped) c.argv.push_back(w);
+      ++i;
+    }
+    if (!skipNext && !c.argv.empty() && !piped) {
+      bool hostTarget = !c.redirectOut.empty() && c.redirectOut != "/dev/null" && IsHostTarget(c.redirectOut);
+      if (c.redirectOut == "/dev/null") c.redirectOut.clear();
+      if (IsFileVerb(c.argv[0]) && !hostTarget) {
+        out.status = RunFileVerb(c, &out.output);
+      } else {
+        out.status = 0;
+      }
+    }
+    skipNext = (sep == "&&" && out.status != 0) || (sep == "||" && out.status == 0);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ShellQuote(const std::string& arg) {
+  std::string q = "'";
+  for (char ch : arg) {
+    if (ch == '\'') q += "'\\''";
+    else q += ch;
+  }
+  q += "'";
+  return q;
+}
+
+bool SplitCommandLine(const std::string& line, std::vector<std::string>* words) {
+  words->clear();
+  std::string cur;
+  bool inWord = false;
+  size_t i = 0;
+  auto flush = [&]() {
+    if (inWord) words->push_back(cur);
+    cur.clear();
+    inWord = false;
+  };
+  while (i < line.size()) {
+    char ch = line[i];
+    if (ch == '\'') {
+      size_t j = line.find('\'', i + 1);
+      if (j == std::string::npos) return false;
+      cur += line.substr(i + 1, j - i - 1);
+      inWord = true;
+      i = j + 1;
+    } else if (ch == '"') {
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        if (line[i] == '\\' && i + 1 < line.size() && std::string("\"\\$`").find(line[i + 1]) != std::string::npos) {
+          cur += line[i + 1];
+          i += 2;
+        } else if (line[i] == '"') {
+          closed = true;
+          ++i;
+          break;
+        } else {
+          cur += line[i++];
+        }
+      }
+      if (!closed) return false;
+      inWord = true;
+    } else if (ch == '\\' && i + 1 < line.size()) {
+      cur += line[i + 1];
+      inWord = true;
+      i += 2;
+    } else if (ch == ' ' || ch == '\t' || ch == '\n') {
+      flush();
+      ++i;
+    } else if (ch == ';' || ch == '|' || ch == '&' || ch == '>' || ch == '<') {
+      bool fdRedirect = ch == '>' && inWord && cur == "2" ;
+      if (fdRedirect) {
+        cur.clear();
+        inWord = false;
+        if (line.compare(i, 4, ">&1") == 0 || line.compare(i, 3, ">&1") == 0) {
+          words->push_back("2>&1");
+          i += 3;
+        } else {
+          words->push_back("2>");
+          i += 1;
+        }
+        continue;
+      }
+      flush();
+      std::string two = line.substr(i, 2);
+      if (two == "&&" || two == "||" || two == ">>" || two == "&>") {
+        words->push_back(two);
+        i += 2;
+      } else {
+        words->push_back(std::string(1, ch));
+        ++i;
+      }
+    } else {
+      cur += ch;
+      inWord = true;
+      ++i;
+    }
+  }
+  flush();
+  return true;
+}
+
+std::string CommandSeam::JournalHostPath() {
+  std::string root = RootPrefix();
+  return root.empty() ? std::string() : root + "/.host/commands.journal";
+}
+
+bool CommandSeam::Run(const std::string& line, std::string* output) {
+  CommandOutcome o = Execute(line);
+  if (output) *output = o.output;
+  return o.answered;
+}
+
+CommandOutcome CommandSeam::Execute(const std::string& line) {
+  std::lock_guard<std::mutex> g(SeamLock());
+  CommandOutcome out;
+  if (fault::Hit("command")) return out;
+  std::string root = RootPrefix();
+  if (root.empty()) {
+    Forwarder& f = TheForwarder();
+    if (!f) return out;
+    out.answered = f(line, &out.output);
+    out.status = out.answered ? 0 : -1;
+    return out;
+  }
+  std::string dir = root + "/.host";
+  ::mkdir(dir.c_str(), 0755);
+  int fd = ::open(JournalHostPath().c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (fd >= 0) {
+    std::string rec = line + "\n";
+    ssize_t w = ::write(fd, rec.data(), rec.size());
+    (void)w;
+    ::close(fd);
+  }
+  return RunUnderRoot(line);
+}
+
+void CommandSeam::SetForwarder(Forwarder f) {
+  std::lock_guard<std::mutex> g(SeamLock());
+  TheForwarder() = std::move(f);
+}
+
+std::vector<std::string> CommandSeam::Journal() {
+  std::vector<std::string> lines;
+  std::string p = JournalHostPath();
+  if (p.empty()) return lines;
+  FILE* f = ::fopen(p.c_str(), "r");
+  if (!f) return lines;
+  std::string cur;
+  int ch;
+  while ((ch = std::fgetc(f)) != EOF) {
+    if (ch == '\n') {
+      lines.push_back(cur);
+      cur.clear();
+    } else {
+      cur += static_cast<char>(ch);
+    }
+  }
+  if (!cur.empty()) lines.push_back(cur);
+  std::fclose(f);
+  return lines;
+}
+
+void CommandSeam::ClearJournal() {
+  std::string p = JournalHostPath();
+  if (!p.empty()) ::unlink(p.c_str());
+}
+
+}  // namespace host

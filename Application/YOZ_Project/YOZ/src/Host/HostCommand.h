@@ -1,0 +1,52 @@
+// The one command seam. Every shell-like action of the program (the command
+// service client, the shutdown commands, network and MAC scripts, lp, tar, gzip,
+// tftp, mplayer ...) hands its literal command line here.
+//
+// On the instrument (no root prefix) the line goes to the forwarder, which the
+// local command service client installs. Under a root prefix the host is never
+// changed: each line is appended to a journal inside the root, file verbs (cp,
+// mv, rm, mkdir, touch, chmod, echo/redirect, tar, gzip, gunzip) are carried out
+// on resolved paths without a shell, and everything else (reboot, mount, umount,
+// sync, pkill, ifconfig, route, udhcpc, date, hwclock, ...) is only recorded and
+// answered as done.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+// Quotes one argument for a POSIX shell line: 'it'\''s'. Outside input that must
+// reach a command line goes through this, never pasted in raw.
+std::string ShellQuote(const std::string& arg);
+
+// Splits a command line into words and operators (";", "&&", "||", "|", "&",
+// ">", ">>", "<", "2>", "2>&1") as a shell would, honouring quotes and
+// backslashes; no expansion. False on an unbalanced quote.
+bool SplitCommandLine(const std::string& line, std::vector<std::string>* words);
+
+struct CommandOutcome {
+  bool answered = false;  // the line was taken and run (or recorded)
+  int status = -1;        // exit status of the last command, 0 for recorded ones
+  std::string output;     // standard output where the verb produced any
+};
+
+class CommandSeam {
+ public:
+  using Forwarder = std::function<bool(const std::string& line, std::string* output)>;
+
+  // Runs one command line; true when it was answered. Fault point "command".
+  static bool Run(const std::string& line, std::string* output = nullptr);
+  static CommandOutcome Execute(const std::string& line);
+
+  // The instrument's route (the local command service). Not used under a root.
+  static void SetForwarder(Forwarder f);
+
+  // The journal (host path inside the root) and its lines in order.
+  static std::string JournalHostPath();
+  static std::vector<std::string> Journal();
+  static void ClearJournal();
+};
+
+}  // namespace host

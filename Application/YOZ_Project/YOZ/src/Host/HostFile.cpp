@@ -1,0 +1,219 @@
+#include "HostFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+#include "HostFault.h"
+#include "HostPath.h"
+
+namespace fs = std::filesystem;
+
+namespace host {
+namespace {
+// Resolve or fail with ENOENT: a refused path behaves as one that does not exist.
+bool R(const std::string& logical, std::string* out) {
+  if (!ResolveChecked(logical, out) || out->empty()) {
+    errno = ENOENT;
+    return false;
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+}  // namespace
+
+int Open(const std::string& logical, int flags, mode_t mode) {
+  std::string p;
+  if (!R(logical, &p)) return -1;
+  return ::open(p.c_str(), flags, mode);
+}
+
+FILE* Fopen(const std::string& logical, const char* mode) {
+  std::string p;
+  if (!R(logical, &p)) return nullptr;
+  return ::fopen(p.c_str(), mode);
+}
+
+int Stat(const std::string& logical, struct stat* st) {
+  std::string p;
+  if (!R(logical, &p)) return -1;
+  return ::stat(p.c_str(), st);
+}
+
+int Access(const std::string& logical, int how) {
+  std::string p;
+  if (!R(logical, &p)) return -1;
+  return ::access(p.c_str(), how);
+}
+
+bool Exists(const std::string& logical) { return Access(logical, F_OK) == 0; }
+
+bool IsDir(const std::string& logical) {
+  struct stat st;
+  return Stat(logical, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int Mkdir(const std::string& logical, mode_t mode) {
+  std::string p;
+  if (!R(logical, &p)) return -1;
+  return ::mkdir(p.c_str(), mode);
+}
+
+bool MkdirP(const std::string& logical, mode_t mode) {
+  std::string p;
+  if (!R(logical, &p)) return false;
+  std::error_code ec;
+  fs::create_directories(p, ec);
+  if (ec) return false;
+  ::chmod(p.c_str(), mode);
+  return fs::is_directory(p, ec);
+}
+
+int Unlink(const std::string& logical) {
+  std::string p;
+  if (!R(logical, &p)) return -1;
+  return ::unlink(p.c_str());
+}
+
+int Rename(const std::string& from, const std::string& to) {
+  std::string a, b;
+  if (!R(from, &a) || !R(to, &b)) return -1;
+  return ::rename(a.c_str(), b.c_str());
+}
+
+DIR* Opendir(const std::string& logical) {
+  std::string p;
+  if (!R(logical, &p)) return nullptr;
+  return ::opendir(p.c_str());
+}
+
+int Mkfifo(const std::string& logical, mode_t mode) {
+  std::string p;
+  if (!R(logical, &p)) return -1;
+  return ::mkfifo(p.c_str(), mode);
+}
+
+int Statfs(const std::string& logical, struct statfs* st) {
+  std::string p;
+  if (!R(logical, &p)) return -1;
+  return ::statfs(p.c_str(), st);
+}
+
+bool ReadFile(const std::string& logical, std::string* out) {
+  int fd = Open(logical, O_RDONLY);
+  if (fd < 0) return false;
+  std::string data;
+  char buf[8192];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    data.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  *out = std::move(data);
+  return true;
+}
+
+bool WriteFileAtomic(const std::string& logical, const std::string& data, mode_t mode) {
+  std::string p;
+  if (!R(logical, &p)) return false;
+  std::string tmp = p + ".tmp." + std::to_string(::getpid());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+  if (fd < 0) return false;
+  ::fchmod(fd, mode);  // the umask must not widen or narrow what the caller asked
+  bool ok = !fault::Hit("write") && WriteAll(fd, data.data(), data.size());
+  ok = ok && !fault::Hit("fsync") && ::fsync(fd) == 0;
+  ::close(fd);
+  ok = ok && !fault::Hit("rename") && ::rename(tmp.c_str(), p.c_str()) == 0;
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  // The rename itself must reach the disk: sync the folder.
+  std::string dir = fs::path(p).parent_path().string();
+  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+bool WriteSysfs(const std::string& logical, const std::string& value) {
+  int fd = Open(logical, O_WRONLY | O_CREAT, 0644);
+  if (fd < 0) return false;
+  bool ok = !fault::Hit("write") && WriteAll(fd, value.data(), value.size());
+  if (ok) {
+    struct stat st;
+    // Device nodes and real sysfs files cannot be truncated; only regular files are.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) ok = ::ftruncate(fd, static_cast<off_t>(value.size())) == 0;
+  }
+  ::close(fd);
+  return ok;
+}
+
+bool CopyPath(const std::string& from, const std::string& to, bool recursive) {
+  std::string a, b;
+  if (!R(from, &a) || !R(to, &b)) return false;
+  std::error_code ec;
+  if (!fs::exists(a, ec)) return false;
+  if (fs::is_directory(a, ec)) {
+    if (!recursive) return false;
+    fs::path dest = b;
+    // "cp -r dir existing-dir" puts dir inside existing-dir, as cp does.
+    if (fs::is_directory(dest, ec)) dest /= fs::path(a).filename();
+    fs::copy(a, dest, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    return !ec;
+  }
+  fs::path dest = b;
+  if (fs::is_directory(dest, ec)) dest /= fs::path(a).filename();
+  fs::copy_file(a, dest, fs::copy_options::overwrite_existing, ec);
+  return !ec;
+}
+
+bool RemovePath(const std::string& logical, bool recursive) {
+  std::string p;
+  if (!R(logical, &p)) return false;
+  std::error_code ec;
+  if (!fs::exists(fs::symlink_status(p, ec))) return false;
+  if (recursive) {
+    fs::remove_all(p, ec);
+  } else {
+    fs::remove(p, ec);
+  }
+  return !ec;
+}
+
+std::vector<std::string> ListDir(const std::string& logical) {
+  std::vector<std::string> names;
+  DIR* d = Opendir(logical);
+  if (d == nullptr) return names;
+  while (struct dirent* e = ::readdir(d)) {
+    std::string n = e->d_name;
+    if (n != "." && n != "..") names.push_back(n);
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace host

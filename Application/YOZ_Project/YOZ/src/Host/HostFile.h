@@ -1,0 +1,45 @@
+// System calls on logical paths. Each resolves its path at the call (HostPath.h);
+// a path that would leave the root fails with ENOENT-like results, never touching
+// the host outside it.
+#pragma once
+
+#include <cstdio>
+#include <dirent.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/types.h>
+#include <vector>
+
+namespace host {
+
+int Open(const std::string& logical, int flags, mode_t mode = 0644);
+FILE* Fopen(const std::string& logical, const char* mode);
+int Stat(const std::string& logical, struct stat* st);
+int Access(const std::string& logical, int how);
+bool Exists(const std::string& logical);
+bool IsDir(const std::string& logical);
+int Mkdir(const std::string& logical, mode_t mode = 0755);
+bool MkdirP(const std::string& logical, mode_t mode = 0755);
+int Unlink(const std::string& logical);
+int Rename(const std::string& from, const std::string& to);
+DIR* Opendir(const std::string& logical);
+int Mkfifo(const std::string& logical, mode_t mode = 0666);
+int Statfs(const std::string& logical, struct statfs* st);
+
+bool ReadFile(const std::string& logical, std::string* out);
+// Durable save: a temporary file in the same folder, flushed to disk, renamed
+// over the old one. A power cut leaves the old file or the new, never a torn one.
+// Fault points: "write", "fsync", "rename".
+bool WriteFileAtomic(const std::string& logical, const std::string& data, mode_t mode = 0644);
+// A sysfs value file: the value written at offset 0 and the rest cut away, so
+// under a root prefix the regular file holds the last value as sysfs does.
+bool WriteSysfs(const std::string& logical, const std::string& value);
+
+// Recursive copy and removal on logical paths (the file verbs of the command seam).
+bool CopyPath(const std::string& from, const std::string& to, bool recursive);
+bool RemovePath(const std::string& logical, bool recursive);
+// Names in a folder, sorted, without "." and "..".
+std::vector<std::string> ListDir(const std::string& logical);
+
+}  // namespace host

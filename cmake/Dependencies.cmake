@@ -1,0 +1,21 @@
+# Every library comes from Debian's packages (scripts/install-deps.sh).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(FLTK CONFIG REQUIRED)
+pkg_check_modules(TINYXML REQUIRED IMPORTED_TARGET tinyxml)
+find_package(SQLite3 REQUIRED)
+find_package(Freetype REQUIRED)
+find_package(PNG REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(Cups)
+find_package(jsoncpp CONFIG)
+find_package(cJSON CONFIG)
+find_package(GTest CONFIG)
+if(NOT GTest_FOUND)
+  find_package(GTest REQUIRED)
+endif()
+
+# Debian's fltk_SHARED/fltk_STATIC targets are broken; the plain ones work.
+add_library(quvo_fltk INTERFACE)
+target_link_libraries(quvo_fltk INTERFACE fltk_images fltk)
+target_include_directories(quvo_fltk SYSTEM INTERFACE ${FLTK_INCLUDE_DIRS})

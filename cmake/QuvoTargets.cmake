@@ -1,0 +1,30 @@
+# quvo_library(NAME SOURCES ... [DEPS ...])
+# One static library per subsystem; its folder is its public include directory.
+function(quvo_library name)
+  cmake_parse_arguments(QL "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${QL_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  if(QL_DEPS)
+    target_link_libraries(${name} PUBLIC ${QL_DEPS})
+  endif()
+endfunction()
+
+# quvo_test(NAME SOURCES ... [DEPS ...] [GUI])
+# A GoogleTest program registered with CTest. GUI tests run on a private Xvfb
+# display of their own (tests/support/gui-run.sh), so ctest -j does not collide.
+function(quvo_test name)
+  cmake_parse_arguments(QT "GUI" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${QT_SOURCES})
+  target_link_libraries(${name} PRIVATE ${QT_DEPS} quvo_testsupport GTest::gtest GTest::gtest_main)
+  if(QT_GUI)
+    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/tests/support/gui-run.sh $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES LABELS gui)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
+  if(NOT QT_TIMEOUT)
+    set(QT_TIMEOUT 120)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${QT_TIMEOUT}
+    ENVIRONMENT "QUVO_INSTRUMENT_DIR=${QUVO_INSTRUMENT_DIR};QUVO_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+endfunction()

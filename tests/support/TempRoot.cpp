@@ -1,0 +1,71 @@
+#include "TempRoot.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace quvo_test {
+
+std::string InstrumentDir() {
+  const char* env = std::getenv("QUVO_INSTRUMENT_DIR");
+  if (env && *env) return env;
+  return QUVO_SOURCE_INSTRUMENT_DIR;
+}
+
+TempRoot::TempRoot(bool stageInstrument) {
+  const char* prev = std::getenv("QUVO_ROOT");
+  if (prev) {
+    hadPrevious_ = true;
+    previous_ = prev;
+  }
+  std::string tmpl = (fs::temp_directory_path() / "quvo-root-XXXXXX").string();
+  char* made = ::mkdtemp(&tmpl[0]);
+  if (made == nullptr) std::abort();
+  host_ = made;
+  if (stageInstrument) {
+    std::error_code ec;
+    fs::copy(InstrumentDir(), host_, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+  }
+  ::setenv("QUVO_ROOT", host_.c_str(), 1);
+}
+
+TempRoot::~TempRoot() {
+  if (hadPrevious_) ::setenv("QUVO_ROOT", previous_.c_str(), 1);
+  else ::unsetenv("QUVO_ROOT");
+  if (std::getenv("QUVO_KEEP_ROOT") == nullptr) {
+    std::error_code ec;
+    fs::remove_all(host_, ec);
+  }
+}
+
+void TempRoot::Write(const std::string& logical, const std::string& content) const {
+  fs::path p = Path(logical);
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << content;
+}
+
+std::string TempRoot::Read(const std::string& logical) const {
+  std::ifstream in(Path(logical), std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool TempRoot::Exists(const std::string& logical) const {
+  std::error_code ec;
+  return fs::exists(fs::symlink_status(Path(logical), ec));
+}
+
+void TempRoot::MakeDir(const std::string& logical) const { fs::create_directories(Path(logical)); }
+
+void TempRoot::Stage(const std::string& logical) const {
+  fs::path dest = Path(logical);
+  fs::create_directories(dest.parent_path());
+  std::error_code ec;
+  fs::copy(InstrumentDir() + logical, dest, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+}
+
+}  // namespace quvo_test

@@ -1,0 +1,44 @@
+// A fresh instrument root per test: a temporary folder that QUVO_ROOT points at
+// for the test's lifetime, removed afterwards.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quvo_test {
+
+class TempRoot {
+ public:
+  // With stageInstrument, the repository's instrument tree is copied in first.
+  explicit TempRoot(bool stageInstrument = false);
+  ~TempRoot();
+  TempRoot(const TempRoot&) = delete;
+  TempRoot& operator=(const TempRoot&) = delete;
+
+  const std::string& host() const { return host_; }
+  // Host path of a logical path inside this root.
+  std::string Path(const std::string& logical) const { return host_ + logical; }
+  // Writes a file at a logical path (folders made as needed).
+  void Write(const std::string& logical, const std::string& content) const;
+  std::string Read(const std::string& logical) const;
+  bool Exists(const std::string& logical) const;
+  void MakeDir(const std::string& logical) const;
+  // Copies a file or folder of the repository's instrument tree into the root.
+  void Stage(const std::string& logical) const;
+
+ private:
+  std::string host_;
+  std::string previous_;
+  bool hadPrevious_ = false;
+};
+
+// Test fixture base with a root of its own per test.
+class RootTest : public ::testing::Test {
+ protected:
+  TempRoot root_;
+};
+
+std::string InstrumentDir();
+
+}  // namespace quvo_test
