@@ -28,3 +28,27 @@ function(quvo_test name)
   set_tests_properties(${name} PROPERTIES TIMEOUT ${QT_TIMEOUT}
     ENVIRONMENT "QUVO_INSTRUMENT_DIR=${QUVO_INSTRUMENT_DIR};QUVO_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 endfunction()
+
+# quvo_glob_library(NAME [DEPS ...])
+# A subsystem library made of every .cpp in its folder, so that work on one
+# subsystem lands by adding files, without edits to shared build files. Static
+# libraries may depend on each other in a cycle where a lower subsystem calls a
+# neighbour service of a higher one; CMake repeats them on the link line.
+function(quvo_glob_library name)
+  cmake_parse_arguments(QG "" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  if(srcs)
+    add_library(${name} STATIC ${srcs})
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    if(QG_DEPS)
+      target_link_libraries(${name} PUBLIC ${QG_DEPS})
+    endif()
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    if(QG_DEPS)
+      target_link_libraries(${name} INTERFACE ${QG_DEPS})
+    endif()
+  endif()
+endfunction()
