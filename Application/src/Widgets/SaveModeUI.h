@@ -1,0 +1,48 @@
+// The base of every window: bus deliveries as FLTK events, the touch as user
+// activity (wake, key click, idle timer) and the process-wide power-save state.
+#pragma once
+
+#include <FL/Fl_Double_Window.H>
+
+// The mouse cursor is hidden in every window until a USB mouse shows up (52).
+extern bool hide_cursor;
+// A power-save preparation is pending: the idle timer fired and 288 went out.
+extern bool bPrepareLowPower;
+// The power board confirmed the printer power off (225) since the last suspension.
+extern bool bEnableLowPower;
+
+class SaveModeUI : public Fl_Double_Window {
+ public:
+  SaveModeUI(int x, int y, int w, int h);
+  ~SaveModeUI() override;
+
+  int handle(int event) override;
+
+  // A callback that does nothing; a widget carrying it counts as one with a
+  // callback of its own (key click, no list deselect).
+  static void empty_cb(Fl_Widget*, void*);
+  // Re-arms the sample workflow's patient-information time-out when pending.
+  static void ResetSampleTimeOutTimer();
+  void database_browser_unselect();
+  void _play_key_sound();
+
+  // Power save (class-wide state, GUI thread only).
+  bool _reset_backlight_on_time();
+  bool _backlight_process();
+  void _on_backlight();
+  static void _PreparePowerSaveMode(void*);
+  static void _EnterPowerSaveMode();
+  static void _EnterPowerSaveModeTimer(void*);
+  static void DisableLowPower();
+
+  static SaveModeUI* _cur_window;
+  static int _backlight_on_time;
+  static bool _en_off_backlight;
+  static bool _m_bNeverOff;
+  static bool _if_off_backlight;
+  static bool bEnableLowNet;
+
+ protected:
+  // Applies the process-wide cursor flag to this window.
+  void _apply_cursor();
+};
