@@ -1,0 +1,54 @@
+#include "PointerDriver.h"
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace wintest {
+
+bool Xdo(const std::vector<std::string>& words) {
+  if (fl_display) XSync(fl_display, False);
+  std::vector<std::string> argv{"xdotool"};
+  argv.insert(argv.end(), words.begin(), words.end());
+  pid_t pid = ::fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    std::vector<char*> a;
+    for (auto& s : argv) a.push_back(&s[0]);
+    a.push_back(nullptr);
+    ::execvp(a[0], a.data());
+    ::_exit(127);
+  }
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  return WIFEXITED(st) && WEXITSTATUS(st) == 0;
+}
+
+bool MoveTo(int x, int y) {
+  return Xdo({"mousemove", std::to_string(x), std::to_string(y)});
+}
+
+bool Click(int x, int y) {
+  return MoveTo(x, y) && Xdo({"click", "1"});
+}
+
+bool Press(int x, int y) { return MoveTo(x, y) && Xdo({"mousedown", "1"}); }
+
+bool Release() { return Xdo({"mouseup", "1"}); }
+
+bool PumpUntil(const std::function<bool()>& pred, int passes) {
+  for (int i = 0; i < passes; ++i) {
+    if (pred()) return true;
+    Fl::wait(0.02);
+  }
+  return pred();
+}
+
+void Pump(int passes) {
+  if (fl_display) XSync(fl_display, False);
+  for (int i = 0; i < passes; ++i) Fl::wait(0.01);
+}
+
+}  // namespace wintest
