@@ -1,0 +1,143 @@
+// A stand-in for the measuring board on a pseudo-terminal. It owns the master
+// side; the slave is linked where the program opens its port (the root's
+// "/dev/ttyS1"). It records every frame it receives, answers commands by a
+// scenario script, and checks that every report it sent (but the command
+// acknowledgements 0xFF) was acknowledged exactly once.
+//
+// Bodies are byte strings: tag, code, payload (frames add 55 A5, length, CRC).
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace boardsim {
+
+// CRC-8 of the board frames (reflected 0x31, init 0), written independently of
+// the program's code.
+unsigned char Crc8(const std::string& bytes);
+// 55 A5 len body CRC.
+std::string Frame(const std::string& body);
+// A report body: 34 code data.
+std::string Report(unsigned char code, const std::string& data = std::string());
+// Byte helpers for building report data.
+std::string Bytes(std::initializer_list<int> v);
+std::string FloatLE(float v);
+std::string U16LE(unsigned v);
+std::string I32LE(int v);
+std::string Hex(const std::string& bytes);
+
+// One reaction: when a command with this code (and, if given, payload prefix)
+// arrives, acknowledge it (34 FF code) unless ack is false, then send reports.
+struct Rule {
+  int code = -1;
+  std::string payloadPrefix;
+  bool ack = true;
+  bool once = false;
+  std::vector<std::string> reports;
+  bool used = false;
+};
+
+struct Scenario {
+  std::string name;
+  std::vector<Rule> rules;
+  // Commands no rule names are acknowledged (the board acknowledges every
+  // command but the acknowledgements of its own reports).
+  bool ackUnmatched = true;
+};
+
+class BoardSim {
+ public:
+  BoardSim();
+  ~BoardSim();
+  BoardSim(const BoardSim&) = delete;
+  BoardSim& operator=(const BoardSim&) = delete;
+
+  // Opens the pty and links its slave at host path `linkPath`.
+  bool OpenAt(const std::string& linkPath);
+  // The same at a logical device path inside the current root (QUVO_ROOT).
+  bool Open(const std::string& logicalDevice);
+  void SetScenario(const Scenario& s);
+  void Start();
+  void Stop();
+
+  // Sends one report body now (recorded for the acknowledgement check).
+  void SendReport(const std::string& body);
+  // Sends raw bytes (noise, damaged frames); not recorded as a report.
+  void SendRaw(const std::string& bytes);
+
+  // Bodies of the frames received, in order.
+  std::vector<std::string> Received() const;
+  // The received command bodies other than acknowledgements (7F).
+  std::vector<std::string> Commands() const;
+  // Bytes that arrived outside any valid frame (the port's wake-up bytes).
+  std::string Noise() const;
+  // Waits until `count` commands of `code` have arrived.
+  bool WaitForCommand(int code, int count, int timeoutMs);
+  // Waits until every sent report that needs one has its acknowledgement.
+  bool WaitAcknowledged(int timeoutMs);
+  // "" when each report (but 0xFF) was acknowledged exactly once and no
+  // acknowledgement came for a report never sent; else what is wrong.
+  std::string AckProblems() const;
+  // Called for each command received (after the scenario's answer).
+  void OnCommand(std::function<void(const std::string& body)> fn);
+
+  const std::string& slaveName() const { return slave_; }
+
+ private:
+  void Loop();
+  void HandleBody(const std::string& body);
+  void WriteAll(const std::string& bytes);
+
+  int master_ = -1;
+  int holder_ = -1;
+  std::string slave_;
+  std::string link_;
+  std::thread thread_;
+  bool running_ = false;
+  int wakeRead_ = -1, wakeWrite_ = -1;
+
+  mutable std::mutex mu_;
+  std::condition_variable cv_;
+  Scenario scenario_;
+  std::string inbuf_;
+  std::string noise_;
+  std::vector<std::string> received_;
+  std::map<int, int> reportsSent_;
+  std::map<int, int> acksReceived_;
+  std::function<void(const std::string&)> onCommand_;
+};
+
+// Scripted scenarios. The reports carry values the tests assert.
+namespace scenario {
+// pH result of the patient run's measured results (7.4) and an invalid pO2.
+constexpr float kPatientPh = 7.4f;
+Scenario PatientRun();
+// Liquid QC on a blood-gas card whose calibration fails in every parameter.
+Scenario QcRunFailedCalibration();
+// A patient run that the operator cancels once it has started.
+Scenario CancelAfterStart();
+// A card put in while the run still waits for the card information.
+Scenario UnexpectedCard();
+// The card information says the card is for human use.
+Scenario HumanUseCard();
+// Answers to the version (0x6E) and diagnose (0x6F) commands.
+Scenario VersionAndDiagnose();
+// By name: "patient", "qc-failed-calibration", "cancel", "unexpected-card",
+// "human-card", "version-diagnose"; an empty scenario otherwise.
+Scenario ByName(const std::string& name);
+
+// Report data of the scripted runs, reused by tests.
+std::string CalPackData();          // pack code 1, 12 days left, 30 open days
+std::string CartridgeData(bool human);
+std::string MeasureSettingsData();  // 23 bytes
+std::string MeasuredResultsData();  // pH 7.4, pO2 invalid, others counted up
+std::string CalculatedResultsData();
+std::string ModuleVersionData();    // software 1.670
+}  // namespace scenario
+
+}  // namespace boardsim
