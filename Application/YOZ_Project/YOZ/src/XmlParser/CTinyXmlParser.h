@@ -1,0 +1,70 @@
+// The XML parser interface over TinyXML 2.6 (classic API). Paths are resolved
+// under the instrument root at the file call; files are written through the
+// durable save of the host layer so a power cut never leaves a torn document.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+#include "CXmlParser.h"
+
+class TiXmlDocument;
+class TiXmlElement;
+
+namespace YOZ {
+
+class CTinyXmlParser : public CXmlParser {
+ public:
+  explicit CTinyXmlParser(char separator);
+  ~CTinyXmlParser() override;
+  CTinyXmlParser(const CTinyXmlParser&) = delete;
+  CTinyXmlParser& operator=(const CTinyXmlParser&) = delete;
+
+  // Longest path callers may use; longer ones are refused.
+  static const int kMaxSegments = 20;
+  static const size_t kMaxSegmentLength = 254;
+
+  void CreateEmptyFile(const std::string& path, const std::string& version, const std::string& encoding,
+                       const std::string& rootTag) override;
+  bool LoadFromFile(const std::string& path) override;
+  bool SaveToFile(const std::string& path) override;
+  bool LoadFromString(const std::string& text) override;
+  bool SaveToString(std::string& text) override;
+  bool MoveToPath(const std::string& path) override;
+  bool MoveToRoot() override;
+  bool MoveToParent() override;
+  bool MoveToChild(int index) override;
+  bool MoveToChild(const std::string& name, int index) override;
+  unsigned int GetChildCount() const override;
+  std::string GetNodeText() const override;
+  void SetNodeText(const std::string& text) override;
+  std::string GetNodeTag() override;
+  std::string GetNodePath() override;
+  bool AddNode(const std::string& tag) override;
+  bool AddChildNode(const std::string& tag) override;
+  bool FindNode(const std::string& tag, std::string& text) override;
+  bool HasAttribute(const std::string& name) override;
+  std::string GetAttribute(const std::string& name) override;
+  void DeleteAttribute(const std::string& name) override;
+  void SetAttribute(const std::string& name, const std::string& value) override;
+  unsigned int GetAttributeCount() const override;
+  bool GetAttribute(unsigned int index, std::string& name, std::string& value) override;
+
+  // SaveToFile with the file mode given: documents holding passwords are kept
+  // at 0600. SaveToFile keeps the mode of an existing file (0644 for a new one).
+  bool SaveToFileMode(const std::string& path, mode_t mode);
+  // The bytes SaveToFile writes (TinyXML's own file print-out).
+  bool PrintFileImage(std::string& out) const;
+  char GetSeparator() const { return _m_cSeparator; }
+
+ private:
+  void _Clear();
+  bool _FindBelow(const std::string& tag, std::string& text);
+
+  TiXmlDocument* _m_pDocument;
+  TiXmlElement* _m_pCurrent;
+  char _m_cSeparator;
+};
+
+}  // namespace YOZ

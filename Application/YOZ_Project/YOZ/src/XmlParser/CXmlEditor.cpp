@@ -1,0 +1,199 @@
+#include "CXmlEditor.h"
+
+#include <cassert>
+
+#include "CTinyXmlParser.h"
+
+namespace YOZ {
+
+CXmlEditor::CXmlEditor(const std::string& path, char separator)
+    : _m_pXmlParser(new CTinyXmlParser(separator)),
+      _m_strFilePath(path),
+      _m_bSaveLocked(false),
+      _m_bLoaded(false),
+      _m_bReloaded(false),
+      _m_cSeparator(separator),
+      _m_uFileMode(0) {
+  _m_bLoaded = _m_pXmlParser->LoadFromFile(_m_strFilePath);
+}
+
+CXmlEditor::~CXmlEditor() { delete _m_pXmlParser; }
+
+bool CXmlEditor::IsLoaded() {
+  CYozAutoLock lock(_m_objMutex);
+  return _m_bLoaded;
+}
+
+void CXmlEditor::SetFileMode(mode_t mode) {
+  CYozAutoLock lock(_m_objMutex);
+  _m_uFileMode = mode;
+}
+
+bool CXmlEditor::_GetNodeValue(const std::string& path, std::string& text) {
+  auto it = _m_mapTextCache.find(path);
+  if (it != _m_mapTextCache.end()) {
+    text = it->second;
+    return true;
+  }
+  if (!_m_pXmlParser->MoveToPath(path)) return false;
+  text = _m_pXmlParser->GetNodeText();
+  _m_mapTextCache[path] = text;
+  return true;
+}
+
+bool CXmlEditor::_SetNodeValue(const std::string& path, const std::string& text) {
+  auto it = _m_mapTextCache.find(path);
+  if (it != _m_mapTextCache.end() && it->second == text) return true;
+  _m_mapTextCache[path] = text;
+  _m_mapPendingText[path] = text;
+  return true;
+}
+
+bool CXmlEditor::_GetAttribute(const std::string& key, const std::string& path, const std::string& attribute,
+                               std::string& value) {
+  auto it = _m_mapAttrCache.find(key);
+  if (it != _m_mapAttrCache.end()) {
+    value = it->second;
+    return true;
+  }
+  if (!_m_pXmlParser->MoveToPath(path)) return false;
+  value = _m_pXmlParser->GetAttribute(attribute);
+  _m_mapAttrCache[key] = value;
+  return true;
+}
+
+bool CXmlEditor::_SetAttribute(const std::string& key, const std::string& value) {
+  auto it = _m_mapAttrCache.find(key);
+  if (it != _m_mapAttrCache.end() && it->second == value) return true;
+  _m_mapAttrCache[key] = value;
+  _m_mapPendingAttr[key] = value;
+  return true;
+}
+
+bool CXmlEditor::GetStringNodeValue(const std::string& path, std::string& text) {
+  CYozAutoLock lock(_m_objMutex);
+  if (!_m_bLoaded) return false;
+  return _GetNodeValue(path, text);
+}
+
+bool CXmlEditor::SetStringNodeValue(const std::string& path, const std::string& text) {
+  CYozAutoLock lock(_m_objMutex);
+  if (!_m_bLoaded) return false;
+  return _SetNodeValue(path, text);
+}
+
+bool CXmlEditor::GetStringAttribute(const std::string& path, const std::string& attribute, std::string& value) {
+  CYozAutoLock lock(_m_objMutex);
+  if (!_m_bLoaded) return false;
+  return _GetAttribute(path + ":" + attribute, path, attribute, value);
+}
+
+bool CXmlEditor::SetStringAttribute(const std::string& path, const std::string& attribute,
+                                    const std::string& value) {
+  CYozAutoLock lock(_m_objMutex);
+  if (!_m_bLoaded) return false;
+  return _SetAttribute(path + ":" + attribute, value);
+}
+
+unsigned int CXmlEditor::GetChildCount(const std::string& path) {
+  CYozAutoLock lock(_m_objMutex);
+  if (!_m_bLoaded || !_m_pXmlParser->MoveToPath(path)) return 0;
+  return _m_pXmlParser->GetChildCount();
+}
+
+void CXmlEditor::LockedSave(bool on) {
+  CYozAutoLock lock(_m_objMutex);
+  _m_bSaveLocked = on;
+}
+
+bool CXmlEditor::_DistillString(const std::string& source, std::string& out, char delimiter, unsigned int index) {
+  out.clear();
+  if (source.find(delimiter) == std::string::npos) return false;
+  size_t start = 0;
+  for (unsigned int field = 0;; ++field) {
+    size_t end = source.find(delimiter, start);
+    if (field == index) {
+      out = source.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      return !out.empty();
+    }
+    if (end == std::string::npos) return false;
+    start = end + 1;
+  }
+}
+
+bool CXmlEditor::SaveFile() {
+  CYozAutoLock lock(_m_objMutex);
+  if (!_m_bLoaded || _m_bSaveLocked) return false;
+  if (!_m_bReloaded && _m_mapPendingText.empty() && _m_mapPendingAttr.empty()) return true;
+
+  // Elements are never created here: a pending write to a path the document
+  // lacks is dropped (it stays readable from the cache).
+  for (const auto& kv : _m_mapPendingText) {
+    if (_m_pXmlParser->MoveToPath(kv.first)) _m_pXmlParser->SetNodeText(kv.second);
+  }
+  _m_mapPendingText.clear();
+  for (const auto& kv : _m_mapPendingAttr) {
+    std::string path, attribute;
+    if (!_DistillString(kv.first, path, ':', 0) || !_DistillString(kv.first, attribute, ':', 1)) continue;
+    if (_m_pXmlParser->MoveToPath(path)) _m_pXmlParser->SetAttribute(attribute, kv.second);
+  }
+  _m_mapPendingAttr.clear();
+
+  if (_m_uFileMode != 0) return _m_pXmlParser->SaveToFileMode(_m_strFilePath, _m_uFileMode);
+  return _m_pXmlParser->SaveToFile(_m_strFilePath);
+}
+
+bool CXmlEditor::LoadFromOtherFile(const std::string& path) {
+  CYozAutoLock lock(_m_objMutex);
+  bool ok = _m_pXmlParser->LoadFromFile(path);
+  if (ok) {
+    _m_mapPendingText.clear();
+    _m_mapTextCache.clear();
+    _m_mapPendingAttr.clear();
+    _m_mapAttrCache.clear();
+  }
+  _m_bReloaded = true;
+  _m_bLoaded = ok;
+  return ok;
+}
+
+void CXmlEditor::_GetAllReplacedElement(CTinyXmlParser*& parser) {
+  const std::string nodePath = parser->GetNodePath();
+  _m_mapReplaceText.emplace(nodePath, parser->GetNodeText());
+  unsigned int attrs = parser->GetAttributeCount();
+  for (unsigned int i = 0; i < attrs; ++i) {
+    std::string name, value;
+    if (parser->GetAttribute(i, name, value)) _m_mapReplaceAttr.emplace(nodePath + ":" + name, value);
+  }
+  unsigned int children = parser->GetChildCount();
+  for (unsigned int i = 0; i < children; ++i) {
+    if (!parser->MoveToChild(static_cast<int>(i))) break;
+    _GetAllReplacedElement(parser);
+    parser->MoveToParent();
+  }
+}
+
+bool CXmlEditor::ReplaceElement(const std::string& otherFile, const std::string& path) {
+  // The whole call holds the document's mutex, collecting included, so two
+  // merges into one document cannot mix their scratch maps.
+  CYozAutoLock lock(_m_objMutex);
+  if (!_m_bLoaded || otherFile == _m_strFilePath) return false;
+  CTinyXmlParser* other = new CTinyXmlParser(_m_cSeparator);
+  if (!other->LoadFromFile(otherFile) || !other->MoveToPath(path)) {
+    delete other;
+    return false;
+  }
+  _m_mapReplaceText.clear();
+  _m_mapReplaceAttr.clear();
+  _GetAllReplacedElement(other);
+  for (const auto& kv : _m_mapReplaceText) _SetNodeValue(kv.first, kv.second);
+  for (const auto& kv : _m_mapReplaceAttr) {
+    std::string p, attribute;
+    if (!_DistillString(kv.first, p, ':', 0) || !_DistillString(kv.first, attribute, ':', 1)) continue;
+    _SetAttribute(p + ":" + attribute, kv.second);
+  }
+  delete other;
+  return true;
+}
+
+}  // namespace YOZ

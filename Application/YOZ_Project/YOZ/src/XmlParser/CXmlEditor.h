@@ -1,0 +1,122 @@
+// The settings store: one XML document addressed by separator paths, with read
+// caches, writes held pending until SaveFile, saving that can be suspended for a
+// group of writes, and one recursive mutex that makes every call thread-safe.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <type_traits>
+
+#include "CYozThreadMutex.h"
+#include "YozConvert.h"
+
+namespace YOZ {
+
+class CTinyXmlParser;
+
+class CXmlEditor {
+ public:
+  CXmlEditor(const std::string& path, char separator);
+  virtual ~CXmlEditor();
+  CXmlEditor(const CXmlEditor&) = delete;
+  CXmlEditor& operator=(const CXmlEditor&) = delete;
+
+  bool GetStringNodeValue(const std::string& path, std::string& text);
+  bool SetStringNodeValue(const std::string& path, const std::string& text);
+  bool GetStringAttribute(const std::string& path, const std::string& attribute, std::string& value);
+  bool SetStringAttribute(const std::string& path, const std::string& attribute, const std::string& value);
+  unsigned int GetChildCount(const std::string& path);
+
+  bool SaveFile();
+  void LockedSave(bool on);
+  bool LoadFromOtherFile(const std::string& path);
+  bool ReplaceElement(const std::string& otherFile, const std::string& path);
+
+  template <typename T>
+  bool GetNumericalNodeValue(const std::string& path, T& value) {
+    std::string text;
+    if (!GetStringNodeValue(path, text)) return false;
+    value = _FromText<T>(text);
+    return true;
+  }
+  template <typename T>
+  bool SetNumericalNodeValue(const std::string& path, const T& value) {
+    return SetStringNodeValue(path, _ToText<T>(value));
+  }
+  template <typename T>
+  bool GetNumericalAttribute(const std::string& path, const std::string& attribute, T& value) {
+    std::string text;
+    if (!GetStringAttribute(path, attribute, text)) return false;
+    value = _FromText<T>(text);
+    return true;
+  }
+  template <typename T>
+  bool SetNumericalAttribute(const std::string& path, const std::string& attribute, const T& value) {
+    return SetStringAttribute(path, attribute, _ToText<T>(value));
+  }
+
+  const std::string& GetFilePath() const { return _m_strFilePath; }
+  bool IsLoaded();
+  // Mode of the file written by SaveFile; 0 keeps the mode the file has.
+  // Documents that hold passwords use 0600.
+  void SetFileMode(mode_t mode);
+
+ protected:
+  // Splits source at delimiter and delivers field index; false when the source
+  // holds no delimiter, the field is empty or missing.
+  static bool _DistillString(const std::string& source, std::string& out, char delimiter, unsigned int index);
+
+ private:
+  bool _GetNodeValue(const std::string& path, std::string& text);
+  bool _SetNodeValue(const std::string& path, const std::string& text);
+  bool _GetAttribute(const std::string& key, const std::string& path, const std::string& attribute,
+                     std::string& value);
+  bool _SetAttribute(const std::string& key, const std::string& value);
+  void _GetAllReplacedElement(CTinyXmlParser*& parser);
+
+  // Numbers written by the editor: a char as the decimal number of its byte.
+  template <typename T>
+  static std::string _ToText(const T& value) {
+    if constexpr (std::is_same<T, char>::value || std::is_same<T, signed char>::value ||
+                  std::is_same<T, unsigned char>::value)
+      return ToString<int>(static_cast<int>(static_cast<unsigned char>(value)));
+    else
+      return ToString<T>(value);
+  }
+  // Numbers read by the editor: strtod for floating types; otherwise strtol held
+  // at the signed 32-bit limits and converted to T (so unsigned char keeps the
+  // low 8 bits and unsigned int the bit pattern).
+  template <typename T>
+  static T _FromText(const std::string& text) {
+    if constexpr (std::is_floating_point<T>::value) {
+      return static_cast<T>(strtod(text.c_str(), nullptr));
+    } else {
+      long v = strtol(text.c_str(), nullptr, 10);
+      if (v > INT_MAX) v = INT_MAX;
+      if (v < INT_MIN) v = INT_MIN;
+      return static_cast<T>(v);
+    }
+  }
+
+  std::map<std::string, std::string> _m_mapPendingText;
+  std::map<std::string, std::string> _m_mapTextCache;
+  std::map<std::string, std::string> _m_mapReplaceText;
+  std::map<std::string, std::string> _m_mapPendingAttr;
+  std::map<std::string, std::string> _m_mapAttrCache;
+  std::map<std::string, std::string> _m_mapReplaceAttr;
+  CYozThreadMutex _m_objMutex;
+  CTinyXmlParser* _m_pXmlParser;
+  std::string _m_strFilePath;
+  bool _m_bSaveLocked;
+  bool _m_bLoaded;
+  bool _m_bReloaded;
+  char _m_cSeparator;
+  mode_t _m_uFileMode;
+};
+
+}  // namespace YOZ

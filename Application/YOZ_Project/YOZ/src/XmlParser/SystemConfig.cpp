@@ -1,0 +1,73 @@
+// The XML documents of the system on their files, and the framework's start-up
+// tables of sounds and control lines.
+#include "CGpioDevice.h"
+#include "CSoundManager.h"
+#include "XmlDocuments.h"
+
+namespace xmlfile {
+const char* const kSysSetup = "/home/quvo/data/SysSetup.xml";
+const char* const kSystemConfig = "/home/quvo/data/SystemConfig.xml";
+const char* const kMacTable = "/home/quvo/data/MacTable.xml";
+const char* const kSampleData = "/home/quvo/data/SampleData.xml";
+const char* const kTempData = "/home/quvo/data/TempData.xml";
+const char* const kDataStatistics = "/home/quvo/data/DataStatistics.xml";
+const char* const kDemoData = "/home/quvo/etc/DemoData.xml";
+const char* const kErrorData = "/home/quvo/etc/ErrorData.xml";
+const char* const kDMSSettingPack = "/home/quvo/data/dms_config/DMSSettingPack.xml";
+const char* const kSetInstrumentData = "/home/quvo/data/dms_config/SetInstrumentData.xml";
+const char* const kSystemIDPack = "/home/quvo/data/dms_config/SystemIDPack.xml";
+const char* const kSampleReportAuto = "/home/quvo/data/dms_config/SampleReportAuto.xml";
+const char* const kSysSetupBak = "/home/quvo/etc/SysSetup.xml";
+const char* const kSampleDataBak = "/home/quvo/etc/SampleData.xml";
+const char* const kTempDataBak = "/home/quvo/etc/TempData.xml";
+const char* const kDataStatisticsBak = "/home/quvo/etc/DataStatistics.xml";
+const char* const kMacTableBak = "/home/quvo/etc/MacTable.xml";
+const char* const kSystemConfigBak = "/home/quvo/etc/SystemConfig.xml";
+}  // namespace xmlfile
+
+namespace {
+// Documents that carry passwords (the system password, operator accounts in the
+// data-manager packs and staged operator rows, the Wi-Fi key) stay owner-only.
+const mode_t kSecret = 0600;
+}  // namespace
+
+SysSetup::SysSetup() : CXmlConfig(xmlfile::kSysSetup) { SetFileMode(kSecret); }
+SystemConfig::SystemConfig() : CXmlConfig(xmlfile::kSystemConfig) { SetFileMode(kSecret); }
+MacTable::MacTable() : CXmlConfig(xmlfile::kMacTable) {}
+SampleData::SampleData() : YOZ::CXmlEditor(xmlfile::kSampleData, '|') {}
+TempData::TempData() : YOZ::CXmlEditor(xmlfile::kTempData, '|') { SetFileMode(kSecret); }
+DataStatistics::DataStatistics() : YOZ::CXmlEditor(xmlfile::kDataStatistics, '|') {}
+DemoData::DemoData() : YOZ::CXmlEditor(xmlfile::kDemoData, '|') {}
+ErrorData::ErrorData() : YOZ::CXmlEditor(xmlfile::kErrorData, '|') {}
+DMSDataSettingPack::DMSDataSettingPack() : YOZ::CXmlEditor(xmlfile::kDMSSettingPack, '|') { SetFileMode(kSecret); }
+SetInstrumentData::SetInstrumentData() : YOZ::CXmlEditor(xmlfile::kSetInstrumentData, '|') {
+  SetFileMode(kSecret);
+}
+SystemIDPack::SystemIDPack() : YOZ::CXmlEditor(xmlfile::kSystemIDPack, '|') { SetFileMode(kSecret); }
+SampleReportAutoPack::SampleReportAutoPack() : YOZ::CXmlEditor(xmlfile::kSampleReportAuto, '|') {
+  SetFileMode(kSecret);
+}
+SysSetupBak::SysSetupBak() : YOZ::CXmlEditor(xmlfile::kSysSetupBak, '|') { SetFileMode(kSecret); }
+SampleDataBak::SampleDataBak() : YOZ::CXmlEditor(xmlfile::kSampleDataBak, '|') {}
+TempDataBak::TempDataBak() : YOZ::CXmlEditor(xmlfile::kTempDataBak, '|') { SetFileMode(kSecret); }
+DataStatisticsBak::DataStatisticsBak() : YOZ::CXmlEditor(xmlfile::kDataStatisticsBak, '|') {}
+MacTableBak::MacTableBak() : CXmlConfig(xmlfile::kMacTableBak) {}
+
+YOZ::SSoundConfigFile AppSound[5] = {
+    {"/home/quvo/sound/alarm.wav", 2, 2000},
+    {"/home/quvo/sound/heart.wav", 100, 5000},  // the background channel
+    {"/home/quvo/sound/key.wav", 3, 1000},
+    {"/home/quvo/sound/heart.wav", 3, 5000},
+    {"/home/quvo/sound/lo_lev.wav", 3, 5000},
+};
+
+YOZ::SGPIOConfigFile AppGPIO[8] = {
+    {"/sys/class/leds/BAR_TRIG/brightness", -1},
+    {"/sys/class/leds/PWR_RED/brightness", -1},
+    {"/sys/class/leds/PWR_GREEN/brightness", -1},
+    {"/sys/class/leds/BAT_RED/brightness", -1},
+    {"/sys/class/leds/BAT_GREEN/brightness", -1},
+    {"/sys/class/leds/LCD_BRIGHTNESS_CTRL/brightness", -1},
+    {"/sys/class/leds/SND_CTRL/brightness", -1},
+    {"/sys/class/leds/LCD_BACKLIGHT_CTRL/brightness", -1},
+};

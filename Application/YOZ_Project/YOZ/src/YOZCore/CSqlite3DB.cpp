@@ -1,0 +1,448 @@
+#include "CSqlite3DB.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cassert>
+#include <cstdlib>
+#include <cstring>
+
+#include "HostPath.h"
+
+YOZ::CSqlite3DB objDB;
+
+namespace YOZ {
+
+namespace {
+// Several threads share one connection: the library must serialise them itself.
+const bool kSerialized = [] {
+  int mode = sqlite3_threadsafe();
+  assert(mode == 1 && "SQLite must be built in serialized threading mode");
+  return mode == 1;
+}();
+
+const int kSchemaRetries = 8;
+}  // namespace
+
+// ---------------------------------------------------------------- table
+
+CSqlite3Table::CSqlite3Table() : _m_ppResult(nullptr), _m_iCols(0), _m_iRows(0), _m_iCursor(0) {}
+
+CSqlite3Table::CSqlite3Table(char** array, int rows, int columns)
+    : _m_ppResult(array), _m_iCols(columns), _m_iRows(rows), _m_iCursor(0) {}
+
+CSqlite3Table::CSqlite3Table(const CSqlite3Table& other)
+    : _m_ppResult(other._m_ppResult), _m_iCols(other._m_iCols), _m_iRows(other._m_iRows),
+      _m_iCursor(other._m_iCursor) {
+  other._m_ppResult = nullptr;
+}
+
+CSqlite3Table& CSqlite3Table::operator=(const CSqlite3Table& other) {
+  if (this == &other) return *this;
+  Finalize();
+  _m_ppResult = other._m_ppResult;
+  _m_iCols = other._m_iCols;
+  _m_iRows = other._m_iRows;
+  _m_iCursor = other._m_iCursor;
+  other._m_ppResult = nullptr;
+  return *this;
+}
+
+CSqlite3Table::~CSqlite3Table() { Finalize(); }
+
+void CSqlite3Table::Finalize() {
+  if (_m_ppResult != nullptr) {
+    sqlite3_free_table(_m_ppResult);
+    _m_ppResult = nullptr;
+  }
+}
+
+bool CSqlite3Table::GoFirst() {
+  _m_iCursor = 0;
+  return true;
+}
+
+bool CSqlite3Table::GoLast() {
+  _m_iCursor = _m_iRows > 0 ? _m_iRows - 1 : 0;
+  return true;
+}
+
+bool CSqlite3Table::GoNext() {
+  if (_m_iCursor + 1 < _m_iRows) {
+    ++_m_iCursor;
+    return true;
+  }
+  return false;
+}
+
+bool CSqlite3Table::GoPrev() {
+  if (_m_iCursor > 0) {
+    --_m_iCursor;
+    return true;
+  }
+  return false;
+}
+
+bool CSqlite3Table::GoRow(int row) {
+  if (row < 0 || row >= _m_iRows) return false;
+  _m_iCursor = row;
+  return true;
+}
+
+const char* CSqlite3Table::GetValue(int column) const {
+  if (_m_ppResult == nullptr || column < 0 || column >= _m_iCols || _m_iCursor >= _m_iRows) return nullptr;
+  return _m_ppResult[(_m_iCursor + 1) * _m_iCols + column];
+}
+
+int CSqlite3Table::_ColumnOf(const char* name) const {
+  if (name == nullptr || _m_ppResult == nullptr || _m_iCols <= 0) return -1;
+  for (int c = 0; c < _m_iCols; ++c)
+    if (_m_ppResult[c] != nullptr && strcmp(_m_ppResult[c], name) == 0) return c;
+  return -1;
+}
+
+const char* CSqlite3Table::GetValue(const char* name) const {
+  int c = _ColumnOf(name);
+  return c < 0 ? nullptr : GetValue(c);
+}
+
+int CSqlite3Table::GetIntValue(int column) const {
+  const char* v = GetValue(column);
+  return v ? atoi(v) : 0;
+}
+
+int CSqlite3Table::GetIntValue(const char* name) const {
+  const char* v = GetValue(name);
+  return v ? atoi(v) : 0;
+}
+
+double CSqlite3Table::GetFloatValue(int column) const {
+  const char* v = GetValue(column);
+  return v ? atof(v) : 0.0;
+}
+
+double CSqlite3Table::GetFloatValue(const char* name) const {
+  const char* v = GetValue(name);
+  return v ? atof(v) : 0.0;
+}
+
+const char* CSqlite3Table::GetStringValue(int column) const {
+  const char* v = GetValue(column);
+  return v ? v : "";
+}
+
+const char* CSqlite3Table::GetStringValue(const char* name) const {
+  const char* v = GetValue(name);
+  return v ? v : "";
+}
+
+const char* CSqlite3Table::GetColName(int column) const {
+  if (_m_ppResult == nullptr || column < 0 || column >= _m_iCols) return nullptr;
+  return _m_ppResult[column];
+}
+
+// ---------------------------------------------------------------- connection
+
+CSqlite3DB::CSqlite3DB() : _m_pDB(nullptr), _m_iResult(0) { (void)kSerialized; }
+
+CSqlite3DB::~CSqlite3DB() { Close(); }
+
+int CSqlite3DB::Open(const char* path) {
+  Close();
+  if (path == nullptr) {
+    _m_iResult = SQLITE_ERROR;
+    return _m_iResult;
+  }
+  std::string file = path;
+  bool onDisk = !file.empty() && file != ":memory:" && file.compare(0, 5, "file:") != 0;
+  if (onDisk) {
+    if (!host::ResolveChecked(file, &file) || file.empty()) {
+      _m_iResult = SQLITE_CANTOPEN;
+      return _m_iResult;
+    }
+    // Create a missing file owner-only before SQLite does (its journal takes
+    // the same mode).
+    int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0) ::close(fd);
+  }
+  _m_iResult = sqlite3_open_v2(file.c_str(), &_m_pDB, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                               nullptr);
+  if (_m_iResult == SQLITE_OK && onDisk) {
+    sqlite3_exec(_m_pDB, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+  }
+  return _m_iResult;
+}
+
+void CSqlite3DB::Close() {
+  if (_m_pDB != nullptr && sqlite3_close(_m_pDB) == SQLITE_OK) _m_pDB = nullptr;
+}
+
+int CSqlite3DB::ExecSQL(const char* sql) {
+  if (_m_pDB == nullptr || sql == nullptr) {
+    _m_iResult = SQLITE_ERROR;
+    return _m_iResult;
+  }
+  char* message = nullptr;
+  _m_iResult = sqlite3_exec(_m_pDB, sql, nullptr, nullptr, &message);
+  sqlite3_free(message);
+  return _m_iResult;
+}
+
+CSqlite3Table CSqlite3DB::QuerySQL(const char* sql) {
+  if (_m_pDB == nullptr || sql == nullptr) {
+    _m_iResult = SQLITE_ERROR;
+    return CSqlite3Table();
+  }
+  char** array = nullptr;
+  char* message = nullptr;
+  int rows = 0, columns = 0;
+  _m_iResult = sqlite3_get_table(_m_pDB, sql, &array, &rows, &columns, &message);
+  sqlite3_free(message);
+  if (_m_iResult != SQLITE_OK) {
+    if (array) sqlite3_free_table(array);
+    return CSqlite3Table();
+  }
+  return CSqlite3Table(array, rows, columns);
+}
+
+bool CSqlite3DB::BeginTransaction() {
+  if (_m_pDB == nullptr) {
+    _m_iResult = SQLITE_ERROR;
+    return false;
+  }
+  return ExecSQL("begin transaction") == SQLITE_OK;
+}
+
+bool CSqlite3DB::CommitTransaction() {
+  if (_m_pDB == nullptr) {
+    _m_iResult = SQLITE_ERROR;
+    return false;
+  }
+  return ExecSQL("commit transaction") == SQLITE_OK;
+}
+
+bool CSqlite3DB::RollbackTransaction() {
+  if (_m_pDB == nullptr) {
+    _m_iResult = SQLITE_ERROR;
+    return false;
+  }
+  return ExecSQL("rollback transaction") == SQLITE_OK;
+}
+
+int CSqlite3DB::GetLastChangesCount() { return _m_pDB ? sqlite3_changes(_m_pDB) : 0; }
+
+int64_t CSqlite3DB::GetLastInsertRowID() { return _m_pDB ? sqlite3_last_insert_rowid(_m_pDB) : 0; }
+
+void CSqlite3DB::Interrupt() {
+  if (_m_pDB) sqlite3_interrupt(_m_pDB);
+}
+
+const char* CSqlite3DB::ErrorCode(int code) {
+  static const char* const kNames[] = {
+      "SQLITE_OK",       "SQLITE_ERROR",    "SQLITE_INTERNAL", "SQLITE_PERM",     "SQLITE_ABORT",
+      "SQLITE_BUSY",     "SQLITE_LOCKED",   "SQLITE_NOMEM",    "SQLITE_READONLY", "SQLITE_INTERRUPT",
+      "SQLITE_IOERR",    "SQLITE_CORRUPT",  "SQLITE_NOTFOUND", "SQLITE_FULL",     "SQLITE_CANTOPEN",
+      "SQLITE_PROTOCOL", "SQLITE_EMPTY",    "SQLITE_SCHEMA",   "SQLITE_TOOBIG",   "SQLITE_CONSTRAINT",
+      "SQLITE_MISMATCH", "SQLITE_MISUSE",   "SQLITE_NOLFS",    "SQLITE_AUTH",     "SQLITE_FORMAT",
+      "SQLITE_RANGE"};
+  if (code >= 0 && code <= 25) return kNames[code];
+  if (code == 100) return "SQLITE_ROW";
+  if (code == 101) return "SQLITE_DONE";
+  return "UNKNOWN_ERROR";
+}
+
+std::string CSqlite3DB::QuoteIdentifier(const std::string& name, std::initializer_list<const char*> allowed) {
+  for (const char* a : allowed) {
+    if (a != nullptr && name == a) {
+      std::string out = "\"";
+      for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+      }
+      return out + "\"";
+    }
+  }
+  return std::string();
+}
+
+// ---------------------------------------------------------------- statement
+
+CSqlite3Statement::CSqlite3Statement() : _m_pStmt(nullptr), _m_bShared(false) {}
+
+CSqlite3Statement::~CSqlite3Statement() {
+  Finalize();
+  if (_m_bShared)
+    _m_pDB = nullptr;  // the shared handle belongs to its owner
+  else
+    Close();
+}
+
+int CSqlite3Statement::Attach(CSqlite3DB& db) {
+  Finalize();
+  if (!_m_bShared) Close();
+  if (_m_pDB != nullptr) {
+    _m_iResult = SQLITE_BUSY;
+    return _m_iResult;
+  }
+  _m_pDB = db.GetHandle();
+  _m_bShared = _m_pDB != nullptr;
+  _m_iResult = _m_pDB ? SQLITE_OK : SQLITE_ERROR;
+  return _m_iResult;
+}
+
+int CSqlite3Statement::PreCompileSQL(const char* sql) {
+  if (_m_pDB == nullptr || sql == nullptr) {
+    _m_iResult = SQLITE_ERROR;
+    return _m_iResult;
+  }
+  _m_iResult = sqlite3_prepare_v2(_m_pDB, sql, -1, &_m_pStmt, nullptr);
+  return _m_iResult;
+}
+
+int CSqlite3Statement::Step() {
+  if (!IsPrepared()) {
+    _m_iResult = SQLITE_ERROR;
+    return _m_iResult;
+  }
+  int rc = sqlite3_step(_m_pStmt);
+  if (rc == SQLITE_DONE) rc = sqlite3_reset(_m_pStmt);
+  _m_iResult = rc;
+  return rc;
+}
+
+#define QUVO_BIND_GUARD          \
+  if (!IsPrepared()) {           \
+    _m_iResult = SQLITE_ERROR;   \
+    return _m_iResult;           \
+  }
+
+int CSqlite3Statement::Bind(int index, const char* text) {
+  QUVO_BIND_GUARD
+  return text ? sqlite3_bind_text(_m_pStmt, index, text, -1, SQLITE_TRANSIENT) : sqlite3_bind_null(_m_pStmt, index);
+}
+
+int CSqlite3Statement::Bind(int index, int value) {
+  QUVO_BIND_GUARD
+  return sqlite3_bind_int(_m_pStmt, index, value);
+}
+
+int CSqlite3Statement::Bind(int index, double value) {
+  QUVO_BIND_GUARD
+  return sqlite3_bind_double(_m_pStmt, index, value);
+}
+
+int CSqlite3Statement::Bind(int index, const char* data, int length) {
+  QUVO_BIND_GUARD
+  return sqlite3_bind_blob(_m_pStmt, index, data, length, SQLITE_TRANSIENT);
+}
+
+int CSqlite3Statement::BindNull(int index) {
+  QUVO_BIND_GUARD
+  return sqlite3_bind_null(_m_pStmt, index);
+}
+
+#undef QUVO_BIND_GUARD
+
+int CSqlite3Statement::GetBindParamIndex(const char* name) {
+  if (!IsPrepared() || name == nullptr) {
+    _m_iResult = SQLITE_ERROR;
+    return 0;
+  }
+  int index = sqlite3_bind_parameter_index(_m_pStmt, name);
+  if (index == 0) _m_iResult = SQLITE_ERROR;
+  return index;
+}
+
+template <typename F>
+int CSqlite3Statement::_BindByName(const char* name, F bind) {
+  int index = GetBindParamIndex(name);
+  if (index == 0) {
+    _m_iResult = SQLITE_ERROR;
+    return _m_iResult;
+  }
+  return bind(index);
+}
+
+int CSqlite3Statement::Bind(const char* name, const char* text) {
+  return _BindByName(name, [&](int i) { return Bind(i, text); });
+}
+
+int CSqlite3Statement::Bind(const char* name, int value) {
+  return _BindByName(name, [&](int i) { return Bind(i, value); });
+}
+
+int CSqlite3Statement::Bind(const char* name, double value) {
+  return _BindByName(name, [&](int i) { return Bind(i, value); });
+}
+
+int CSqlite3Statement::Bind(const char* name, const char* data, int length) {
+  return _BindByName(name, [&](int i) { return Bind(i, data, length); });
+}
+
+int CSqlite3Statement::BindNull(const char* name) {
+  return _BindByName(name, [&](int i) { return BindNull(i); });
+}
+
+void CSqlite3Statement::Finalize() {
+  if (_m_pStmt != nullptr) {
+    _m_iResult = sqlite3_finalize(_m_pStmt);
+    _m_pStmt = nullptr;
+  }
+}
+
+int CSqlite3Statement::GetColumnCount() const { return _m_pStmt ? sqlite3_column_count(_m_pStmt) : 0; }
+
+const char* CSqlite3Statement::GetColumnText(int column) const {
+  return _m_pStmt ? reinterpret_cast<const char*>(sqlite3_column_text(_m_pStmt, column)) : nullptr;
+}
+
+int CSqlite3Statement::GetColumnInt(int column) const { return _m_pStmt ? sqlite3_column_int(_m_pStmt, column) : 0; }
+
+double CSqlite3Statement::GetColumnDouble(int column) const {
+  return _m_pStmt ? sqlite3_column_double(_m_pStmt, column) : 0.0;
+}
+
+int CSqlite3Statement::GetBlobData(const char* sql, char** data, int& length) {
+  if (_m_pDB == nullptr || sql == nullptr || data == nullptr) {
+    _m_iResult = SQLITE_ERROR;
+    return _m_iResult;
+  }
+  Finalize();
+  length = 0;
+  *data = nullptr;
+  int rc = SQLITE_OK;
+  for (int attempt = 0; attempt <= kSchemaRetries; ++attempt) {
+    rc = sqlite3_prepare_v2(_m_pDB, sql, -1, &_m_pStmt, nullptr);
+    _m_iResult = rc;
+    if (rc != SQLITE_OK) {
+      Finalize();
+      return rc;
+    }
+    int step = sqlite3_step(_m_pStmt);
+    if (step == SQLITE_ROW) {
+      if (sqlite3_column_count(_m_pStmt) > 1) {
+        Finalize();
+        _m_iResult = SQLITE_ERROR;
+        return _m_iResult;
+      }
+      int n = sqlite3_column_bytes(_m_pStmt, 0);
+      const void* blob = sqlite3_column_blob(_m_pStmt, 0);
+      free(*data);
+      *data = static_cast<char*>(malloc(n > 0 ? static_cast<size_t>(n) : 1));
+      if (*data == nullptr) {
+        Finalize();
+        _m_iResult = SQLITE_NOMEM;
+        return _m_iResult;
+      }
+      if (n > 0 && blob != nullptr) memcpy(*data, blob, static_cast<size_t>(n));
+      length = n;
+    }
+    Finalize();
+    rc = _m_iResult;
+    if (rc != SQLITE_SCHEMA) return rc;
+  }
+  return rc;
+}
+
+}  // namespace YOZ

@@ -1,0 +1,136 @@
+// The record database connection, a query result held as texts with a row
+// cursor, and a prepared statement with bound parameters. Values that come from
+// outside (names, barcodes, anything typed or received) go through the bound
+// parameters of CSqlite3Statement, never into SQL text.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace YOZ {
+
+class CSqlite3Table {
+ public:
+  CSqlite3Table();
+  CSqlite3Table(char** array, int rows, int columns);
+  // Copying hands the rows on: the source keeps its counts but reads as empty.
+  CSqlite3Table(const CSqlite3Table& other);
+  CSqlite3Table& operator=(const CSqlite3Table& other);
+  virtual ~CSqlite3Table();
+
+  void Finalize();
+  int GetColCount() const { return _m_iCols; }
+  int GetRowCount() const { return _m_iRows; }
+  int GetCurRow() const { return _m_iCursor; }
+  bool GoFirst();
+  bool GoLast();
+  bool GoNext();
+  bool GoPrev();
+  bool GoRow(int row);
+
+  const char* GetValue(int column) const;
+  const char* GetValue(const char* name) const;
+  int GetIntValue(int column) const;
+  int GetIntValue(const char* name) const;
+  double GetFloatValue(int column) const;
+  double GetFloatValue(const char* name) const;
+  const char* GetStringValue(int column) const;
+  const char* GetStringValue(const char* name) const;
+  const char* GetColName(int column) const;
+
+ private:
+  int _ColumnOf(const char* name) const;
+
+  mutable char** _m_ppResult;  // handed on by copy
+  int _m_iCols;
+  int _m_iRows;
+  int _m_iCursor;
+};
+
+class CSqlite3DB {
+ public:
+  CSqlite3DB();
+  virtual ~CSqlite3DB();
+  CSqlite3DB(const CSqlite3DB&) = delete;
+  CSqlite3DB& operator=(const CSqlite3DB&) = delete;
+
+  // A logical path (resolved under the root) or ":memory:". A new database file
+  // is created with mode 0600 (it holds operator accounts). The connection runs
+  // in SQLite's serialized mode, with a rollback journal and full synchronous
+  // writes so a committed transaction survives a power cut.
+  int Open(const char* path);
+  void Close();
+  bool IsOpen() const { return _m_pDB != nullptr; }
+  int ExecSQL(const char* sql);
+  CSqlite3Table QuerySQL(const char* sql);
+  bool BeginTransaction();
+  bool CommitTransaction();
+  bool RollbackTransaction();
+  int GetLastChangesCount();
+  int64_t GetLastInsertRowID();
+  void Interrupt();
+  int GetLastResult() const { return _m_iResult; }
+  sqlite3* GetHandle() const { return _m_pDB; }
+  static const char* ErrorCode(int code);
+
+  // An identifier (table or column name) for SQL text, double-quoted, only when
+  // it is one of the allowed names; "" otherwise. Identifiers cannot be bound.
+  static std::string QuoteIdentifier(const std::string& name, std::initializer_list<const char*> allowed);
+
+ protected:
+  sqlite3* _m_pDB;
+  int _m_iResult;
+};
+
+class CSqlite3Statement : public CSqlite3DB {
+ public:
+  CSqlite3Statement();
+  ~CSqlite3Statement() override;
+
+  int PreCompileSQL(const char* sql);
+  bool IsPrepared() const { return _m_pDB != nullptr && _m_pStmt != nullptr; }
+  int Step();
+  int Bind(int index, const char* text);
+  int Bind(int index, int value);
+  int Bind(int index, double value);
+  int Bind(int index, const char* data, int length);
+  int BindNull(int index);
+  int GetBindParamIndex(const char* name);
+  int Bind(const char* name, const char* text);
+  int Bind(const char* name, int value);
+  int Bind(const char* name, double value);
+  int Bind(const char* name, const char* data, int length);
+  int BindNull(const char* name);
+  void Finalize();
+  // Copy of the single column of the first row of a query into a malloc'd
+  // buffer (the caller frees it). A schema change under the statement is retried
+  // a bounded number of times.
+  int GetBlobData(const char* sql, char** data, int& length);
+
+  // Reading the row that Step left ready.
+  int GetColumnCount() const;
+  const char* GetColumnText(int column) const;
+  int GetColumnInt(int column) const;
+  double GetColumnDouble(int column) const;
+
+  // Share the connection of another object instead of opening one: the
+  // statement then runs on that handle (objDB for the record stores) and never
+  // closes it.
+  int Attach(CSqlite3DB& db);
+
+ private:
+  template <typename F>
+  int _BindByName(const char* name, F bind);
+
+  sqlite3_stmt* _m_pStmt;
+  bool _m_bShared;
+};
+
+}  // namespace YOZ
+
+// The one record-database connection of the process.
+extern YOZ::CSqlite3DB objDB;
