@@ -1,0 +1,176 @@
+#include "TarSocket.h"
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "HostCommand.h"
+
+TarSocket* tf = nullptr;
+
+namespace {
+std::atomic<int> g_port{0};
+std::atomic<int> g_waitSeconds{601};
+
+int DefaultPort() {
+  const char* env = std::getenv("QUVO_CMD_PORT");
+  if (env && *env) {
+    int p = std::atoi(env);
+    if (p > 0 && p < 65536) return p;
+  }
+  return 9000;
+}
+}  // namespace
+
+void TarSocket::SetServicePort(int port) { g_port.store(port); }
+int TarSocket::GetServicePort() {
+  int p = g_port.load();
+  return p > 0 ? p : DefaultPort();
+}
+void TarSocket::SetAnswerWaitSeconds(int seconds) { g_waitSeconds.store(seconds > 0 ? seconds : 601); }
+
+TarSocket::TarSocket()
+    : YOZ::CFdSocket(RECV_QUEUE), m_bDone(false), m_bOk(false), m_bPeerClosed(false), m_uAnswered(0) {
+  host::CommandSeam::SetForwarder(
+      [this](const std::string& line, std::string*) { return ServiceExec(line); });
+}
+
+TarSocket::~TarSocket() {
+  host::CommandSeam::SetForwarder(nullptr);
+  if (m_iFd >= 0) _Abort();
+}
+
+bool TarSocket::Cmd_Exec(std::string command) { return host::CommandSeam::Run(command); }
+
+// Numeric loopback, no name look-up; the socket is made non-blocking once
+// connected so that the watcher thread never waits inside this client.
+bool TarSocket::FdOpen() {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  struct sockaddr_in addr;
+  std::memset(&addr, 0, sizeof addr);
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(GetServicePort()));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int rc;
+  do {
+    rc = connect(fd, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    close(fd);
+    return false;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
+  m_iFd = fd;
+  return true;
+}
+
+bool TarSocket::FdClose() {
+  if (m_iFd < 0) return true;
+  if (close(m_iFd) != 0) return false;
+  m_iFd = -1;
+  return true;
+}
+
+bool TarSocket::FdCallback(int, void*) {
+  char buf[1024];
+  unsigned int total = 0;
+  bool closedNow = false;
+  for (;;) {
+    ssize_t n = recv(m_iFd, buf, sizeof buf, MSG_DONTWAIT);
+    if (n > 0) {
+      total += static_cast<unsigned int>(n);
+      m_objRecvQueue.Write(buf, static_cast<unsigned int>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    // End of the connection (or a reset): the command has ended.
+    std::lock_guard<std::mutex> g(m_stateMutex);
+    if (!m_bPeerClosed) closedNow = true;
+    m_bPeerClosed = true;
+    break;
+  }
+  return total > 0 || closedNow;
+}
+
+void TarSocket::FdHandleEvent(int, void*) {
+  char buf[10];
+  int n = FdRead(buf, sizeof buf);
+  bool finish;
+  {
+    std::lock_guard<std::mutex> g(m_stateMutex);
+    if (n > 0) m_uAnswered += static_cast<unsigned int>(n);
+    finish = m_bPeerClosed && !m_bDone;
+  }
+  if (finish) _Finish(m_uAnswered > 0);
+}
+
+void TarSocket::_Finish(bool ok) {
+  if (_fd_device) _fd_device->RemoveFd(*this);
+  FdClose();
+  std::lock_guard<std::mutex> g(m_stateMutex);
+  m_bOk = ok;
+  m_bDone = true;
+  m_cond.notify_all();
+}
+
+void TarSocket::_Abort() {
+  if (_fd_device) _fd_device->RemoveFd(*this);
+  FdClose();
+}
+
+bool TarSocket::write_start_buf(std::string command) {
+  // Refused before anything is sent.
+  if (command.size() > MAX_COMMAND) return false;
+  if (!_fd_device) return false;
+  {
+    std::lock_guard<std::mutex> g(m_stateMutex);
+    m_bDone = m_bOk = m_bPeerClosed = false;
+    m_uAnswered = 0;
+  }
+  m_objRecvQueue.Clear();  // bytes left over from an earlier answer
+  if (!FdOpen()) return false;
+  _fd_device->AddFd(*this, 0);
+  // The text up to its first NUL, then one NUL.
+  size_t len = std::strlen(command.c_str());
+  std::string wire(command.c_str(), len);
+  wire.push_back('\0');
+  size_t sent = 0;
+  while (sent < wire.size()) {
+    ssize_t n = send(m_iFd, wire.data() + sent, wire.size() - sent, MSG_NOSIGNAL);
+    if (n > 0) {
+      sent += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      struct pollfd pfd = {m_iFd, POLLOUT, 0};
+      if (poll(&pfd, 1, 10000) > 0) continue;
+    }
+    _Abort();
+    return false;
+  }
+  return true;
+}
+
+bool TarSocket::ServiceExec(const std::string& command) {
+  std::lock_guard<std::mutex> exec(m_execMutex);
+  if (!write_start_buf(command)) return false;
+  std::unique_lock<std::mutex> lk(m_stateMutex);
+  bool done = m_cond.wait_for(lk, std::chrono::seconds(g_waitSeconds.load()), [this] { return m_bDone; });
+  bool ok = m_bOk;
+  lk.unlock();
+  if (!done) {
+    _Abort();
+    return false;
+  }
+  return ok;
+}

@@ -1,0 +1,35 @@
+// Number-to-text and text helpers of the framework. ToString<T> gives the text
+// of every number written into the XML documents and of numbered key paths.
+#pragma once
+#include <sstream>
+#include <string>
+
+namespace YOZ {
+
+// The first white-space-free token of the value's default stream form: plain
+// decimal for integers, %g-style (6 significant digits) for floating values.
+template <typename T>
+std::string ToString(T value) {
+  std::stringstream ss;
+  ss << value;
+  std::string out;
+  ss >> out;
+  return out;
+}
+
+std::string ToString(char* text);
+std::string ToString(const char* text);
+
+int ToInt(const std::string& text);
+double ToDouble(const std::string& text);
+bool StartWith(const std::string& text, const std::string& prefix);
+bool EndWith(const std::string& text, const std::string& suffix);
+std::string ToUpper(const std::string& text);
+std::string ToLower(const std::string& text);
+bool CompareIgnoreCase(const std::string& a, const std::string& b);
+std::string Trim(const std::string& text);
+// n = 0 replaces every occurrence; n >= 1 only the n-th.
+void ReplaceChar(std::string& text, const char& from, const char& to, unsigned int n);
+void ReplaceStr(std::string& text, const std::string& from, const std::string& to, unsigned int n);
+
+}  // namespace YOZ
