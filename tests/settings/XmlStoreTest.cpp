@@ -1,0 +1,471 @@
+// The XML parser adapter, the settings editor and option lists on real files in
+// a fresh root: path forms, pending writes, suspended saves, numeric texts,
+// option clamping and crash-safe saving.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <tinyxml.h>
+
+#include <atomic>
+#include <climits>
+#include <thread>
+
+#include "CTinyXmlParser.h"
+#include "CXmlConfig.h"
+#include "CXmlEditor.h"
+#include "HostFault.h"
+#include "TempRoot.h"
+
+using YOZ::CTinyXmlParser;
+using YOZ::CXmlEditor;
+
+namespace {
+const char* kDoc =
+    "<?xml version=\"1.0\" ?>\n"
+    "<Root>\n"
+    "    <A>\n"
+    "        <B>bee</B>\n"
+    "        <Opt0>first</Opt0>\n"
+    "        <Opt0>second</Opt0>\n"
+    "    </A>\n"
+    "    <C x=\"1\" y=\"2\">see</C>\n"
+    "    <Num>12abc</Num>\n"
+    "    <Empty />\n"
+    "</Root>\n";
+
+class XmlStoreTest : public quvo_test::RootTest {
+ protected:
+  void SetUp() override { root_.Write("/home/quvo/data/t.xml", kDoc); }
+  std::string File() { return root_.Read("/home/quvo/data/t.xml"); }
+};
+
+TEST_F(XmlStoreTest, PathForms) {
+  CTinyXmlParser p('|');
+  ASSERT_TRUE(p.LoadFromFile("/home/quvo/data/t.xml"));
+  struct Case {
+    const char* path;
+    bool ok;
+    const char* tag;
+  } cases[] = {
+      {"A|B", true, "B"},      {"Root|A|B", true, "B"},  {"Root", true, "Root"}, {"A", true, "A"},
+      {"|A|B", false, nullptr}, {"A|B|", false, nullptr}, {"A||B", false, nullptr}, {"", false, nullptr},
+      {"a|B", false, nullptr},  {"Root|", false, nullptr}, {"A|B|X", false, nullptr}, {"Empty|X", false, nullptr},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(p.MoveToPath("C"));
+    EXPECT_EQ(p.MoveToPath(c.path), c.ok) << c.path;
+    EXPECT_EQ(p.GetNodeTag(), c.ok ? c.tag : "C") << c.path;  // a failure leaves the cursor
+  }
+  ASSERT_TRUE(p.MoveToPath("A|B"));
+  EXPECT_EQ(p.GetNodePath(), "Root|A|B");
+  EXPECT_EQ(p.GetNodeText(), "bee");
+}
+
+TEST_F(XmlStoreTest, OverlongPathsAreRefused) {
+  std::string deep = "<R>";
+  for (int i = 0; i < 21; ++i) deep += "<E>";
+  for (int i = 0; i < 21; ++i) deep += "</E>";
+  deep += "</R>";
+  CTinyXmlParser p('/');
+  ASSERT_TRUE(p.LoadFromString(deep));
+  std::string path20 = "E";
+  for (int i = 1; i < 20; ++i) path20 += "/E";
+  EXPECT_TRUE(p.MoveToPath(path20));
+  EXPECT_FALSE(p.MoveToPath(path20 + "/E"));
+  EXPECT_FALSE(p.MoveToPath(std::string(255, 'E')));
+}
+
+TEST_F(XmlStoreTest, ChildrenTextsAndAttributes) {
+  CTinyXmlParser p('|');
+  ASSERT_TRUE(p.LoadFromFile("/home/quvo/data/t.xml"));
+  ASSERT_TRUE(p.MoveToPath("A|Opt0"));
+  EXPECT_EQ(p.GetNodeText(), "first");
+  ASSERT_TRUE(p.MoveToPath("A"));
+  ASSERT_TRUE(p.MoveToChild("Opt0", 1));
+  EXPECT_EQ(p.GetNodeText(), "second");
+  ASSERT_TRUE(p.MoveToPath("A"));
+  EXPECT_FALSE(p.MoveToChild("Opt0", 2));
+  EXPECT_EQ(p.GetNodeTag(), "A");
+  EXPECT_EQ(p.GetChildCount(), 3u);
+  EXPECT_EQ(p.GetNodeText(), "");
+  p.SetNodeText("5");  // goes in front of the first child element
+  EXPECT_EQ(p.GetNodeText(), "5");
+  EXPECT_EQ(p.GetChildCount(), 3u);
+
+  ASSERT_TRUE(p.MoveToRoot());
+  EXPECT_FALSE(p.AddNode("X"));
+  EXPECT_TRUE(p.AddChildNode("X"));
+  EXPECT_EQ(p.GetNodePath(), "Root|X");
+  EXPECT_TRUE(p.AddNode("Y"));
+  EXPECT_EQ(p.GetNodePath(), "Root|Y");
+
+  ASSERT_TRUE(p.MoveToPath("C"));
+  EXPECT_EQ(p.GetAttributeCount(), 2u);
+  std::string n = "junk", v = "junk";
+  EXPECT_TRUE(p.GetAttribute(1, n, v));
+  EXPECT_EQ(n, "y");
+  EXPECT_EQ(v, "2");
+  EXPECT_FALSE(p.GetAttribute(3, n, v));
+  EXPECT_EQ(n, "");
+  EXPECT_EQ(v, "");
+  p.DeleteAttribute("x");
+  EXPECT_FALSE(p.HasAttribute("x"));
+  EXPECT_EQ(p.GetAttribute("missing"), "");
+}
+
+TEST_F(XmlStoreTest, FindNodePrefersDirectChild) {
+  CTinyXmlParser p('/');
+  ASSERT_TRUE(p.LoadFromString("<R><S><Foot>deep</Foot></S><Foot>direct</Foot><T><U><Head>h</Head></U></T></R>"));
+  std::string text;
+  EXPECT_TRUE(p.FindNode("Foot", text));
+  EXPECT_EQ(text, "direct");
+  ASSERT_TRUE(p.MoveToRoot());
+  EXPECT_TRUE(p.FindNode("Head", text));
+  EXPECT_EQ(text, "h");
+  EXPECT_EQ(p.GetNodePath(), "R/T/U/Head");
+  ASSERT_TRUE(p.MoveToRoot());
+  EXPECT_FALSE(p.FindNode("None", text));
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(p.GetNodeTag(), "R");
+}
+
+TEST_F(XmlStoreTest, LoadFailuresLeaveNoDocument) {
+  CTinyXmlParser p('|');
+  EXPECT_FALSE(p.LoadFromString(""));
+  EXPECT_FALSE(p.MoveToRoot());
+  EXPECT_FALSE(p.LoadFromString("<a><b></a>"));
+  EXPECT_FALSE(p.LoadFromFile("/home/quvo/data/none.xml"));
+  std::string s;
+  EXPECT_FALSE(p.SaveToString(s));
+  ASSERT_TRUE(p.LoadFromString("<a><b>1</b></a>"));
+  EXPECT_TRUE(p.SaveToString(s));
+  EXPECT_EQ(s, "<a>\n\t<b>1</b>\n</a>\n");
+}
+
+TEST_F(XmlStoreTest, SaveWritesTinyXmlsOwnPrintOut) {
+  CTinyXmlParser p('|');
+  ASSERT_TRUE(p.LoadFromFile("/home/quvo/data/t.xml"));
+  ASSERT_TRUE(p.SaveToFile("/home/quvo/data/copy.xml"));
+  TiXmlDocument doc(root_.Path("/home/quvo/data/t.xml"));
+  ASSERT_TRUE(doc.LoadFile());
+  ASSERT_TRUE(doc.SaveFile(root_.Path("/home/quvo/data/tiny.xml")));
+  EXPECT_EQ(root_.Read("/home/quvo/data/copy.xml"), root_.Read("/home/quvo/data/tiny.xml"));
+
+  p.CreateEmptyFile("/home/quvo/data/new.xml", "1.0", "UTF-8", "Top");
+  EXPECT_EQ(p.GetNodeTag(), "Top");
+  EXPECT_EQ(root_.Read("/home/quvo/data/new.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Top />\n");
+}
+
+TEST_F(XmlStoreTest, EditorCachesAndPendingWrites) {
+  CXmlEditor e("/home/quvo/data/t.xml", '|');
+  std::string s = "keep";
+  EXPECT_TRUE(e.GetStringNodeValue("A|B", s));
+  EXPECT_EQ(s, "bee");
+  EXPECT_TRUE(e.GetStringNodeValue("Root|A|B", s));  // another key, same element
+  EXPECT_EQ(s, "bee");
+  s = "keep";
+  EXPECT_FALSE(e.GetStringNodeValue("A|Z", s));
+  EXPECT_EQ(s, "keep");
+
+  // Setting what the cache already holds: nothing pending, nothing written.
+  root_.Write("/home/quvo/data/t.xml", std::string(kDoc) + "<!-- marker -->\n");
+  std::string before = File();
+  EXPECT_TRUE(e.SetStringNodeValue("A|B", "bee"));
+  EXPECT_TRUE(e.SaveFile());
+  EXPECT_EQ(File(), before);
+
+  // Set then Get before the save; the file changes only with SaveFile.
+  EXPECT_TRUE(e.SetStringNodeValue("A|B", "wasp"));
+  EXPECT_TRUE(e.GetStringNodeValue("A|B", s));
+  EXPECT_EQ(s, "wasp");
+  EXPECT_EQ(File(), before);
+
+  // A path the file lacks: accepted, readable, dropped at save.
+  EXPECT_TRUE(e.SetStringNodeValue("A|Missing", "lost"));
+  EXPECT_TRUE(e.GetStringNodeValue("A|Missing", s));
+  EXPECT_EQ(s, "lost");
+  EXPECT_TRUE(e.SaveFile());
+  EXPECT_NE(File().find("<B>wasp</B>"), std::string::npos);
+  EXPECT_EQ(File().find("lost"), std::string::npos);
+  EXPECT_EQ(File().find("Missing"), std::string::npos);
+  EXPECT_TRUE(e.GetStringNodeValue("A|Missing", s));
+  EXPECT_EQ(s, "lost");
+
+  // Never read before: recorded as pending even with the same text.
+  CXmlEditor f("/home/quvo/data/t.xml", '|');
+  root_.Write("/home/quvo/data/t.xml", std::string(kDoc) + "<!-- marker -->\n");
+  EXPECT_TRUE(f.SetStringNodeValue("C", "see"));
+  EXPECT_TRUE(f.SaveFile());
+  EXPECT_EQ(File().find("marker"), std::string::npos);  // rewritten from f's document
+}
+
+TEST_F(XmlStoreTest, LockedSaveHoldsTheFileBack) {
+  CXmlEditor e("/home/quvo/data/t.xml", '|');
+  std::string before = File();
+  e.LockedSave(true);
+  EXPECT_TRUE(e.SetStringNodeValue("A|B", "one"));
+  EXPECT_TRUE(e.SetStringAttribute("C", "x", "9"));
+  EXPECT_FALSE(e.SaveFile());
+  EXPECT_EQ(File(), before);
+  e.LockedSave(false);
+  EXPECT_TRUE(e.SaveFile());
+  EXPECT_NE(File().find("<B>one</B>"), std::string::npos);
+  EXPECT_NE(File().find("x=\"9\""), std::string::npos);
+}
+
+TEST_F(XmlStoreTest, Attributes) {
+  CXmlEditor e("/home/quvo/data/t.xml", '|');
+  std::string v = "x";
+  EXPECT_TRUE(e.GetStringAttribute("C", "z", v));
+  EXPECT_EQ(v, "");
+  EXPECT_FALSE(e.GetStringAttribute("Nope", "z", v));
+  EXPECT_TRUE(e.SetStringAttribute("C", "z", "new"));
+  EXPECT_TRUE(e.SaveFile());
+  EXPECT_NE(File().find("z=\"new\""), std::string::npos);
+  int n = -1;
+  EXPECT_TRUE(e.GetNumericalAttribute<int>("Empty", "none", n));
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(e.GetChildCount("A"), 3u);
+  EXPECT_EQ(e.GetChildCount("Nope"), 0u);
+}
+
+TEST_F(XmlStoreTest, NumericReads) {
+  struct Case {
+    const char* text;
+    int asInt;
+    unsigned char asUChar;
+    unsigned int asUInt;
+    long asLong;
+  } cases[] = {
+      {"12abc", 12, 12, 12u, 12L},
+      {"", 0, 0, 0u, 0L},
+      {"  -7", -7, 249, 4294967289u, -7L},
+      {"300", 300, 44, 300u, 300L},
+      {"256", 256, 0, 256u, 256L},
+      {"-1", -1, 255, 4294967295u, -1L},
+      {"99999999999", INT_MAX, 255, 2147483647u, 2147483647L},
+      {"-99999999999", INT_MIN, 0, 2147483648u, -2147483648L},
+      {"abc", 0, 0, 0u, 0L},
+  };
+  for (const Case& c : cases) {
+    root_.Write("/home/quvo/data/n.xml", std::string("<R><V>") + c.text + "</V></R>");
+    CXmlEditor e("/home/quvo/data/n.xml", '|');
+    int i = 1;
+    unsigned char uc = 1;
+    unsigned int ui = 1;
+    long l = 1;
+    EXPECT_TRUE(e.GetNumericalNodeValue<int>("V", i));
+    EXPECT_TRUE(e.GetNumericalNodeValue<unsigned char>("V", uc));
+    EXPECT_TRUE(e.GetNumericalNodeValue<unsigned int>("V", ui));
+    EXPECT_TRUE(e.GetNumericalNodeValue<long>("V", l));
+    EXPECT_EQ(i, c.asInt) << c.text;
+    EXPECT_EQ(uc, c.asUChar) << c.text;
+    EXPECT_EQ(ui, c.asUInt) << c.text;
+    EXPECT_EQ(l, c.asLong) << c.text;
+    int keep = 77;
+    EXPECT_FALSE(e.GetNumericalNodeValue<int>("W", keep));
+    EXPECT_EQ(keep, 77);
+  }
+  root_.Write("/home/quvo/data/n.xml", "<R><V> 2.5e-3x</V></R>");
+  CXmlEditor e("/home/quvo/data/n.xml", '|');
+  float f = 0;
+  EXPECT_TRUE(e.GetNumericalNodeValue<float>("V", f));
+  EXPECT_FLOAT_EQ(f, 0.0025f);
+}
+
+TEST_F(XmlStoreTest, NumericWrites) {
+  CXmlEditor e("/home/quvo/data/t.xml", '|');
+  struct Case {
+    float value;
+    const char* text;
+  } floats[] = {{1000000.0f, "1e+06"}, {0.1f, "0.1"}, {2.5e-05f, "2.5e-05"}, {100000.0f, "100000"}, {7.45f, "7.45"}};
+  std::string s;
+  for (const Case& c : floats) {
+    EXPECT_TRUE(e.SetNumericalNodeValue<float>("A|B", c.value));
+    EXPECT_TRUE(e.SaveFile());
+    EXPECT_NE(File().find(std::string("<B>") + c.text + "</B>"), std::string::npos) << c.text;
+  }
+  EXPECT_TRUE(e.SetNumericalNodeValue<char>("A|B", 'A'));
+  EXPECT_TRUE(e.GetStringNodeValue("A|B", s));
+  EXPECT_EQ(s, "65");
+  EXPECT_TRUE(e.SetNumericalNodeValue<char>("A|B", static_cast<char>(200)));
+  EXPECT_TRUE(e.GetStringNodeValue("A|B", s));
+  EXPECT_EQ(s, "200");
+  EXPECT_TRUE(e.SetNumericalNodeValue<long>("A|B", -123456789L));
+  EXPECT_TRUE(e.GetStringNodeValue("A|B", s));
+  EXPECT_EQ(s, "-123456789");
+  EXPECT_TRUE(e.SetNumericalAttribute<int>("C", "x", -4));
+  EXPECT_TRUE(e.SaveFile());
+  EXPECT_NE(File().find("x=\"-4\""), std::string::npos);
+}
+
+TEST_F(XmlStoreTest, MissingOrBrokenFileMakesAnUnusableEditor) {
+  root_.Write("/home/quvo/data/bad.xml", "<R><open></R>");
+  for (const char* path : {"/home/quvo/data/none.xml", "/home/quvo/data/bad.xml"}) {
+    CXmlEditor e(path, '|');
+    std::string s = "keep";
+    EXPECT_FALSE(e.GetStringNodeValue("A", s));
+    EXPECT_FALSE(e.SetStringNodeValue("A", "x"));
+    EXPECT_FALSE(e.SetStringAttribute("A", "b", "x"));
+    EXPECT_EQ(e.GetChildCount("A"), 0u);
+    EXPECT_FALSE(e.SaveFile());
+    EXPECT_FALSE(e.ReplaceElement("/home/quvo/data/t.xml", "A"));
+    EXPECT_EQ(s, "keep");
+  }
+}
+
+TEST_F(XmlStoreTest, LoadFromOtherFileAndReplaceElement) {
+  root_.Write("/home/quvo/etc/t.xml",
+              "<Root><A><B>factory</B><New>n</New></A><C x=\"5\" w=\"6\">c2</C><Extra>e</Extra></Root>");
+  {
+    CXmlEditor e("/home/quvo/data/t.xml", '|');
+    EXPECT_FALSE(e.ReplaceElement("/home/quvo/data/t.xml", "A"));
+    EXPECT_FALSE(e.ReplaceElement("/home/quvo/etc/t.xml", "Nope"));
+    EXPECT_FALSE(e.ReplaceElement("/home/quvo/etc/none.xml", "A"));
+    std::string before = File();
+    EXPECT_TRUE(e.SaveFile());  // nothing pending: no write
+    EXPECT_EQ(File(), before);
+
+    EXPECT_TRUE(e.ReplaceElement("/home/quvo/etc/t.xml", "Root"));
+    std::string s;
+    EXPECT_TRUE(e.GetStringNodeValue("Root|A|B", s));
+    EXPECT_EQ(s, "factory");
+    EXPECT_TRUE(e.SaveFile());
+    std::string after = File();
+    EXPECT_NE(after.find("<B>factory</B>"), std::string::npos);
+    EXPECT_NE(after.find("x=\"5\""), std::string::npos);
+    EXPECT_NE(after.find("w=\"6\""), std::string::npos);
+    EXPECT_EQ(after.find("<New>"), std::string::npos);  // elements are never created
+    EXPECT_EQ(after.find("Extra"), std::string::npos);
+  }
+  {
+    CXmlEditor e("/home/quvo/data/t.xml", '|');
+    std::string s;
+    ASSERT_TRUE(e.GetStringNodeValue("A|B", s));
+    EXPECT_TRUE(e.LoadFromOtherFile("/home/quvo/etc/t.xml"));
+    EXPECT_TRUE(e.GetStringNodeValue("Extra", s));
+    EXPECT_EQ(s, "e");
+    EXPECT_TRUE(e.SaveFile());
+    EXPECT_NE(File().find("<Extra>e</Extra>"), std::string::npos);
+    root_.Write("/home/quvo/data/t.xml", "<Other />");
+    EXPECT_TRUE(e.SaveFile());  // the reload keeps every save writing
+    EXPECT_NE(File().find("<Extra>e</Extra>"), std::string::npos);
+
+    EXPECT_FALSE(e.LoadFromOtherFile("/home/quvo/etc/none.xml"));
+    EXPECT_FALSE(e.GetStringNodeValue("Extra", s));
+    EXPECT_FALSE(e.SaveFile());
+  }
+}
+
+TEST_F(XmlStoreTest, FailedWriteKeepsTheOldFile) {
+  CXmlEditor e("/home/quvo/data/t.xml", '|');
+  std::string before = File();
+  ASSERT_TRUE(e.SetStringNodeValue("A|B", "torn"));
+  host::fault::Arm("rename", 1);
+  EXPECT_FALSE(e.SaveFile());
+  host::fault::Clear();
+  EXPECT_EQ(File(), before);
+  // The change lives on in the document and reaches the file with the next
+  // save that finds something pending.
+  ASSERT_TRUE(e.SetStringNodeValue("C", "other"));
+  EXPECT_TRUE(e.SaveFile());
+  EXPECT_NE(File().find("<B>torn</B>"), std::string::npos);
+}
+
+TEST_F(XmlStoreTest, SecretDocumentsAreOwnerOnly) {
+  CXmlEditor e("/home/quvo/data/t.xml", '|');
+  e.SetFileMode(0600);
+  ASSERT_TRUE(e.SetStringNodeValue("A|B", "pw"));
+  ASSERT_TRUE(e.SaveFile());
+  struct stat st;
+  ASSERT_EQ(stat(root_.Path("/home/quvo/data/t.xml").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(XmlStoreTest, ConcurrentReaderAlwaysParses) {
+  CXmlEditor e("/home/quvo/data/t.xml", '|');
+  std::atomic<int> saves{0};
+  std::atomic<bool> done{false};
+  std::atomic<int> failures{0};
+  std::thread reader([&] {
+    int seen = -1;
+    while (!done.load() || seen != saves.load()) {
+      int now = saves.load();
+      if (now == seen) {
+        std::this_thread::yield();
+        continue;
+      }
+      seen = now;
+      CTinyXmlParser p('|');
+      if (!p.LoadFromFile("/home/quvo/data/t.xml") || !p.MoveToPath("A|B")) ++failures;
+    }
+  });
+  for (int i = 0; i < 1000; ++i) {
+    e.SetNumericalNodeValue<int>("A|B", i);
+    e.SetStringNodeValue("C", std::string(static_cast<size_t>(i % 97) * 10, 'x'));
+    ASSERT_TRUE(e.SaveFile());
+    saves.store(i + 1);
+  }
+  done.store(true);
+  reader.join();
+  EXPECT_EQ(failures.load(), 0);
+  EXPECT_NE(File().find("<B>999</B>"), std::string::npos);
+}
+
+TEST_F(XmlStoreTest, OptionLists) {
+  root_.Write("/home/quvo/data/o.xml",
+              "<Cfg><U CurrentOption=\"7\"><Opt0>a</Opt0><Opt1>b</Opt1><Opt2>c</Opt2></U>"
+              "<Neg CurrentOption=\"-3\"><Opt0>a</Opt0><Opt1>b</Opt1></Neg>"
+              "<NoAttr><Opt0>a</Opt0></NoAttr>"
+              "<None CurrentOption=\"1\" />"
+              "<Mixed CurrentOption=\"2\"><Opt0>a</Opt0><Opt1>b</Opt1><Comment>c</Comment></Mixed></Cfg>");
+  CXmlConfig c("/home/quvo/data/o.xml");
+  struct Case {
+    const char* path;
+    int count;
+    int index;
+    bool hasText;
+    const char* text;
+  } cases[] = {
+      {"U", 3, 2, true, "c"},         {"Neg", 2, 0, true, "a"},    {"NoAttr", 1, 0, true, "a"},
+      {"None", 0, -1, false, ""},     {"Mixed", 3, 2, false, ""},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(c.GetCurOptCount(k.path), k.count) << k.path;
+    int index = 99;
+    EXPECT_TRUE(c.GetCurOptIndex(k.path, index));
+    EXPECT_EQ(index, k.index) << k.path;
+    std::string t;
+    EXPECT_EQ(c.GetCurOptStrValue(k.path, t), k.hasText) << k.path;
+    if (k.hasText) {
+      EXPECT_EQ(t, k.text);
+    }
+  }
+  int keep = 5;
+  EXPECT_FALSE(c.GetCurOptIndex("Nope", keep));
+  EXPECT_EQ(keep, 5);
+  std::vector<std::string> list{"junk"};
+  EXPECT_FALSE(c.GetOptionList("Nope", list));
+  EXPECT_TRUE(list.empty());
+  EXPECT_TRUE(c.GetOptionList("U", list));
+  EXPECT_EQ(list, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_FALSE(c.GetOptionList("Mixed", list));
+  EXPECT_EQ(list, (std::vector<std::string>{"a", "b"}));
+
+  // The file keeps 7 until an index is written.
+  EXPECT_NE(root_.Read("/home/quvo/data/o.xml").find("CurrentOption=\"7\""), std::string::npos);
+  std::string raw;
+  EXPECT_TRUE(c.SetCurOptIndex("U", 5));
+  EXPECT_TRUE(c.GetStringAttribute("U", "CurrentOption", raw));
+  EXPECT_EQ(raw, "2");
+  EXPECT_TRUE(c.SetCurOptIndex("Neg", -1));
+  EXPECT_TRUE(c.GetStringAttribute("Neg", "CurrentOption", raw));
+  EXPECT_EQ(raw, "0");
+  EXPECT_TRUE(c.SetCurOptIndex("Nope", 3));  // accepted, dropped at save
+  EXPECT_TRUE(c.SaveFile());
+  std::string file = root_.Read("/home/quvo/data/o.xml");
+  EXPECT_NE(file.find("<U CurrentOption=\"2\">"), std::string::npos);
+  EXPECT_NE(file.find("<Neg CurrentOption=\"0\">"), std::string::npos);
+  EXPECT_EQ(file.find("Nope"), std::string::npos);
+}
+
+}  // namespace
