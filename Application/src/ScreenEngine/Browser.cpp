@@ -1,0 +1,7 @@
+#include "Browser.h"
+
+namespace widget {
+
+QuvoMwBrowser* Browser::browser = nullptr;
+
+}  // namespace widget
