@@ -116,9 +116,16 @@ TEST(DevicesBoardFrame, ReaderResynchronises) {
     EXPECT_EQ(Next(q), "");
   }
   {
-    // Noise that looks like a header inside garbage; the real frame is found.
+    // A length byte that promises more than has arrived holds the reader back
+    // until the rest comes.
+    YOZ::CYozBufQueue<char> q(600);
+    Feed(q, S({0x55, 0xA5, 0xFF, 0x01}) + a);
+    EXPECT_EQ(Next(q), "none");
+  }
+  {
+    // A short damaged frame after a stray header byte; the real frame is found.
     YOZ::CYozBufQueue<char> q(64);
-    Feed(q, S({0x55, 0x55, 0xA5, 0xFF, 0x01}) + a);
+    Feed(q, S({0x55, 0x55, 0xA5, 0x01, 0x00, 0x99}) + a);
     EXPECT_EQ(Next(q), S({0x34, 0x8A, 1, 2}));
   }
 }

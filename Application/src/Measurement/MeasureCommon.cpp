@@ -1,0 +1,237 @@
+#include "MeasureCommon.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "CYozSingleton.h"
+#include "HostClock.h"
+#include "HostFile.h"
+#include "HostPath.h"
+#include "XmlDocuments.h"
+
+const std::string measure_para[13] = {"pH", "pO2", "pCO2", "Na", "K", "Ca", "Cl",
+                                      "Glu", "Lac", "Hct", "Cre", "BUN", "TCO2"};
+const std::string calculate_para[24] = {"tHbest", "cH",      "HCO3act", "HCO3std", "BEecf", "BEB",
+                                        "BBB",    "ctCO2",   "sO2est",  "pO2A_a",  "pO2aA", "RI",
+                                        "pO2FIO2", "Ca74",   "AnGap",   "cHT",     "pHT",   "pCO2T",
+                                        "pO2T",   "pO2A_aT", "pO2aAT",  "RIT",     "pO2TFIO2", "mOsm"};
+const std::string key_patient_info[5] = {"Temperature", "FIO2", "RQ", "tHb", "MCHC"};
+
+// pH pO2 pCO2 Na K Ca Cl Glu Lac Hct Cre BUN TCO2
+const int card_measure_list[22][13] = {
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0},  // 1 KBA
+    {1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 0, 0, 0},  // 2 KBB
+    {1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 0, 0, 0},  // 3 KBC
+    {1, 1, 1, 1, 1, 1, 0, 0, 0, 1, 0, 0, 0},  // 4 KBD
+    {1, 1, 1, 1, 1, 0, 1, 0, 0, 1, 0, 0, 0},  // 5 KBE
+    {1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0},  // 6 KBF
+    {1, 1, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0},  // 7 KBG
+    {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // 8 KBH
+    {0, 0, 0, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1},  // 9 KCA
+    {0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0},  // 10 KCB
+    {0, 0, 0, 1, 1, 1, 1, 1, 0, 1, 0, 0, 0},  // 11 KCC
+    {0, 0, 0, 1, 1, 1, 1, 0, 0, 1, 0, 0, 0},  // 12 KCD
+    {0, 0, 0, 1, 1, 0, 1, 0, 0, 1, 0, 0, 0},  // 13 KCE
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // 14..19 immunoassay cards
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {1, 1, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0},  // 20 KBI
+    {0, 0, 0, 1, 1, 1, 1, 1, 0, 1, 0, 0, 1},  // 21 KCF
+    {1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 0, 0, 0},  // 22 KBJ
+};
+
+int measure_para_in_card(int cardType, int* flags) {
+  if (flags == nullptr || cardType < 1 || cardType > 22) return 0;
+  for (int i = 0; i < 13; ++i) flags[i] = card_measure_list[cardType - 1][i];
+  return 1;
+}
+
+bool g_bSystemReady = false;
+int g_iLogUserLevel = 0;
+bool g_bSelect_Sim = false;
+bool g_bLowPowerAlarm = false;
+std::string strOriDataSaveFile;
+std::string strProtocolDataTempFile = "/tmp/ProtocolDataTemp";
+int iOriLastState = -1;
+int iOriLastPara = -1;
+
+namespace {
+
+void AppendText(const std::string& file, const std::string& text) {
+  FILE* f = host::Fopen(file, "a");
+  if (f == nullptr) return;
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+}
+
+int32_t I32LE(const unsigned char* p) {
+  uint32_t u = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+               (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  int32_t s;
+  std::memcpy(&s, &u, 4);
+  return s;
+}
+
+float F32LE(const unsigned char* p) {
+  int32_t s = I32LE(p);
+  float f;
+  std::memcpy(&f, &s, 4);
+  return f;
+}
+
+const char* const kChannelNames[14] = {"pH",  "pCO2", "Na",  "K",   "Ca",  "Cl",  "BUN",
+                                       "Lac", "Glu",  "pO2", "Cre", "Hct", "Ref", "Liq_HCT"};
+
+}  // namespace
+
+void SaveAnalogDataFile(std::string folder, std::string name, std::string source) {
+  iOriLastState = -1;
+  iOriLastPara = -1;
+  if (source.empty()) return;
+  size_t slash = folder.rfind('/');
+  if (slash != std::string::npos && slash > 0) host::Mkdir(folder.substr(0, slash), 0700);
+  host::Mkdir(folder, 0700);
+  FILE* out = host::Fopen(folder + "/" + name, "w");
+  if (out == nullptr) return;
+  CheckFileNumber(folder);
+  FILE* in = host::Fopen(source, "r");
+  if (in == nullptr) {
+    std::fclose(out);
+    return;
+  }
+  char buf[1000];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) std::fwrite(buf, 1, n, out);
+  std::fclose(in);
+  std::fclose(out);
+  host::Unlink(source);
+}
+
+void CheckFileNumber(std::string folder) {
+  DIR* d = host::Opendir(folder);
+  if (d == nullptr) return;
+  std::vector<std::string> files;
+  while (struct dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n == "." || n == "..") continue;
+    struct stat st;
+    std::string logical = folder + "/" + n;
+    // Links count as what they are, not what they point at.
+    std::string hostPath = host::Resolve(logical);
+    if (::lstat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    files.push_back(n);
+  }
+  closedir(d);
+  std::sort(files.begin(), files.end());
+  size_t slash = folder.rfind('/');
+  std::string last = slash == std::string::npos ? folder : folder.substr(slash + 1);
+  size_t limit = last == "Sample" ? 200 : 50;
+  if (files.size() > limit) host::Unlink(folder + "/" + files.front());
+}
+
+int GetDirectoryFiles(const char* folder, std::vector<std::string>& names) {
+  if (folder == nullptr) return -1;
+  DIR* d = host::Opendir(folder);
+  if (d == nullptr) return -1;
+  while (struct dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n != "." && n != "..") names.push_back(n);
+  }
+  closedir(d);
+  return 0;
+}
+
+void SaveOriginalData(const char* data, int length) {
+  if (data == nullptr || strOriDataSaveFile.empty()) return;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
+  int state = p[0];
+  int channel = length >= 2 ? p[1] : 0;
+  int count = (length - 2) / 4;
+  if (count <= 0) return;
+  if (state < 1 || state > 3) return;
+  struct stat st;
+  if (::lstat(host::Resolve(strOriDataSaveFile).c_str(), &st) != 0) {
+    size_t slash = strOriDataSaveFile.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : strOriDataSaveFile.substr(0, slash);
+    std::string name = slash == std::string::npos ? strOriDataSaveFile : strOriDataSaveFile.substr(slash + 1);
+    SaveAnalogDataFile(folder, name, strProtocolDataTempFile);
+    host::Unlink(strProtocolDataTempFile);
+  }
+  std::string text;
+  if (state != iOriLastState || channel != iOriLastPara) {
+    // Channels beyond the table (only the service path can send them) print
+    // their number instead of a name.
+    std::string cname = channel < 14 ? kChannelNames[channel] : std::to_string(channel);
+    text = "\r\n\r\n" + cname + " " + (state == 2 ? "MeasureResult" : "CalibrateResult") + "\r\n";
+    iOriLastState = state;
+    iOriLastPara = channel;
+  }
+  char buf[24];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(buf, sizeof buf, "%d, ", I32LE(p + 2 + 4 * i));
+    text += buf;
+  }
+  AppendText(strOriDataSaveFile, text);
+}
+
+void SaveProtocolData(const char* data, int length, std::string file, int kind) {
+  if (data == nullptr || length <= 0) return;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
+  int count = length / 4;
+  if (count == 0) return;
+  std::string text;
+  char buf[64];
+  if (kind == 0) {
+    if (count > 13) return;
+    text = "\r\nCalibrate Data\r\n";
+    // Verdict bytes past the 13 parameters have no name to print.
+    for (int i = 0; i < length && i < 13; ++i) {
+      if (p[i] == 1) text += measure_para[i] + ":Pass, ";
+      if (p[i] == 2) text += measure_para[i] + ":Fail, ";
+    }
+    text += "\r\n";
+  } else if (kind == 1 || kind == 2) {
+    int limit = kind == 1 ? 13 : 24;
+    if (count > limit) return;
+    text = kind == 1 ? "\r\nMeasure Data\r\n" : "\r\nCalculate Data\r\n";
+    for (int i = 0; i < count; ++i) {
+      std::snprintf(buf, sizeof buf, "%f, ", static_cast<double>(F32LE(p + 4 * i)));
+      text += (kind == 1 ? measure_para[i] : calculate_para[i]) + ":" + buf;
+    }
+    text += "\r\n";
+  } else {
+    return;
+  }
+  AppendText(file, text);
+}
+
+std::string get_current_time() {
+  struct tm t;
+  if (!host::Clock::LocalNow(&t)) return std::string();
+  char buf[64];
+  std::strftime(buf, sizeof buf, "%F %X", &t);
+  return buf;
+}
+
+std::string GetCurrentDay() {
+  struct tm t;
+  if (!host::Clock::LocalNow(&t)) return std::string();
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%F", &t);
+  return buf;
+}
+
+void SetCurrentProceduce(std::string name) {
+  SampleData* doc = YOZ::CYozSingleton<SampleData>::Instance();
+  doc->LockedSave(true);
+  doc->SetStringNodeValue("RemoteCloudInfo|CurrentProceduce", name);
+  doc->LockedSave(false);
+  doc->SaveFile();
+}

@@ -1,0 +1,3 @@
+#include "NetThread.h"
+
+int NetThread::NetTranCount = 0;
