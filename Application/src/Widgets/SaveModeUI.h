@@ -29,7 +29,11 @@ class SaveModeUI : public Fl_Double_Window {
   // Power save (class-wide state, GUI thread only).
   bool _reset_backlight_on_time();
   bool _backlight_process();
+  // The activity step itself; class-wide, so the timers can run it without a
+  // window (the first window, the timers' key, may be gone).
+  static bool _ActivityStep();
   void _on_backlight();
+  static void _WakeActions();
   static void _PreparePowerSaveMode(void*);
   static void _EnterPowerSaveMode();
   static void _EnterPowerSaveModeTimer(void*);
@@ -41,6 +45,8 @@ class SaveModeUI : public Fl_Double_Window {
   static bool _m_bNeverOff;
   static bool _if_off_backlight;
   static bool bEnableLowNet;
+  // Key clicks asked of the sound system since start (diagnostics and tests).
+  static int _key_click_requests;
 
  protected:
   // Applies the process-wide cursor flag to this window.

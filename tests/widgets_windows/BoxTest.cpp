@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <FL/Fl.H>
+
+#include <memory>
+
+#include "BoxHook.h"
+#include "PointerDriver.h"
+#include "WarningWidget.h"
+#include "WinTestSupport.h"
+
+namespace {
+
+// Screen point of a box button's middle (the box sits at 100, 100).
+constexpr int kBoxX = 100, kBoxY = 100;
+int ButtonX(int x) { return kBoxX + x + 50; }
+int ButtonY() { return kBoxY + 190 + 17; }
+
+// Clicks a point with the real pointer once the box is on screen.
+struct ClickPlan {
+  int x;
+  int y;
+  int boxes = 0;
+  WarningWidget::BoxRecord last;
+};
+
+int ClickWhenShown(const WarningWidget::BoxRecord& box, void* data) {
+  auto* plan = static_cast<ClickPlan*>(data);
+  ++plan->boxes;
+  plan->last = box;
+  wintest::Pump(10);
+  wintest::Click(plan->x, plan->y);
+  return -1;  // the click answers it
+}
+
+class BoxTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { wintest::SetUpProcess(); }
+  void TearDown() override { WarningWidget::SetAnswerHook(nullptr, nullptr); }
+};
+
+TEST_F(BoxTest, OkAloneSitsAtTheRightAndAnswersOne) {
+  ClickPlan plan{ButtonX(450), ButtonY(), 0, {}};
+  WarningWidget::SetAnswerHook(ClickWhenShown, &plan);
+  WarningWidget box("AccessReject", "", "OK", WarningWidget::kWarn);
+  EXPECT_EQ(box.value(), 1);
+  EXPECT_EQ(plan.boxes, 1);
+  EXPECT_FALSE(plan.last.hasExit);
+  EXPECT_EQ(plan.last.text, "AccessReject");
+  EXPECT_EQ(plan.last.iconPath, "/home/quvo/pics/Common/MessageWarn.png");
+}
+
+TEST_F(BoxTest, OkAndExitAnswerOneAndZeroByTheirPositions) {
+  {
+    ClickPlan plan{ButtonX(320), ButtonY(), 0, {}};
+    WarningWidget::SetAnswerHook(ClickWhenShown, &plan);
+    WarningWidget box("SureLogOut", "Cancel", "OK", WarningWidget::kQuestion);
+    EXPECT_EQ(box.value(), 1);
+    EXPECT_TRUE(plan.last.hasExit);
+  }
+  {
+    ClickPlan plan{ButtonX(450), ButtonY(), 0, {}};
+    WarningWidget::SetAnswerHook(ClickWhenShown, &plan);
+    WarningWidget box("SureLogOut", "Cancel", "OK", WarningWidget::kQuestion);
+    EXPECT_EQ(box.value(), 0);
+  }
+}
+
+TEST_F(BoxTest, AClickBesideTheButtonsAnswersNothing) {
+  // The first click lands on the text, the box stays; the hook then presses OK.
+  struct Plan {
+    int turns = 0;
+  } plan;
+  WarningWidget::SetAnswerHook(
+      [](const WarningWidget::BoxRecord&, void* data) {
+        auto* p = static_cast<Plan*>(data);
+        ++p->turns;
+        wintest::Pump(10);
+        wintest::Click(kBoxX + 300, kBoxY + 140);
+        wintest::Pump(10);
+        return 1;
+      },
+      &plan);
+  WarningWidget box("Text", "Cancel", "OK", WarningWidget::kSuccess);
+  EXPECT_EQ(box.value(), 1);
+  EXPECT_EQ(plan.turns, 1);
+}
+
+TEST_F(BoxTest, CloseMessagesArePostedOnceByTheDestructorAfterTheAnswer) {
+  wintest::BusRecorder bus({192, 53});
+  quvo_test::BoxHook hook;
+  auto box = std::make_unique<WarningWidget>("CalibrationFail", "", "OK", WarningWidget::kError, 192, 53);
+  EXPECT_EQ(box->value(), 1);
+  wintest::Pump(10);
+  EXPECT_EQ(bus.Count(192), 0) << "nothing is posted before the box is destroyed";
+  box.reset();
+  ASSERT_TRUE(wintest::PumpUntil([&] { return bus.Count(192) == 1; }));
+  wintest::Pump(10);
+  EXPECT_EQ(bus.Count(192), 1);
+  EXPECT_EQ(bus.Count(53), 0);
+
+  bus.Clear();
+  { WarningWidget none("Text", "", "OK", WarningWidget::kError, 53, 53); }
+  wintest::Pump(10);
+  EXPECT_TRUE(bus.ids().empty());
+}
+
+TEST_F(BoxTest, IconFollowsTheKindAndUnknownKindsShowTheError) {
+  quvo_test::BoxHook hook;
+  struct Case {
+    int kind;
+    const char* icon;
+  } cases[] = {{0, "MessageSuccess.png"}, {1, "MessageQuestion.png"}, {2, "MessageWarn.png"},
+               {3, "MessageError.png"},   {7, "MessageError.png"},    {-1, "MessageError.png"}};
+  for (const Case& c : cases) {
+    WarningWidget box("Text", "", "OK", c.kind);
+  }
+  { WarningWidget box("Text", "", "OK"); }
+  { WarningWidget box("SureShutDown", "Cancel", "OK", std::string("/home/quvo/pics/State/shutdown.png")); }
+  ASSERT_EQ(hook.boxes().size(), 8u);
+  for (size_t i = 0; i < 6; ++i)
+    EXPECT_EQ(hook.boxes()[i].iconPath, std::string("/home/quvo/pics/Common/") + cases[i].icon) << i;
+  EXPECT_EQ(hook.boxes()[6].iconPath, "/home/quvo/pics/Common/MessageError.png");
+  EXPECT_EQ(hook.boxes()[7].iconPath, "/home/quvo/pics/State/shutdown.png");
+  EXPECT_EQ(hook.boxes()[7].kind, -1);
+}
+
+TEST_F(BoxTest, HookAnswersExitAndOkInTurn) {
+  quvo_test::BoxHook hook;
+  hook.Queue({quvo_test::BoxHook::kExit, quvo_test::BoxHook::kOk});
+  int first, second;
+  {
+    WarningWidget a("Q1", "Cancel", "OK", WarningWidget::kQuestion);
+    first = a.value();
+  }
+  {
+    WarningWidget b("Q2", "Cancel", "OK", WarningWidget::kQuestion);
+    second = b.value();
+  }
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+  ASSERT_EQ(hook.boxes().size(), 2u);
+  EXPECT_EQ(hook.boxes()[0].text, "Q1");
+  EXPECT_EQ(hook.boxes()[1].exitText, "Cancel");
+}
+
+TEST_F(BoxTest, ABoxOpenedFromABoxHidesItAndShowsItAgain) {
+  struct Plan {
+    int depth = 0;
+    bool outerHiddenDuringInner = false;
+    int innerValue = -1;
+    WarningWidget* outer = nullptr;
+  } plan;
+  WarningWidget::SetAnswerHook(
+      [](const WarningWidget::BoxRecord& box, void* data) {
+        auto* p = static_cast<Plan*>(data);
+        if (box.text == "Outer" && p->depth == 0) {
+          ++p->depth;
+          p->outer = dynamic_cast<WarningWidget*>(Fl::modal());
+          WarningWidget inner("Inner", "", "OK", WarningWidget::kWarn);
+          p->innerValue = inner.value();
+          return 1;
+        }
+        if (box.text == "Inner" && p->outer) p->outerHiddenDuringInner = !p->outer->visible();
+        return 1;
+      },
+      &plan);
+  WarningWidget outer("Outer", "Cancel", "OK", WarningWidget::kQuestion);
+  EXPECT_EQ(outer.value(), 1);
+  EXPECT_EQ(plan.innerValue, 1);
+  EXPECT_TRUE(plan.outerHiddenDuringInner);
+}
+
+TEST_F(BoxTest, ScreenshotsOfEveryKind) {
+  quvo_test::BoxHook hook;
+  hook.ScreenshotEach("widgets_win_messagebox");
+  { WarningWidget a("SendFileOK", "", "OK", WarningWidget::kSuccess); }
+  { WarningWidget b("SureLogOut", "Cancel", "OK", WarningWidget::kQuestion); }
+  { WarningWidget c("PrtShortPaper", "", "OK", WarningWidget::kWarn); }
+  { WarningWidget d("TestCardOveruse", "Cancel", "OK", WarningWidget::kError); }
+  ASSERT_EQ(hook.shots().size(), 4u);
+  for (const auto& s : hook.shots()) EXPECT_FALSE(s.empty());
+}
+
+}  // namespace
