@@ -58,6 +58,7 @@ void CLanguageManager::SetDefaultString(const std::string& text) {
 
 int CLanguageManager::GetLanguageList(const std::string& folder, std::vector<std::string>& names) {
   int count = CFileOperate::GetFileNames(folder, names, ".xml");
+  if (count < 0) return count;  // the list stays as it was passed
   for (std::string& name : names)
     if (name.size() >= 4) name.erase(name.size() - 4);
   return count;

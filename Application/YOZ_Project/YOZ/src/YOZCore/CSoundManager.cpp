@@ -231,6 +231,9 @@ void CSoundManager::_TakeTask(SSoundTask* task) {
 }
 
 void CSoundManager::ThreadTaskHandle() {
+  // The thread loop runs a pass on every wake-up; the device is opened only
+  // when there is something to play.
+  if (CheckTaskEmpty()) return;
   char foreground[CSoundDevice::kPacket];
   char background[CSoundDevice::kPacket];
   memset(foreground, 0, sizeof foreground);
