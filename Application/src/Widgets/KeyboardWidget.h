@@ -3,14 +3,17 @@
 // read-only field that shows what was typed. One window is shared.
 #pragma once
 
+#include <cstdint>
+
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Output.H>
 #include <FL/Fl_Window.H>
 
 namespace widget {
 
-enum CapsType { CAPS_LOWER = 0, CAPS_UPPER = 1 };
-enum CharacterType { CHARACTER_DIGIT = 0, CHARACTER_LETTER = 1, CHARACTER_ALL = 2 };
+enum CapsType : int32_t { CAPS_LOWER = 0, CAPS_UPPER = 1 };
+// Stored as 32 bits; any value other than 0 and 1 lets every key through.
+enum CharacterType : int32_t { CHARACTER_DIGIT = 0, CHARACTER_LETTER = 1, CHARACTER_ALL = 2 };
 
 class KeyboardWidget : public Fl_Window {
  public:
