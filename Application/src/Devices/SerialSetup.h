@@ -1,0 +1,16 @@
+// The raw serial set-up shared by the service port and the serial scanner:
+// 115200 baud in and out, 8N1, receiver on, modem lines ignored, no input,
+// output or local processing, VMIN 1 and VTIME 1, input flushed before and
+// after the attributes are applied.
+#pragma once
+
+#include <string>
+
+namespace device {
+
+// Opens the logical device read-write, without controlling terminal and
+// non-blocking, and applies the settings; the descriptor, or -1 (closed again)
+// when the node cannot be opened or its attributes cannot be read or set.
+int OpenRawSerial(const std::string& logical);
+
+}  // namespace device
