@@ -69,6 +69,7 @@ class FtpServer {
   long reportedSize = -1;              // SIZE answer; -1: the content's size
   size_t sendBytes = std::string::npos;  // bytes actually sent on the data link
   bool together = false;               // 150 and 226 in one segment after the data
+  bool shortOnlyOnce = false;          // sendBytes holds for the first RETR only
 
   FtpServer() { listener_ = Listen(&port_); }
   ~FtpServer() {
@@ -133,7 +134,7 @@ class FtpServer {
             Reply(c, "425 no data connection");
             continue;
           }
-          std::string body = content.substr(0, sendBytes);
+          std::string body = content.substr(0, retrs_++ == 0 || !shortOnlyOnce ? sendBytes : std::string::npos);
           if (together) {
             SendAll(d, body);
             ::close(d);
@@ -158,6 +159,7 @@ class FtpServer {
   }
 
   std::atomic<bool> stop_{false};
+  int retrs_ = 0;
   int listener_ = -1;
   int port_ = 0;
   std::thread thread_;
@@ -373,6 +375,27 @@ TEST_F(FtpTest, ADataLinkClosedEarlyIsAnErrorNotDone) {
   // What came is on disk: the local file was flushed and closed.
   EXPECT_EQ(root_.Read("/home/quvo/data/fetched.bin"), server.content.substr(0, 1500));
   EXPECT_EQ(client_.GetState(), CFtpClient::FTP_RETR);
+}
+
+TEST_F(FtpTest, AFailedTransferIsFetchedAgainOnTheSameConnection) {
+  FtpServer server;
+  server.content = Pattern(2500);
+  server.sendBytes = 100;
+  server.shortOnlyOnce = true;
+  Fetch(server);
+  ASSERT_FALSE(sink_.Has(8));
+  ASSERT_EQ(client_.GetState(), CFtpClient::FTP_RETR);
+  ASSERT_TRUE(client_.SetLocalFile("/home/quvo/data/fetched.bin"));
+  client_.GetFile();
+  EXPECT_EQ(client_.GetState(), CFtpClient::FTP_SIZE);
+  ASSERT_TRUE(WaitFor([this] { return sink_.Has(8); }));
+  EXPECT_EQ(root_.Read("/home/quvo/data/fetched.bin"), server.content);
+  std::vector<std::string> commands = server.Commands();
+  ASSERT_EQ(commands.size(), 10u);
+  EXPECT_EQ(commands[7], "SIZE data.bin");
+  EXPECT_EQ(commands[9], "RETR data.bin");
+  client_.GetFile();  // only while a transfer is open
+  EXPECT_EQ(client_.GetState(), CFtpClient::FTP_CONNECT);
 }
 
 TEST_F(FtpTest, LineBreaksInArgumentsAreRefused) {
