@@ -26,7 +26,7 @@ function(quvo_test name)
     set(QT_TIMEOUT 120)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${QT_TIMEOUT}
-    ENVIRONMENT "QUVO_INSTRUMENT_DIR=${QUVO_INSTRUMENT_DIR};QUVO_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+    ENVIRONMENT "FONTCONFIG_FILE=${QUVO_INSTRUMENT_DIR}/fonts.conf;QUVO_INSTRUMENT_DIR=${QUVO_INSTRUMENT_DIR};QUVO_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 endfunction()
 
 # quvo_glob_library(NAME [DEPS ...])
