@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "CDeviceMonitor.h"
+#include "CFdEventHandle.h"
+#include "CFdModule.h"
+#include "CGpioDevice.h"
+#include "CYozBind.h"
+#include "CYozMessageCenter.h"
+#include "CYozSingleton.h"
+#include "HostPath.h"
+#include "TempRoot.h"
+
+using namespace YOZ;
+
+namespace {
+
+template <typename F>
+bool WaitFor(F f, int ms = 5000) {
+  for (int i = 0; i < ms; ++i) {
+    CYozMessageCenter::DispatchPending();
+    if (f()) return true;
+    usleep(1000);
+  }
+  return f();
+}
+
+CFdDeviceManager* Manager() {
+  static CFdDeviceManager* m = [] {
+    YozInit("");
+    _fd_device = new CFdDeviceManager;
+    return _fd_device;
+  }();
+  return m;
+}
+
+class PipeDevice : public CFdPipe {
+ public:
+  PipeDevice() : CFdPipe(4096) {}
+  bool FdCallback(int fd, void* data) override {
+    callbackOnWatcher.store(pthread_equal(pthread_self(), CYozSingleton<CFdEventHandle>::Instance()->GetThreadHandle()));
+    return CFdPipe::FdCallback(fd, data);
+  }
+  void FdHandleEvent(int, void*) override {
+    handlerOnManager.store(pthread_equal(pthread_self(), Manager()->GetThreadHandle()));
+    char buf[64];
+    int n = FdRead(buf, sizeof buf);
+    std::lock_guard<std::mutex> g(mu);
+    if (n > 0) got.append(buf, static_cast<size_t>(n));
+    handled.fetch_add(1);
+  }
+  void FdTimeoutHandleEvent(int, void*) override {
+    timeoutOnManager.store(pthread_equal(pthread_self(), Manager()->GetThreadHandle()));
+    timeouts.fetch_add(1);
+  }
+  void ThreadMessageHandle(CYozMessage* m) override {
+    messageOnManager.store(pthread_equal(pthread_self(), Manager()->GetThreadHandle()));
+    messages.fetch_add(m ? 1 : 0);
+  }
+  std::string Got() {
+    std::lock_guard<std::mutex> g(mu);
+    return got;
+  }
+  std::mutex mu;
+  std::string got;
+  std::atomic<bool> callbackOnWatcher{false}, handlerOnManager{false}, timeoutOnManager{false},
+      messageOnManager{false};
+  std::atomic<int> handled{0}, timeouts{0}, messages{0};
+};
+
+struct Posted {
+  int id;
+  std::string payload;
+};
+
+class HotplugSink : public CYozThreadDev {
+ public:
+  void ThreadMessageHandle(CYozMessage* m) override {
+    got.push_back(Posted{m->GetId(), std::string(m->GetData() ? m->GetData() : "", m->GetLength())});
+  }
+  std::vector<Posted> got;
+};
+
+class CountingMonitor : public CDeviceMonitor {
+ public:
+  using CDeviceMonitor::CDeviceMonitor;
+  void FdHandleEvent(int fd, void* data) override {
+    CDeviceMonitor::FdHandleEvent(fd, data);
+    handled.fetch_add(1);
+  }
+  std::atomic<int> handled{0};
+};
+
+void Noop(int, void*) {}
+
+struct PlainPipe : CFdPipe {
+  using CFdPipe::CFdPipe;
+  void FdHandleEvent(int, void*) override {}
+};
+
+struct PlainFifo : CFdFIFO {
+  using CFdFIFO::CFdFIFO;
+  void FdHandleEvent(int, void*) override {}
+};
+
+}  // namespace
+
+TEST(YozDevices, PipeReaderAndHandlersRunOnTheirThreads) {
+  CFdDeviceManager* mgr = Manager();
+  PipeDevice dev;
+  ASSERT_TRUE(dev.FdOpen());
+  mgr->AddFd(dev, 0);
+  EXPECT_EQ(dev.GetOwner(), mgr);
+  EXPECT_EQ(mgr->FindDevice(dev.GetFd()), &dev);
+  ASSERT_EQ(write(dev.GetWriteFd(), "ping", 4), 4);
+  ASSERT_TRUE(WaitFor([&] { return dev.Got() == "ping"; }));
+  EXPECT_TRUE(dev.callbackOnWatcher.load());
+  EXPECT_TRUE(dev.handlerOnManager.load());
+
+  // A bus message to an owned device is handled on the manager thread.
+  CYozMessageCenter::SubscribeMessage(dev, 400);
+  ASSERT_TRUE(CYozMessageCenter::SendMessage(400));
+  ASSERT_TRUE(WaitFor([&] { return dev.messages.load() == 1; }));
+  EXPECT_TRUE(dev.messageOnManager.load());
+  CYozMessageCenter::UnsubscribeMessage(dev, 400);
+
+  mgr->RemoveFd(dev);
+  EXPECT_EQ(dev.GetOwner(), nullptr);
+  EXPECT_EQ(mgr->FindDevice(dev.GetFd()), nullptr);
+  EXPECT_FALSE(CFdEventHandle::HasEntry(dev.GetFd(), FD_EVENT_READ));
+  EXPECT_TRUE(dev.FdClose());
+  EXPECT_EQ(dev.GetFd(), -1);
+}
+
+TEST(YozDevices, TimeoutHandlerFiresAfterItsPeriod) {
+  CFdDeviceManager* mgr = Manager();
+  PipeDevice dev;
+  ASSERT_TRUE(dev.FdOpen());
+  mgr->AddFd(dev, 20);
+  EXPECT_EQ(mgr->GetCondWaitTime(), 10u);
+  EXPECT_EQ(mgr->TimeoutCount(), 1);
+  ASSERT_TRUE(WaitFor([&] { return dev.timeouts.load() >= 2; }));
+  EXPECT_TRUE(dev.timeoutOnManager.load());
+  mgr->RemoveFd(dev);
+  EXPECT_EQ(mgr->TimeoutCount(), 0);
+  EXPECT_EQ(mgr->GetCondWaitTime(), 0u);  // back to waiting without limit
+  dev.FdClose();
+}
+
+TEST(YozDevices, ReaderLoopDrainsEverythingReady) {
+  PlainPipe dev(4096);
+  ASSERT_TRUE(dev.FdOpen());
+  std::string data(3000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('a' + i % 26);
+  ASSERT_EQ(write(dev.GetWriteFd(), data.data(), data.size()), 3000);
+  EXPECT_TRUE(dev.FdCallback(dev.GetFd(), &dev));
+  EXPECT_FALSE(dev.FdCallback(dev.GetFd(), &dev));  // nothing ready now
+  std::vector<char> out(4096);
+  ASSERT_EQ(dev.FdRead(out.data(), 4096), 3000);
+  EXPECT_EQ(std::string(out.data(), 3000), data);
+  EXPECT_EQ(dev.FdRead(out.data(), 1), 0);
+  EXPECT_TRUE(dev.FdClose());
+}
+
+TEST(YozDevices, WatcherMaskRemoval) {
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  ASSERT_TRUE(CFdEventHandle::AddFd(p[0], FD_EVENT_READ, Noop, nullptr));
+  ASSERT_TRUE(CFdEventHandle::AddFd(p[0], FD_EVENT_WRITE, Noop, nullptr));
+  CFdEventHandle::RemoveFd(p[0], FD_EVENT_READ);
+  EXPECT_FALSE(CFdEventHandle::HasEntry(p[0], FD_EVENT_READ));
+  EXPECT_TRUE(CFdEventHandle::HasEntry(p[0], FD_EVENT_WRITE));
+  EXPECT_GE(CFdEventHandle::GetMaxFd(), p[0]);
+  CFdEventHandle::RemoveFd(p[0]);
+  EXPECT_FALSE(CFdEventHandle::HasEntry(p[0], -1));
+  EXPECT_FALSE(CFdEventHandle::AddFd(FD_SETSIZE, Noop, nullptr));
+  close(p[0]);
+  close(p[1]);
+}
+
+class YozRootDevices : public quvo_test::RootTest {};
+
+TEST_F(YozRootDevices, FifoReplacesOldFile) {
+  root_.Write("/tmp/dev.monitor", "stale");
+  PlainFifo fifo("/tmp/dev.monitor", 1024);
+  ASSERT_TRUE(fifo.FdOpen());
+  struct stat st;
+  ASSERT_EQ(stat(host::Resolve("/tmp/dev.monitor").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_TRUE(fifo.FdClose());
+}
+
+TEST_F(YozRootDevices, HotplugLinesThroughTheFifo) {
+  CFdDeviceManager* mgr = Manager();
+  HotplugSink sink;
+  for (int id = 0; id <= 5; ++id) CYozMessageCenter::SubscribeMessage(sink, id);
+  root_.MakeDir("/tmp");
+  CountingMonitor mon("/tmp/dev.monitor", 8192);
+  ASSERT_TRUE(mon.FdOpen());
+  mgr->AddFd(mon, 0);
+  int w = open(host::Resolve("/tmp/dev.monitor").c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(w, 0);
+  const char* lines[] = {"7 sdb1\n", "3 aaaaaaaaaaaaaaaaaaaaaaaa\n", "x sdc\n", "\n", "1 bad/name\n",
+                         "2 eth0\n", "0 sda1\n"};
+  int expectHandled = 0;
+  for (const char* line : lines) {
+    ASSERT_EQ(write(w, line, std::strlen(line)), static_cast<ssize_t>(std::strlen(line)));
+    ++expectHandled;
+    ASSERT_TRUE(WaitFor([&] { return mon.handled.load() >= expectHandled; })) << line;
+  }
+  ASSERT_TRUE(WaitFor([&] { return sink.got.size() >= 2; }));
+  CYozMessageCenter::DispatchPending();
+  ASSERT_EQ(sink.got.size(), 2u);
+  EXPECT_EQ(sink.got[0].id, 0);
+  EXPECT_EQ(sink.got[0].payload, std::string("eth0", 5));
+  EXPECT_EQ(sink.got[1].id, 2);
+  EXPECT_EQ(sink.got[1].payload, std::string("sda1", 5));
+  close(w);
+  mgr->RemoveFd(mon);
+  mon.FdClose();
+  for (int id = 0; id <= 5; ++id) CYozMessageCenter::UnsubscribeMessage(sink, id);
+}
+
+TEST(YozDevices, HotplugParseAndMapping) {
+  const int expect[] = {2, 3, 0, 1, 4, 5};
+  for (int e = 0; e <= 5; ++e) EXPECT_EQ(CDeviceMonitor::EventToMessage(e), expect[e]);
+  EXPECT_EQ(CDeviceMonitor::EventToMessage(6), -1);
+  EXPECT_EQ(CDeviceMonitor::EventToMessage(-1), -1);
+  struct { const char* line; bool ok; int event; const char* name; } cases[] = {
+      {"0 sda1\n", true, 0, "sda1"},
+      {"5 usb-mouse:1.0\n", true, 5, "usb-mouse:1.0"},
+      {"4 abcdefghijklmnopqrs", true, 4, "abcdefghijklmnopqrs"},  // 19 fit the field
+      {"4 abcdefghijklmnopqrst", false, 0, ""},                    // 20 do not
+      {"", false, 0, ""},
+      {"abc", false, 0, ""},
+      {"3\n", false, 0, ""},
+      {"3sda", false, 0, ""},
+      {"1 a;rm\n", false, 0, ""},
+      {"99999999999 x", false, 0, ""},
+  };
+  for (auto& c : cases) {
+    int ev = -1;
+    std::string name;
+    EXPECT_EQ(CDeviceMonitor::ParseLine(c.line, &ev, &name), c.ok) << c.line;
+    if (c.ok) {
+      EXPECT_EQ(ev, c.event);
+      EXPECT_EQ(name, c.name);
+    }
+  }
+}
+
+TEST_F(YozRootDevices, GpioLinesWriteLastValue) {
+  static const char* names[] = {"BAR_TRIG", "PWR_RED", "PWR_GREEN", "BAT_RED", "BAT_GREEN",
+                                "LCD_BRIGHTNESS_CTRL", "SND_CTRL", "LCD_BACKLIGHT_CTRL"};
+  SGPIOConfigFile table[8];
+  for (int i = 0; i < 8; ++i) {
+    table[i].path = std::string("/sys/class/leds/") + names[i] + "/brightness";
+    table[i].fd = -1;
+    root_.MakeDir(std::string("/sys/class/leds/") + names[i]);
+  }
+  CGpioDevice* gpio = CYozSingleton<CGpioDevice>::Instance();
+  EXPECT_EQ(gpio->GPIOInit(table, 8), 0);
+  gpio->GPIOSet(GPIO_SND_CTRL, 1);
+  EXPECT_EQ(root_.Read("/sys/class/leds/SND_CTRL/brightness"), "1");
+  gpio->GPIOSet(GPIO_LCD_BRIGHTNESS_CTRL, 100);
+  gpio->GPIOSet(GPIO_LCD_BRIGHTNESS_CTRL, 7);
+  EXPECT_EQ(root_.Read("/sys/class/leds/LCD_BRIGHTNESS_CTRL/brightness"), "7");
+  gpio->GPIOSet(8, 1);
+  gpio->GPIOSet(-1, 1);
+  EXPECT_FALSE(root_.Exists("/sys/class/leds/8"));
+  gpio->GPIOClose();
+  gpio->GPIOSet(GPIO_SND_CTRL, 0);  // closed lines are ignored
+  EXPECT_EQ(root_.Read("/sys/class/leds/SND_CTRL/brightness"), "1");
+  table[0].path = "/sys/class/leds/MISSING/brightness";
+  EXPECT_EQ(gpio->GPIOInit(table, 8), -1);
+  gpio->GPIOClose();
+}
+
+TEST(YozBind, BindReplaceRefuseAndGrow) {
+  Manager();  // the bus and the binding registry are running
+  CYozBindDev src, other;
+  std::vector<Fl_Widget*> widgets;
+  for (int i = 0; i < 21; ++i) widgets.push_back(reinterpret_cast<Fl_Widget*>(0x1000 + i * 16));
+  auto cb = [](CYozBindDev*, Fl_Widget*) {};
+  EXPECT_FALSE(CYozBind::Bind(nullptr, widgets[0], cb, 0, 16));
+  EXPECT_FALSE(CYozBind::Bind(&src, widgets[0], cb, 0, 0));
+  ASSERT_TRUE(CYozBind::Bind(&src, widgets[0], cb, 0, 16));
+  CYozPipe* first = CYozBind::GetPipe(&src, widgets[0]);
+  ASSERT_NE(first, nullptr);
+  first->GetBuf().Write("abc", 3);
+  EXPECT_EQ(CYozBind::GetDataLen(&src, widgets[0]), 3);
+  ASSERT_TRUE(CYozBind::Bind(&src, widgets[0], cb, 0, 16));  // replaces the first
+  EXPECT_EQ(CYozBind::GetDataLen(&src, widgets[0]), 0);
+  EXPECT_FALSE(CYozBind::Bind(&src, widgets[1], cb, 0, 16));  // same source, same tag
+  for (int i = 1; i < 21; ++i) ASSERT_TRUE(CYozBind::Bind(&other, widgets[static_cast<size_t>(i)], cb, i, 8));
+  EXPECT_EQ(CYozBind::_m_iBindNum, 21);
+  EXPECT_EQ(CYozBind::_m_iListSize, 40);
+  CYozBind::_ProcessBindEvent(nullptr);
+  EXPECT_TRUE(CYozBind::Unbind(&src, widgets[0]));
+  EXPECT_FALSE(CYozBind::Unbind(&src, widgets[0]));
+  EXPECT_EQ(CYozBind::GetDataLen(&src, widgets[0]), -1);
+  for (int i = 1; i < 21; ++i) CYozBind::Unbind(&other, widgets[static_cast<size_t>(i)]);
+  EXPECT_EQ(CYozBind::_m_iBindNum, 0);
+}
