@@ -52,6 +52,17 @@ int main() {
   }
   const double scan = Seconds(std::chrono::steady_clock::now() - t0);
 
+  // The state machine alone, with the base class's empty callbacks.
+  t0 = std::chrono::steady_clock::now();
+  for (int r = 0; r < rounds; ++r) {
+    xml_parser p;
+    if (!p.parse_chunk(screen.data(), static_cast<unsigned>(screen.size())) || !p.end_of_chunk()) {
+      std::fprintf(stderr, "generated screen did not parse (error %d)\n", p.error());
+      return 1;
+    }
+  }
+  const double machine = Seconds(std::chrono::steady_clock::now() - t0);
+
   unsigned nodes = 0;
   t0 = std::chrono::steady_clock::now();
   for (int r = 0; r < rounds; ++r) {
@@ -85,6 +96,9 @@ int main() {
   const double write_rate = (out.used() / 1e6) * rounds / write;
   std::printf("screen file: %.2f MB, %u nodes, %d rounds\n", megabytes, nodes, rounds);
   std::printf("baseline byte scan      : %9.1f MB/s\n", scan_rate);
+  const double machine_rate = megabytes * rounds / machine;
+  std::printf("parser alone (no tree)  : %9.1f MB/s  (%.3f of the scan)\n", machine_rate,
+              machine_rate / scan_rate);
   std::printf("parse into document tree: %9.1f MB/s  (%.3f of the scan)\n", parse_rate,
               parse_rate / scan_rate);
   std::printf("write back, pretty      : %9.1f MB/s  (%.3f of the scan)\n", write_rate,
