@@ -20,7 +20,7 @@ namespace YOZ {
 
 // ---------------------------------------------------------------- message
 
-CYozMessage::CYozMessage() : m_iId(0), m_uLength(0), m_pData(nullptr), m_iSubscribeNum(0) {}
+CYozMessage::CYozMessage() : m_iId(0), m_uLength(0), m_pData(nullptr), m_iSubscribeNum(0), m_iSlot(-1) {}
 CYozMessage::~CYozMessage() {}
 
 void CYozMessage::DecreaseSubscribeNum() {
@@ -63,7 +63,10 @@ int CYozMessageBox::AddMessageBox(CYozMessage* message) {
   if (!message) return -1;
   for (int i = 0; i < MSG_BOX_SLOTS; ++i) {
     CYozMessage* expected = nullptr;
-    if (_m_arrMsgBox[i].compare_exchange_strong(expected, message)) return i;
+    if (_m_arrMsgBox[i].compare_exchange_strong(expected, message)) {
+      message->m_iSlot = i;
+      return i;
+    }
   }
   return -1;
 }
@@ -81,9 +84,11 @@ void CYozMessageBox::CheckMessageBox(CYozMessage* message) {
     message->m_objLock.Unlock();
     return;
   }
-  for (auto& s : _m_arrMsgBox) {
+  // A message is parked in one slot only.
+  if (message->m_iSlot >= 0 && message->m_iSlot < MSG_BOX_SLOTS) {
     CYozMessage* expected = message;
-    s.compare_exchange_strong(expected, nullptr);
+    _m_arrMsgBox[message->m_iSlot].compare_exchange_strong(expected, nullptr);
+    message->m_iSlot = -1;
   }
   message->m_objLock.Unlock();
   m_objRecycleMsgQueue.Push(message);

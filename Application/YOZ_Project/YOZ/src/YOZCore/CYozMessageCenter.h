@@ -58,6 +58,7 @@ class CYozMessage {
   char* m_pData;
   CYozThreadMutex m_objLock;
   int m_iSubscribeNum;
+  int m_iSlot;  // the box slot while parked, -1 otherwise
 };
 
 template <typename T>
