@@ -447,6 +447,7 @@ void AnalogBoardModule::_analyze_cmd(const unsigned char* body, int length) {
       // The raw parser marks the body for the PC tool; work on a copy so the
       // receive buffer stays as it came.
       unsigned char copy[260];
+      if (length > static_cast<int>(sizeof copy)) return;  // longer than any frame
       std::memcpy(copy, body, static_cast<size_t>(length));
       _analyze_ori_result(copy, length);
       break;

@@ -1,0 +1,213 @@
+// Whole runs over a pseudo-terminal: the module on the root's "/dev/ttyS1",
+// registered with a device manager, the simulated board on the master side,
+// and the test standing in for the workflows on the bus.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "BoardHarness.h"
+#include "BoardSim.h"
+#include "CFdDevice.h"
+#include "LogInUI.h"
+#include "MeasureCommon.h"
+
+using boardsim::Bytes;
+using M = device::analog::AnalogBoardModule;
+
+namespace boardtest {
+
+namespace {
+
+struct Reaction {
+  int id;
+  std::string payload;
+};
+
+std::string Codes(const std::vector<std::string>& bodies) {
+  std::string out;
+  char buf[16];
+  for (const std::string& b : bodies) {
+    std::snprintf(buf, sizeof buf, "%s%02X", out.empty() ? "" : " ", static_cast<unsigned char>(b[1]));
+    out += buf;
+    if (static_cast<unsigned char>(b[1]) == 0x05 && b.size() > 2) {
+      std::snprintf(buf, sizeof buf, ":%02X", static_cast<unsigned char>(b[2]));
+      out += buf;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+class DevicesBoardSimRun : public BoardTest {
+ protected:
+  void SetUp() override {
+    BoardTest::SetUp();
+    // The socket-pair module of the bench gives way to one on the port.
+    delete module_;
+    module_ = nullptr;
+    ASSERT_TRUE(sim_.Open("/dev/ttyS1"));
+    module_ = new M(16384);
+    ASSERT_TRUE(module_->FdOpen());
+    if (_fd_device == nullptr) _fd_device = new YOZ::CFdDeviceManager;
+    _fd_device->AddFd(*module_, 0);
+  }
+
+  void TearDown() override {
+    _fd_device->RemoveFd(*module_);
+    // Let anything already queued to the manager thread drain first.
+    for (int i = 0; i < 20; ++i) {
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    sim_.Stop();
+    BoardTest::TearDown();
+  }
+
+  // Posts the first message, then answers stage messages as the workflow
+  // would, until `until` arrives. Returns the stage ids seen, in order.
+  std::vector<int> Drive(const Reaction& first, const std::map<int, std::vector<Reaction>>& reactions, int until,
+                         int timeoutMs = 10000) {
+    sim_.Start();
+    YOZ::CYozMessageCenter::SendMessage(first.id, static_cast<unsigned>(first.payload.size()),
+                                        first.payload.empty() ? nullptr : first.payload.data());
+    size_t seen = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool done = false;
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+      Pump();
+      for (; seen < rec_->messages.size(); ++seen) {
+        int id = rec_->messages[seen].id;
+        auto it = reactions.find(id);
+        if (it != reactions.end())
+          for (const Reaction& r : it->second)
+            YOZ::CYozMessageCenter::SendMessage(r.id, static_cast<unsigned>(r.payload.size()),
+                                                r.payload.empty() ? nullptr : r.payload.data());
+        if (id == until) done = true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(done) << "message " << until << " never came";
+    EXPECT_TRUE(sim_.WaitAcknowledged(3000)) << sim_.AckProblems();
+    // Quiet: nothing more is under way on the manager thread.
+    for (int i = 0; i < 10; ++i) {
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return rec_->Ids();
+  }
+
+  static std::vector<int> Only(const std::vector<int>& ids, std::set<int> keep) {
+    std::vector<int> out;
+    for (int id : ids)
+      if (keep.count(id) && !(id == 63 && !out.empty() && out.back() == 63)) out.push_back(id);
+    return out;
+  }
+
+  boardsim::BoardSim sim_;
+};
+
+TEST_F(DevicesBoardSimRun, PatientRun) {
+  sim_.SetScenario(boardsim::scenario::PatientRun());
+  std::string barcode(227, '4');
+  barcode += "7";
+  std::vector<int> ids = Drive({177, Bytes({1})},
+                               {{55, {{191, ""}}}, {56, {{179, barcode}}}, {57, {{182, Bytes({1})}}}, {64, {{184, ""}}}},
+                               65);
+  EXPECT_EQ(Only(ids, {55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 67, 68, 250}),
+            (std::vector<int>{55, 56, 250, 57, 58, 59, 60, 67, 61, 62, 63, 68, 64, 65}));
+  EXPECT_EQ(Codes(sim_.Commands()), "0B 01 6A 03 11 04 05:01 09 06");
+  EXPECT_EQ(sim_.AckProblems(), "");
+  EXPECT_EQ(sim_.Noise(), Bytes({0, 1, 2, 3, 4, 5, 6, 7})) << "the wake-up bytes, then only frames";
+  EXPECT_EQ(M::_analog_state, 0);
+  EXPECT_EQ(M::_measure_type, 1);
+  EXPECT_EQ(Doc("MeasureResult|pH|Result"), "7.40000010");
+  EXPECT_EQ(Doc("MeasureResult|pO2|Result"), "-9999.999");
+  EXPECT_EQ(Doc("CalculateResult|cH|Result"), "1.250");
+  EXPECT_EQ(Doc("RemoteCloudInfo|CurrentProceduce"), "Sample");
+  EXPECT_EQ(Doc("CartridgeInformation|HumanOrAnimal"), "0");
+  // The run's raw data file exists with its samples, and the board got the
+  // whole 228-character barcode as 114 packed bytes.
+  ASSERT_FALSE(strOriDataSaveFile.empty());
+  EXPECT_NE(root_.Read(strOriDataSaveFile).find("pH CalibrateResult"), std::string::npos);
+  for (const std::string& b : sim_.Commands()) {
+    if (static_cast<unsigned char>(b[1]) == 0x03) {
+      EXPECT_EQ(b.size(), 2u + 114u);
+    }
+  }
+  // The settings' written file holds the results too.
+  EXPECT_NE(root_.Read("/home/quvo/data/SampleData.xml").find("7.40000010"), std::string::npos);
+}
+
+TEST_F(DevicesBoardSimRun, QcRunWithFailedCalibrationThenCancel) {
+  sim_.SetScenario(boardsim::scenario::QcRunFailedCalibration());
+  std::string barcode(227, '2');
+  barcode += "5";
+  std::vector<int> ids = Drive({177, Bytes({2})},
+                               {{85, {{191, ""}}}, {86, {{179, barcode}}}, {88, {{180, "123456789"}}}, {95, {{175, ""}}}},
+                               84);
+  EXPECT_EQ(Only(ids, {83, 84, 85, 86, 88, 89, 90, 91, 95, 96, 208}),
+            (std::vector<int>{85, 86, 88, 89, 90, 91, 208, 96, 95, 84}));
+  EXPECT_EQ(Codes(sim_.Commands()), "0B 01 6A 03 07 11 05:01 05:03");
+  EXPECT_EQ(sim_.AckProblems(), "");
+  EXPECT_EQ(M::_analog_state, 0);
+  EXPECT_EQ(M::_cali_fail_flag, 0);
+  EXPECT_EQ(Doc("QCInformation|Lot"), "12345678");
+  EXPECT_EQ(Doc("CalibrateResult|Glu|Result"), "2");
+}
+
+TEST_F(DevicesBoardSimRun, CancelAfterStart) {
+  sim_.SetScenario(boardsim::scenario::CancelAfterStart());
+  std::string barcode(227, '4');
+  barcode += "7";
+  std::vector<int> ids = Drive({177, Bytes({1})},
+                               {{55, {{191, ""}}}, {56, {{179, barcode}}}, {57, {{182, Bytes({1})}}}, {59, {{175, ""}}}},
+                               54);
+  EXPECT_EQ(Only(ids, {54, 55, 56, 57, 58, 59, 250}), (std::vector<int>{55, 56, 250, 57, 58, 59, 54}));
+  EXPECT_EQ(Codes(sim_.Commands()), "0B 01 6A 03 11 04 05:01 05:03");
+  EXPECT_EQ(M::_analog_state, 0);
+}
+
+TEST_F(DevicesBoardSimRun, UnexpectedCard) {
+  sim_.SetScenario(boardsim::scenario::UnexpectedCard());
+  widget::LogInUI::cur_opr = "op1";
+  std::vector<int> ids = Drive({177, Bytes({1})}, {}, 199);
+  EXPECT_EQ(Only(ids, {50, 55, 150, 151, 172, 199}), (std::vector<int>{55, 50, 172, 151, 150, 199}));
+  EXPECT_EQ(M::_measure_type, 0);
+  widget::LogInUI::cur_opr.clear();
+}
+
+TEST_F(DevicesBoardSimRun, HumanUseCardIsRefused) {
+  sim_.SetScenario(boardsim::scenario::HumanUseCard());
+  std::string barcode(227, '4');
+  barcode += "7";
+  std::vector<int> ids = Drive({177, Bytes({1})}, {{55, {{191, ""}}}, {56, {{179, barcode}}}}, 246);
+  EXPECT_EQ(Only(ids, {55, 56, 246, 250, 57}), (std::vector<int>{55, 56, 246}));
+  EXPECT_EQ(rec_->Find(246)->payload, Bytes({1, 1}));
+  EXPECT_EQ(M::_analog_state, 3);
+}
+
+TEST_F(DevicesBoardSimRun, VersionAndDiagnoseAnswers) {
+  sim_.SetScenario(boardsim::scenario::VersionAndDiagnose());
+  g_iLogUserLevel = 3;
+  std::vector<int> ids = Drive({252, ""}, {{261, {{254, ""}}}, {263, {{258, ""}}}}, 136);
+  EXPECT_EQ(Only(ids, {261, 263, 265, 136}), (std::vector<int>{261, 263, 265, 136}));
+  EXPECT_EQ(rec_->Find(263)->payload, Bytes({1}));
+  EXPECT_EQ(Doc("BoardVersion|AnalogBoard|SoftWare"), "V1.67");
+  EXPECT_EQ(Doc("SimulatorResult|Result"), "1");
+  EXPECT_EQ(Codes(sim_.Commands()), "6E 6F 6F");
+  EXPECT_EQ(sim_.AckProblems(), "");
+}
+
+TEST(DevicesBoardPort, OpenFailsWithoutAPort) {
+  quvo_test::TempRoot root;
+  M module(16384);
+  EXPECT_FALSE(module.FdOpen());
+  EXPECT_EQ(module.GetFd(), -1);
+  EXPECT_EQ(device::analog::uart_port, -1);
+}
+
+}  // namespace boardtest
