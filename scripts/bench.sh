@@ -6,7 +6,7 @@ bash "$here/scripts/install-deps.sh"
 dir="$here/build/bench"
 bash "$here/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Release -DQUVO_BUILD_TESTS=OFF -DQUVO_BUILD_BENCH=ON
 found=0
-for b in "$dir"/bench/bench_*; do
+for b in $(find "$dir/bench" -maxdepth 2 -type f -name "bench_*" -perm -u+x | sort); do
   [ -x "$b" ] || continue
   found=1
   echo "== $(basename "$b")"

@@ -17,9 +17,9 @@ enum MessageId {
   MSG_HOTPLUG_FIRST = 0,
   MSG_HOTPLUG_LAST = 5,
 
-  // FTP client: progress, done, error.
-  MSG_FTP_PROGRESS = 8,
-  MSG_FTP_DONE = 9,
+  // FTP client: done, progress, error.
+  MSG_FTP_DONE = 8,
+  MSG_FTP_PROGRESS = 9,
   MSG_FTP_ERROR = 11,
 
   MSG_LOAD_SCREEN = 50,          // path text; empty clears the screen
