@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the run and the tests need. Idempotent:
 # packages already present are not fetched again.
 set -euo pipefail
-PKGS=(cmake g++ clang make pkg-config googletest libgtest-dev libgmock-dev
+PKGS=(cmake g++ clang libclang-rt-14-dev make pkg-config googletest libgtest-dev libgmock-dev
   libfltk1.3-dev fluid libtinyxml-dev libsqlite3-dev sqlite3 libfreetype-dev libcups2-dev
   libjsoncpp-dev rapidjson-dev libcjson-dev libpng-dev zlib1g-dev libxft-dev
   xvfb xauth x11-apps imagemagick xdotool fonts-dejavu-core fonts-wqy-zenhei fonts-wqy-microhei
