@@ -4,6 +4,8 @@
 
 #include <string>
 
+class Fl_Widget;
+
 namespace database {
 
 class PatientDatDatabase {
@@ -19,6 +21,16 @@ class PatientDatDatabase {
   // The next free proposed sample ID of today, or the prefix and "000" when
   // every number of the day is taken.
   static std::string Get_Current_SampleID();
+
+  // The patient list's buttons, reached by name from its screen file.
+  static void patientdat_export_cb(Fl_Widget* widget, void* data);
+  static void patientdat_modify_cb(Fl_Widget* widget, void* data);
+  static void patient_statistic_cb(Fl_Widget* widget, void* data);
+  static void patient_date_print_cb(Fl_Widget* widget, void* data);
+  static void patientdate_search_cb(Fl_Widget* widget, void* data);
+  static void patientdate_search_up_cb(Fl_Widget* widget, void* data);
+  static void patientdate_search(Fl_Widget* widget, void* data);
+  static void patientdat_usb_cb(Fl_Widget* widget, void* data);
 };
 
 }  // namespace database

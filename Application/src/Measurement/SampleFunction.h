@@ -3,10 +3,32 @@
 // on the GUI thread).
 #pragma once
 
+#include "CYozThread.h"
+
+class Fl_Widget;
+
 namespace function {
 
-class SampleFunction {
+class SampleFunction : public YOZ::CYozThreadDev {
  public:
+  // The one workflow object, made at start; it subscribes its bus messages.
+  SampleFunction();
+  ~SampleFunction() override;
+  void ThreadMessageHandle(YOZ::CYozMessage* message) override;
+
+  // The sample screens' buttons, reached by name from their screen files.
+  static void CancelMeasure(Fl_Widget* widget, void* data);
+  static void SampleTypeArtericalCB(Fl_Widget* widget, void* data);
+  static void SampleTypeVenousCB(Fl_Widget* widget, void* data);
+  static void SampleTypeMixCB(Fl_Widget* widget, void* data);
+  static void SampleTypeCapillaryCB(Fl_Widget* widget, void* data);
+  static void SampleTypeCPBCB(Fl_Widget* widget, void* data);
+  static void SampleTypeQACB(Fl_Widget* widget, void* data);
+  static void SampleScanCartridgeBarCodeCB(Fl_Widget* widget, void* data);
+  static void SampleConfirmInfoCB(Fl_Widget* widget, void* data);
+  static void SampleResultPrintCB(Fl_Widget* widget, void* data);
+  static void SampleResultHomeCB(Fl_Widget* widget, void* data);
+
   // Resets the selected sample (blood) type to its default, arterial.
   static void SampleTypeInit();
   // GUI-loop time-out (no data) armed when a measurement ends; on expiry the
@@ -22,8 +44,18 @@ class SampleFunction {
   static unsigned char _m_cBloodType;
 };
 
-class SampleDemo {
+class SampleDemo : public YOZ::CYozThreadDev {
  public:
+  SampleDemo();
+  ~SampleDemo() override;
+  void ThreadMessageHandle(YOZ::CYozMessage* message) override;
+
+  // The demonstration screens' buttons.
+  static void DemoLoadMainUICB(Fl_Widget* widget, void* data);
+  static void SampleDemoScanCardBarCodeCB(Fl_Widget* widget, void* data);
+  static void SampleDemoConfirmInfoCB(Fl_Widget* widget, void* data);
+  static void SampleDemoResultPrintCB(Fl_Widget* widget, void* data);
+
   // Demonstration run state; 2 = waiting for the card.
   static int _m_iState;
 };

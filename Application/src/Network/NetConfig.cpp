@@ -27,3 +27,7 @@ int NetConfig::GetSocketConnectType() {
 }
 
 int NetConfig::GetSocketProtocol() { return OptionOf("Communications|format") == 1 ? 2 : 1; }
+
+void NetConfig::wifi_scan_cb(Fl_Widget*, void*) {}
+void NetConfig::wifi_select_cb(Fl_Widget*, void*) {}
+void NetConfig::net_tab_cb(Fl_Widget*, void*) {}

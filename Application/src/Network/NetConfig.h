@@ -11,8 +11,15 @@ extern int socket_transmit_status;
 // 1 while data is being received.
 extern int socket_recv_status;
 
+class Fl_Widget;
+
 class NetConfig {
  public:
+  // The Wi-Fi tab of the network screen, reached by name from its screen file.
+  static void wifi_scan_cb(Fl_Widget* widget, void* data);
+  static void wifi_select_cb(Fl_Widget* widget, void* data);
+  static void net_tab_cb(Fl_Widget* widget, void* data);
+
   // Transport of "Communications|port": 2 Wi-Fi module (option 1), else 1 LAN.
   static int GetSocketMode();
   // Connection kind of "Communications|mode": 2 connect per transfer (option 0),

@@ -42,6 +42,10 @@ void LogInUI::log_in_main() {
   YOZ::CYozMessageCenter::SendMessage(YOZ::MSG_LOAD_SCREEN, sizeof kLoginScreen, kLoginScreen);
 }
 
+void LogInUI::xml_scan_operator(Fl_Widget*, void*) {}
+void LogInUI::main_login_match(Fl_Widget*, void*) {}
+void LogInUI::log_init_match(Fl_Widget*, void*) {}
+
 }  // namespace widget
 
 std::string measure_start_time = "2020-09-16";

@@ -4,6 +4,8 @@
 
 #include <string>
 
+class Fl_Widget;
+
 namespace widget {
 
 class LogInUI {
@@ -28,6 +30,11 @@ class LogInUI {
   static void _write_logged_out();
   // Overwrites a secret's bytes before it is emptied.
   static void _wipe(std::string& secret);
+
+  // The log-in screen's buttons, reached by name from its screen file.
+  static void xml_scan_operator(Fl_Widget* widget, void* data);
+  static void main_login_match(Fl_Widget* widget, void* data);
+  static void log_init_match(Fl_Widget* widget, void* data);
 };
 
 }  // namespace widget

@@ -1,0 +1,20 @@
+// Calibration-verification records.
+// Its screen buttons are reached by name from the screen files.
+#pragma once
+
+class Fl_Widget;
+
+namespace database {
+
+class CalverDatabase {
+ public:
+  static void calver_statistic_cb(Fl_Widget* widget, void* data);
+  static void calver_print_cb(Fl_Widget* widget, void* data);
+  static void calver_usb_cb(Fl_Widget* widget, void* data);
+  static void calver_search_cb(Fl_Widget* widget, void* data);
+  static void calver_search_up_cb(Fl_Widget* widget, void* data);
+  static void calver_search(Fl_Widget* widget, void* data);
+  static void calver_export_cb(Fl_Widget* widget, void* data);
+};
+
+}  // namespace database

@@ -1,0 +1,12 @@
+#include "ErrorDatabase.h"
+
+namespace database {
+
+void ErrorDatabase::Error_statistic_cb(Fl_Widget*, void*) {}
+void ErrorDatabase::Error_print_cb(Fl_Widget*, void*) {}
+void ErrorDatabase::Error_usb_cb(Fl_Widget*, void*) {}
+void ErrorDatabase::Error_search_cb(Fl_Widget*, void*) {}
+void ErrorDatabase::Error_search(Fl_Widget*, void*) {}
+void ErrorDatabase::Error_search_up_cb(Fl_Widget*, void*) {}
+
+}  // namespace database

@@ -1,0 +1,18 @@
+// Event log records.
+// Its screen buttons are reached by name from the screen files.
+#pragma once
+
+class Fl_Widget;
+
+namespace database {
+
+class NoteDatabase {
+ public:
+  static void Note_search_cb(Fl_Widget* widget, void* data);
+  static void Note_search(Fl_Widget* widget, void* data);
+  static void Note_print_cb(Fl_Widget* widget, void* data);
+  static void Note_search_up_cb(Fl_Widget* widget, void* data);
+  static void Note_usb_cb(Fl_Widget* widget, void* data);
+};
+
+}  // namespace database

@@ -1,0 +1,12 @@
+#include "SimulatorDatabase.h"
+
+namespace database {
+
+void SimulatorDatabase::Simulator_search_cb(Fl_Widget*, void*) {}
+void SimulatorDatabase::Simulator_search(Fl_Widget*, void*) {}
+void SimulatorDatabase::Simulator_search_up_cb(Fl_Widget*, void*) {}
+void SimulatorDatabase::Simulator_usb_cb(Fl_Widget*, void*) {}
+void SimulatorDatabase::Simulator_print_cb(Fl_Widget*, void*) {}
+void SimulatorDatabase::Simulator_export_cb(Fl_Widget*, void*) {}
+
+}  // namespace database

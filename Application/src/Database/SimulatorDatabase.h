@@ -1,0 +1,19 @@
+// Simulator check records.
+// Its screen buttons are reached by name from the screen files.
+#pragma once
+
+class Fl_Widget;
+
+namespace database {
+
+class SimulatorDatabase {
+ public:
+  static void Simulator_search_cb(Fl_Widget* widget, void* data);
+  static void Simulator_search(Fl_Widget* widget, void* data);
+  static void Simulator_search_up_cb(Fl_Widget* widget, void* data);
+  static void Simulator_usb_cb(Fl_Widget* widget, void* data);
+  static void Simulator_print_cb(Fl_Widget* widget, void* data);
+  static void Simulator_export_cb(Fl_Widget* widget, void* data);
+};
+
+}  // namespace database

@@ -1,0 +1,3 @@
+#include "PatientInfoEdit.h"
+
+void PatientInfoEdit::InputPatientInfo(Fl_Widget*, void*) {}

@@ -1,0 +1,31 @@
+// The configuration-menu buttons of the screen files.
+// Its screen buttons are reached by name from the screen files.
+#pragma once
+
+class Fl_Widget;
+
+class XmlConfig {
+ public:
+  static void config_up(Fl_Widget* widget, void* data);
+  static void load_printer(Fl_Widget* widget, void* data);
+  static void load_net_set(Fl_Widget* widget, void* data);
+  static void load_system(Fl_Widget* widget, void* data);
+  static void load_power(Fl_Widget* widget, void* data);
+  static void load_clean_screen(Fl_Widget* widget, void* data);
+  static void load_Diagnose_login(Fl_Widget* widget, void* data);
+  static void load_patient_infor(Fl_Widget* widget, void* data);
+  static void load_range(Fl_Widget* widget, void* data);
+  static void cattle_range_cb(Fl_Widget* widget, void* data);
+  static void cat_range_cb(Fl_Widget* widget, void* data);
+  static void dog_range_cb(Fl_Widget* widget, void* data);
+  static void horse_range_cb(Fl_Widget* widget, void* data);
+  static void rabbit_range_cb(Fl_Widget* widget, void* data);
+  static void others_range_cb(Fl_Widget* widget, void* data);
+  static void load_unit(Fl_Widget* widget, void* data);
+  static void load_correlation(Fl_Widget* widget, void* data);
+  static void load_liquid_lockout(Fl_Widget* widget, void* data);
+  static void LoadInterSimulatorSetting(Fl_Widget* widget, void* data);
+  static void LoadCaliSelectSetting(Fl_Widget* widget, void* data);
+  static void load_about(Fl_Widget* widget, void* data);
+  static void load_reset_syspass(Fl_Widget* widget, void* data);
+};

@@ -1,0 +1,16 @@
+// The main-menu buttons of the screen files.
+// Its screen buttons are reached by name from the screen files.
+#pragma once
+
+class Fl_Widget;
+
+class XmlUI {
+ public:
+  static void load_database(Fl_Widget* widget, void* data);
+  static void home_up(Fl_Widget* widget, void* data);
+  static void load_QC(Fl_Widget* widget, void* data);
+  static void load_config_login(Fl_Widget* widget, void* data);
+  static void load_demo_QC(Fl_Widget* widget, void* data);
+  static void load_demo_config(Fl_Widget* widget, void* data);
+  static void load_database_demo(Fl_Widget* widget, void* data);
+};

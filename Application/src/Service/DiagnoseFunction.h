@@ -1,0 +1,41 @@
+// The service (diagnose) screen object.
+// Its screen buttons are reached by name from the screen files.
+#pragma once
+
+#include <string>
+
+#include "CYozThread.h"
+
+class Fl_Widget;
+
+namespace function {
+
+class DiagnoseFunction : public YOZ::CYozThreadDev {
+ public:
+  DiagnoseFunction();
+  ~DiagnoseFunction() override;
+  void ThreadMessageHandle(YOZ::CYozMessage* message) override;
+
+  // A MAC for an instrument without one: 08, two bytes that change with the
+  // time of the call, then three bytes fixed by the first nine digits of the
+  // system ID ("%02x:..." lower-case, 17 characters).
+  static std::string _CreatRandomMac(std::string id);
+  static void DiagnoseAnalogboardCB(Fl_Widget* widget, void* data);
+  static void DiagnosePowerboardCB(Fl_Widget* widget, void* data);
+  static void DiagnoseMainboardCB(Fl_Widget* widget, void* data);
+  static void DiagnosePumpCB(Fl_Widget* widget, void* data);
+  static void DiagnoseValveCB(Fl_Widget* widget, void* data);
+  static void DiagnoseIntersimulatorCB(Fl_Widget* widget, void* data);
+  static void DiagnoseTouchCB(Fl_Widget* widget, void* data);
+  static void DiagnoseFactoryCB(Fl_Widget* widget, void* data);
+  static void DiagnoseUpdateCB(Fl_Widget* widget, void* data);
+  static void DiagnosePrinterCB(Fl_Widget* widget, void* data);
+  static void DiagnoseLoadCaliDataCB(Fl_Widget* widget, void* data);
+  static void DiagnoseScanSystemIDCB(Fl_Widget* widget, void* data);
+  static void DiagnoseGrabScreenOnOffCB(Fl_Widget* widget, void* data);
+  static void DiagnoseClrDataCB(Fl_Widget* widget, void* data);
+  static void VersionUpdateCB(Fl_Widget* widget, void* data);
+  static void GetRootAuthCB(Fl_Widget* widget, void* data);
+};
+
+}  // namespace function

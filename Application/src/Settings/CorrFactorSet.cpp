@@ -1,0 +1,3 @@
+#include "CorrFactorSet.h"
+
+void CorrFactorSet::correlation_set(Fl_Widget*, void*) {}
