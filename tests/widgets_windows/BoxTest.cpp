@@ -171,6 +171,35 @@ TEST_F(BoxTest, ABoxOpenedFromABoxHidesItAndShowsItAgain) {
   EXPECT_TRUE(plan.outerHiddenDuringInner);
 }
 
+TEST_F(BoxTest, WaitAfterPressHidesTheBoxBeforeTheConstructorReturns) {
+  quvo_test::BoxHook hook;
+  WarningWidget* seen = nullptr;
+  {
+    WarningWidget box("PrintStart", "", "OK", WarningWidget::kSuccess, 1);
+    seen = &box;
+    EXPECT_FALSE(box.visible());
+    EXPECT_EQ(box.value(), 1);
+  }
+  EXPECT_NE(seen, nullptr);
+}
+
+TEST_F(BoxTest, APopUpHiddenFromOutsideComesBack) {
+  struct Plan {
+    bool back = false;
+  } plan;
+  WarningWidget::SetAnswerHook(
+      [](const WarningWidget::BoxRecord&, void* d) {
+        Fl_Window* box = Fl::modal();
+        box->hide();
+        wintest::PumpUntil([&] { return box->visible() != 0; }, 50);
+        static_cast<Plan*>(d)->back = box->visible() != 0;
+        return 1;
+      },
+      &plan);
+  WarningWidget box("Text", "", "OK", WarningWidget::kWarn);
+  EXPECT_TRUE(plan.back);
+}
+
 TEST_F(BoxTest, ScreenshotsOfEveryKind) {
   quvo_test::BoxHook hook;
   hook.ScreenshotEach("widgets_win_messagebox");

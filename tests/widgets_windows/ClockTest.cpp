@@ -282,6 +282,10 @@ TEST_F(ClockTest, CommunicationTimeoutFromTheNetworkThreadReachesTheGuiLoop) {
   stop.join();
   ASSERT_TRUE(wintest::PumpUntil(
       [] { return Fl::has_timeout(QuvoClock::_timer_communicate_timeout, nullptr) == 0; }));
+  std::thread settings([] { QuvoClock::SocketStatusTimerStop(); });
+  settings.join();
+  ASSERT_TRUE(wintest::PumpUntil(
+      [&] { return Fl::has_timeout(QuvoClock::_timer_socket_status, &clock) == 0; }));
   // On expiry the network thread is told to drop an unfinished transfer.
   wintest::BusRecorder bus({YOZ::MSG_NET_COMMAND_TIMEOUT});
   QuvoClock::_timer_communicate_timeout(nullptr);

@@ -145,9 +145,10 @@ TEST_F(WaitBoxTest, TimeOutTellsTheOperatorAndClosesTheBox) {
 }
 
 TEST_F(WaitBoxTest, AnyMessageToTheBoxDisarmsTheTimeOut) {
-  auto* box = new WaitingWidget("Working");
+  auto* box = WaitingWidget::OpenForWorker("Working", 600.0);
   box->_close_cb = CountClose;
-  WaitingWidget::ArmTimeout(600.0);
+  EXPECT_TRUE(IsOpen(box));
+  EXPECT_TRUE(WaitingWidget::TimeoutArmed());
   YOZ::CYozMessageCenter::SendMessage(MSG_WAIT_CLOSE);
   ASSERT_TRUE(wintest::PumpUntil([&] { return g_closed == 1; }));
   EXPECT_FALSE(WaitingWidget::TimeoutArmed());

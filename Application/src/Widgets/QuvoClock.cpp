@@ -280,6 +280,10 @@ void QuvoClock::_timer_socket_status(void* data) {
 void QuvoClock::_timer_communicate_timeout(void*) { Post(MSG_NET_COMMAND_TIMEOUT); }
 
 void QuvoClock::SocketStatusTimerStart() {
+  if (!YOZ::CYozMessageCenter::IsGuiThread()) {
+    Fl::awake([](void*) { SocketStatusTimerStart(); }, nullptr);
+    return;
+  }
   if (!_s_clock) return;
   if (!Fl::has_timeout(_timer_socket_status, _s_clock))
     Fl::add_timeout(kSocketRestart, _timer_socket_status, _s_clock);
@@ -288,6 +292,10 @@ void QuvoClock::SocketStatusTimerStart() {
 }
 
 void QuvoClock::SocketStatusTimerStop() {
+  if (!YOZ::CYozMessageCenter::IsGuiThread()) {
+    Fl::awake([](void*) { SocketStatusTimerStop(); }, nullptr);
+    return;
+  }
   Fl::remove_timeout(_timer_socket_status, _s_clock);
   Fl::remove_timeout(_timer_socket_revc, _s_clock);
 }

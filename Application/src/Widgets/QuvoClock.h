@@ -24,6 +24,7 @@ class QuvoClock : public Fl_Box {
   bool refreshed() const { return _refresh; }
 
   // Network settings: both socket polls at 1 s from now unless pending; stop.
+  // From another thread the request is handed to the GUI thread.
   static void SocketStatusTimerStart();
   static void SocketStatusTimerStop();
   // The data-manager protocol, from the network thread: 303 after 10 s unless

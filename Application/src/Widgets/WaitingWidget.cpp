@@ -53,6 +53,14 @@ void WaitingWidget::ArmTimeout(double seconds) {
   Fl::add_timeout(seconds, waiting_timer, nullptr);
 }
 
+WaitingWidget* WaitingWidget::OpenForWorker(std::string text, double timeout) {
+  auto* box = new WaitingWidget(std::move(text));
+  box->flush();
+  Fl::wait(0.01);
+  ArmTimeout(timeout);
+  return box;
+}
+
 bool WaitingWidget::TimeoutArmed() { return Fl::has_timeout(waiting_timer, nullptr) != 0; }
 
 void WaitingWidget::_Close() {

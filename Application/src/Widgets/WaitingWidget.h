@@ -27,6 +27,9 @@ class WaitingWidget : public widget::QuvoWindow {
   static constexpr double kDefaultTimeout = 120.0;
   static void ArmTimeout(double seconds = kDefaultTimeout);
   static bool TimeoutArmed();
+  // The usual road for work handed to a worker thread: the box is made, drawn
+  // before the caller goes on, and its time-out armed.
+  static WaitingWidget* OpenForWorker(std::string text, double timeout = kDefaultTimeout);
 
   // Run just before the box deletes itself on 307, 308 or 309.
   void (*_close_cb)() = nullptr;
