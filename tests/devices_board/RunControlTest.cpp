@@ -1,8 +1,13 @@
 // The run state machine and the report parsers, from fixed start states.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "BoardHarness.h"
 #include "BoardSim.h"
+#include "DebugModule.h"
 #include "LogInUI.h"
 #include "MeasureCommon.h"
 #include "SampleFunction.h"
@@ -239,6 +244,41 @@ TEST_F(DevicesBoardRun, RawFramesNameTheRunFile) {
   Report(boardsim::Report(0x8D, Bytes({2, 1}) + boardsim::I32LE(7)));
   EXPECT_EQ(strOriDataSaveFile.rfind("/home/quvo/database/q73Data/Liquid/LiquidData_", 0), 0u);
   EXPECT_GE(measure_start_time.size(), 19u);
+}
+
+TEST_F(DevicesBoardRun, RawFramesMirroredToThePcToolForTheManufacturer) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  fcntl(sv[1], F_SETFL, O_NONBLOCK);
+  {
+    device::DebugModule tool;
+    tool.SetFd(sv[0]);
+    _debug_module = &tool;
+    const std::string body = boardsim::Report(0x8D, Bytes({1, 0}) + boardsim::I32LE(5));
+    // Below the manufacturer's level nothing goes to the PC.
+    g_iLogUserLevel = 3;
+    M::_Measure_flag = 1;
+    StartState(1, 7);
+    Report(body);
+    char buf[1024];
+    EXPECT_LE(read(sv[1], buf, sizeof buf), 0);
+    g_iLogUserLevel = 4;
+    Report(body);
+    Report(body);
+    std::string bytes;
+    ssize_t n;
+    while ((n = read(sv[1], buf, sizeof buf)) > 0) bytes.append(buf, static_cast<size_t>(n));
+    std::vector<std::string> frames = SplitFrames(bytes);
+    std::string marked = body;
+    marked[0] = 0x35;
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0], Bytes({0x35, 0x99}) + "Q73VET000001");
+    EXPECT_EQ(frames[1], marked);
+    EXPECT_EQ(frames[2], marked) << "the header goes once per run";
+    EXPECT_EQ(M::_Measure_flag, 0);
+    _debug_module = nullptr;
+  }
+  close(sv[1]);
 }
 
 TEST_F(DevicesBoardRun, CalibrationResults) {

@@ -8,6 +8,7 @@
 #include "AnalogBoardCodec.h"
 #include "AnalogBoardModule.h"
 #include "CYozSingleton.h"
+#include "DebugModule.h"
 #include "HostFile.h"
 #include "LogInUI.h"
 #include "MeasureCommon.h"
@@ -371,6 +372,18 @@ void AnalogBoardModule::_analyze_ori_result(unsigned char* body, int n) {
   if (g_iLogUserLevel != 4) return;
   // The manufacturer's PC tool gets the raw frames too, marked as its data.
   body[0] = kToolTag;
+  if (_debug_module == nullptr) return;
+  if (_Measure_flag == 1) {
+    _Measure_flag = 0;
+    char header[14] = {};
+    header[0] = static_cast<char>(kToolTag);
+    header[1] = static_cast<char>(0x99);
+    std::string id;
+    YOZ::CYozSingleton<SysSetup>::Instance()->GetStringNodeValue("SystemInfor|SystemID", id);
+    std::memcpy(header + 2, id.data(), id.size() < 12 ? id.size() : 12);
+    _debug_module->SendOriginalDataToLabview(header, 14);
+  }
+  _debug_module->SendOriginalDataToLabview(reinterpret_cast<char*>(body), n);
 }
 
 // ---------------------------------------------------------------------------
