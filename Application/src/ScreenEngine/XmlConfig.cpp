@@ -1,5 +1,7 @@
 #include "XmlConfig.h"
 
+int XmlConfig::config_page2 = 0;
+
 void XmlConfig::config_up(Fl_Widget*, void*) {}
 void XmlConfig::load_printer(Fl_Widget*, void*) {}
 void XmlConfig::load_net_set(Fl_Widget*, void*) {}

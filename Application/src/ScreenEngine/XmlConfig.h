@@ -6,6 +6,8 @@ class Fl_Widget;
 
 class XmlConfig {
  public:
+  // 0 opens the configuration menu on its first tab.
+  static int config_page2;
   static void config_up(Fl_Widget* widget, void* data);
   static void load_printer(Fl_Widget* widget, void* data);
   static void load_net_set(Fl_Widget* widget, void* data);

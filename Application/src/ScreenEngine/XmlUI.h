@@ -1,4 +1,6 @@
-// The main-menu buttons of the screen files.
+// The main-menu buttons of the screen files. Each decides from the log-in
+// level and the operator whether the operator may go where it leads: then it
+// posts the screen change, else it shows the access-refused box.
 // Its screen buttons are reached by name from the screen files.
 #pragma once
 

@@ -4,7 +4,11 @@
 #include <cstdlib>
 
 #include "CYozMessageCenter.h"
+#include "CLanguageManager.h"
+#include "CYozSingleton.h"
 #include "HostClock.h"
+#include "WarningWidget.h"
+#include "XmlDocuments.h"
 
 namespace function {
 
@@ -21,6 +25,17 @@ DiagnoseFunction::~DiagnoseFunction() {
 }
 
 void DiagnoseFunction::ThreadMessageHandle(YOZ::CYozMessage*) {}
+
+bool DiagnoseFunction::CheckVersion() {
+  static const std::string kRequired = "V1.67";
+  std::string version;
+  if (!YOZ::CYozSingleton<SampleData>::Instance()->GetStringNodeValue("BoardVersion|AnalogBoard|SoftWare", version))
+    version.clear();
+  if (version.compare(kRequired) >= 0) return true;
+  WarningWidget box(YOZ::CLanguageManager::GetStringByID("PleaseUpdateAnalogSoftWare"), "",
+                    YOZ::CLanguageManager::GetStringByID("OK"), 2);
+  return false;
+}
 
 std::string DiagnoseFunction::_CreatRandomMac(std::string id) {
   std::srand(static_cast<unsigned int>(host::Clock::Now()));

@@ -20,6 +20,9 @@ class DiagnoseFunction : public YOZ::CYozThreadDev {
   // time of the call, then three bytes fixed by the first nine digits of the
   // system ID ("%02x:..." lower-case, 17 characters).
   static std::string _CreatRandomMac(std::string id);
+  // True when the measuring board's software is at least the required one
+  // (a plain text comparison); else warns "PleaseUpdateAnalogSoftWare".
+  static bool CheckVersion();
   static void DiagnoseAnalogboardCB(Fl_Widget* widget, void* data);
   static void DiagnosePowerboardCB(Fl_Widget* widget, void* data);
   static void DiagnoseMainboardCB(Fl_Widget* widget, void* data);

@@ -72,6 +72,15 @@ bool FileExists(const std::string& logical) {
   return host::Stat(logical, &st) == 0;
 }
 
+// After a first copy: a document whose singleton was made before its file
+// existed is loaded from the copy now.
+template <typename Doc>
+Doc* Reopened(const char* path) {
+  Doc* doc = YOZ::CYozSingleton<Doc>::Instance();
+  if (!doc->IsLoaded()) doc->LoadFromOtherFile(path);
+  return doc;
+}
+
 // Factory "Version" against the working copy's; true when a refresh is due.
 // A factory default without a readable Version disables the refresh.
 template <typename Bak, typename Doc>
@@ -118,8 +127,10 @@ bool CSystemInit::_Exec(const std::string& line) {
 }
 
 void CSystemInit::SystemConfigFileInit() {
-  if (!FileExists(xmlfile::kSystemConfig))
+  if (!FileExists(xmlfile::kSystemConfig)) {
     _Exec("cp -rf /home/quvo/etc/SystemConfig.xml  /home/quvo/data/SystemConfig.xml");
+    Reopened<SystemConfig>(xmlfile::kSystemConfig);
+  }
 }
 
 void CSystemInit::DmsConfigInit() {
@@ -128,7 +139,7 @@ void CSystemInit::DmsConfigInit() {
   // done here, entry by entry, rather than by a shell expanding a glob.
   const std::string from = "/home/quvo/etc/dms_config/";
   const std::string to = "/home/quvo/data/dms_config/";
-  for (const std::string& entry : host::ListDir(from)) host::CopyPath(from + entry, to + entry, true);
+  for (const std::string& entry : host::ListDir(from)) host::CopyPath(from + entry, to, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -138,7 +149,7 @@ void CSystemInit::SysSetupFileInit() {
   SysSetup* doc = nullptr;
   if (!FileExists(xmlfile::kSysSetup)) {
     _Exec("cp -rf /home/quvo/etc/SysSetup.xml /home/quvo/data/SysSetup.xml");
-    doc = YOZ::CYozSingleton<SysSetup>::Instance();
+    doc = Reopened<SysSetup>(xmlfile::kSysSetup);
   } else {
     std::string factoryVersion;
     bool differs = VersionDiffers<SysSetupBak, SysSetup>(factoryVersion);
@@ -161,6 +172,7 @@ void CSystemInit::SysSetupFileInit() {
 void CSystemInit::TempDataFileInit() {
   if (!FileExists(xmlfile::kTempData)) {
     _Exec("cp -rf /home/quvo/etc/TempData.xml /home/quvo/data/TempData.xml");
+    Reopened<TempData>(xmlfile::kTempData);
     return;
   }
   std::string factoryVersion;
@@ -173,6 +185,7 @@ void CSystemInit::SampleDataFileInit() {
   if (FileExists(kTestCardBackup)) database::CaliDatabase::TestCardData2TestCardDB();
   if (!FileExists(xmlfile::kSampleData)) {
     _Exec("cp -rf /home/quvo/etc/SampleData.xml /home/quvo/data/SampleData.xml");
+    Reopened<SampleData>(xmlfile::kSampleData);
     database::CaliDatabase::XmlCaliInfo2CaliDB();
     return;
   }
@@ -191,6 +204,7 @@ void CSystemInit::SampleDataFileInit() {
 void CSystemInit::DataStatisticsFileInit() {
   if (!FileExists(xmlfile::kDataStatistics)) {
     _Exec("cp -rf /home/quvo/etc/DataStatistics.xml /home/quvo/data/DataStatistics.xml");
+    Reopened<DataStatistics>(xmlfile::kDataStatistics);
     return;
   }
   std::string factoryVersion;
@@ -205,6 +219,7 @@ void CSystemInit::MacTableInit() {
   static const char kCopy[] = "cp -rf /home/quvo/etc/MacTable.xml /home/quvo/data/MacTable.xml";
   if (!FileExists(xmlfile::kMacTable)) {
     _Exec(kCopy);
+    Reopened<MacTable>(xmlfile::kMacTable);
     return;
   }
   std::string factoryVersion;
@@ -295,7 +310,12 @@ void CSystemInit::CheckMac() {
 
 void CSystemInit::LanguageInit() {
   int index = 1;
-  YOZ::CYozSingleton<SysSetup>::Instance()->GetCurOptIndex("System|Language", index);
+  SysSetup* setup = YOZ::CYozSingleton<SysSetup>::Instance();
+  // The store reads a missing attribute as an empty text (index 0); a list
+  // without a chosen option means English.
+  std::string chosen;
+  if (setup->GetStringAttribute("System|Language", "CurrentOption", chosen) && !chosen.empty())
+    setup->GetCurOptIndex("System|Language", index);
   std::string file = "/home/quvo/etc/Ch.xml";
   if (index >= 0 && index <= 9) file = std::string(kEtcDir) + kLanguages[index] + ".xml";
   YOZ::CLanguageManager::LoadString(file, "", '/');
@@ -398,7 +418,13 @@ void CSystemInit::GetManufacturer() {
 void CSystemInit::GetInstru() {
   // Clear what a root authorisation left at the start of the flash partition:
   // eight '0' characters, no line end, written in place (never truncated).
-  int flags = O_WRONLY | (host::HasRoot() ? O_CREAT : 0);
+  // Under a root prefix the partition is a plain file of the root that
+  // records what was written; on the instrument the node must exist.
+  int flags = O_WRONLY;
+  if (host::HasRoot()) {
+    host::MkdirP("/dev");
+    flags |= O_CREAT;
+  }
   int fd = host::Open(kFlash, flags, 0644);
   if (fd >= 0) {
     ssize_t w = ::pwrite(fd, "00000000", 8, 0);
