@@ -18,6 +18,7 @@
 #include "QuvoChangColorButton.h"
 #include "QuvoChangImageButton.h"
 #include "QuvoCheckButton.h"
+#include "QuvoGradualColorButton.h"
 #include "QuvoLabel.h"
 #include "QuvoProgress.h"
 #include "QuvoRadioButton.h"
@@ -274,6 +275,27 @@ TEST_F(ButtonsTest, FacesOnScreen) {
   EXPECT_EQ(radio->image(), radio->image());
   EXPECT_EQ(1, radio->value());
   EXPECT_EQ(1, check->value());
+}
+
+TEST_F(ButtonsTest, GradualColorButtonDarkensTowardsTheBottomRight) {
+  auto* b = new widget::QuvoGradualColorButton(500, 100, 100, 50, "g", 0, 0);
+  Show();
+  ctl_test::Shot idle("widgets_ctl_gradual_idle");
+  ASSERT_TRUE(idle.ok());
+  EXPECT_EQ(0xFFFFFFu, idle.PixelIn(win_, 500, 100));  // white at the top-left corner
+  const unsigned int farIdle = idle.PixelIn(win_, 598, 148);
+  EXPECT_EQ(1, b->handle(FL_ENTER));
+  EXPECT_TRUE(b->hovered());
+  ctl_test::Settle();
+  ctl_test::Shot hover("widgets_ctl_gradual_hover");
+  const unsigned int farHover = hover.PixelIn(win_, 598, 148);
+  // Idle ends near RGB (190, 197, 198), hovered near (5, 99, 206): bluer.
+  EXPECT_GT(farIdle >> 16, farHover >> 16);
+  EXPECT_GT(farIdle & 0xFFu, 0xB0u);
+  EXPECT_EQ(1, b->handle(FL_LEAVE));
+  EXPECT_FALSE(b->hovered());
+  EXPECT_EQ(0, b->handle(FL_FOCUS));
+  EXPECT_STREQ("g", b->label());
 }
 
 }  // namespace
