@@ -125,12 +125,12 @@ TEST_F(KeyboardTest, SeventyNineCharactersAtMost) {
 }
 
 TEST_F(KeyboardTest, SecretModeMasksTheLine) {
-  Script script(0.01);
+  Script script(0.1);
   int inputType = -1;
   script.Then([] { TapChar('p'); }).Then([] { TapChar('w'); });
   script.Then([&inputType] {
     inputType = Open()->input()->type();
-    ctl_test::Settle(2);
+    ctl_test::Settle(5);
     quvo_test::SaveScreenshot("widgets_ctl_softkeyboard_secret");
   });
   script.Then([] { Tap(kOk); });
