@@ -1,6 +1,7 @@
 #include "Browser.h"
 
 #include <FL/Fl_Box.H>
+#include <FL/Fl_Group.H>
 
 #include <cstdlib>
 #include <string>
@@ -84,8 +85,14 @@ void Browser::create_record_list() {
     std::string spec;
     const std::string path = xmlconfig + "|Width|Opt" + std::to_string(i);
     if (!temp->GetStringNodeValue(path, spec)) {
-      WarningWidget box(YOZ::CLanguageManager::GetStringByID("XMLReadErr"), "",
-                        YOZ::CLanguageManager::GetStringByID("OK"), 2);
+      // The box is a window of its own: the screen's open container must be
+      // the current group again afterwards, or the later titles are lost.
+      Fl_Group* const open = Fl_Group::current();
+      {
+        WarningWidget box(YOZ::CLanguageManager::GetStringByID("XMLReadErr"), "",
+                          YOZ::CLanguageManager::GetStringByID("OK"), 2);
+      }
+      Fl_Group::current(open);
       continue;
     }
     const std::size_t comma = spec.find(',');

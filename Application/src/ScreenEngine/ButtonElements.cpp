@@ -99,17 +99,17 @@ bool Button::create(const char*) {
   if (c == -1) {
     button_->color(kButtonLight);
   } else if (c == 0) {
-    button_->selection_color(FL_WHITE);
+    button_->selection_color(kWhite);
     button_->color(kPanelGrey);
   } else {
-    button_->selection_color(FL_WHITE);
+    button_->selection_color(kWhite);
     button_->color(color);
   }
 
   if (position == 1) {
     button_->align(FL_ALIGN_INSIDE);
   } else if (position == 0) {
-    button_->labelcolor(FL_WHITE);
+    button_->labelcolor(kWhite);
     button_->align(kBackdrop);
     if (Begins(text, "Enter") || Begins(text, "save") || Begins(text, "up")) {
       button_->copy_label("");
@@ -152,7 +152,7 @@ bool StateButton::create(const char*) {
   active_button = button_;
   SetTranslatedLabel(button_, text);
   button_->labelsize(labelsize);
-  button_->labelcolor(FL_WHITE);
+  button_->labelcolor(kWhite);
   button_->labelfont(labelfont);
   button_->deactivate();
   button_->align(kBackdrop);

@@ -24,7 +24,7 @@ bool Group::create(const char* name) {
   group->labelsize(labelsize);
   group->labelfont(labelfont);
   group->box(FL_NO_BOX);
-  group->color(FL_WHITE);
+  group->color(kWhite);
   group->begin();
   return true;
 }
@@ -45,8 +45,8 @@ bool Tab::create(const char* name) {
   } else {
     WidgetCallBack::back(tab, window::win, callback);
   }
-  tab->selection_color(FL_WHITE);
-  tab->color(FL_WHITE);
+  tab->selection_color(kWhite);
+  tab->color(kWhite);
   tab->SetMinTabWidth(120);
   tab->box(FL_DOWN_BOX);
   box_type(tab);

@@ -1,6 +1,7 @@
 #include "ScreenApplication.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Group.H>
 
 #include <cstdlib>
 #include <cstring>
@@ -311,9 +312,14 @@ bool Application::load(const char* path) {
   if (!NameIs(it.text, it.length, "application")) return false;
   if (!document.child(it)) return false;
 
+  // Containers the file leaves open must not catch widgets made after the
+  // screen stands (pop-ups, the next screen): the toolkit's current group is
+  // put back as it was.
+  Fl_Group* const before = Fl_Group::current();
   current_parent_ = nullptr;
   process_nodes(document, it);
   current_parent_ = nullptr;
+  Fl_Group::current(before);
   // The document goes with this scope; the elements copied what they keep.
   return root_count_ > 0;
 }

@@ -104,7 +104,7 @@ bool ColorTypeShade(const char* colortype, Fl_Color& out) {
   if (std::strncmp(colortype, "GRAY", 4) == 0) {
     out = kScreenGrey;
   } else if (std::strncmp(colortype, "WHITE", 5) == 0) {
-    out = FL_WHITE;
+    out = kWhite;
   } else if (std::strncmp(colortype, "MIDDLE", 6) == 0) {
     out = kPanelGrey;
   } else {
@@ -137,7 +137,7 @@ bool LabelBackground(int color, Fl_Color& out) {
     return true;
   }
   if (color == 7) {
-    out = FL_WHITE;
+    out = kWhite;
     return true;
   }
   return false;

@@ -30,6 +30,8 @@ bool ColorTypeShade(const char* colortype, Fl_Color& out);
 constexpr Fl_Color kScreenGrey = 0xF3F3F300u;   // RGB 243, 243, 243
 constexpr Fl_Color kPanelGrey = 0xF0F0F000u;    // RGB 240, 240, 240
 constexpr Fl_Color kButtonLight = 0xFCFCFC00u;  // RGB 252, 252, 252
+// Index 7 of the colour map: the white the screens are drawn with.
+constexpr Fl_Color kWhite = 7;
 
 // Box element: background from "color" (-1 screen grey, 0 panel grey, else the
 // number) and label colour from "labelcolor" (-1 grey 49, above 0 the number,
