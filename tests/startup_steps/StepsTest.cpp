@@ -14,6 +14,7 @@
 #include "CYozSingleton.h"
 #include "DiagnoseFunction.h"
 #include "HostClock.h"
+#include "SampleFunction.h"
 #include "StartupHarness.h"
 #include "WidgetCallBack.h"
 #include "XmlDocuments.h"
@@ -253,6 +254,24 @@ TEST_F(StepsTest, BoardQueriesInOrder) {
     EXPECT_EQ(c.got[3], std::make_pair(215, std::string()));
     YOZ::CYozMessageCenter::UnsubscribeMessage(c, 187);
     YOZ::CYozMessageCenter::UnsubscribeMessage(c, 215);
+  });
+}
+
+TEST_F(StepsTest, WorkflowObjectsListenOnceMade) {
+  InChild([] {
+    YOZ::YozInit("");
+    CSystemInit::FunctionInit();
+    CSystemInit::DatabaseInit();
+    const char live[2] = {0x34, 0x12};
+    YOZ::CYozMessageCenter::SendMessage(63, 2, live);
+    YOZ::CYozMessageCenter::DispatchPending();
+    EXPECT_EQ(function::SampleFunction::_Measuring_RealTimeResult, 0x1234);
+    YOZ::CYozMessageCenter::SendMessage(64);
+    const char waiting = 2;
+    YOZ::CYozMessageCenter::SendMessage(73, 1, &waiting);
+    YOZ::CYozMessageCenter::DispatchPending();
+    EXPECT_EQ(function::SampleFunction::_Measuring_RealTimeResult, 65535);
+    EXPECT_EQ(function::SampleDemo::_m_iState, 2);
   });
 }
 

@@ -1,0 +1,117 @@
+// The main-menu buttons: who may go where, the order of the leave notice and
+// the screen change, and the access-refused and version boxes.
+#include <gtest/gtest.h>
+
+#include <FL/Fl_Box.H>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "BoxHook.h"
+#include "CYozMessageCenter.h"
+#include "CYozSingleton.h"
+#include "DataAbstract.h"
+#include "LogInUI.h"
+#include "SampleFunction.h"
+#include "TempRoot.h"
+#include "XmlConfig.h"
+#include "XmlDocuments.h"
+#include "XmlUI.h"
+
+namespace {
+
+struct Collector : YOZ::CYozThreadDev {
+  std::vector<std::pair<int, std::string>> got;
+  void ThreadMessageHandle(YOZ::CYozMessage* m) override {
+    got.emplace_back(m->GetId(), std::string(m->GetData() ? m->GetData() : "", m->GetLength()));
+  }
+};
+
+std::string Path(const char* p) { return std::string(p, std::string(p).size() + 1); }
+
+class MenuTest : public quvo_test::RootTest {};
+
+TEST_F(MenuTest, ButtonsFollowTheLevelAndTheOperator) {
+  root_.Write("/home/quvo/data/SampleData.xml",
+              "<?xml version=\"1.0\" ?>\n<SampleData><Version>1</Version><BoardVersion><AnalogBoard><SoftWare>"
+              "V1.67</SoftWare></AnalogBoard></BoardVersion></SampleData>\n");
+  YOZ::YozInit("");
+  Collector c;
+  YOZ::CYozMessageCenter::SubscribeMessage(c, 50);
+  YOZ::CYozMessageCenter::SubscribeMessage(c, 70);
+  quvo_test::BoxHook hook;
+  Fl_Box w(0, 0, 10, 10);
+  int data = 1;
+
+  const std::string sample = Path("/home/quvo/etc/GUIxml/Sample/MainUI.xml");
+  const std::string demo = Path("/home/quvo/etc/GUIxml/Demo/SampleDemo/MainUIDemo.xml");
+  const std::string config = Path("/home/quvo/etc/GUIxml/Configuration/Config.xml");
+  const std::string database = Path("/home/quvo/etc/Database.xml");
+  const std::string qc = Path("/home/quvo/etc/GUIxml/QC/QC.xml");
+  using Msgs = std::vector<std::pair<int, std::string>>;
+  const Msgs none;
+
+  struct Row {
+    const char* name;
+    void (*cb)(Fl_Widget*, void*);
+    bool args;
+    const char* opr;
+    int level;
+    const char* version;
+    Msgs expect;
+    const char* box;  // text of the one box shown, or nullptr
+  } rows[] = {
+      {"home as demo", XmlUI::home_up, true, "demo", 1, "V1.67", {{50, demo}}, nullptr},
+      {"home as operator", XmlUI::home_up, true, "op", 1, "V1.67", {{50, sample}}, nullptr},
+      {"home without widget", XmlUI::home_up, false, "op", 1, "V1.67", none, nullptr},
+      {"config level 1 refused", XmlUI::load_config_login, true, "op", 1, "V1.67", none, "AccessReject"},
+      {"config level 2", XmlUI::load_config_login, true, "adm", 2, "V1.67", {{70, ""}, {50, config}}, nullptr},
+      {"database as demo", XmlUI::load_database, false, "demo", 1, "V1.67", none, "AccessReject"},
+      {"database as Demo", XmlUI::load_database, false, "Demo", 1, "V1.67", {{70, ""}, {50, database}}, nullptr},
+      {"QC with old board software", XmlUI::load_QC, false, "op", 1, "V1.66", none, "PleaseUpdateAnalogSoftWare"},
+      {"QC with no board version", XmlUI::load_QC, false, "op", 1, "", none, "PleaseUpdateAnalogSoftWare"},
+      {"QC as demo", XmlUI::load_QC, false, "demo", 1, "V1.675", none, "AccessReject"},
+      {"QC as operator", XmlUI::load_QC, false, "op", 1, "V10.00", {{70, ""}, {50, qc}}, nullptr},
+      {"demo config level 1", XmlUI::load_demo_config, true, "demo", 1, "V1.67", {{70, ""}, {50, config}}, nullptr},
+      {"demo config level 2 refused", XmlUI::load_demo_config, true, "adm", 2, "V1.67", none, "AccessReject"},
+      {"demo QC refused", XmlUI::load_demo_QC, true, "demo", 1, "V1.67", none, "AccessReject"},
+      {"demo database refused", XmlUI::load_database_demo, true, "demo", 1, "V1.67", none, "AccessReject"},
+  };
+  SampleData* doc = YOZ::CYozSingleton<SampleData>::Instance();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    c.got.clear();
+    hook.Clear();
+    widget::LogInUI::cur_opr = r.opr;
+    widget::LogInUI::loginlevel = r.level;
+    doc->SetStringNodeValue("BoardVersion|AnalogBoard|SoftWare", r.version);
+    function::SampleFunction::_m_cBloodType = 4;
+    XmlConfig::config_page2 = 1;
+    database::DataAbstract::searchflag = true;
+    r.cb(r.args ? &w : nullptr, r.args ? &data : nullptr);
+    YOZ::CYozMessageCenter::DispatchPending();
+    EXPECT_EQ(c.got, r.expect);
+    if (r.box) {
+      ASSERT_EQ(hook.boxes().size(), 1u);
+      EXPECT_EQ(hook.boxes()[0].text, r.box);
+      EXPECT_EQ(hook.boxes()[0].kind, 2);
+      EXPECT_FALSE(hook.boxes()[0].hasExit);
+    } else {
+      EXPECT_TRUE(hook.boxes().empty());
+    }
+    if (r.cb == XmlUI::home_up && r.args) {
+      EXPECT_EQ(function::SampleFunction::_m_cBloodType, std::string(r.opr) == "demo" ? 4 : 1);
+    }
+    if (r.cb == XmlUI::load_config_login) {
+      EXPECT_EQ(XmlConfig::config_page2, 0);
+    }
+    if (r.cb == XmlUI::load_database) {
+      EXPECT_EQ(database::DataAbstract::searchflag, std::string(r.opr) == "demo");
+    }
+  }
+  YOZ::CYozMessageCenter::UnsubscribeMessage(c, 50);
+  YOZ::CYozMessageCenter::UnsubscribeMessage(c, 70);
+}
+
+}  // namespace
