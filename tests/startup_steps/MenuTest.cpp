@@ -114,4 +114,95 @@ TEST_F(MenuTest, ButtonsFollowTheLevelAndTheOperator) {
   YOZ::CYozMessageCenter::UnsubscribeMessage(c, 70);
 }
 
+TEST_F(MenuTest, ConfigurationPagesSpeciesServiceAndPasswordReset) {
+  root_.Write("/home/quvo/etc/SysSetup.xml",
+              "<?xml version=\"1.0\" ?>\n<SysSetup><Version>1</Version><Security><Login><SysPassword>135790"
+              "</SysPassword></Login></Security></SysSetup>\n");
+  root_.Write("/home/quvo/data/SysSetup.xml",
+              "<?xml version=\"1.0\" ?>\n<SysSetup><Version>1</Version><System><Language CurrentOption=\"0\">"
+              "<Opt0>Ch</Opt0><Opt1>En</Opt1></Language></System><ReferenceRanges><current_set_animal>1"
+              "</current_set_animal></ReferenceRanges><Security><Login><SysPassword>111111</SysPassword></Login>"
+              "</Security></SysSetup>\n");
+  YOZ::YozInit("");
+  Collector c;
+  YOZ::CYozMessageCenter::SubscribeMessage(c, 50);
+  YOZ::CYozMessageCenter::SubscribeMessage(c, 70);
+  quvo_test::BoxHook hook;
+  Fl_Box w(0, 0, 10, 10);
+  int data = 1;
+  const std::string dir = "/home/quvo/etc/GUIxml/Configuration/";
+  auto shown = [&](const char* f) { return std::vector<std::pair<int, std::string>>{{50, Path((dir + f).c_str())}}; };
+  auto run = [&](void (*cb)(Fl_Widget*, void*), int level, bool args) {
+    c.got.clear();
+    hook.Clear();
+    widget::LogInUI::loginlevel = level;
+    cb(args ? &w : nullptr, args ? &data : nullptr);
+    YOZ::CYozMessageCenter::DispatchPending();
+  };
+
+  // Level 1 is refused, even through a button without widget or data.
+  for (bool args : {true, false}) {
+    run(XmlConfig::load_net_set, 1, args);
+    EXPECT_TRUE(c.got.empty());
+    ASSERT_EQ(hook.boxes().size(), 1u);
+    EXPECT_EQ(hook.boxes()[0].text, "AccessReject");
+  }
+  struct Page {
+    void (*cb)(Fl_Widget*, void*);
+    const char* file;
+    int flag;
+  } pages[] = {{XmlConfig::load_net_set, "Net.xml", 0},           {XmlConfig::load_system, "System.xml", 0},
+               {XmlConfig::load_power, "Power.xml", 0},           {XmlConfig::load_printer, "Printer.xml", 0},
+               {XmlConfig::load_clean_screen, "CleanScreen.xml", 0}, {XmlConfig::load_range, "AnimalRange.xml", 0},
+               {XmlConfig::load_about, "About.xml", 0},           {XmlConfig::load_unit, "Unit.xml", 1},
+               {XmlConfig::load_correlation, "Correlation.xml", 1}, {XmlConfig::load_liquid_lockout, "LiquidLockout.xml", 1},
+               {XmlConfig::load_patient_infor, "PatientInfor.xml", 1}, {XmlConfig::LoadCaliSelectSetting, "CaliSelect.xml", 1},
+               {XmlConfig::LoadInterSimulatorSetting, "InterSimulator.xml", 1}};
+  for (const Page& p : pages) {
+    SCOPED_TRACE(p.file);
+    XmlConfig::config_page2 = 1 - p.flag;
+    run(p.cb, 2, true);
+    EXPECT_EQ(c.got, shown(p.file));
+    EXPECT_EQ(XmlConfig::config_page2, p.flag);
+    EXPECT_TRUE(hook.boxes().empty());
+    // Back to the menu keeps the tab the page chose.
+    run(XmlConfig::config_up, 0, true);
+    EXPECT_EQ(c.got, shown("Config.xml"));
+    EXPECT_EQ(XmlConfig::config_page2, p.flag);
+  }
+
+  // A species button stores the species on disk before the range page opens.
+  run(XmlConfig::rabbit_range_cb, 3, true);
+  EXPECT_EQ(c.got, shown("Range.xml"));
+  EXPECT_NE(root_.Read("/home/quvo/data/SysSetup.xml").find("<current_set_animal>6</current_set_animal>"),
+            std::string::npos);
+
+  // The service screen: level 2 refused after the flag was cleared; level 3 in Chinese.
+  XmlConfig::config_page2 = 1;
+  run(XmlConfig::load_Diagnose_login, 2, true);
+  EXPECT_TRUE(c.got.empty());
+  EXPECT_EQ(hook.boxes().size(), 1u);
+  EXPECT_EQ(XmlConfig::config_page2, 0);
+  run(XmlConfig::load_Diagnose_login, 3, true);
+  EXPECT_EQ(c.got, shown("DiagnoseCh.xml"));
+
+  // Password reset: only level 4, only after OK, to the factory value.
+  run(XmlConfig::load_reset_syspass, 3, false);
+  ASSERT_EQ(hook.boxes().size(), 1u);
+  EXPECT_EQ(hook.boxes()[0].text, "AccessReject");
+  hook.Queue({quvo_test::BoxHook::kExit});
+  run(XmlConfig::load_reset_syspass, 4, false);
+  ASSERT_EQ(hook.boxes().size(), 1u);
+  EXPECT_EQ(hook.boxes()[0].text, "SureResetSyspas");
+  EXPECT_EQ(hook.boxes()[0].kind, 1);
+  EXPECT_NE(root_.Read("/home/quvo/data/SysSetup.xml").find("<SysPassword>111111</SysPassword>"), std::string::npos);
+  run(XmlConfig::load_reset_syspass, 4, false);
+  ASSERT_EQ(hook.boxes().size(), 2u);
+  EXPECT_EQ(hook.boxes()[1].text, "ResetSysPasswordOK");
+  EXPECT_EQ(hook.boxes()[1].kind, 0);
+  EXPECT_NE(root_.Read("/home/quvo/data/SysSetup.xml").find("<SysPassword>135790</SysPassword>"), std::string::npos);
+  YOZ::CYozMessageCenter::UnsubscribeMessage(c, 50);
+  YOZ::CYozMessageCenter::UnsubscribeMessage(c, 70);
+}
+
 }  // namespace

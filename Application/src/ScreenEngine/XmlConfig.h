@@ -1,5 +1,7 @@
-// The configuration-menu buttons of the screen files.
-// Its screen buttons are reached by name from the screen files.
+// The configuration-menu buttons of the screen files: each opens one settings
+// page under the log-in level rule (administrator or more), remembers which tab
+// of the menu to show on the way back, and the species buttons record the
+// species whose reference ranges are edited.
 #pragma once
 
 class Fl_Widget;
@@ -30,4 +32,6 @@ class XmlConfig {
   static void LoadCaliSelectSetting(Fl_Widget* widget, void* data);
   static void load_about(Fl_Widget* widget, void* data);
   static void load_reset_syspass(Fl_Widget* widget, void* data);
+  // Not bound by any screen: the system-password change at exactly level 2.
+  static void load_change_syspass(Fl_Widget* widget, void* data);
 };
