@@ -184,20 +184,32 @@ TEST_F(BoxTest, WaitAfterPressHidesTheBoxBeforeTheConstructorReturns) {
 }
 
 TEST_F(BoxTest, APopUpHiddenFromOutsideComesBack) {
+  // Something else hides the box; its own loop shows it again, and a real
+  // click on OK then answers it.
   struct Plan {
+    Fl_Window* box = nullptr;
     bool back = false;
   } plan;
   WarningWidget::SetAnswerHook(
       [](const WarningWidget::BoxRecord&, void* d) {
-        Fl_Window* box = Fl::modal();
-        box->hide();
-        wintest::PumpUntil([&] { return box->visible() != 0; }, 50);
-        static_cast<Plan*>(d)->back = box->visible() != 0;
-        return 1;
+        auto* p = static_cast<Plan*>(d);
+        p->box = Fl::modal();
+        p->box->hide();
+        Fl::add_timeout(
+            0.5,
+            [](void* d2) {
+              auto* q = static_cast<Plan*>(d2);
+              q->back = q->box->visible() != 0;
+              wintest::Pump(5);
+              wintest::Click(ButtonX(450), ButtonY());
+            },
+            p);
+        return -1;
       },
       &plan);
   WarningWidget box("Text", "", "OK", WarningWidget::kWarn);
   EXPECT_TRUE(plan.back);
+  EXPECT_EQ(box.value(), 1);
 }
 
 TEST_F(BoxTest, ScreenshotsOfEveryKind) {
