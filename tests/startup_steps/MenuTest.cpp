@@ -14,6 +14,7 @@
 #include "DataAbstract.h"
 #include "LogInUI.h"
 #include "SampleFunction.h"
+#include "StartupHarness.h"
 #include "TempRoot.h"
 #include "XmlConfig.h"
 #include "XmlDocuments.h"
@@ -32,10 +33,16 @@ std::string Path(const char* p) { return std::string(p, std::string(p).size() + 
 
 class MenuTest : public quvo_test::RootTest {};
 
+void MainMenuChecks();
+
 TEST_F(MenuTest, ButtonsFollowTheLevelAndTheOperator) {
   root_.Write("/home/quvo/data/SampleData.xml",
               "<?xml version=\"1.0\" ?>\n<SampleData><Version>1</Version><BoardVersion><AnalogBoard><SoftWare>"
               "V1.67</SoftWare></AnalogBoard></BoardVersion></SampleData>\n");
+  startup_test::InChild([] { MainMenuChecks(); });
+}
+
+void MainMenuChecks() {
   YOZ::YozInit("");
   Collector c;
   YOZ::CYozMessageCenter::SubscribeMessage(c, 50);
@@ -114,6 +121,8 @@ TEST_F(MenuTest, ButtonsFollowTheLevelAndTheOperator) {
   YOZ::CYozMessageCenter::UnsubscribeMessage(c, 70);
 }
 
+void ConfigurationChecks(const quvo_test::TempRoot& root);
+
 TEST_F(MenuTest, ConfigurationPagesSpeciesServiceAndPasswordReset) {
   root_.Write("/home/quvo/etc/SysSetup.xml",
               "<?xml version=\"1.0\" ?>\n<SysSetup><Version>1</Version><Security><Login><SysPassword>135790"
@@ -123,6 +132,11 @@ TEST_F(MenuTest, ConfigurationPagesSpeciesServiceAndPasswordReset) {
               "<Opt0>Ch</Opt0><Opt1>En</Opt1></Language></System><ReferenceRanges><current_set_animal>1"
               "</current_set_animal></ReferenceRanges><Security><Login><SysPassword>111111</SysPassword></Login>"
               "</Security></SysSetup>\n");
+  // The settings singleton must load from this root: a process of its own.
+  startup_test::InChild([&] { ConfigurationChecks(root_); });
+}
+
+void ConfigurationChecks(const quvo_test::TempRoot& root_) {
   YOZ::YozInit("");
   Collector c;
   YOZ::CYozMessageCenter::SubscribeMessage(c, 50);
