@@ -1,5 +1,13 @@
 #include "NoteDatabase.h"
 
+#include <sqlite3.h>
+
+#include <string>
+
+#include "CSqlite3DB.h"
+#include "CYozSingleton.h"
+#include "XmlDocuments.h"
+
 namespace database {
 
 void NoteDatabase::Note_search_cb(Fl_Widget*, void*) {}
@@ -7,5 +15,49 @@ void NoteDatabase::Note_search(Fl_Widget*, void*) {}
 void NoteDatabase::Note_print_cb(Fl_Widget*, void*) {}
 void NoteDatabase::Note_search_up_cb(Fl_Widget*, void*) {}
 void NoteDatabase::Note_usb_cb(Fl_Widget*, void*) {}
+
+void NoteDatabase::Note_insert() {
+  sqlite3* db = objDB.GetHandle();
+  if (!db) return;
+  auto* temp = YOZ::CYozSingleton<TempData>::Instance();
+  auto* sample = YOZ::CYozSingleton<SampleData>::Instance();
+  std::string date, opr, event;
+  temp->GetStringNodeValue("NoteDB|Date", date);
+  temp->GetStringNodeValue("NoteDB|OperatorID", opr);
+  temp->GetStringNodeValue("NoteDB|Event", event);
+  sqlite3_exec(db,
+               "CREATE TABLE IF NOT EXISTS NoteDB (Date TEXT, OperatorID TEXT, Event TEXT, Accession TEXT)",
+               nullptr, nullptr, nullptr);
+  int a = 1;
+  if (!sample->GetNumericalNodeValue<int>("Accession|Note", a)) a = 1;
+  // A counter that lags behind the table never repeats a number.
+  int highest = 0;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT MAX(CAST(Accession AS INTEGER)) FROM NoteDB", -1, &stmt, nullptr) == SQLITE_OK) {
+    if (sqlite3_step(stmt) == SQLITE_ROW) highest = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+  }
+  if (a <= highest) a = highest + 1;
+  std::string accession = std::to_string(a);
+  temp->LockedSave(true);
+  temp->SetStringNodeValue("NoteDB|Accession", accession);
+  temp->LockedSave(false);
+  temp->SaveFile();
+  sample->LockedSave(true);
+  sample->SetNumericalNodeValue<int>("Accession|Note", a + 1);
+  sample->LockedSave(false);
+  sample->SaveFile();
+  stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "INSERT INTO NoteDB (Date, OperatorID, Event, Accession) VALUES (?1, ?2, ?3, ?4)", -1,
+                         &stmt, nullptr) != SQLITE_OK) {
+    return;
+  }
+  sqlite3_bind_text(stmt, 1, date.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(stmt, 2, opr.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(stmt, 3, event.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(stmt, 4, accession.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_step(stmt);
+  sqlite3_finalize(stmt);
+}
 
 }  // namespace database

@@ -13,6 +13,11 @@ class NoteDatabase {
   static void Note_print_cb(Fl_Widget* widget, void* data);
   static void Note_search_up_cb(Fl_Widget* widget, void* data);
   static void Note_usb_cb(Fl_Widget* widget, void* data);
+
+  // Appends one event-log row from the staged TempData keys "NoteDB|Date",
+  // "NoteDB|OperatorID" and "NoteDB|Event" under the next accession; the
+  // caller stages the keys and saves the document first.
+  static void Note_insert();
 };
 
 }  // namespace database

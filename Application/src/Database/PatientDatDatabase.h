@@ -21,6 +21,9 @@ class PatientDatDatabase {
   // The next free proposed sample ID of today, or the prefix and "000" when
   // every number of the day is taken.
   static std::string Get_Current_SampleID();
+  // Adds the osmolality columns to a calculated-value table made before they
+  // existed, marking the old rows as without a value; run once after start.
+  static void patientcalculate_add_column();
 
   // The patient list's buttons, reached by name from its screen file.
   static void patientdat_export_cb(Fl_Widget* widget, void* data);

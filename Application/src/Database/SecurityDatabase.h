@@ -2,6 +2,8 @@
 // Its screen buttons are reached by name from the screen files.
 #pragma once
 
+#include <string>
+
 class Fl_Widget;
 
 namespace database {
@@ -16,6 +18,11 @@ class SecurityDatabase {
   static void security_search_cb(Fl_Widget* widget, void* data);
   static void security_search(Fl_Widget* widget, void* data);
   static void security_search_up_cb(Fl_Widget* widget, void* data);
+
+  // Looks the operator ID up in "SecurityDB" (exact, the ID bound as a
+  // parameter): 1 with the account's password copied into password, 0 with
+  // password untouched when there is no such account.
+  static int OprIsExist(std::string id, std::string& password);
 };
 
 }  // namespace database

@@ -8,6 +8,8 @@ int socket_transmit_status = 0;
 int socket_recv_status = 0;
 
 unsigned char NetConfig::wifi_Connect_OK = 0;
+unsigned char& NetConfig::Wifi_Join_OK = NetConfig::wifi_Connect_OK;
+bool NetConfig::Net_DM_OK = false;
 bool NetConfig::Net_DMS_Auto_Status = false;
 bool NetConfig::Net_Auto_Transmit = false;
 

@@ -31,6 +31,10 @@ class NetConfig {
 
   // 1 once the Wi-Fi module has joined its network.
   static unsigned char wifi_Connect_OK;
+  // The same flag under the name the status bar's poll reads.
+  static unsigned char& Wifi_Join_OK;
+  // True while the data-manager server link is up.
+  static bool Net_DM_OK;
   // A transfer of all records requested by the data-manager server runs.
   static bool Net_DMS_Auto_Status;
   // Set by the wait box when a transfer's closing message arrives.

@@ -39,6 +39,11 @@ class DiagnoseFunction : public YOZ::CYozThreadDev {
   static void DiagnoseClrDataCB(Fl_Widget* widget, void* data);
   static void VersionUpdateCB(Fl_Widget* widget, void* data);
   static void GetRootAuthCB(Fl_Widget* widget, void* data);
+
+  // Turns the screen-grab switch off: when "System|GrabSCreenSwitch" is 1 the
+  // status bar's grab button is hidden, the switch set to 0 and the settings
+  // saved. Called at shutdown and at every log-out.
+  static void Manage_GrabScreen();
 };
 
 }  // namespace function

@@ -1,40 +1,76 @@
-// The log-in state of the instrument: the current operator and the log-in level
-// that screens read to gate and stamp their work, and the log-out.
+// The log-in of the instrument and the owner of who is logged in: the current
+// operator and the log-in level that screens read to gate and stamp their work,
+// the credential check of the log-in screen, the first-use log-in, the scanned
+// operator badge and the log-out.
 #pragma once
 
+#include <ctime>
 #include <string>
+
+#include "CYozThread.h"
 
 class Fl_Widget;
 
 namespace widget {
 
-class LogInUI {
+class LogInUI : public YOZ::CYozThreadDev {
  public:
-  // 0 none, 1 operator, 2 administrator, 3 service, 4 manufacturer.
+  // Geometry and label are not used. Writes the logged-out keys and puts up the
+  // log-in screen through the screen switcher, which must exist.
+  LogInUI(int x, int y, int w, int h, const char* label = nullptr);
+  ~LogInUI() override;
+  void ThreadMessageHandle(YOZ::CYozMessage* message) override;
+
+  // 0 none, 1 operator (also the demonstration account), 2 administrator,
+  // 3 service, 4 manufacturer.
   static int loginlevel;
   // The logged-in operator's ID ("" after log-out; "demo" is the
-  // demonstration operator).
+  // demonstration operator, "factory" the first-use log-in).
   static std::string cur_opr;
-  // The typed password, kept only while logged in; wiped at log-out.
+  // The typed password, kept in memory only while logged in; wiped at log-out.
   static std::string cur_pas;
 
   // Copies the logged-in operator's ID into out; records, reports and the
   // measuring-board link stamp and decide with it.
   static void get_current_opr(std::string& out);
+  static bool demo_judge();
+  // 1 to 16 ASCII letters or digits.
+  static bool _operator_id_valid(const char* id);
+  // The credential check of the log-in screen: 1 logged in, 0 not.
+  static int idpassword_match(Fl_Widget* widget, void* data);
 
   // Logs the current operator out without asking and shows the log-in screen;
   // power save calls it in protected mode instead of suspending.
   static void log_in_main();
+  // Clears the log-in state when the settings say nobody is logged in.
+  static void log_reset();
+
+  // Puts a scanned operator ID into the current screen's ID field.
+  static void _load_swipe_operator(char* text, int length);
 
   // Writes the logged-out keys of "Security|Login" as one batch and saves.
   static void _write_logged_out();
   // Overwrites a secret's bytes before it is emptied.
   static void _wipe(std::string& secret);
 
-  // The log-in screen's buttons, reached by name from its screen file.
+  // The screens' buttons, reached by name from the screen files.
   static void xml_scan_operator(Fl_Widget* widget, void* data);
   static void main_login_match(Fl_Widget* widget, void* data);
   static void log_init_match(Fl_Widget* widget, void* data);
+  static void log_out(Fl_Widget* widget, void* data);
+  static void log_init_err(Fl_Widget* widget, void* data);
+
+  // Consecutive failed credential checks, and the time before which the next
+  // attempt is refused unchecked: after three failures each further one
+  // doubles the wait, up to a minute.
+  static int _failed_attempts;
+  static time_t _retry_after;
+  static void _ResetFailures();
+
+ private:
+  static void _WriteLoginBatch(const std::string& id);
+  static void _StageEvent(const std::string& opr, int event);
+  static void _CommonLogOut();
 };
 
 }  // namespace widget

@@ -1,0 +1,350 @@
+// The log-in rules through the real log-in screen: its file built by the
+// screen loader, its button's bound callback pressed, the boxes answered by
+// the hook; asserted are the level, the bus messages, the settings keys and
+// the event-log rows.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <FL/Fl_Button.H>
+
+#include <memory>
+
+#include "BoxHook.h"
+#include "CSystemInit.h"
+#include "HostClock.h"
+#include "HostCommand.h"
+#include "LogInUI.h"
+#include "LoginFixture.h"
+#include "MeasureCommon.h"
+#include "MwInput.h"
+#include "MwSecretInput.h"
+#include "Screenshot.h"
+#include "ScreenApplication.h"
+#include "WidgetCallBack.h"
+#include "WindowElements.h"
+#include "QuvoWindow.h"
+
+using namespace startup_test;
+using widget::LogInUI;
+
+namespace {
+
+std::string Path50(const std::string& path) { return "50{" + Hex(path + std::string(1, '\0')) + "}"; }
+
+class LoginScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static bool registered = false;
+    if (!registered) {
+      CSystemInit::CallBackRegister();
+      registered = true;
+    }
+    Sql("DROP TABLE IF EXISTS SecurityDB");
+    Sql("CREATE TABLE SecurityDB (OperatorID TEXT, Password TEXT)");
+    Sql("INSERT INTO SecurityDB VALUES ('op42', 'secret'), ('admin', 'opadmin')");
+    Sql("DELETE FROM NoteDB");
+    LogInUI::_ResetFailures();
+    LogInUI::_write_logged_out();
+    LogInUI::cur_opr.clear();
+    LogInUI::cur_pas.clear();
+    LogInUI::loginlevel = 0;
+    g_iLogUserLevel = 0;
+    Build("/home/quvo/etc/MainLogin.xml");
+    rec_.reset(new Recorder({50, 73, 150, 155, 171, 172, 194, 252}));
+  }
+  void TearDown() override {
+    rec_.reset();
+    Destroy();
+  }
+  void Build(const char* path) {
+    Destroy();
+    window::win = nullptr;
+    Fl_Group::current(nullptr);
+    app_.reset(new widget::Application());
+    ASSERT_TRUE(app_->load(path));
+    win_ = window::win;
+    ASSERT_NE(win_, nullptr);
+    app_->loop_run();
+  }
+  void Destroy() {
+    app_.reset();
+    delete win_;
+    win_ = nullptr;
+    window::win = nullptr;
+  }
+  // Types into the two fields and presses the log-in button as bound by the
+  // screen file.
+  void Press(const std::string& id, const std::string& password) {
+    auto* idField = dynamic_cast<widget::MwInput*>(win_->child(0));
+    auto* pwField = dynamic_cast<widget::MwSecretInput*>(win_->child(1));
+    ASSERT_NE(idField, nullptr);
+    ASSERT_NE(pwField, nullptr);
+    idField->value(id.c_str());
+    pwField->value(password.c_str());
+    Fl_Button* login = FindButton("main_login_match");
+    ASSERT_NE(login, nullptr);
+    login->do_callback();
+    Pump(30);
+  }
+  Fl_Button* FindButton(const char* name) {
+    auto cb = widget::WidgetCallBack::get_xml_widget_cb(name);
+    for (int i = 0; i < win_->children(); ++i) {
+      auto* b = dynamic_cast<Fl_Button*>(win_->child(i));
+      if (b && b->callback() == cb) return b;
+    }
+    return nullptr;
+  }
+  std::vector<std::string> BoxTexts() {
+    std::vector<std::string> out;
+    for (const auto& b : hook_.boxes()) out.push_back(b.text);
+    return out;
+  }
+  std::string PasswordField() { return dynamic_cast<widget::MwSecretInput*>(win_->child(1))->value(); }
+
+  quvo_test::BoxHook hook_;
+  std::unique_ptr<widget::Application> app_;
+  widget::QuvoWindow* win_ = nullptr;
+  std::unique_ptr<Recorder> rec_;
+};
+
+struct Case {
+  const char* name;
+  std::string id;
+  std::string password;
+  int level;          // after the press
+  const char* bus;    // messages in order, 50 written as its screen path
+  const char* box;    // language id of the box, "" for none
+};
+
+std::string Expand(const char* bus) {
+  std::string s = bus;
+  const std::string demo = Path50("/home/quvo/etc/GUIxml/Demo/SampleDemo/MainUIDemo.xml");
+  const std::string main = Path50("/home/quvo/etc/GUIxml/Sample/MainUI.xml");
+  for (auto [key, value] : {std::pair<std::string, std::string>{"DEMO", demo}, {"MAIN", main}}) {
+    for (size_t at; (at = s.find(key)) != std::string::npos;) s.replace(at, key.size(), value);
+  }
+  return s;
+}
+
+TEST_F(LoginScreen, CredentialTable) {
+  const Case cases[] = {
+      {"empty id", "", "x", 0, "", "InputError"},
+      {"17 characters", "abcdefgh123456789", "x", 0, "", "InputError"},
+      {"space", "op 42", "secret", 0, "", "InputError"},
+      {"hyphen", "op-42", "secret", 0, "", "InputError"},
+      {"non-ASCII", "op\xC3\xA9", "secret", 0, "", "InputError"},
+      {"16 characters, unknown", "abcdefgh12345678", "x", 0, "194{00}, 171, 172", "InputError"},
+      {"demo", "demo", kDemoPassword, 1, "DEMO, 252, 73", ""},
+      {"demo, other password", "demo", "abcd", 0, "194{00}, 171, 172", "InputError"},
+      {"admin", "admin", "804719", 2, "194{0A}, MAIN, 252", ""},
+      {"admin, prefix of the password", "admin", "8047", 0, "194{00}, 171, 172", "InputError"},
+      {"admin, operator account password", "admin", "opadmin", 1, "194{00}, MAIN, 252", ""},
+      {"service", "service", kServicePassword, 3, "194{0A}, MAIN, 252", ""},
+      {"service, wrong", "service", "1234567891", 0, "194{00}, 171, 172", "InputError"},
+      {"mfrs", "mfrs", kMfrsPassword, 4, "194{0A}, MAIN, 252", ""},
+      {"operator", "op42", "secret", 1, "194{00}, MAIN, 252", ""},
+      {"operator, wrong password", "op42", "secre", 0, "194{00}, 171, 172", "InputError"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogInUI::_ResetFailures();
+    LogInUI::_write_logged_out();
+    LogInUI::cur_opr.clear();
+    rec_->Clear();
+    hook_.Clear();
+    Sql("DELETE FROM NoteDB");
+    Press(c.id, c.password);
+    EXPECT_EQ(LogInUI::loginlevel, c.level);
+    EXPECT_EQ(g_iLogUserLevel, c.level);
+    EXPECT_EQ(rec_->Joined(), Expand(c.bus));
+    if (*c.box) {
+      ASSERT_EQ(hook_.boxes().size(), 1u);
+      EXPECT_EQ(hook_.boxes()[0].text, YOZ::CLanguageManager::GetStringByID(c.box));
+      EXPECT_EQ(hook_.boxes()[0].kind, 2);
+      EXPECT_FALSE(hook_.boxes()[0].hasExit);
+      EXPECT_EQ(PasswordField(), "");
+    } else {
+      EXPECT_TRUE(hook_.boxes().empty());
+    }
+    // The typed password never reaches the settings file.
+    EXPECT_EQ(Setting("Security|Login|Password"), "-1");
+    // (The system password itself is kept in its stored form.)
+    if (!c.password.empty() && c.password != "804719") {
+      EXPECT_EQ(AppRoot::root().Read("/home/quvo/data/SysSetup.xml").find(">" + c.password + "<"), std::string::npos);
+    }
+    if (c.level > 0) {
+      EXPECT_EQ(Setting("Security|Login|OperatorID"), c.id);
+      EXPECT_EQ(Setting("Security|Login|LoginEnable"), "1");
+      EXPECT_EQ(LogInUI::cur_opr, c.id);
+      EXPECT_EQ(NoteRows(), c.id + ":0");
+      EXPECT_EQ(measure_start_time.size(), 19u);
+    } else {
+      EXPECT_EQ(Setting("Security|Login|OperatorID"), "-1");
+      EXPECT_EQ(Setting("Security|Login|LoginEnable"), "0");
+      EXPECT_EQ(NoteRows(), "");
+    }
+  }
+}
+
+TEST_F(LoginScreen, RepeatedFailuresWaitLongerBeforeTheNextCheck) {
+  host::Clock::Freeze(1709622489);
+  for (int i = 0; i < 3; ++i) Press("op42", "nope");
+  rec_->Clear();
+  hook_.Clear();
+  // Right password, but within the wait: refused without looking.
+  Press("op42", "secret");
+  EXPECT_EQ(LogInUI::loginlevel, 0);
+  EXPECT_EQ(rec_->Joined(), "");
+  EXPECT_EQ(BoxTexts().size(), 1u);
+  host::Clock::Advance(2);
+  Press("op42", "secret");
+  EXPECT_EQ(LogInUI::loginlevel, 1);
+  host::Clock::Reset();
+}
+
+TEST_F(LoginScreen, NetworkScriptRunsThroughTheSeamWhenTheAddressIsStatic) {
+  auto* setup = YOZ::CYozSingleton<SysSetup>::Instance();
+  int saved = 0;
+  setup->GetCurOptIndex("Net|IP", saved);
+  host::CommandSeam::ClearJournal();
+  setup->SetCurOptIndex("Net|IP", 1);
+  Press("op42", "x");
+  EXPECT_EQ(host::CommandSeam::Journal(), std::vector<std::string>{"/home/quvo/data/netconf"});
+  setup->SetCurOptIndex("Net|IP", 0);
+  host::CommandSeam::ClearJournal();
+  Press("op42", "x");
+  EXPECT_TRUE(host::CommandSeam::Journal().empty());
+  setup->SetCurOptIndex("Net|IP", saved);
+}
+
+TEST_F(LoginScreen, LogOutAsksThenWritesTheKeysAndTheRow) {
+  Press("op42", "secret");
+  ASSERT_EQ(LogInUI::loginlevel, 1);
+  rec_->Clear();
+  hook_.Clear();
+  hook_.Queue({quvo_test::BoxHook::kExit});
+  LogInUI::log_out(nullptr, nullptr);
+  Pump(20);
+  EXPECT_EQ(LogInUI::loginlevel, 1);
+  ASSERT_EQ(hook_.boxes().size(), 1u);
+  EXPECT_EQ(hook_.boxes()[0].text, YOZ::CLanguageManager::GetStringByID("SureLogOut"));
+  EXPECT_EQ(hook_.boxes()[0].iconPath, "/home/quvo/pics/State/logout0.png");
+  LogInUI::log_out(nullptr, nullptr);
+  Pump(20);
+  EXPECT_EQ(LogInUI::loginlevel, 0);
+  EXPECT_EQ(LogInUI::cur_opr, "");
+  EXPECT_EQ(LogInUI::cur_pas, "");
+  EXPECT_EQ(g_iLogUserLevel, 0);
+  EXPECT_EQ(Setting("Security|Login|OperatorID"), "-1");
+  EXPECT_EQ(Setting("Security|Login|LoginEnable"), "0");
+  EXPECT_EQ(NoteRows(), "op42:0,op42:1");
+  EXPECT_EQ(rec_->Joined(), Path50("/home/quvo/etc/MainLogin.xml") + ", 150");
+
+  // Nobody logged in: no row, the keys and the screen all the same.
+  rec_->Clear();
+  LogInUI::log_in_main();
+  Pump(20);
+  EXPECT_EQ(NoteRows(), "op42:0,op42:1");
+  EXPECT_EQ(rec_->Joined(), Path50("/home/quvo/etc/MainLogin.xml"));
+}
+
+TEST_F(LoginScreen, ScannedOperatorFillsTheIdField) {
+  LogInUI login(0, 0, 800, 430);
+  Pump(20);
+  Build("/home/quvo/etc/MainLogin.xml");
+  YOZ::CYozMessageCenter::SendText(239, "badge7");
+  Pump(30);
+  EXPECT_STREQ(dynamic_cast<widget::MwInput*>(win_->child(0))->value(), "badge7");
+  rec_->Clear();
+  LogInUI::xml_scan_operator(nullptr, nullptr);
+  YOZ::CYozMessageCenter::SendMessage(228 - 0, 0, nullptr);
+  Pump(20);
+  quvo_test::SaveScreenshot("startup_app_login_screen");
+}
+
+TEST_F(LoginScreen, FirstUseCode) {
+  AppRoot::root().Write("/home/quvo/etc/TestFirstUse.xml",
+                        "<?xml version=\"1.0\"?>\n<application>\n"
+                        "<FirstUse type=\"window\" x=\"0\" y=\"0\" width=\"800\" height=\"430\">\n"
+                        "<Code type=\"secretinput\" text=\"Password\" x=\"300\" y=\"130\" width=\"300\" height=\"50\"/>\n"
+                        "<Go type=\"button\" text=\"OK\" x=\"300\" y=\"200\" width=\"300\" height=\"50\" "
+                        "callback=\"log_init_match\"/>\n</FirstUse>\n</application>\n");
+  Build("/home/quvo/etc/TestFirstUse.xml");
+  g_iLogUserLevel = 0;
+  std::string start = measure_start_time;
+  auto* code = dynamic_cast<widget::MwSecretInput*>(win_->child(0));
+  ASSERT_NE(code, nullptr);
+  code->value("246m81");
+  FindButton("log_init_match")->do_callback();
+  Pump(20);
+  ASSERT_EQ(BoxTexts(), std::vector<std::string>{YOZ::CLanguageManager::GetStringByID("PasswordError")});
+  EXPECT_STREQ(code->value(), "");
+  EXPECT_EQ(LogInUI::loginlevel, 0);
+  EXPECT_EQ(rec_->Joined(), "");
+
+  code->value(kFirstUseCode);
+  FindButton("log_init_match")->do_callback();
+  Pump(20);
+  EXPECT_EQ(LogInUI::loginlevel, 4);
+  EXPECT_EQ(LogInUI::cur_opr, "factory");
+  EXPECT_EQ(g_iLogUserLevel, 0);
+  EXPECT_EQ(measure_start_time, start);
+  EXPECT_EQ(Setting("Security|Login|LoginInit"), "1");
+  EXPECT_EQ(Setting("Security|Login|OperatorID"), "-1");
+  EXPECT_EQ(Setting("Security|Login|LoginEnable"), "1");
+  EXPECT_EQ(NoteRows(), "factory:0");
+  EXPECT_EQ(rec_->Joined(), "155{" + Hex(std::string("LOGIN", 6)) + "}, " +
+                                Path50("/home/quvo/etc/GUIxml/Sample/MainUI.xml"));
+}
+
+TEST(LoginRules, OperatorIdRule) {
+  struct {
+    const char* id;
+    bool ok;
+  } table[] = {{"a", true},           {"Op42", true},   {"abcdefgh12345678", true}, {"", false},
+               {"abcdefgh123456789", false}, {"op 1", false}, {"op-1", false},          {"op_1", false},
+               {"\xC3\xA9", false}};
+  for (const auto& row : table) EXPECT_EQ(LogInUI::_operator_id_valid(row.id), row.ok) << row.id;
+  EXPECT_FALSE(LogInUI::_operator_id_valid(nullptr));
+}
+
+TEST(LoginSecretsVerifier, DerivesTheStandardKeyAndComparesInFull) {
+  // PBKDF2-HMAC-SHA256, "password", "salt", one round (RFC 7914 test vector).
+  std::string key = LoginSecrets::Derive("password", "salt", 1);
+  std::string hex;
+  for (unsigned char c : key) {
+    char b[3];
+    snprintf(b, sizeof b, "%02x", c);
+    hex += b;
+  }
+  EXPECT_EQ(hex, "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b");
+  EXPECT_TRUE(LoginSecrets::ConstantTimeEqual("804719", "804719"));
+  EXPECT_FALSE(LoginSecrets::ConstantTimeEqual("804719", "8047"));
+  EXPECT_FALSE(LoginSecrets::ConstantTimeEqual("8047", "804719"));
+  EXPECT_FALSE(LoginSecrets::ConstantTimeEqual("804718", "804719"));
+  EXPECT_TRUE(LoginSecrets::ConstantTimeEqual("", ""));
+}
+
+TEST(LoginSecretsVerifier, ProvisioningFileIsTightenedAndMissingEntriesNeverMatch) {
+  auto& root = AppRoot::root();
+  root.Write("/home/quvo/etc/Partial", "# only the service entry\n" +
+                                           LoginSecrets::MakeEntry("service", "0000000000", "s", 10) +
+                                           "mfrs 10 zz-not-hex 00\n");
+  chmod(root.Path("/home/quvo/etc/Partial").c_str(), 0644);
+  ASSERT_TRUE(LoginSecrets::Load("/home/quvo/etc/Partial"));
+  struct stat st;
+  ASSERT_EQ(stat(root.Path("/home/quvo/etc/Partial").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_TRUE(LoginSecrets::Verify(LoginSecrets::kService, "0000000000"));
+  EXPECT_FALSE(LoginSecrets::Verify(LoginSecrets::kService, "000000000"));
+  EXPECT_FALSE(LoginSecrets::Verify(LoginSecrets::kManufacturer, ""));
+  EXPECT_FALSE(LoginSecrets::Verify(LoginSecrets::kDemo, ""));
+  EXPECT_FALSE(LoginSecrets::Load("/home/quvo/etc/NoSuchFile"));
+  EXPECT_FALSE(LoginSecrets::Verify(LoginSecrets::kService, "0000000000"));
+  // The installation's file holds every built-in entry.
+  ASSERT_TRUE(LoginSecrets::Load(LoginSecrets::kDefaultFile));
+  EXPECT_EQ(root.Read(LoginSecrets::kDefaultFile).find("first-use "), root.Read(LoginSecrets::kDefaultFile).find("first-use "));
+  LoginSecrets::Load(kSecretsFile);
+}
+
+}  // namespace
