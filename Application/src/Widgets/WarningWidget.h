@@ -38,10 +38,9 @@ class WarningWidget : public PopUpWindow {
   // The icon picture of a kind ("/home/quvo/pics/Common/...").
   static std::string IconPathOf(int kind);
 
-#if defined(QUVO_TEST_BUILD) || defined(QUVO_BOX_HOOK)
-  // Test builds only: every box is reported to the hook while it is on
-  // screen; the hook answers 1 (press OK), 0 (press Exit) or -1 (leave it to
-  // pointer events). Null removes the hook.
+  // Test builds only (defined where the suite is built): every box is
+  // reported to the hook while it is on screen; the hook answers 1 (press OK),
+  // 0 (press Exit) or -1 (leave it to pointer events). Null removes the hook.
   struct BoxRecord {
     std::string text;
     std::string exitText;
@@ -52,7 +51,6 @@ class WarningWidget : public PopUpWindow {
   };
   using AnswerHook = int (*)(const BoxRecord& box, void* data);
   static void SetAnswerHook(AnswerHook hook, void* data);
-#endif
 
  protected:
   void _SetupClient(std::string text, std::string exit_text, std::string ok_text, int kind);
