@@ -258,6 +258,9 @@ TEST_F(StepsTest, BoardQueriesInOrder) {
 }
 
 TEST_F(StepsTest, WorkflowObjectsListenOnceMade) {
+  root_.Write("/home/quvo/data/SampleData.xml",
+              "<?xml version=\"1.0\" ?>\n<SampleData><Version>1</Version><BoardVersion><MainBoard><HardWare />"
+              "<SoftWare /><SoftWareSVN /></MainBoard></BoardVersion></SampleData>\n");
   InChild([] {
     YOZ::YozInit("");
     CSystemInit::FunctionInit();
@@ -272,7 +275,13 @@ TEST_F(StepsTest, WorkflowObjectsListenOnceMade) {
     YOZ::CYozMessageCenter::DispatchPending();
     EXPECT_EQ(function::SampleFunction::_Measuring_RealTimeResult, 65535);
     EXPECT_EQ(function::SampleDemo::_m_iState, 2);
+    YOZ::CYozMessageCenter::SendMessage(251);
+    YOZ::CYozMessageCenter::DispatchPending();
   });
+  std::string state = root_.Read("/home/quvo/data/SampleData.xml");
+  EXPECT_TRUE(Contains(state, "<HardWare>V1.00</HardWare>")) << state;
+  EXPECT_TRUE(Contains(state, "<SoftWare>V1.25</SoftWare>"));
+  EXPECT_TRUE(Contains(state, "<SoftWareSVN>511</SoftWareSVN>"));
 }
 
 // ---------------------------------------------------------------------------

@@ -24,7 +24,20 @@ DiagnoseFunction::~DiagnoseFunction() {
   for (int id : kMessages) YOZ::CYozMessageCenter::UnsubscribeMessage(*this, id);
 }
 
-void DiagnoseFunction::ThreadMessageHandle(YOZ::CYozMessage*) {}
+void DiagnoseFunction::ThreadMessageHandle(YOZ::CYozMessage* message) {
+  const int kMsgMainboardVersion = 251;
+  if (message && message->GetId() == kMsgMainboardVersion) UpdateMainboardVersion();
+}
+
+void DiagnoseFunction::UpdateMainboardVersion() {
+  SampleData* doc = YOZ::CYozSingleton<SampleData>::Instance();
+  doc->LockedSave(true);
+  doc->SetStringNodeValue("BoardVersion|MainBoard|HardWare", "V1.00");
+  doc->SetStringNodeValue("BoardVersion|MainBoard|SoftWare", "V1.25");
+  doc->SetStringNodeValue("BoardVersion|MainBoard|SoftWareSVN", "511");
+  doc->LockedSave(false);
+  doc->SaveFile();
+}
 
 bool DiagnoseFunction::CheckVersion() {
   static const std::string kRequired = "V1.67";

@@ -23,6 +23,8 @@ class DiagnoseFunction : public YOZ::CYozThreadDev {
   // True when the measuring board's software is at least the required one
   // (a plain text comparison); else warns "PleaseUpdateAnalogSoftWare".
   static bool CheckVersion();
+  // Stores the main board's version texts in the instrument state (message 251).
+  static void UpdateMainboardVersion();
   static void DiagnoseAnalogboardCB(Fl_Widget* widget, void* data);
   static void DiagnosePowerboardCB(Fl_Widget* widget, void* data);
   static void DiagnoseMainboardCB(Fl_Widget* widget, void* data);
