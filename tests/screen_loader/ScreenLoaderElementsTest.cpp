@@ -13,6 +13,7 @@
 #include <string>
 
 #include "BoxHook.h"
+#include "CSqlite3DB.h"
 #include "Browser.h"
 #include "ButtonElements.h"
 #include "DataAbstract.h"
@@ -449,6 +450,47 @@ TEST(ScreenLoaderHooks, HookElementsRunTheirCallbacks) {
   EXPECT_EQ(120, static_cast<widget::QuvoTab*>(s.win->child(2))->GetMinTabWidth());
 }
 
+// The record list shows the newest rows of its table; a table name that is
+// not one of the record database's own never reaches a statement.
+TEST(ScreenLoaderBrowser, RecordListShowsTheTableAndRefusesUnknownTables) {
+  ASSERT_EQ(0, objDB.Open("/home/quvo/data/information.db"));
+  ASSERT_EQ(0, objDB.ExecSQL("CREATE TABLE IF NOT EXISTS NoteDB (Date TEXT, OperatorID TEXT,"
+                             " Event TEXT, Accession TEXT)"));
+  ASSERT_EQ(0, objDB.ExecSQL("DELETE FROM NoteDB"));
+  ASSERT_EQ(0, objDB.ExecSQL("INSERT INTO NoteDB VALUES ('2026-01-01 08:00:00','op','1','1'),"
+                             " ('2026-01-02 08:00:00','op','NULL','2')"));
+  {
+    Screen s;
+    Build(s, "/home/quvo/etc/test/notes.xml",
+          Wrap("<pg type=\"box\" x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>"
+               "<counter type=\"box\" x=\"0\" y=\"0\" width=\"200\" height=\"20\"/>"
+               "<list type=\"browser\" x=\"20\" y=\"100\" width=\"600\" height=\"300\""
+               " xmlconfig=\"NoteDB|Browser\"/>"));
+    ASSERT_TRUE(s.loaded);
+    auto* list = ChildAs<widget::QuvoMwBrowser>(s, 2);
+    ASSERT_NE(nullptr, list);
+    ASSERT_EQ(2, list->size());
+    // Newest first; the second column is the running number; "NULL" is empty.
+    EXPECT_STREQ("@c2026-01-02 08:00:00\t@c1\t\t", list->text(1));
+    EXPECT_STREQ("@c2026-01-01 08:00:00\t@c2\t@c1\t", list->text(2));
+    EXPECT_NE(nullptr, std::strstr(Child(s, 1)->label(), "1/1"));
+  }
+  {
+    Screen s;
+    Build(s, "/home/quvo/etc/test/bogus.xml",
+          Wrap("<list type=\"browser\" x=\"20\" y=\"100\" width=\"600\" height=\"300\""
+               " xmlconfig=\"Bogus_x27|Browser\"/>"));
+    ASSERT_TRUE(s.loaded);
+    auto* list = ChildAs<widget::QuvoMwBrowser>(s, 0);
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ("Bogus_x27", list->table_name());
+    EXPECT_EQ(0, list->size());
+  }
+  EXPECT_FALSE(database::DataAbstract::KnownTable("NoteDB; DROP TABLE NoteDB"));
+  EXPECT_TRUE(database::DataAbstract::KnownTable("SecurityDB"));
+  objDB.Close();
+}
+
 // Types whose classes live elsewhere come in through the factory hook.
 class Probe : public GUIwidget {
  public:
@@ -466,14 +508,14 @@ class Probe : public GUIwidget {
 };
 
 TEST(ScreenLoaderFactory, OtherTypesComeThroughTheHook) {
-  EXPECT_EQ(nullptr, widget::GetElementMaker(GUIwidget::TYPE_PROGRESS));
+  const widget::ElementMaker before = widget::GetElementMaker(GUIwidget::TYPE_PROGRESS);
   EXPECT_FALSE(widget::SetElementMaker(GUIwidget::TYPE_LIST_ITEM, widget::MakeElement<Probe>));
   ASSERT_TRUE(widget::SetElementMaker(GUIwidget::TYPE_PROGRESS, widget::MakeElement<Probe>));
   Screen s;
   Build(s, "/home/quvo/etc/test/factory.xml",
         Wrap("<p type=\"progress\" x=\"0\" y=\"0\" width=\"10\" height=\"10\" minimum=\"3\""
              " prog_value=\"40\" box=\"FL_UP_BOX\" callback=\"x\"/>"));
-  widget::SetElementMaker(GUIwidget::TYPE_PROGRESS, nullptr);
+  widget::SetElementMaker(GUIwidget::TYPE_PROGRESS, before);
   ASSERT_TRUE(s.loaded);
   EXPECT_EQ(3, Probe::seen_min);
   EXPECT_EQ(40, Probe::seen_prog);
