@@ -1,18 +1,37 @@
 #!/usr/bin/env bash
 # Builds and starts the application on this PC: installs what is missing, builds,
-# stages a fresh instrument root and opens the 800 x 480 window. Without a display
-# it runs under Xvfb for a few seconds and saves a screenshot.
+# stages a fresh instrument root, attaches the measuring-board and power-board
+# simulators and opens the 800 x 480 window: the whole start-up runs and the
+# log-in screen with the status bar comes up. Without a display it runs under
+# Xvfb for a few seconds and saves a screenshot.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/install-deps.sh"
 build="$here/build/run"
-bash "$here/scripts/build.sh" "$build" -DQUVO_BUILD_TESTS=OFF -DQUVO_BUILD_BENCH=OFF
+# The simulators live with the test peers, so the test tree is configured too;
+# only the program and the two simulators are built.
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUVO_BUILD_TESTS=ON -DQUVO_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target quvo boardsim powersim
 root="$here/build/root"
 bash "$here/scripts/stage-root.sh" "$root"
+mkdir -p "$root/dev" "$root/tmp"
+for line in BAR_TRIG PWR_RED PWR_GREEN BAT_RED BAT_GREEN LCD_BRIGHTNESS_CTRL SND_CTRL LCD_BACKLIGHT_CTRL; do
+  mkdir -p "$root/sys/class/leds/$line"
+done
 export QUVO_ROOT="$root"
 export FONTCONFIG_FILE="$here/instrument/fonts.conf"
+# The measuring board on the root's /dev/ttyS1 and the power board on its SPI
+# socket (mains and a full battery; `kill -USR1` the powersim to press the
+# power key). Both stop with this script.
+"$build/tests/support/boardsim/boardsim" >"$root/tmp/boardsim.log" 2>&1 &
+board=$!
+"$build/tests/support/powersim/powersim" --power 0x20 --battery 0x24 >"$root/tmp/powersim.log" 2>&1 &
+power=$!
+trap 'kill "$board" "$power" 2>/dev/null || true' EXIT
+sleep 0.5
 if [ -n "${DISPLAY:-}" ]; then
-  exec "$build/Application/src/quvo"
+  "$build/Application/src/quvo"
+  exit $?
 fi
 shot="$here/build/screenshot.png"
 secs=${QUVO_RUN_SECONDS:-8}

@@ -20,6 +20,7 @@
 #include "MwSecretInput.h"
 #include "Screenshot.h"
 #include "ScreenApplication.h"
+#include "UIManager.h"
 #include "WidgetCallBack.h"
 #include "WindowElements.h"
 #include "QuvoWindow.h"
@@ -248,20 +249,6 @@ TEST_F(LoginScreen, LogOutAsksThenWritesTheKeysAndTheRow) {
   EXPECT_EQ(rec_->Joined(), Path50("/home/quvo/etc/MainLogin.xml"));
 }
 
-TEST_F(LoginScreen, ScannedOperatorFillsTheIdField) {
-  LogInUI login(0, 0, 800, 430);
-  Pump(20);
-  Build("/home/quvo/etc/MainLogin.xml");
-  YOZ::CYozMessageCenter::SendText(239, "badge7");
-  Pump(30);
-  EXPECT_STREQ(dynamic_cast<widget::MwInput*>(win_->child(0))->value(), "badge7");
-  rec_->Clear();
-  LogInUI::xml_scan_operator(nullptr, nullptr);
-  YOZ::CYozMessageCenter::SendMessage(228 - 0, 0, nullptr);
-  Pump(20);
-  quvo_test::SaveScreenshot("startup_app_login_screen");
-}
-
 TEST_F(LoginScreen, FirstUseCode) {
   AppRoot::root().Write("/home/quvo/etc/TestFirstUse.xml",
                         "<?xml version=\"1.0\"?>\n<application>\n"
@@ -295,6 +282,34 @@ TEST_F(LoginScreen, FirstUseCode) {
   EXPECT_EQ(NoteRows(), "factory:0");
   EXPECT_EQ(rec_->Joined(), "155{" + Hex(std::string("LOGIN", 6)) + "}, " +
                                 Path50("/home/quvo/etc/GUIxml/Sample/MainUI.xml"));
+}
+
+// Last of the screen tests: from here on a screen switcher serves message 50.
+TEST_F(LoginScreen, LogInObjectPutsUpTheScreenAndTakesScannedBadges) {
+  Destroy();
+  static UIManager* switcher = new UIManager();
+  (void)switcher;
+  {
+    LogInUI login(0, 0, 800, 430);
+    ASSERT_NE(window::win, nullptr);
+    EXPECT_EQ(UIManager::get_cur_ui_file(), "/home/quvo/etc/MainLogin.xml");
+    EXPECT_EQ(Setting("Security|Login|OperatorID"), "-1");
+    auto* id = dynamic_cast<widget::MwInput*>(window::win->child(0));
+    ASSERT_NE(id, nullptr);
+    YOZ::CYozMessageCenter::SendText(239, "badge7");
+    Pump(30);
+    EXPECT_STREQ(id->value(), "badge7");
+    rec_->Clear();
+    LogInUI::xml_scan_operator(nullptr, nullptr);
+    Pump(20);
+    EXPECT_EQ(rec_->Joined(), "");  // 228 is not among the recorded ids
+    Settle();
+    std::printf("screenshot: %s\n", quvo_test::SaveScreenshot("startup_app_login_screen").c_str());
+  }
+  // The log-in object gone, a badge no longer reaches the field.
+  YOZ::CYozMessageCenter::SendText(239, "badge8");
+  Pump(30);
+  EXPECT_STREQ(dynamic_cast<widget::MwInput*>(window::win->child(0))->value(), "badge7");
 }
 
 TEST(LoginRules, OperatorIdRule) {

@@ -482,6 +482,7 @@ Fl_Button* PopupButton(int x, int y, const char* picture, const std::string& lab
   b->image(image);
   b->align(FL_ALIGN_IMAGE_BACKDROP | FL_ALIGN_BOTTOM);
   b->box(FL_FLAT_BOX);
+  b->color(0xF0F0F000);
   b->copy_label(label.c_str());
   b->labelfont(YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->GetDefaultFont());
   b->labelsize(18);
