@@ -40,6 +40,9 @@ function(quvo_glob_library name)
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
   if(srcs)
     add_library(${name} STATIC ${srcs})
+    # The subsystem libraries form one cycle; repeat the group often enough
+    # that objects pulled in late still find their neighbours.
+    set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
     if(QG_DEPS)
       target_link_libraries(${name} PUBLIC ${QG_DEPS})
