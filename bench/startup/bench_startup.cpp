@@ -3,7 +3,7 @@
 // measured in the same run on the same display. The program runs on a freshly
 // staged instrument root without peers attached (its devices stay closed).
 //
-// Run on an X display, e.g. tests/support/gui-run.sh build/.../bench_startup [runs].
+// Without a display it runs itself on a private Xvfb (tests/support/gui-run.sh).
 #include <X11/Xlib.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -86,6 +86,10 @@ double Median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+  if (!std::getenv("DISPLAY") && !std::getenv("QUVO_BENCH_NESTED")) {
+    setenv("QUVO_BENCH_NESTED", "1", 1);
+    execl("/bin/bash", "bash", QUVO_GUI_RUN, argv[0], argc > 1 ? argv[1] : "5", static_cast<char*>(nullptr));
+  }
   Display* dpy = XOpenDisplay(nullptr);
   if (!dpy) {
     std::fprintf(stderr, "bench_startup: no X display (run it under tests/support/gui-run.sh)\n");
