@@ -15,6 +15,7 @@
 #include "HostClock.h"
 #include "HostCommand.h"
 #include "IconStatus.h"
+#include "LogInUI.h"
 #include "LoginFixture.h"
 #include "MeasureCommon.h"
 #include "NetConfig.h"
@@ -273,6 +274,20 @@ TEST_F(StatusBar, ShutdownButtonRefusalsAndPopup) {
   dynamic_cast<Fl_Button*>(popup->child(3))->do_callback();  // back
   Run(40);
   EXPECT_EQ(Fl::modal(), nullptr);
+
+  // The log-out button asks, closes the pop-up and logs out.
+  widget::LogInUI::cur_opr = "op42";
+  widget::LogInUI::loginlevel = 1;
+  Post(269);
+  popup = Fl::modal();
+  ASSERT_NE(popup, nullptr);
+  hook_.Clear();
+  dynamic_cast<Fl_Button*>(popup->child(2))->do_callback();
+  Run(40);
+  EXPECT_EQ(Fl::modal(), nullptr);
+  EXPECT_EQ(widget::LogInUI::loginlevel, 0);
+  EXPECT_EQ(widget::LogInUI::cur_opr, "");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{YOZ::CLanguageManager::GetStringByID("SureLogOut") + "/-1"});
 }
 
 TEST_F(StatusBar, HelpButton) {
@@ -350,6 +365,34 @@ TEST_F(StatusBar, PollsThePowerBoardAndTheDataManager) {
   EXPECT_EQ(rec_->Joined(), "219, 284");
   EXPECT_TRUE(Fl::has_timeout(StatusUI::power_status_timer, bar_.get()));
   EXPECT_TRUE(Fl::has_timeout(StatusUI::net_status_timer, bar_.get()));
+}
+
+TEST_F(StatusBar, DataManagerPollPeriods) {
+  auto* setup = YOZ::CYozSingleton<SysSetup>::Instance();
+  int port = 0, format = 0;
+  setup->GetCurOptIndex("Communications|port", port);
+  setup->GetCurOptIndex("Communications|format", format);
+  struct {
+    int wifi, hl7;
+    bool linkUp;
+    unsigned char joined;
+    bool posts;
+    double next;
+  } table[] = {{0, 0, false, 0, true, 8}, {0, 0, true, 0, true, 30}, {0, 1, true, 0, true, 60},
+               {1, 0, true, 0, false, 8}, {1, 0, false, 1, true, 30}, {1, 1, false, 1, true, 60}};
+  for (const auto& row : table) {
+    ASSERT_TRUE(setup->SetCurOptIndex("Communications|port", row.wifi));
+    ASSERT_TRUE(setup->SetCurOptIndex("Communications|format", row.hl7));
+    NetConfig::Net_DM_OK = row.linkUp;
+    NetConfig::Wifi_Join_OK = row.joined;
+    bool post = !row.posts;
+    EXPECT_EQ(StatusUI::_NetPollStep(&post), row.next) << row.wifi << row.hl7 << row.linkUp << int(row.joined);
+    EXPECT_EQ(post, row.posts);
+  }
+  setup->SetCurOptIndex("Communications|port", port);
+  setup->SetCurOptIndex("Communications|format", format);
+  NetConfig::Net_DM_OK = false;
+  NetConfig::Wifi_Join_OK = 0;
 }
 
 TEST_F(StatusBar, HotplugNotices) {

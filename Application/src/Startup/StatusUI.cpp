@@ -436,20 +436,20 @@ void StatusUI::power_status_timer(void* bar) {
   Fl::repeat_timeout(1.0, power_status_timer, bar);
 }
 
-void StatusUI::net_status_timer(void* bar) {
+double StatusUI::_NetPollStep(bool* post) {
   double regular = NetConfig::GetSocketProtocol() == 2 ? 60.0 : 30.0;
-  double next;
   if (NetConfig::GetSocketMode() == 2) {
-    if (NetConfig::Wifi_Join_OK == 1) {
-      YOZ::CYozMessageCenter::SendMessage(kMsgDataManagerPoll);
-      next = regular;
-    } else {
-      next = 8.0;
-    }
-  } else {
-    YOZ::CYozMessageCenter::SendMessage(kMsgDataManagerPoll);
-    next = NetConfig::Net_DM_OK ? regular : 8.0;
+    *post = NetConfig::Wifi_Join_OK == 1;
+    return *post ? regular : 8.0;
   }
+  *post = true;
+  return NetConfig::Net_DM_OK ? regular : 8.0;
+}
+
+void StatusUI::net_status_timer(void* bar) {
+  bool post = false;
+  double next = _NetPollStep(&post);
+  if (post) YOZ::CYozMessageCenter::SendMessage(kMsgDataManagerPoll);
   Fl::repeat_timeout(next, net_status_timer, bar);
 }
 

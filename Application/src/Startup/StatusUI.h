@@ -43,6 +43,9 @@ class StatusUI : public QuvoWindow {
   static void net_status_timer(void* bar);
   static void _bat_timer(void* bar);
   static void _PrinterStatusQueryTimer(void* bar);
+  // One step of the data-manager poll: whether 284 goes out now, and the
+  // seconds to the next step.
+  static double _NetPollStep(bool* post);
 
   // The buttons and what they start.
   static void shut_logout_cb(Fl_Widget* widget, void* data);
