@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
 
 #include <string>
 #include <utility>
@@ -16,6 +17,9 @@
 #include "DataAbstract.h"
 #include "LogInUI.h"
 #include "NavFixture.h"
+#include "Screenshot.h"
+#include "MwSecretInput.h"
+#include "SysPasswordDialog.h"
 #include "WidgetCallBack.h"
 #include "XmlConfig.h"
 #include "XmlDocuments.h"
@@ -154,8 +158,9 @@ class MenusTest : public ::testing::Test {
   }
   // The language ids of the boxes shown (the boxes carry the looked-up texts).
   std::vector<std::string> BoxTexts() const {
-    static const char* const ids[] = {"AccessReject", "SureResetSyspas", "ResetSysPasswordOK",
-                                      "PleaseUpdateAnalogSoftWare"};
+    static const char* const ids[] = {"AccessReject",        "SureResetSyspas",  "ResetSysPasswordOK",
+                                      "PleaseUpdateAnalogSoftWare", "ChangeSysPasswordOK", "OldPasswordWrong",
+                                      "NewPasswordMismatch", "SysPasswordInvalid"};
     std::vector<std::string> out;
     for (const auto& b : hook_.boxes()) {
       std::string id = "?" + b.text;
@@ -269,6 +274,72 @@ TEST_F(MenusTest, PasswordResetOnlyAtLevelFourAndOnlyAfterOk) {
   EXPECT_EQ(factory, Password());
   EXPECT_NE(std::string::npos,
             nav_test::Environment::root().Read(kSettingsFile).find("<SysPassword>804719</SysPassword>"));
+
+  // A factory copy without the value: the build's factory setting is used.
+  SysSetupBak* bak = YOZ::CYozSingleton<SysSetupBak>::Instance();
+  bak->SetStringNodeValue("Security|Login|SysPassword", "");
+  SetPassword("222222");
+  Run("DiagnoseResetPassWordCB", true);
+  bak->SetStringNodeValue("Security|Login|SysPassword", factory);
+  EXPECT_EQ((std::vector<std::string>{"SureResetSyspas", "ResetSysPasswordOK"}), BoxTexts());
+  EXPECT_EQ("804719", Password());
+}
+
+// The password-change dialog, answered by a timer inside its own loop.
+struct DialogAnswer {
+  const char* old_password;
+  const char* new_password;
+  const char* again;
+  bool ok;
+  int seen = 0;
+};
+void AnswerDialog(void* p) {
+  auto* a = static_cast<DialogAnswer*>(p);
+  auto* d = dynamic_cast<database::SysPasswordDialog*>(Fl::modal());
+  if (d == nullptr) {
+    Fl::repeat_timeout(0.01, AnswerDialog, p);
+    return;
+  }
+  ++a->seen;
+  static bool shot = false;
+  if (!shot) {
+    shot = true;
+    nav_test::Settle(5);
+    quvo_test::SaveScreenshot("screen_nav_sys_password");
+  }
+  d->old_field()->value(a->old_password);
+  d->new_field()->value(a->new_password);
+  d->again_field()->value(a->again);
+  (a->ok ? d->ok_button() : d->cancel_button())->do_callback();
+}
+
+TEST_F(MenusTest, SystemPasswordChangeChecksLevelOldPasswordAndTheNewOne) {
+  SetPassword("135790");
+  struct Case {
+    int level;
+    DialogAnswer answer;
+    int dialogs;
+    std::vector<std::string> boxes;
+    const char* stored;
+  } cases[] = {
+      {3, {"135790", "246802", "246802", true}, 0, kRefused, "135790"},
+      {2, {"135790", "246802", "246802", false}, 1, {}, "135790"},
+      {2, {"999999", "246802", "246802", true}, 1, {"OldPasswordWrong"}, "135790"},
+      {2, {"135790", "246802", "246803", true}, 1, {"NewPasswordMismatch"}, "135790"},
+      {2, {"135790", "24680a", "24680a", true}, 1, {"SysPasswordInvalid"}, "135790"},
+      {2, {"135790", "246802", "246802", true}, 1, {"ChangeSysPasswordOK"}, "246802"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.answer.old_password + std::string(" level ") + std::to_string(c.level));
+    widget::LogInUI::loginlevel = c.level;
+    Fl::add_timeout(0.0, AnswerDialog, &c.answer);
+    Run("sys_passwd_modify", true);
+    Fl::remove_timeout(AnswerDialog, &c.answer);
+    EXPECT_EQ(c.dialogs, c.answer.seen);
+    EXPECT_EQ(c.boxes, BoxTexts());
+    EXPECT_EQ(c.stored, Password());
+    EXPECT_NE(std::string::npos, nav_test::Environment::root().Read(kSettingsFile).find(c.stored));
+  }
 }
 
 TEST_F(MenusTest, PasswordChangeEntryIsRefusedAwayFromLevelTwo) {

@@ -3,11 +3,12 @@
 #include <sqlite3.h>
 
 #include "CSqlite3DB.h"
+#include "SysPasswordDialog.h"
 
 namespace database {
 
 void SecurityDatabase::security_tab_cb(Fl_Widget*, void*) {}
-void SecurityDatabase::sys_passwd_modify(Fl_Widget*, void*) {}
+void SecurityDatabase::sys_passwd_modify(Fl_Widget*, void*) { SysPasswordDialog::Run(); }
 void SecurityDatabase::security_add_cb(Fl_Widget*, void*) {}
 void SecurityDatabase::security_delete_cb(Fl_Widget*, void*) {}
 void SecurityDatabase::security_passwd_modify(Fl_Widget*, void*) {}

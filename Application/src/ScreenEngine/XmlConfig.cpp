@@ -104,11 +104,13 @@ void XmlConfig::load_reset_syspass(Fl_Widget*, void*) {
   bool ok = false;
   Box("SureResetSyspas", "Cancel", 1, &ok);
   if (!ok) return;
-  // The factory value comes from the factory-default settings, never from code.
+  // The factory value comes from the factory-default settings; an instrument
+  // whose factory copy lacks it falls back on the build's setting (the same
+  // value), so a confirmed reset never ends without a password.
   std::string factory;
   if (!YOZ::CYozSingleton<SysSetupBak>::Instance()->GetStringNodeValue("Security|Login|SysPassword", factory) ||
       factory.empty())
-    return;
+    factory = QUVO_FACTORY_SYS_PASSWORD;
   SysSetup* setup = YOZ::CYozSingleton<SysSetup>::Instance();
   setup->LockedSave(true);
   setup->SetStringNodeValue("Security|Login|SysPassword", factory);
