@@ -66,8 +66,9 @@ void WarnBox(const char* id) { WarningWidget box(Text(id), "", Text("OK"), Warni
 // Screen fields are taken only when the child exists and is of that class.
 template <typename T>
 T* FieldOf(void* data, int index) {
-  Fl_Group* group = static_cast<Fl_Group*>(static_cast<Fl_Widget*>(data));
-  if (!group || !group->as_group() || index >= group->children()) return nullptr;
+  Fl_Widget* widget = static_cast<Fl_Widget*>(data);
+  Fl_Group* group = widget ? widget->as_group() : nullptr;
+  if (!group || index >= group->children()) return nullptr;
   return dynamic_cast<T*>(group->child(index));
 }
 
