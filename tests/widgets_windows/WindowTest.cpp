@@ -4,7 +4,7 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Group.H>
-#include <FL/Fl_Tabs.H>
+#include "MwTabs.h"
 
 #include <algorithm>
 #include <memory>
@@ -84,7 +84,7 @@ class WindowTest : public ::testing::Test {
     label_ = new Fl_Box(400, 100, 150, 60, "Label");
     quiet_ = new Fl_Button(600, 100, 150, 60, "Quiet");
     quiet_->callback(SaveModeUI::empty_cb);
-    tabs_ = new Fl_Tabs(100, 250, 400, 200);
+    tabs_ = new widget::MwTabs(100, 250, 400, 200);
     tabs_->callback(SaveModeUI::empty_cb);
     Fl_Group* page = new Fl_Group(100, 280, 400, 170, "Tab A");
     page->end();
@@ -127,7 +127,7 @@ class WindowTest : public ::testing::Test {
   Fl_Button* button_ = nullptr;
   Fl_Box* label_ = nullptr;
   Fl_Button* quiet_ = nullptr;
-  Fl_Tabs* tabs_ = nullptr;
+  widget::MwTabs* tabs_ = nullptr;
   int presses_ = 0;
 };
 

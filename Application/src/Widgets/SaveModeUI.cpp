@@ -1,7 +1,7 @@
 #include "SaveModeUI.h"
+#include "MwTabs.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Tabs.H>
 
 #include <unistd.h>
 
@@ -183,7 +183,8 @@ void SaveModeUI::_play_key_sound() {
   if (!under) return;
   Fl_Callback_p cb = under->callback();
   if (cb == callback() || cb == Fl_Widget::default_callback) return;
-  if (Fl_Tabs* tabs = dynamic_cast<Fl_Tabs*>(under)) {
+  // A touch on a tab row but on no tab plays no click.
+  if (widget::MwTabs* tabs = dynamic_cast<widget::MwTabs*>(under)) {
     if (!tabs->which(Fl::event_x(), Fl::event_y())) return;
   }
   ++_key_click_requests;
