@@ -20,6 +20,8 @@
 #include "MeasureCommon.h"
 #include "NetConfig.h"
 #include "QuvoClock.h"
+#include "PowerBoardModule.h"
+#include "PowerSim.h"
 #include "Screenshot.h"
 #include "StatusUI.h"
 
@@ -393,6 +395,27 @@ TEST_F(StatusBar, DataManagerPollPeriods) {
   setup->SetCurOptIndex("Communications|format", format);
   NetConfig::Net_DM_OK = false;
   NetConfig::Wifi_Join_OK = 0;
+}
+
+TEST_F(StatusBar, FollowsThePowerBoardSimulator) {
+  AppRoot::root().MakeDir("/dev");
+  powersim::PowerSim sim;
+  ASSERT_TRUE(sim.Start());
+  device::PowerBoardModule module;
+  ASSERT_TRUE(module.FdOpen());
+  sim.SetStatus(0x00, 0x23);  // on battery, level 3
+  ASSERT_TRUE(WaitFor([&] { Fl::wait(0.01); return sim.Count(0x01) >= 1; }, 4000));
+  Run(100);
+  EXPECT_EQ(Icon(0)->current(), 3);
+  EXPECT_EQ(Row()[0], 540);
+  sim.SetStatus(0x01, 0x23);  // a fault appears: one alarm
+  int seen = sim.Count(0x01);
+  ASSERT_TRUE(WaitFor([&] { Fl::wait(0.01); return sim.Count(0x01) >= seen + 2; }, 4000));
+  Run(100);
+  EXPECT_EQ(rec_->Joined(), "198{01}");
+  EXPECT_EQ(Boxes(), std::vector<std::string>{T("PowerStateAbnormal", 3)});
+  module.FdClose();
+  sim.Stop();
 }
 
 TEST_F(StatusBar, HotplugNotices) {
