@@ -117,6 +117,8 @@ TEST_F(ElementsTest, SliderStartsFromItsSettingAndStepsOneBetween20And255) {
   EXPECT_EQ(static_cast<void*>(window::win), g_pressData);
   // An unknown name leaves the toolkit's default callback.
   EXPECT_EQ(Fl_Widget::default_callback, missing->callback());
+  nav_test::Settle(3);
+  quvo_test::SaveScreenshot("screen_nav_sliders");
 }
 
 TEST_F(ElementsTest, NumberFieldShowsTheStoredTextOrNothingForMinusOne) {
