@@ -202,6 +202,36 @@ TEST_F(SwitchTest, WaitTextBoxStaysAboveASwitch) {
   EXPECT_TRUE(nav_test::PumpUntil([&] { return boxAlive.deleted(); }));
 }
 
+TEST_F(SwitchTest, WorkflowStepsAndDirectLoads) {
+  // The three steps as a workflow uses them: the new screen can be filled in
+  // while the old one still stands.
+  Fl_Widget_Tracker first(window::win);
+  UIManager::save_old_ui();
+  EXPECT_EQ(nullptr, UIManager::app);
+  EXPECT_EQ(nullptr, window::win);
+  ASSERT_TRUE(UIManager::load_new_ui(kPower.c_str()));
+  EXPECT_FALSE(first.deleted());
+  EXPECT_TRUE(nav_test::Mapped(window::win));
+  UIManager::delete_old_ui();
+  EXPECT_TRUE(first.deleted());
+  EXPECT_TRUE(Showing(kPower));
+
+  // A load without parking first still destroys the screen it replaces.
+  Fl_Widget_Tracker second(window::win);
+  ASSERT_TRUE(UIManager::load_new_ui(kNet.c_str()));
+  EXPECT_TRUE(second.deleted());
+  EXPECT_TRUE(Showing(kNet));
+
+  // With no screen at all, a failed load leaves none and names none.
+  Post("");
+  ASSERT_TRUE(nav_test::PumpUntil([] { return UIManager::app == nullptr; }));
+  EXPECT_FALSE(UIManager::load_new_ui("/home/quvo/etc/GUIxml/Test/Missing.xml"));
+  EXPECT_EQ(nullptr, UIManager::app);
+  EXPECT_EQ(nullptr, window::win);
+  EXPECT_EQ("", UIManager::get_cur_ui_file());
+  EXPECT_FALSE(UIManager::load_new_ui(nullptr));
+}
+
 TEST_F(SwitchTest, MainScreensAreBuilt) {
   for (const char* path : {"/home/quvo/etc/GUIxml/Sample/MainUI.xml",
                            "/home/quvo/etc/GUIxml/Demo/SampleDemo/MainUIDemo.xml"}) {

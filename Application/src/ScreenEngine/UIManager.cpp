@@ -127,8 +127,10 @@ void UIManager::save_old_ui() {
 bool UIManager::load_new_ui(const char* path) {
   EnsureElementClasses();
   if (path == nullptr) return false;
-  // A caller that skipped save_old_ui would otherwise lose the shown screen.
-  if (app != nullptr) {
+  // A caller that skipped save_old_ui would otherwise lose the shown screen
+  // (and leak it): it is parked here and destroyed once the new one stands.
+  const bool parkedHere = app != nullptr;
+  if (parkedHere) {
     delete_old_ui();
     save_old_ui();
   }
@@ -159,6 +161,7 @@ bool UIManager::load_new_ui(const char* path) {
   }
   _range_set_config(path);
   app->loop_run();
+  if (parkedHere) delete_old_ui();
   return true;
 }
 

@@ -34,7 +34,9 @@ class UIManager : public YOZ::CYozThreadDev {
   // Parks the current screen and its toolkit containers; nothing without one.
   static void save_old_ui();
   // Builds and shows the screen of the file. On failure the parked screen (if
-  // any) becomes current again, with its path, and false is returned.
+  // any) becomes current again, with its path, and false is returned. Called
+  // while a screen is current (without save_old_ui), it parks that screen
+  // itself and destroys it once the new one is shown.
   static bool load_new_ui(const char* path);
   // Destroys the parked screen: its elements first, then its list, group, tab
   // container and window.
