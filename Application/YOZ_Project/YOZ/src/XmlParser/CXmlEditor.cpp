@@ -1,6 +1,7 @@
 #include "CXmlEditor.h"
 
 #include <cassert>
+#include <cstdio>
 
 #include "CTinyXmlParser.h"
 
@@ -121,21 +122,35 @@ bool CXmlEditor::_DistillString(const std::string& source, std::string& out, cha
   }
 }
 
+void CXmlEditor::_ReportDropped(const std::string& key) const {
+  std::printf("xml: dropped write to %s in %s\n", key.c_str(), _m_strFilePath.c_str());
+  std::fflush(stdout);
+}
+
 bool CXmlEditor::SaveFile() {
   CYozAutoLock lock(_m_objMutex);
   if (!_m_bLoaded || _m_bSaveLocked) return false;
   if (!_m_bReloaded && _m_mapPendingText.empty() && _m_mapPendingAttr.empty()) return true;
 
   // Elements are never created here: a pending write to a path the document
-  // lacks is dropped (it stays readable from the cache).
+  // lacks is dropped (it stays readable from the cache). The drop is named on
+  // the diagnostics output so a key missing from the factory document shows up;
+  // the value is never printed (it may be a password).
   for (const auto& kv : _m_mapPendingText) {
-    if (_m_pXmlParser->MoveToPath(kv.first)) _m_pXmlParser->SetNodeText(kv.second);
+    if (_m_pXmlParser->MoveToPath(kv.first))
+      _m_pXmlParser->SetNodeText(kv.second);
+    else
+      _ReportDropped(kv.first);
   }
   _m_mapPendingText.clear();
   for (const auto& kv : _m_mapPendingAttr) {
     std::string path, attribute;
-    if (!_DistillString(kv.first, path, ':', 0) || !_DistillString(kv.first, attribute, ':', 1)) continue;
-    if (_m_pXmlParser->MoveToPath(path)) _m_pXmlParser->SetAttribute(attribute, kv.second);
+    if (!_DistillString(kv.first, path, ':', 0) || !_DistillString(kv.first, attribute, ':', 1) ||
+        !_m_pXmlParser->MoveToPath(path)) {
+      _ReportDropped(kv.first);
+      continue;
+    }
+    _m_pXmlParser->SetAttribute(attribute, kv.second);
   }
   _m_mapPendingAttr.clear();
 

@@ -78,6 +78,8 @@ class CXmlEditor {
                      std::string& value);
   bool _SetAttribute(const std::string& key, const std::string& value);
   void _GetAllReplacedElement(CTinyXmlParser*& parser);
+  // One diagnostics line naming a pending write SaveFile could not place.
+  void _ReportDropped(const std::string& key) const;
 
   // Numbers written by the editor: a char as the decimal number of its byte.
   template <typename T>
