@@ -1,0 +1,251 @@
+// Every element the program writes (and the settings it reads) must stand in
+// the factory documents: the settings store never creates an element, so a key
+// the factory copy lacks is lost at the next save. One table per document.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CXmlConfig.h"
+#include "CXmlEditor.h"
+#include "MeasureCommon.h"
+#include "TempRoot.h"
+
+namespace {
+
+std::vector<std::string> PerParameter(const std::string& head, const std::string* names, int count,
+                                      const std::string& tail) {
+  std::vector<std::string> out;
+  for (int i = 0; i < count; ++i) out.push_back(head + names[i] + tail);
+  return out;
+}
+
+void Append(std::vector<std::string>& to, const std::vector<std::string>& more) {
+  to.insert(to.end(), more.begin(), more.end());
+}
+
+// Settings: plain values.
+std::vector<std::string> SysSetupValues() {
+  std::vector<std::string> p = {
+      "Version",
+      "SystemInfor|SystemID",
+      "SystemInfor|SwVersion",
+      "SysConfig|Mac",
+      "System|GrabSCreenSwitch",
+      "PowerSetup|BackLightMode",
+      "ReferenceRanges|current_set_animal",
+      "Printer|CalibrationReport",
+      "Security|Login|SysPassword",
+      "Security|Login|LoginEnable",
+      "Security|Login|OperatorID",
+      "Security|Login|Password",
+      "Security|Login|LoginInit",
+      "InterSimulator|Time",
+      "InterSimulator|Select",
+      "CalibrateFailSetup|SelectAll",
+  };
+  // Reverted from the factory copy at each version refresh.
+  for (const char* r : {"tHbest", "BEecf", "BEB", "BBB", "RI", "pO2FIO2", "Ca74", "AnGap", "RIT", "pO2TFIO2"})
+    p.push_back(std::string("ReferenceRanges|") + r);
+  // Patient-information switches forced or counted at every start.
+  for (const char* f : {"OperatorID", "PatientID", "Sex", "Temperature", "tHb", "FIO2", "RQ", "SampleID",
+                        "DateOfBirth", "MCHC", "AnimalType", "Info1All", "HbType", "PunctureSite", "Bypass",
+                        "O2Mode", "IERatio", "MVol", "LiterFlow", "TVol", "PS", "Pplat", "PEEP", "Rate", "CPAP",
+                        "BiLevelPressure", "PIP", "VentMode"})
+    p.push_back(std::string("PatientInforSelect|") + f);
+  Append(p, PerParameter("CalibrateFailSetup|", measure_para, 13, ""));
+  return p;
+}
+
+// Settings: option lists ("CurrentOption" and Opt0..).
+const std::vector<std::string> kSysSetupOptions = {
+    "System|Language",       "System|TimeFormat",   "System|Audio|KeySound", "System|Audio|VolumeLevel",
+    "System|ProtectedMode|Mode", "PowerSetup|SaveMode", "Net|IP",            "Communications|port",
+    "Communications|mode",   "Communications|format", "InterSimulator|QCMode",
+};
+
+std::vector<std::string> SampleDataValues() {
+  std::vector<std::string> p = {
+      "Version",
+      "CalibrationInformation|Barcode",
+      "CalibrationInformation|Lot",
+      "CalibrationInformation|RemainTimes",
+      "CalibrationInformation|RemainDay",
+      "CalibrationInformation|CaliUsedDays",
+      "CalibrationInformation|OpenMaxDays",
+      "CalibrationInformation|RemainTimesOpen",
+      "CalibrationInformation|SysCleanFlag",
+      "CalibrationInformation|SysUpdateFlag",
+      "CalibrationInformation|RemainDays",
+      "CalibrationInformation|RemainDaysOpen",
+      "CalibrationInformation|ShutDownTime",
+      "CalibrationInformation|ChangeCalTime",
+      "CartridgeInformation|Barcode",
+      "CartridgeInformation|Lot",
+      "CartridgeInformation|Type",
+      "CartridgeInformation|HumanOrAnimal",
+      "CartridgeInformation|Manufacturer",
+      "CartridgeInformation|CartridgeVersion",
+      "CartridgeInformation|CartridgeSerialNum",
+      "CartridgeInformation|CartridgeCapacity",
+      "CartridgeInformation|RemainDay",
+      "CartridgeInformation|Lot2",
+      "QCInformation|CommonBarcode",
+      "QCInformation|HctBarcode",
+      "QCInformation|Lot",
+      "QCInformation|Type",
+      "QCInformation|Level",
+      "QCInformation|ExpireYear",
+      "QCInformation|ExpireMonth",
+      "ExSimulatorInformation|Barcode",
+      "ExSimulatorInformation|Lot",
+      "BoardVersion|MainBoard|HardWare",
+      "BoardVersion|MainBoard|SoftWare",
+      "BoardVersion|MainBoard|SoftWareSVN",
+      "BoardVersion|AnalogBoard|SoftWare",
+      "BoardVersion|AnalogBoard|SoftWareDate",
+      "BoardVersion|AnalogBoard|SoftWareSVN",
+      "BoardVersion|AnalogBoard|FrontBoardID",
+      "BoardVersion|AnalogBoard|HardWare",
+      "BoardVersion|FrontBoard|HardWare",
+      "BoardVersion|PowerBoard|SoftWare",
+      "Accession|Sample",
+      "Accession|Calver",
+      "Accession|LiquidControl",
+      "Accession|Proficiency",
+      "Accession|Simulator",
+      "Accession|Error",
+      "Accession|Note",
+      "Accession|SampleMaxNum",
+      "ErrorInMeasure",
+      "ErrorInfo",
+      "AnalogModeErr",
+      "CardInsert",
+      "SimulatorLockout",
+      "SimulatorResult|Result",
+      "CaliOutAbnormal",
+      "CaliDoorOpenAbnormal",
+      "InstructureCheck|Valve",
+      "InstructureCheck|Pump",
+      "SystemStatus|Status",
+      "RemoteCloudInfo|CurrentProceduce",
+      "Environment|AnalogBoard|Temperature",
+      "Environment|AnalogBoard|Pressure",
+      "Environment|AnalogBoard|Heater1",
+      "Environment|AnalogBoard|Heater2",
+  };
+  Append(p, PerParameter("MeasureResult|", measure_para, 13, "|Result"));
+  Append(p, PerParameter("CalibrateResult|", measure_para, 13, "|Result"));
+  Append(p, PerParameter("CalculateResult|", calculate_para, 24, "|Result"));
+  Append(p, PerParameter("PatientInfoPara|", key_patient_info, 5, ""));
+  Append(p, PerParameter("PatientInfoPara|", measure_para, 13, "|Slope"));
+  Append(p, PerParameter("PatientInfoPara|", measure_para, 13, "|Offset"));
+  // The quality-control card carries limits for the first twelve parameters.
+  Append(p, PerParameter("QCInformation|", measure_para, 12, "|Low"));
+  Append(p, PerParameter("QCInformation|", measure_para, 12, "|High"));
+  return p;
+}
+
+std::vector<std::string> TempDataValues() {
+  std::vector<std::string> p = {
+      "Version",
+      "CalibrationInfoBackups|CalibrationCount",
+      "NoteDB|Date",
+      "NoteDB|OperatorID",
+      "NoteDB|Event",
+      "NoteDB|Accession",
+  };
+  for (int i = 0; i < 10; ++i) p.push_back("CalibrationInfoBackups|BarCodeBak|BarCode" + std::to_string(i));
+  return p;
+}
+
+struct Document {
+  const char* file;  // logical path of the factory copy
+  std::vector<std::string> values;
+  std::vector<std::string> options;
+};
+
+std::vector<Document> Documents() {
+  return {
+      {"/home/quvo/etc/SysSetup.xml", SysSetupValues(), kSysSetupOptions},
+      {"/home/quvo/etc/SampleData.xml", SampleDataValues(), {}},
+      {"/home/quvo/etc/TempData.xml", TempDataValues(), {}},
+      {"/home/quvo/etc/SystemConfig.xml", {"Version", "Net|MAC", "Net|SetMACFlag"}, {}},
+      {"/home/quvo/etc/MacTable.xml", {"Version", "MAINROOT|MacTotal"}, {}},
+      {"/home/quvo/etc/DataStatistics.xml", {"Version"}, {}},
+      {"/home/quvo/etc/DemoData.xml", {"Version"}, {}},
+      {"/home/quvo/etc/ErrorData.xml", {"Version"}, {}},
+      {"/home/quvo/etc/dms_config/DMSSettingPack.xml", {"ROOT|DATA"}, {}},
+      {"/home/quvo/etc/dms_config/SetInstrumentData.xml", {"ROOT|DATA"}, {}},
+      {"/home/quvo/etc/dms_config/SystemIDPack.xml", {"ROOT|DATA"}, {}},
+      {"/home/quvo/etc/dms_config/SampleReportAuto.xml", {"ROOT|DATA|Type", "ROOT|DATA|Mode"}, {}},
+  };
+}
+
+class FactoryPathsTest : public quvo_test::RootTest {};
+
+TEST_F(FactoryPathsTest, EveryWrittenPathStandsInItsFactoryDocument) {
+  for (const Document& d : Documents()) {
+    root_.Stage(d.file);
+    CXmlConfig doc(d.file);
+    ASSERT_TRUE(doc.IsLoaded()) << d.file;
+    for (const std::string& path : d.values) {
+      std::string text;
+      EXPECT_TRUE(doc.GetStringNodeValue(path, text)) << path << " missing in " << d.file;
+    }
+    for (const std::string& path : d.options) {
+      std::string current;
+      EXPECT_TRUE(doc.GetStringAttribute(path, "CurrentOption", current) && !current.empty())
+          << path << " has no CurrentOption in " << d.file;
+      EXPECT_GT(doc.GetCurOptCount(path), 0) << path << " has no options in " << d.file;
+      int index = -1;
+      EXPECT_TRUE(doc.GetCurOptIndex(path, index) && index >= 0 && index < doc.GetCurOptCount(path))
+          << path << " chooses no option of its list in " << d.file;
+    }
+  }
+}
+
+// The working copies are made from the factory copies and share one Version
+// each; the backups of settings and state must never read as newer.
+TEST_F(FactoryPathsTest, EveryFactoryDocumentCarriesAVersion) {
+  for (const char* f : {"SysSetup", "SampleData", "TempData", "SystemConfig", "MacTable", "DataStatistics"}) {
+    const std::string file = std::string("/home/quvo/etc/") + f + ".xml";
+    root_.Stage(file);
+    YOZ::CXmlEditor doc(file, '|');
+    std::string version;
+    EXPECT_TRUE(doc.GetStringNodeValue("Version", version) && !version.empty()) << file;
+  }
+}
+
+// A write the document has no element for is named on the diagnostics output
+// by path and file, without its value, and stays readable from the cache.
+TEST_F(FactoryPathsTest, DroppedWriteIsNamedWithoutItsValue) {
+  root_.Write("/home/quvo/data/Doc.xml", "<?xml version=\"1.0\" ?>\n<Doc><Here>1</Here><Opt a=\"x\"/></Doc>\n");
+  YOZ::CXmlEditor doc("/home/quvo/data/Doc.xml", '|');
+  ASSERT_TRUE(doc.IsLoaded());
+  doc.SetStringNodeValue("Here", "2");
+  doc.SetStringNodeValue("Missing|Key", "secret-value");
+  doc.SetStringAttribute("Opt", "a", "y");
+  doc.SetStringAttribute("Gone", "CurrentOption", "secret-attr");
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(doc.SaveFile());
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("xml: dropped write to Missing|Key in /home/quvo/data/Doc.xml\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("xml: dropped write to Gone:CurrentOption in /home/quvo/data/Doc.xml\n"), std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("secret"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Here"), std::string::npos) << out;
+  std::string cached;
+  EXPECT_TRUE(doc.GetStringNodeValue("Missing|Key", cached));
+  EXPECT_EQ(cached, "secret-value");
+  const std::string file = root_.Read("/home/quvo/data/Doc.xml");
+  EXPECT_NE(file.find("<Here>2</Here>"), std::string::npos) << file;
+  EXPECT_NE(file.find("a=\"y\""), std::string::npos) << file;
+  EXPECT_EQ(file.find("Missing"), std::string::npos) << file;
+  // Nothing pending: a second save names nothing.
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(doc.SaveFile());
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+}  // namespace
