@@ -1,0 +1,214 @@
+// The shipped language files: each one loads with the program's loader, holds
+// exactly the ids of the English file with a non-empty UTF-8 text, and every id
+// a screen file or the code asks for is there. A missing id would show the bare
+// id to the operator.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CLanguageManager.h"
+#include "CTinyXmlParser.h"
+#include "TempRoot.h"
+
+using YOZ::CLanguageManager;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kEtc = "/home/quvo/etc/";
+const char* const kLanguages[] = {"En",      "Ch",      "French",     "German",  "Italian",
+                                  "Russian", "Spanish", "Portuguese", "Turkish", "Polish"};
+// Shown by the loader for an id its table lacks.
+const char* const kMissing = "\x01missing";
+
+// Ids the code passes through its local wrappers or tables, where no literal
+// GetStringByID("...") call names them. Found with
+//   grep -rnE '\b(Tr|Text|Box|WarnBox|Caption|Translate)\(' Application --include=*.cpp
+// and by reading the tables those wrappers are fed from (password dialog rows and
+// results, soft keyboard function keys, date/time captions, keypad titles).
+const char* const kCodeIds[] = {
+    // Startup: status bar, shutdown and log-out popups, USB and power messages.
+    "OK", "Cancel", "ShutDown", "NoteLogOut", "SureShutDown", "SureLogOut", "DisableCardOut", "EnableCardOut",
+    "IPConflict", "UnrecognizedUSBDisk", "USBDiskExisted", "LowPowerAlarm", "LowPowerDisableMeasure",
+    "PowerStateAbnormal", "DisableShutdown", "DisableShutdownInCali", "DisableShutdownWhenPrinting",
+    "HelpAfterCaliChangeOver", "HelpAfterMeasureOver", "UmountUSB", "USBDiskReadOnly", "CanNotGetUSBInfo",
+    "USBFreeSpaceNotEnough", "InputError", "PasswordError",
+    // Screen engine: refusals, settings boxes, the cleaning screen, list titles.
+    "AccessReject", "SureResetSyspas", "ResetSysPasswordOK", "WaitCleanScreen", "XMLReadErr",
+    // System password dialog.
+    "ChangeSysPassword", "OldPassword", "NewPassword", "NewPasswordAgain", "ChangeSysPasswordOK",
+    "OldPasswordWrong", "NewPasswordMismatch", "SysPasswordInvalid",
+    // Widgets: keyboards, date and time spinners, waiting box.
+    "SoftKeyBoard", "NumKey", "Exit", "CapsLock", "Space", "CLR", "Backspace", "year", "month", "day", "hour",
+    "minute", "second", "WaitingTimeout",
+    // Database lists, service.
+    "Page", "PleaseUpdateAnalogSoftWare"};
+
+std::string SourceDir() { return fs::path(QUVO_SOURCE_INSTRUMENT_DIR).parent_path().string(); }
+
+bool ValidUtf8(const std::string& s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    int n = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+    if (n < 0 || i + n >= s.size() + (n == 0 ? 1 : 0)) return false;
+    for (int k = 1; k <= n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    i += n + 1;
+  }
+  return true;
+}
+
+// Ids of a language file in file order, read with the program's XML parser.
+bool ReadIds(const std::string& logical, std::vector<std::string>& ids, std::map<std::string, std::string>& texts) {
+  YOZ::CTinyXmlParser parser('/');
+  if (!parser.LoadFromFile(logical) || !parser.MoveToRoot()) return false;
+  const unsigned int n = parser.GetChildCount();
+  for (unsigned int i = 0; i < n; ++i) {
+    if (!parser.MoveToChild(static_cast<int>(i))) return false;
+    ids.push_back(parser.GetNodeTag());
+    texts.emplace(parser.GetNodeTag(), parser.GetNodeText());
+    parser.MoveToParent();
+  }
+  return true;
+}
+
+// Every caption a screen element asks the language table for: its "text" unless
+// that starts with '*' (no caption), and then each entry of "listmember".
+void CollectScreenIds(YOZ::CTinyXmlParser& p, const std::string& where, std::map<std::string, std::string>& out) {
+  const std::string text = p.HasAttribute("text") ? p.GetAttribute("text") : std::string();
+  if (!text.empty() && text[0] != '*') out.emplace(text, where + " " + p.GetNodeTag());
+  if (!text.empty() && text[0] == '*' && p.HasAttribute("listmember")) {
+    std::stringstream members(p.GetAttribute("listmember"));
+    std::string m;
+    while (std::getline(members, m, ','))
+      if (!m.empty()) out.emplace(m, where + " " + p.GetNodeTag() + " listmember");
+  }
+  const unsigned int n = p.GetChildCount();
+  for (unsigned int i = 0; i < n; ++i) {
+    if (!p.MoveToChild(static_cast<int>(i))) return;
+    CollectScreenIds(p, where, out);
+    p.MoveToParent();
+  }
+}
+
+class LanguageSetTest : public quvo_test::RootTest {
+ protected:
+  void SetUp() override {
+    root_.Stage("/home/quvo/etc");
+    std::map<std::string, std::string> texts;
+    ASSERT_TRUE(ReadIds(std::string(kEtc) + "En.xml", english_, texts));
+    englishSet_.insert(english_.begin(), english_.end());
+  }
+  void TearDown() override {
+    CLanguageManager::SetDefaultString("");
+    CLanguageManager::LoadString(std::string(kEtc) + "En.xml", "", '/');
+  }
+  std::vector<std::string> english_;
+  std::set<std::string> englishSet_;
+};
+
+TEST_F(LanguageSetTest, EveryLanguageHoldsTheEnglishIdsWithRealTexts) {
+  ASSERT_GT(english_.size(), 50u);
+  for (const char* lang : kLanguages) {
+    SCOPED_TRACE(lang);
+    const std::string file = std::string(kEtc) + lang + ".xml";
+    const std::string raw = root_.Read(file);
+    EXPECT_NE(raw.find("encoding=\"UTF-8\""), std::string::npos);
+    EXPECT_TRUE(ValidUtf8(raw));
+
+    std::vector<std::string> ids;
+    std::map<std::string, std::string> texts;
+    ASSERT_TRUE(ReadIds(file, ids, texts));
+    EXPECT_EQ(ids.size(), texts.size()) << "an id is given twice";
+    const std::set<std::string> set(ids.begin(), ids.end());
+    for (const std::string& id : englishSet_) EXPECT_TRUE(set.count(id)) << "missing " << id;
+    for (const std::string& id : set) EXPECT_TRUE(englishSet_.count(id)) << "extra " << id;
+
+    // The program's own loader sees the same table.
+    CLanguageManager::SetDefaultString(kMissing);
+    ASSERT_TRUE(CLanguageManager::LoadString(file, "", '/'));
+    for (const std::string& id : english_) {
+      const std::string t = CLanguageManager::GetStringByID(id);
+      EXPECT_NE(t, kMissing) << id;
+      EXPECT_EQ(t, texts[id]) << id;
+      EXPECT_NE(t.find_first_not_of(" \t\r\n"), std::string::npos) << "empty text for " << id;
+    }
+  }
+}
+
+TEST_F(LanguageSetTest, TranslationsAreNotLeftInEnglish) {
+  std::map<std::string, std::string> en;
+  std::vector<std::string> ids;
+  ASSERT_TRUE(ReadIds(std::string(kEtc) + "En.xml", ids, en));
+  for (const char* lang : kLanguages) {
+    if (std::string(lang) == "En") continue;
+    SCOPED_TRACE(lang);
+    std::map<std::string, std::string> texts;
+    ids.clear();
+    ASSERT_TRUE(ReadIds(std::string(kEtc) + lang + ".xml", ids, texts));
+    // Short words such as "OK", "Volume" or "System" may read alike; whole
+    // sentences may not.
+    for (const auto& kv : en) {
+      if (kv.second.find(' ') == std::string::npos) continue;
+      EXPECT_NE(texts[kv.first], kv.second) << kv.first << " is still English";
+    }
+    // Long texts would not fit the 800x480 screen where the English just fits.
+    for (const auto& kv : texts) {
+      const std::size_t enLen = en[kv.first].size();
+      std::size_t chars = 0;
+      for (unsigned char c : kv.second) chars += (c & 0xC0) != 0x80;
+      EXPECT_LE(chars, enLen * 2 + 8) << kv.first;
+    }
+  }
+}
+
+TEST_F(LanguageSetTest, EveryScreenTextIsInEnglish) {
+  std::vector<std::string> files{std::string(kEtc) + "MainLogin.xml"};
+  const std::string guiHost = root_.Path(std::string(kEtc) + "GUIxml");
+  for (const auto& e : fs::recursive_directory_iterator(guiHost)) {
+    if (e.is_regular_file() && e.path().extension() == ".xml")
+      files.push_back(e.path().string().substr(root_.host().size()));
+  }
+  ASSERT_GT(files.size(), 5u);
+  std::map<std::string, std::string> used;
+  for (const std::string& f : files) {
+    YOZ::CTinyXmlParser p('/');
+    ASSERT_TRUE(p.LoadFromFile(f)) << f;
+    ASSERT_TRUE(p.MoveToRoot()) << f;
+    CollectScreenIds(p, f, used);
+  }
+  EXPECT_GT(used.size(), 20u);
+  for (const auto& kv : used) EXPECT_TRUE(englishSet_.count(kv.first)) << kv.first << " used by " << kv.second;
+}
+
+TEST_F(LanguageSetTest, EveryCodeTextIsInEnglish) {
+  for (const char* id : kCodeIds) EXPECT_TRUE(englishSet_.count(id)) << id;
+
+  // Direct lookups by literal id anywhere in the program's sources.
+  const std::regex call("GetStringByID\\(\\s*\"([A-Za-z0-9_]+)\"");
+  std::set<std::string> found;
+  for (const auto& e : fs::recursive_directory_iterator(SourceDir() + "/Application")) {
+    const std::string ext = e.path().extension().string();
+    if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+    std::ifstream in(e.path());
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string src = ss.str();
+    for (std::sregex_iterator it(src.begin(), src.end(), call), end; it != end; ++it) {
+      found.insert((*it)[1].str());
+      EXPECT_TRUE(englishSet_.count((*it)[1].str())) << (*it)[1].str() << " in " << e.path().filename();
+    }
+  }
+  EXPECT_TRUE(found.count("WaitCleanScreen"));
+}
+
+}  // namespace
