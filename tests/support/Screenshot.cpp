@@ -2,27 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
+
+#include "Spawn.h"
 
 namespace quvo_test {
-namespace {
-int Spawn(std::vector<std::string> argv) {
-  pid_t pid = ::fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    std::vector<char*> a;
-    for (auto& s : argv) a.push_back(&s[0]);
-    a.push_back(nullptr);
-    ::execvp(a[0], a.data());
-    ::_exit(127);
-  }
-  int st = 0;
-  ::waitpid(pid, &st, 0);
-  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
-}  // namespace
 
 std::string SaveScreenshot(const std::string& name) {
   if (std::getenv("DISPLAY") == nullptr) return "";

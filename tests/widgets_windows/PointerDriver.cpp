@@ -3,8 +3,7 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include "Spawn.h"
 
 namespace wintest {
 
@@ -12,18 +11,7 @@ bool Xdo(const std::vector<std::string>& words) {
   if (fl_display) XSync(fl_display, False);
   std::vector<std::string> argv{"xdotool"};
   argv.insert(argv.end(), words.begin(), words.end());
-  pid_t pid = ::fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    std::vector<char*> a;
-    for (auto& s : argv) a.push_back(&s[0]);
-    a.push_back(nullptr);
-    ::execvp(a[0], a.data());
-    ::_exit(127);
-  }
-  int st = 0;
-  ::waitpid(pid, &st, 0);
-  return WIFEXITED(st) && WEXITSTATUS(st) == 0;
+  return quvo_test::Spawn(argv) == 0;
 }
 
 bool MoveTo(int x, int y) {
