@@ -5,6 +5,7 @@
 #include <string>
 
 #include "BarcodeRules.h"
+#include "HexText.h"
 
 using device::barcode::Analyze;
 using device::barcode::CheckSumValid;
@@ -26,16 +27,8 @@ std::string Code(int n, bool good = true, char fill = '7') {
   return s;
 }
 
-std::string Hex(const std::string& p) {
-  std::string s;
-  char b[4];
-  for (unsigned char c : p) {
-    snprintf(b, sizeof b, "%02X ", c);
-    s += b;
-  }
-  if (!s.empty()) s.pop_back();
-  return s;
-}
+using quvo_test::Hex;
+using quvo_test::TextHex;
 
 // Messages as "id{payload hex}" or "id" without payload, joined by ", ";
 // stores as "path=value" joined by ", ".
@@ -63,8 +56,6 @@ Outcome Scan(int requester, int kind, const std::string& text) {
   return Analyze(static_cast<unsigned char>(requester), static_cast<unsigned char>(kind), buf.data(),
                  static_cast<int>(text.size()) + 1);
 }
-
-std::string TextHex(const std::string& t) { return Hex(t + std::string(1, '\0')); }
 
 TEST(BarcodeRules, KindsAndRefusals) {
   const std::string card = Code(228), card282 = Code(282), pack = Code(36), pack31 = Code(31);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "GB2312.h"
+#include "HexText.h"
 
 namespace {
 
@@ -27,14 +28,7 @@ unsigned IconvCodePoint(unsigned char lead, unsigned char trail) {
 }
 
 std::string Hex(const unsigned char* p, int n) {
-  std::string s;
-  char b[4];
-  for (int i = 0; i < n; ++i) {
-    snprintf(b, sizeof b, "%02X ", p[i]);
-    s += b;
-  }
-  if (!s.empty()) s.pop_back();
-  return s;
+  return quvo_test::Hex(std::string(reinterpret_cast<const char*>(p), static_cast<size_t>(n)));
 }
 
 std::string ToUtf8(const std::string& gbk) {

@@ -7,6 +7,7 @@
 #include "CYozSingleton.h"
 #include "HostClock.h"
 #include "HostCommand.h"
+#include "LocalInstant.h"
 #include "ProcessStart.h"
 #include "StartupHarness.h"
 #include "TempRoot.h"
@@ -16,17 +17,7 @@ using namespace startup_test;
 
 namespace {
 
-time_t Local(int y, int mo, int d, int h, int mi, int s) {
-  struct tm t = {};
-  t.tm_year = y - 1900;
-  t.tm_mon = mo - 1;
-  t.tm_mday = d;
-  t.tm_hour = h;
-  t.tm_min = mi;
-  t.tm_sec = s;
-  t.tm_isdst = -1;
-  return mktime(&t);
-}
+time_t Local(int y, int mo, int d, int h, int mi, int s) { return quvo_test::LocalInstant(y, mo, d, h, mi, s); }
 
 class StartupSteps : public quvo_test::RootTest {
  protected:

@@ -102,7 +102,7 @@ TEST_F(BoxTest, CloseMessagesArePostedOnceByTheDestructorAfterTheAnswer) {
   bus.Clear();
   { WarningWidget none("Text", "", "OK", WarningWidget::kError, 53, 53); }
   wintest::Pump(10);
-  EXPECT_TRUE(bus.ids().empty());
+  EXPECT_TRUE(bus.Ids().empty());
 }
 
 TEST_F(BoxTest, IconFollowsTheKindAndUnknownKindsShowTheError) {

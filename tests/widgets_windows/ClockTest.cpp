@@ -10,6 +10,7 @@
 #include "CYozSingleton.h"
 #include "HostClock.h"
 #include "HostFile.h"
+#include "LocalInstant.h"
 #include "NetConfig.h"
 #include "PointerDriver.h"
 #include "QuvoClock.h"
@@ -21,17 +22,7 @@ namespace {
 
 using widget::QuvoClock;
 
-time_t LocalInstant(int y, int mo, int d, int h, int mi, int s) {
-  struct tm t = {};
-  t.tm_year = y - 1900;
-  t.tm_mon = mo - 1;
-  t.tm_mday = d;
-  t.tm_hour = h;
-  t.tm_min = mi;
-  t.tm_sec = s;
-  t.tm_isdst = -1;
-  return mktime(&t);
-}
+using quvo_test::LocalInstant;
 
 class ClockTest : public ::testing::Test {
  protected:
@@ -257,7 +248,7 @@ TEST_F(ClockTest, SocketTimersFollowTheLinkState) {
   Fl::remove_timeout(QuvoClock::_timer_socket_status, &clock);
   QuvoClock::_timer_socket_status(&clock);
   wintest::Pump(20);
-  EXPECT_TRUE(bus.ids().empty());
+  EXPECT_TRUE(bus.Ids().empty());
   EXPECT_TRUE(Fl::has_timeout(QuvoClock::_timer_socket_status, &clock));
   EXPECT_TRUE(Fl::has_timeout(QuvoClock::_timer_socket_revc, &clock));
 

@@ -29,26 +29,6 @@ void SetUpProcess() {
 
 std::string RootHost() { return g_root ? g_root->host() : std::string(); }
 
-BusRecorder::BusRecorder(std::vector<int> ids) : subscribed_(std::move(ids)) {
-  for (int id : subscribed_) YOZ::CYozMessageCenter::SubscribeMessage(*this, id);
-}
-
-BusRecorder::~BusRecorder() {
-  for (int id : subscribed_) YOZ::CYozMessageCenter::UnsubscribeMessage(*this, id);
-}
-
-void BusRecorder::ThreadMessageHandle(YOZ::CYozMessage* message) {
-  seen_.push_back(message->GetId());
-  texts_.emplace_back(message->GetData() ? std::string(message->GetData(), message->GetLength())
-                                         : std::string());
-}
-
-int BusRecorder::Count(int id) const {
-  int n = 0;
-  for (int s : seen_) n += s == id;
-  return n;
-}
-
 Neighbours::Neighbours() {
   for (int id : kNeighbourIds) YOZ::CYozMessageCenter::SubscribeMessage(*this, id);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BusRecorder.h"
 #include "CYozMessageCenter.h"
 
 namespace wintest {
@@ -17,22 +18,7 @@ void SetUpProcess();
 std::string RootHost();
 
 // Records every message of the given ids, in dispatch order.
-class BusRecorder : public YOZ::CYozThreadDev {
- public:
-  explicit BusRecorder(std::vector<int> ids);
-  ~BusRecorder() override;
-  void ThreadMessageHandle(YOZ::CYozMessage* message) override;
-
-  const std::vector<int>& ids() const { return seen_; }
-  const std::vector<std::string>& payloads() const { return texts_; }
-  int Count(int id) const;
-  void Clear() { seen_.clear(); texts_.clear(); }
-
- private:
-  std::vector<int> subscribed_;
-  std::vector<int> seen_;
-  std::vector<std::string> texts_;
-};
+using BusRecorder = quvo_test::MessageRecorder;
 
 // Plays the network thread (288 -> 290) and the power board (223 -> 225,
 // 224 -> 226); each answer can be switched off.

@@ -15,6 +15,7 @@
 #include "HostClock.h"
 #include "HostCommand.h"
 #include "HostFile.h"
+#include "LocalInstant.h"
 #include "LogInUI.h"
 #include "PointerDriver.h"
 #include "PowerSaveHost.h"
@@ -30,17 +31,7 @@ namespace {
 
 using namespace YOZ::msgid;
 
-time_t LocalInstant(int y, int mo, int d, int h, int mi, int s) {
-  struct tm t = {};
-  t.tm_year = y - 1900;
-  t.tm_mon = mo - 1;
-  t.tm_mday = d;
-  t.tm_hour = h;
-  t.tm_min = mi;
-  t.tm_sec = s;
-  t.tm_isdst = -1;
-  return mktime(&t);
-}
+using quvo_test::LocalInstant;
 
 YOZ::SGPIOConfigFile g_lines[8];
 
@@ -228,7 +219,7 @@ TEST_P(SuspendTest, PowerSaveSequenceSuspendsAndChargesTheOpenTime) {
   for (int id : {190, 224, 289}) expected.push_back(id);
   // 226 answers 224: the window asks the status bar to restart its timer.
   expected.push_back(165);
-  EXPECT_EQ(bus.ids(), expected);
+  EXPECT_EQ(bus.Ids(), expected);
   EXPECT_NE(Journal().find("apm --suspend"), std::string::npos);
   EXPECT_NE(Journal().find("mount -t vfat /dev/usb /mnt/usb"), std::string::npos);
 
@@ -289,7 +280,7 @@ TEST_F(WindowTest, NoPrinterConfirmationMeansNoSuspensionAndAnImmediateWake) {
   IdleExpires();
   ASSERT_TRUE(wintest::PumpUntil([&] { return bus.Count(MSG_NET_WIFI_POWERSAVE_LEAVE) == 1; }));
   wintest::Pump(10);
-  EXPECT_EQ(bus.ids(), (std::vector<int>{288, 189, 223, 190, 224, 289, 165}));
+  EXPECT_EQ(bus.Ids(), (std::vector<int>{288, 189, 223, 190, 224, 289, 165}));
   EXPECT_EQ(Journal().find("apm"), std::string::npos);
   EXPECT_TRUE(IdleTimerPending());
 }
@@ -305,7 +296,7 @@ TEST_F(WindowTest, ATouchDuringThePreparationCancelsItAndTheLateAnswerIsIgnored)
       << "the touch reaches the button: the screen was on";
   YOZ::CYozMessageCenter::SendMessage(MSG_WIFI_POWERSAVE_ENTERED);
   wintest::Pump(20);
-  EXPECT_EQ(bus.ids(), (std::vector<int>{288, 289}));
+  EXPECT_EQ(bus.Ids(), (std::vector<int>{288, 289}));
 }
 
 TEST_F(WindowTest, ProtectedModeLogsOutAndTheFirstTouchOnlyWakes) {
@@ -318,8 +309,8 @@ TEST_F(WindowTest, ProtectedModeLogsOutAndTheFirstTouchOnlyWakes) {
   IdleExpires();
   ASSERT_TRUE(wintest::PumpUntil([&] { return bus.Count(MSG_LOAD_SCREEN) == 1; }));
   wintest::Pump(10);
-  EXPECT_EQ(bus.ids(), (std::vector<int>{288, 50}));
-  EXPECT_EQ(bus.payloads()[1], std::string("/home/quvo/etc/MainLogin.xml") + '\0');
+  EXPECT_EQ(bus.Ids(), (std::vector<int>{288, 50}));
+  EXPECT_EQ(bus.Payloads()[1], std::string("/home/quvo/etc/MainLogin.xml") + '\0');
   EXPECT_TRUE(widget::LogInUI::cur_opr.empty());
   EXPECT_TRUE(widget::LogInUI::cur_pas.empty());
   EXPECT_EQ(widget::LogInUI::loginlevel, 0);
@@ -334,7 +325,7 @@ TEST_F(WindowTest, ProtectedModeLogsOutAndTheFirstTouchOnlyWakes) {
   wintest::Pump(10);
   EXPECT_EQ(presses_, 0) << "the waking touch is swallowed";
   EXPECT_EQ(SaveModeUI::_key_click_requests, clicks);
-  EXPECT_EQ(bus.ids(), (std::vector<int>{289, 190, 224, 289, 165}));
+  EXPECT_EQ(bus.Ids(), (std::vector<int>{289, 190, 224, 289, 165}));
   ASSERT_TRUE(wintest::Click(175, 130));
   ASSERT_TRUE(wintest::PumpUntil([&] { return presses_ == 1; }));
 }

@@ -1,0 +1,69 @@
+// The bus seen from a test. The framework (and, where devices are polled, the
+// fd-device manager) is started once per process; WaitFor runs the channel's
+// dispatches on the test thread, which is the GUI thread of these programs.
+#pragma once
+
+#include <unistd.h>
+
+#include <initializer_list>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "CYozMessageCenter.h"
+#include "CYozThread.h"
+
+namespace quvo_test {
+
+// YozInit once per process.
+void StartBus();
+// The bus and the fd-device manager, which lives for the process as at start-up.
+void StartBusAndDevices();
+
+// Dispatches the bus until f() holds, for about ms milliseconds at the most.
+template <typename F>
+bool WaitFor(F f, int ms = 5000) {
+  for (int i = 0; i < ms; ++i) {
+    YOZ::CYozMessageCenter::DispatchPending();
+    if (f()) return true;
+    usleep(1000);
+  }
+  return f();
+}
+
+// One message as it was dispatched.
+struct Posted {
+  int id = 0;
+  bool hasData = false;  // a payload pointer came with it (maybe of no bytes)
+  std::string payload;
+};
+
+// Records each message of its ids in dispatch order. Log() writes them as "id"
+// or "id{hex payload}".
+class MessageRecorder : public YOZ::CYozThreadDev {
+ public:
+  explicit MessageRecorder(std::initializer_list<int> ids) : MessageRecorder(std::vector<int>(ids)) {}
+  explicit MessageRecorder(std::vector<int> ids);
+  ~MessageRecorder() override;
+  void ThreadMessageHandle(YOZ::CYozMessage* m) override;
+
+  std::vector<Posted> Messages() const;
+  std::vector<std::string> Log() const;
+  std::string Joined() const;  // Log() joined by ", "
+  std::vector<int> Ids() const;
+  std::vector<std::string> Payloads() const;  // "" where none came
+  size_t Count() const;
+  int Count(int id) const;
+  void Clear();
+  // Waits until n messages have been recorded.
+  bool WaitCount(size_t n, int ms = 5000) {
+    return WaitFor([&] { return Count() >= n; }, ms);
+  }
+
+ private:
+  std::vector<int> subscribed_;
+  mutable std::mutex mutex_;
+  std::vector<Posted> posted_;
+};
+
+}  // namespace quvo_test
