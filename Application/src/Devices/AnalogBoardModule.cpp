@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include "AnalogBoardCodec.h"
@@ -17,6 +16,7 @@
 #include "PatientDatDatabase.h"
 #include "PoctTLVProtocol.h"
 #include "SampleFunction.h"
+#include "SerialSetup.h"
 #include "XmlDocuments.h"
 #include "Ymodem.h"
 
@@ -69,30 +69,8 @@ AnalogBoardModule::~AnalogBoardModule() {
 }
 
 int AnalogBoardModule::init_uart() {
-  int fd = host::Open(kPort, O_RDWR | O_NOCTTY | O_NONBLOCK);
+  const int fd = OpenRawSerial(kPort);
   if (fd < 0) return -1;
-  struct termios t;
-  if (tcgetattr(fd, &t) != 0) {
-    close(fd);
-    return -1;
-  }
-  std::memset(&t, 0, sizeof t);
-  cfsetispeed(&t, B115200);
-  cfsetospeed(&t, B115200);
-  // 8 data bits, receiver on, modem lines ignored, no parity, one stop bit;
-  // raw input and output.
-  t.c_cflag |= CS8 | CREAD | CLOCAL;
-  t.c_iflag = 0;
-  t.c_oflag = 0;
-  t.c_lflag = 0;
-  t.c_cc[VMIN] = 1;
-  t.c_cc[VTIME] = 1;
-  tcflush(fd, TCIFLUSH);
-  if (tcsetattr(fd, TCSANOW, &t) != 0) {
-    close(fd);
-    return -1;
-  }
-  tcflush(fd, TCIFLUSH);
   // The board's receiver wakes on these bytes before the first frame.
   const char wake[8] = {0, 1, 2, 3, 4, 5, 6, 7};
   if (write(fd, wake, sizeof wake) < 0) perror("serial write error!\n");

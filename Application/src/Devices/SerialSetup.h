@@ -1,7 +1,7 @@
-// The raw serial set-up shared by the service port and the serial scanner:
-// 115200 baud in and out, 8N1, receiver on, modem lines ignored, no input,
-// output or local processing, VMIN 1 and VTIME 1, input flushed before and
-// after the attributes are applied.
+// The raw serial set-up shared by the measuring-board link, the service port
+// and the serial scanner: 115200 baud in and out, 8N1, receiver on, modem
+// lines ignored, no input, output or local processing, VMIN 1 and VTIME 1,
+// input flushed before and after the attributes are applied.
 #pragma once
 
 #include <string>
