@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "BusRecorder.h"
 #include "CFdDevice.h"
 #include "CFtpClient.h"
 #include "CYozMessageCenter.h"
@@ -202,12 +203,7 @@ class Sink : public YOZ::CYozThreadDev {
 
 template <typename F>
 bool WaitFor(F f, int ms = 10000) {
-  for (int i = 0; i < ms / 2; ++i) {
-    CYozMessageCenter::DispatchPending();
-    if (f()) return true;
-    usleep(2000);
-  }
-  return f();
+  return quvo_test::WaitFor(f, ms);
 }
 
 std::string Pattern(size_t n) {

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BusRecorder.h"
 #include "CYozMessageCenter.h"
 #include "Screenshot.h"
 
@@ -19,15 +20,7 @@ using namespace YOZ;
 
 namespace {
 
-template <typename F>
-bool WaitFor(F f, int ms = 5000) {
-  for (int i = 0; i < ms; ++i) {
-    CYozMessageCenter::DispatchPending();
-    if (f()) return true;
-    usleep(1000);
-  }
-  return f();
-}
+using quvo_test::WaitFor;
 
 struct Delivery {
   std::string who;

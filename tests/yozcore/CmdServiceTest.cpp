@@ -7,6 +7,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "BusRecorder.h"
 #include "CFdEventHandle.h"
 #include "CFdModule.h"
 #include "CYozMessageCenter.h"
@@ -20,23 +21,9 @@ using namespace YOZ;
 
 namespace {
 
-template <typename F>
-bool WaitFor(F f, int ms = 5000) {
-  for (int i = 0; i < ms; ++i) {
-    if (f()) return true;
-    usleep(1000);
-  }
-  return f();
-}
+using quvo_test::WaitUntil;
 
-void StartFramework() {
-  static bool done = [] {
-    YozInit("");
-    _fd_device = new CFdDeviceManager;
-    return true;
-  }();
-  (void)done;
-}
+void StartFramework() { quvo_test::StartBusAndDevices(); }
 
 class PipeProbe : public CFdPipe {
  public:
@@ -132,7 +119,7 @@ TEST_F(CmdServiceTest, WaitingForTheServiceDoesNotStallOtherDevices) {
   ASSERT_TRUE(service_.WaitHeld(5000));
   // The answer byte is in, the connection still open: other input keeps flowing.
   ASSERT_EQ(write(probe.GetWriteFd(), "scan", 4), 4);
-  EXPECT_TRUE(WaitFor([&] { return probe.handled.load() == 1; }));
+  EXPECT_TRUE(WaitUntil([&] { return probe.handled.load() == 1; }));
   EXPECT_EQ(result.load(), -1);
   service_.Release();
   caller.join();

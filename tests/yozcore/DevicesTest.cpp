@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BusRecorder.h"
 #include "CDeviceMonitor.h"
 #include "CFdEventHandle.h"
 #include "CFdModule.h"
@@ -23,23 +24,11 @@ using namespace YOZ;
 
 namespace {
 
-template <typename F>
-bool WaitFor(F f, int ms = 5000) {
-  for (int i = 0; i < ms; ++i) {
-    CYozMessageCenter::DispatchPending();
-    if (f()) return true;
-    usleep(1000);
-  }
-  return f();
-}
+using quvo_test::WaitFor;
 
 CFdDeviceManager* Manager() {
-  static CFdDeviceManager* m = [] {
-    YozInit("");
-    _fd_device = new CFdDeviceManager;
-    return _fd_device;
-  }();
-  return m;
+  quvo_test::StartBusAndDevices();
+  return _fd_device;
 }
 
 class PipeDevice : public CFdPipe {

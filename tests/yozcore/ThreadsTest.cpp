@@ -10,20 +10,14 @@
 #include "CYozLinkList.h"
 #include "CYozSingleton.h"
 #include "CYozThread.h"
+#include "WaitUntil.h"
 
 using namespace YOZ;
 
 namespace {
 
 // Bounded wait for a condition set by another thread.
-template <typename F>
-bool WaitFor(F f, int ms = 5000) {
-  for (int i = 0; i < ms; ++i) {
-    if (f()) return true;
-    usleep(1000);
-  }
-  return f();
-}
+using quvo_test::WaitUntil;
 
 class Worker : public CYozThread {
  public:
@@ -88,7 +82,7 @@ TEST(YozThread, StopThreadResults) {
 
   Worker w(0);
   ASSERT_EQ(w.StartThread(), 0);
-  ASSERT_TRUE(WaitFor([&] { return w.setup.load() && w.GetThreadState() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return w.setup.load() && w.GetThreadState() == 1; }));
   EXPECT_EQ(w.StopThread(), 0);
   EXPECT_EQ(w.GetThreadState(), 2);
   EXPECT_EQ(w.GetThreadHandle(), static_cast<pthread_t>(0));
@@ -98,22 +92,22 @@ TEST(YozThread, StopThreadResults) {
 TEST(YozThread, ConditionWaitWakesOnTask) {
   Tasks t;
   ASSERT_EQ(t.StartThread(), 0);
-  ASSERT_TRUE(WaitFor([&] { return t.GetThreadState() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return t.GetThreadState() == 1; }));
   // Waiting without limit: only the signal of AddTask can bring it round.
   for (int i = 1; i <= 100; ++i) ASSERT_TRUE(t.AddTask(new int(i)));
-  EXPECT_TRUE(WaitFor([&] { return t.done.load() == 5050; }));
+  EXPECT_TRUE(WaitUntil([&] { return t.done.load() == 5050; }));
   EXPECT_EQ(t.StopThread(), 0);
 }
 
 TEST(YozThread, SetCondWaitTimeWakesAndRepeats) {
   Worker w(0);
   ASSERT_EQ(w.StartThread(), 0);
-  ASSERT_TRUE(WaitFor([&] { return w.passes.load() >= 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return w.passes.load() >= 1; }));
   int before = w.passes.load();
   w.SetCondWaitTime(10);
   EXPECT_EQ(w.GetCondWaitTime(), 10u);
   // With a period the loop comes round on its own, again and again.
-  EXPECT_TRUE(WaitFor([&] { return w.passes.load() >= before + 5; }));
+  EXPECT_TRUE(WaitUntil([&] { return w.passes.load() >= before + 5; }));
   EXPECT_EQ(w.StopThread(), 0);
 }
 

@@ -3,8 +3,6 @@
 // dispatches on the test thread, which is the GUI thread of these programs.
 #pragma once
 
-#include <unistd.h>
-
 #include <initializer_list>
 #include <mutex>
 #include <string>
@@ -12,6 +10,7 @@
 
 #include "CYozMessageCenter.h"
 #include "CYozThread.h"
+#include "WaitUntil.h"
 
 namespace quvo_test {
 
@@ -23,14 +22,13 @@ void StartBusAndDevices();
 // Dispatches the bus until f() holds, for about ms milliseconds at the most.
 template <typename F>
 bool WaitFor(F f, int ms = 5000) {
-  for (int i = 0; i < ms; ++i) {
-    YOZ::CYozMessageCenter::DispatchPending();
-    if (f()) return true;
-    usleep(1000);
-  }
-  return f();
+  return WaitUntil(
+      [&] {
+        YOZ::CYozMessageCenter::DispatchPending();
+        return f();
+      },
+      ms);
 }
-
 // One message as it was dispatched.
 struct Posted {
   int id = 0;
