@@ -11,6 +11,7 @@
 #include <string>
 
 #include "CLanguageManager.h"
+#include "GuiPump.h"
 #include "LoaderFixture.h"
 #include "MwInput.h"
 #include "MwSecretInput.h"
@@ -39,13 +40,7 @@ void Login(Fl_Widget*, void* data) {
 
 void Scan(Fl_Widget*, void*) { ++seen.scan; }
 
-void Settle() {
-  for (int i = 0; i < 8; ++i) {
-    Fl::flush();
-    if (fl_display) XSync(fl_display, False);
-    Fl::wait(0.02);
-  }
-}
+using quvo_test::Settle;
 
 TEST(ScreenLoaderLogin, LogInScreenShowsItsFieldsFirst) {
   ASSERT_TRUE(YOZ::CLanguageManager::LoadString("/home/quvo/etc/En.xml", "", '|'));

@@ -15,6 +15,7 @@
 #include "CLanguageManager.h"
 #include "CSqlite3DB.h"
 #include "CYozSingleton.h"
+#include "GuiPump.h"
 #include "LoginSecrets.h"
 #include "StartupHarness.h"
 #include "TempRoot.h"
@@ -87,12 +88,6 @@ inline std::string NoteRows() {
   return out;
 }
 
-inline void Settle() {
-  for (int i = 0; i < 8; ++i) {
-    Fl::flush();
-    if (fl_display) XSync(fl_display, False);
-    Fl::wait(0.02);
-  }
-}
+using quvo_test::Settle;
 
 }  // namespace startup_test

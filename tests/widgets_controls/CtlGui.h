@@ -13,17 +13,12 @@
 #include <memory>
 #include <string>
 
+#include "GuiPump.h"
 #include "Screenshot.h"
 
 namespace ctl_test {
 
-inline void Settle(int rounds = 6) {
-  for (int i = 0; i < rounds; ++i) {
-    Fl::flush();
-    if (fl_display) XSync(fl_display, False);
-    Fl::wait(0.02);
-  }
-}
+inline void Settle(int rounds = 6) { quvo_test::Settle(rounds); }
 
 inline void SetPointer(Fl_Window* win, int x, int y) {
   Fl::e_x = x;
