@@ -271,21 +271,24 @@ void MwTabs::draw() {
   } else {
     if (v) update_child(*v);
   }
-  if (damage() & (FL_DAMAGE_SCROLL | FL_DAMAGE_ALL)) {
-    const int nc = children();
-    std::vector<int> p(nc + 1);
-    std::vector<int> wp(nc + 1);
-    const int selected = tab_positions(p.data(), wp.data());
-    Fl_Widget* const* a = array();
-    int i;
-    for (i = 0; i < selected; ++i)
-      draw_tab(x() + p[i], x() + p[i + 1], wp[i], H, a[i], kLeftOfSelected);
-    for (i = nc - 1; i > selected; --i)
-      draw_tab(x() + p[i], x() + p[i + 1], wp[i], H, a[i], kRightOfSelected);
-    if (v) {
-      i = selected;
-      draw_tab(x() + p[i], x() + p[i + 1], wp[i], H, a[i], kSelected);
-    }
+  if (damage() & (FL_DAMAGE_SCROLL | FL_DAMAGE_ALL)) draw_tabs(v, H);
+}
+
+// The selected tab is drawn last so that it overlaps its neighbours.
+void MwTabs::draw_tabs(Fl_Widget* v, int H) {
+  const int nc = children();
+  std::vector<int> p(nc + 1);
+  std::vector<int> wp(nc + 1);
+  const int selected = tab_positions(p.data(), wp.data());
+  Fl_Widget* const* a = array();
+  int i;
+  for (i = 0; i < selected; ++i)
+    draw_tab(x() + p[i], x() + p[i + 1], wp[i], H, a[i], kLeftOfSelected);
+  for (i = nc - 1; i > selected; --i)
+    draw_tab(x() + p[i], x() + p[i + 1], wp[i], H, a[i], kRightOfSelected);
+  if (v) {
+    i = selected;
+    draw_tab(x() + p[i], x() + p[i + 1], wp[i], H, a[i], kSelected);
   }
 }
 

@@ -39,6 +39,8 @@ class MwTabs : public Fl_Group {
 
  protected:
   void redraw_tabs();
+  // Draws every tab (v: the selected child, H: tab_height()).
+  void draw_tabs(Fl_Widget* v, int H);
 
  private:
   Fl_Widget* push_ = nullptr;

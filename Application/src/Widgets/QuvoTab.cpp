@@ -3,8 +3,6 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
-#include <vector>
-
 namespace widget {
 
 QuvoTab::QuvoTab(int x, int y, int w, int h, const char* label) : MwTabs(x, y, w, h, label) {}
@@ -29,20 +27,7 @@ void QuvoTab::draw() {
     // The tabs take the sunken box while the pane keeps the container's own.
     const Fl_Boxtype saved = box();
     box(FL_DOWN_BOX);
-    const int nc = children();
-    std::vector<int> p(nc + 1);
-    std::vector<int> wp(nc + 1);
-    const int selected = tab_positions(p.data(), wp.data());
-    Fl_Widget* const* a = array();
-    int i;
-    for (i = 0; i < selected; ++i)
-      draw_tab(x() + p[i], x() + p[i + 1], wp[i], H, a[i], kLeftOfSelected);
-    for (i = nc - 1; i > selected; --i)
-      draw_tab(x() + p[i], x() + p[i + 1], wp[i], H, a[i], kRightOfSelected);
-    if (v) {
-      i = selected;
-      draw_tab(x() + p[i], x() + p[i + 1], wp[i], H, a[i], kSelected);
-    }
+    draw_tabs(v, H);
     box(saved);
   }
 }
