@@ -29,9 +29,10 @@ class AppWidget : public GUIwidget {
 
 }  // namespace widget
 
-class Listview : public GUIwidget {
+// An element the screen may name that builds no widget of its own.
+class InertElement : public GUIwidget {
  public:
-  Listview(GUIwidget::type type, unsigned int id, int x, int y, int w, int h, GUIwidget* parent)
+  InertElement(GUIwidget::type type, unsigned int id, int x, int y, int w, int h, GUIwidget* parent)
       : GUIwidget(type, id, x, y, w, h, parent) {}
   bool create(const char*) override {
     kept_.Keep(this);
@@ -42,15 +43,12 @@ class Listview : public GUIwidget {
   widget::KeptTexts kept_;
 };
 
-class Scrollbar : public GUIwidget {
+class Listview : public InertElement {
  public:
-  Scrollbar(GUIwidget::type type, unsigned int id, int x, int y, int w, int h, GUIwidget* parent)
-      : GUIwidget(type, id, x, y, w, h, parent) {}
-  bool create(const char*) override {
-    kept_.Keep(this);
-    return true;
-  }
+  using InertElement::InertElement;
+};
 
- private:
-  widget::KeptTexts kept_;
+class Scrollbar : public InertElement {
+ public:
+  using InertElement::InertElement;
 };
