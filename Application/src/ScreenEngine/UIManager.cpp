@@ -149,12 +149,7 @@ bool UIManager::load_new_ui(const char* path) {
       widget::Group::group = _last_group;
       widget::Tab::tab = static_cast<widget::QuvoTab*>(_last_tab);
       widget::Browser::browser = static_cast<widget::QuvoMwBrowser*>(_last_browser);
-      _last_app = nullptr;
-      _last_win = nullptr;
-      _last_group = nullptr;
-      _last_tab = nullptr;
-      _last_browser = nullptr;
-      _last_ui_file.clear();
+      _ForgetParked();
     }
     _cur_ui_file = app != nullptr ? previous : std::string();
     return false;
@@ -172,6 +167,10 @@ void UIManager::delete_old_ui() {
   delete _last_group;
   delete _last_tab;
   delete _last_win;
+  _ForgetParked();
+}
+
+void UIManager::_ForgetParked() {
   _last_app = nullptr;
   _last_win = nullptr;
   _last_group = nullptr;

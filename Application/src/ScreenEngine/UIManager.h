@@ -59,5 +59,7 @@ class UIManager : public YOZ::CYozThreadDev {
 
  private:
   static void _ShowWaitText(const char* id);
+  // No screen parked any more (it was restored or destroyed).
+  static void _ForgetParked();
   static void _Switch(const std::string& path);
 };
