@@ -1,6 +1,7 @@
 // What the device-module tests share: the bus and the device manager started
-// once per process, a recorder of posted messages, and a pump that runs the
-// bus's dispatches on the test thread (the GUI thread of these tests).
+// once per process, a recorder of posted messages, a pump that runs the bus's
+// dispatches on the test thread (the GUI thread of these tests), and the board
+// protocol's frames.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include "BusRecorder.h"
 #include "CFdDevice.h"
 #include "HexText.h"
+#include "PoctCrc8.h"
+#include "PtyPeer.h"
 
 namespace links_test {
 
@@ -28,6 +31,26 @@ inline void Unregister(YOZ::CFdDevice& device) {
   _fd_device->RemoveFd(device);
   WaitFor([] { return _fd_device->CheckTaskEmpty() && _fd_device->CheckMessageTaskEmpty(); }, 2000);
   usleep(2000);
+}
+
+// A frame of the board protocol: 55 A5, length, body, CRC-8 of the body.
+inline std::string Frame(const std::string& body) {
+  std::string f = "\x55\xA5";
+  f.push_back(static_cast<char>(body.size()));
+  f += body;
+  f.push_back(static_cast<char>(DoCRC8(body.data(), static_cast<unsigned>(body.size()))));
+  return f;
+}
+
+// Reads n bytes from a peer while the bus runs (replies that pass through a
+// bus message need the dispatch of this thread).
+inline std::string ReadPumping(quvo_test::PtyPeer& peer, size_t n) {
+  std::string got;
+  WaitFor([&] {
+    got += peer.Read(1);
+    return got.size() >= n;
+  }, 3000);
+  return got;
 }
 
 }  // namespace links_test

@@ -17,19 +17,13 @@
 #include "TempRoot.h"
 #include "XmlDocuments.h"
 
+using links_test::Frame;
 using links_test::Hex;
+using links_test::ReadPumping;
 using links_test::Recorder;
 using links_test::WaitFor;
 
 namespace {
-
-std::string Frame(const std::string& body) {
-  std::string f = "\x55\xA5";
-  f.push_back(static_cast<char>(body.size()));
-  f += body;
-  f.push_back(static_cast<char>(DoCRC8(body.data(), static_cast<unsigned>(body.size()))));
-  return f;
-}
 
 // The ID/MAC tool's frame: 16, one byte, the CRC of the data, the data.
 std::string ToolFrame(const std::string& data) {
@@ -40,17 +34,6 @@ std::string ToolFrame(const std::string& data) {
   f.push_back(static_cast<char>(DoCRC8(data.data(), static_cast<unsigned>(data.size()))));
   f += data;
   return f;
-}
-
-// Reads n bytes from a peer while the bus runs (replies that pass through a
-// bus message need the dispatch of this thread).
-std::string ReadPumping(quvo_test::PtyPeer& peer, size_t n) {
-  std::string got;
-  WaitFor([&] {
-    got += peer.Read(1);
-    return got.size() >= n;
-  }, 3000);
-  return got;
 }
 
 // Counts handled events so a test knows a refused frame was looked at.

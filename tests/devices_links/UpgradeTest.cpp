@@ -16,28 +16,13 @@
 #include "XmlDocuments.h"
 #include "Ymodem.h"
 
+using links_test::Frame;
 using links_test::Hex;
+using links_test::ReadPumping;
 using links_test::Recorder;
 using links_test::WaitFor;
 
 namespace {
-
-std::string Frame(const std::string& body) {
-  std::string f = "\x55\xA5";
-  f.push_back(static_cast<char>(body.size()));
-  f += body;
-  f.push_back(static_cast<char>(DoCRC8(body.data(), static_cast<unsigned>(body.size()))));
-  return f;
-}
-
-std::string ReadPumping(quvo_test::PtyPeer& peer, size_t n) {
-  std::string got;
-  WaitFor([&] {
-    got += peer.Read(1);
-    return got.size() >= n;
-  }, 3000);
-  return got;
-}
 
 class UpgradeTest : public quvo_test::RootTest {
  protected:
