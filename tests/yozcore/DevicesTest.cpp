@@ -144,6 +144,54 @@ TEST(YozDevices, TimeoutHandlerFiresAfterItsPeriod) {
   dev.FdClose();
 }
 
+namespace {
+
+// Holds the watcher inside its read until its own time-out handler has begun,
+// then unregisters itself from that handler while the watcher is still
+// finishing the read of the same descriptor.
+class SelfRemovingDevice : public CFdPipe {
+ public:
+  SelfRemovingDevice() : CFdPipe(4096) {}
+  bool FdCallback(int fd, void* data) override {
+    inRead.store(true);
+    WaitFor([&] { return timeoutStarted.load(); }, 2000);
+    return CFdPipe::FdCallback(fd, data);
+  }
+  void FdHandleEvent(int, void*) override {}
+  void FdTimeoutHandleEvent(int, void*) override {
+    if (timeoutStarted.exchange(true)) return;
+    WaitFor([&] { return inRead.load(); }, 2000);
+    usleep(20000);  // the watcher now goes on to note the input's time
+    _fd_device->RemoveFd(*this);
+    removed.store(true);
+  }
+  std::atomic<bool> inRead{false}, timeoutStarted{false}, removed{false};
+};
+
+}  // namespace
+
+TEST(YozDevices, TimeoutHandlerMayUnregisterWhileInputArrives) {
+  CFdDeviceManager* mgr = Manager();
+  // Left allocated if the threads hang, so that nothing they use is freed.
+  SelfRemovingDevice* dev = new SelfRemovingDevice;
+  ASSERT_TRUE(dev->FdOpen());
+  mgr->AddFd(*dev, 30);
+  ASSERT_EQ(write(dev->GetWriteFd(), "x", 1), 1);
+  ASSERT_TRUE(WaitFor([&] { return dev->removed.load(); }));
+  EXPECT_EQ(mgr->FindDevice(dev->GetFd()), nullptr);
+  EXPECT_EQ(mgr->TimeoutCount(), 0);
+  // The manager thread is still serving other devices.
+  PipeDevice other;
+  ASSERT_TRUE(other.FdOpen());
+  mgr->AddFd(other, 0);
+  ASSERT_EQ(write(other.GetWriteFd(), "ok", 2), 2);
+  ASSERT_TRUE(WaitFor([&] { return other.Got() == "ok"; }));
+  mgr->RemoveFd(other);
+  other.FdClose();
+  dev->FdClose();
+  delete dev;
+}
+
 TEST(YozDevices, ReaderLoopDrainsEverythingReady) {
   PlainPipe dev(4096);
   ASSERT_TRUE(dev.FdOpen());

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 #include "CFdEventHandle.h"
 #include "CYozMessageCenter.h"
@@ -126,19 +127,27 @@ void CFdDeviceManager::_SetTimeoutBaseTime(int fd) {
 }
 
 void CFdDeviceManager::_CheckTimeout() {
-  CYozAutoLock lock(m_objTimeoutMutex);
-  for (int i = 0; i < m_iTimeoutNum; ++i) {
-    STimeoutEntry& e = m_pTimeoutList[i];
-    const int64_t now = MonotonicMicros();
-    // 64-bit microseconds: the 32-bit form wrapped after about 35 minutes.
-    if (now - e.baseUs >= static_cast<int64_t>(e.periodMs) * 1000) {
-      e.baseUs = now;
-      const int fd = e.fd;
-      CFdDevice* device = FindDevice(fd);
-      if (device) device->FdTimeoutHandleEvent(0, nullptr);
-      // The handler may have changed the list.
-      if (i >= m_iTimeoutNum) break;
+  // Due entries are picked under the lock, but their handlers run after it is
+  // released: the watcher takes this lock after every read, and a handler that
+  // unregisters its device waits for the watcher to leave that device, so a
+  // handler run under the lock could wait for ever.
+  std::vector<int> due;
+  {
+    CYozAutoLock lock(m_objTimeoutMutex);
+    for (int i = 0; i < m_iTimeoutNum; ++i) {
+      STimeoutEntry& e = m_pTimeoutList[i];
+      const int64_t now = MonotonicMicros();
+      // 64-bit microseconds: the 32-bit form wrapped after about 35 minutes.
+      if (now - e.baseUs >= static_cast<int64_t>(e.periodMs) * 1000) {
+        e.baseUs = now;
+        due.push_back(e.fd);
+      }
     }
+  }
+  for (int fd : due) {
+    // An earlier handler may have unregistered this descriptor meanwhile.
+    CFdDevice* device = FindDevice(fd);
+    if (device) device->FdTimeoutHandleEvent(0, nullptr);
   }
 }
 
