@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -190,6 +191,63 @@ TEST(YozDevices, TimeoutHandlerMayUnregisterWhileInputArrives) {
   other.FdClose();
   dev->FdClose();
   delete dev;
+}
+
+namespace {
+
+// Keeps the watcher in its read until the manager's thread has ended, that is
+// until the manager is being destroyed.
+class StallingPipe : public CFdPipe {
+ public:
+  explicit StallingPipe(CFdDeviceManager* mgr) : CFdPipe(4096), mgr_(mgr) {}
+  bool FdCallback(int fd, void* data) override {
+    inRead.store(true);
+    WaitFor([&] { return mgr_->GetThreadState() == 2; }, 2000);
+    usleep(20000);  // the destructor now unregisters the devices
+    return CFdPipe::FdCallback(fd, data);
+  }
+  void FdHandleEvent(int, void*) override {}
+  std::atomic<bool> inRead{false};
+
+ private:
+  CFdDeviceManager* mgr_;
+};
+
+// Always readable: it never takes its input.
+struct UnreadPipe : CFdPipe {
+  UnreadPipe() : CFdPipe(64) {}
+  bool FdCallback(int, void*) override { return false; }
+  void FdHandleEvent(int, void*) override {}
+};
+
+}  // namespace
+
+TEST(YozDevices, ManagerDestroyedWhileInputArrives) {
+  Manager();  // the watcher runs
+  CFdDeviceManager* mgr = new CFdDeviceManager;
+  StallingPipe* first = new StallingPipe(mgr);
+  UnreadPipe* second = new UnreadPipe;
+  ASSERT_TRUE(first->FdOpen());
+  ASSERT_TRUE(second->FdOpen());
+  ASSERT_LT(first->GetFd(), second->GetFd());
+  mgr->AddFd(*first, 0);
+  mgr->AddFd(*second, 0);
+  ASSERT_EQ(write(second->GetWriteFd(), "y", 1), 1);
+  ASSERT_EQ(write(first->GetWriteFd(), "x", 1), 1);
+  ASSERT_TRUE(WaitFor([&] { return first->inRead.load(); }));
+  std::atomic<bool> destroyed{false};
+  std::thread([&destroyed, mgr] {
+    delete mgr;
+    destroyed.store(true);
+  }).detach();
+  // Left allocated if the threads hang, so that nothing they use is freed.
+  ASSERT_TRUE(WaitFor([&] { return destroyed.load(); }));
+  EXPECT_FALSE(CFdEventHandle::HasEntry(first->GetFd(), FD_EVENT_READ));
+  EXPECT_FALSE(CFdEventHandle::HasEntry(second->GetFd(), FD_EVENT_READ));
+  first->FdClose();
+  second->FdClose();
+  delete first;
+  delete second;
 }
 
 TEST(YozDevices, ReaderLoopDrainsEverythingReady) {

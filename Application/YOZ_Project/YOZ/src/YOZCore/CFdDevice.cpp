@@ -31,11 +31,16 @@ CFdDeviceManager::CFdDeviceManager() : m_pTimeoutList(nullptr), m_iTimeoutCapaci
 
 CFdDeviceManager::~CFdDeviceManager() {
   StopThread();
+  // The map is emptied first and the watcher entries removed after the lock is
+  // released: a reader callback in progress looks its device up in the map, and
+  // each removal waits for the watcher to leave that descriptor.
+  std::vector<int> fds;
   {
     CYozAutoLock lock(m_objMapMutex);
-    for (auto& kv : m_mapDevices) CFdEventHandle::RemoveFd(kv.first);
+    for (auto& kv : m_mapDevices) fds.push_back(kv.first);
     m_mapDevices.clear();
   }
+  for (int fd : fds) CFdEventHandle::RemoveFd(fd);
   CYozAutoLock lock(m_objTimeoutMutex);
   std::free(m_pTimeoutList);
   m_pTimeoutList = nullptr;
