@@ -11,6 +11,7 @@
 #include "BoardHarness.h"
 #include "BoardSim.h"
 #include "CFdDevice.h"
+#include "HostClock.h"
 #include "LogInUI.h"
 #include "MeasureCommon.h"
 
@@ -36,6 +37,22 @@ std::string Codes(const std::vector<std::string>& bodies) {
       std::snprintf(buf, sizeof buf, ":%02X", static_cast<unsigned char>(b[2]));
       out += buf;
     }
+  }
+  return out;
+}
+
+// Every frame the board received, acknowledgements shown with the code they acknowledge.
+std::string Wire(const std::vector<std::string>& bodies) {
+  std::string out;
+  char buf[16];
+  for (const std::string& b : bodies) {
+    if (b.size() < 2) continue;
+    const bool ack = static_cast<unsigned char>(b[1]) == 0x7F && b.size() > 2;
+    if (ack)
+      std::snprintf(buf, sizeof buf, "%s7F:%02X", out.empty() ? "" : " ", static_cast<unsigned char>(b[2]));
+    else
+      std::snprintf(buf, sizeof buf, "%s%02X", out.empty() ? "" : " ", static_cast<unsigned char>(b[1]));
+    out += buf;
   }
   return out;
 }
@@ -138,6 +155,8 @@ TEST_F(DevicesBoardSimRun, PatientRun) {
       EXPECT_EQ(b.size(), 2u + 114u);
     }
   }
+  // The insert report is acknowledged only after its sample-ID command.
+  EXPECT_NE(Wire(sim_.Received()).find("11 7F:81"), std::string::npos) << Wire(sim_.Received());
   // The settings' written file holds the results too.
   EXPECT_NE(root_.Read("/home/quvo/data/SampleData.xml").find("7.40000010"), std::string::npos);
 }
@@ -200,6 +219,45 @@ TEST_F(DevicesBoardSimRun, VersionAndDiagnoseAnswers) {
   EXPECT_EQ(Doc("SimulatorResult|Result"), "1");
   EXPECT_EQ(Codes(sim_.Commands()), "6E 6F 6F");
   EXPECT_EQ(sim_.AckProblems(), "");
+}
+
+TEST_F(DevicesBoardSimRun, AcknowledgementOrderOnTheWire) {
+  // The board asks for the time and reports an unhandled code, a no-handler
+  // code and a command acknowledgement in one burst after the version command.
+  boardsim::Scenario s;
+  s.name = "order";
+  boardsim::Rule r;
+  r.code = 0x6E;
+  r.reports = {boardsim::Report(0x90, Bytes({0})), boardsim::Report(0x93, ""), boardsim::Report(0xE7, ""),
+               boardsim::Report(0xFF, Bytes({0x6E})), boardsim::Report(0x90, Bytes({1}))};
+  s.rules.push_back(r);
+  sim_.SetScenario(s);
+  sim_.Start();
+  YOZ::CYozMessageCenter::SendMessage(252, 0, nullptr);
+  // The bus is delivered by the pump: keep it turning until the three
+  // acknowledgements are in.
+  for (int i = 0; i < 2000 && !sim_.WaitForCommand(0x7F, 3, 0); ++i) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(sim_.WaitForCommand(0x7F, 3, 0)) << Wire(sim_.Received());
+  for (int i = 0; i < 10; ++i) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // The time follows the acknowledgement of its query; 93 is neither handled
+  // nor acknowledged, E7 is acknowledged without a handler, FF never.
+  EXPECT_EQ(Wire(sim_.Received()), "6E 7F:90 70 7F:E7 7F:90");
+  const std::vector<std::string> cmds = sim_.Commands();
+  ASSERT_EQ(cmds.size(), 2u);
+  ASSERT_EQ(cmds[1].size(), 9u);
+  struct tm now;
+  ASSERT_TRUE(host::Clock::LocalNow(&now));
+  // Year low byte first, then month 1 to 12.
+  EXPECT_EQ(static_cast<unsigned char>(cmds[1][2]) | (static_cast<unsigned char>(cmds[1][3]) << 8),
+            now.tm_year + 1900);
+  EXPECT_EQ(static_cast<unsigned char>(cmds[1][4]), now.tm_mon + 1);
+  EXPECT_EQ(sim_.AckProblems(), "report 93 sent 1 acknowledged 0; ");
 }
 
 TEST(DevicesBoardPort, OpenFailsWithoutAPort) {
