@@ -17,6 +17,7 @@
 #include "DataAbstract.h"
 #include "LogInUI.h"
 #include "NavFixture.h"
+#include "SampleFunction.h"
 #include "Screenshot.h"
 #include "MwSecretInput.h"
 #include "SysPasswordDialog.h"
@@ -354,6 +355,37 @@ TEST_F(MenusTest, PasswordChangeEntryIsRefusedAwayFromLevelTwo) {
     XmlConfig::load_change_syspass(nullptr, &data_);
     EXPECT_TRUE(hook_.boxes().empty());
   }
+}
+
+TEST_F(MenusTest, HomeResetsTheBloodTypeOnlyForARealOperator) {
+  for (const char* opr : {"op", "Demo", "demo"}) {
+    SCOPED_TRACE(opr);
+    widget::LogInUI::cur_opr = opr;
+    function::SampleFunction::_m_cBloodType = 3;
+    Run("home_up", true);
+    const bool demo = std::string(opr) == "demo";
+    EXPECT_EQ(demo ? 3 : 1, function::SampleFunction::_m_cBloodType);
+    EXPECT_EQ(Screen(demo ? "/home/quvo/etc/GUIxml/Demo/SampleDemo/MainUIDemo.xml"
+                          : "/home/quvo/etc/GUIxml/Sample/MainUI.xml",
+                     false),
+              listener_.got);
+  }
+}
+
+TEST_F(MenusTest, ServiceScreenFollowsTheLanguageOption) {
+  SysSetup* setup = YOZ::CYozSingleton<SysSetup>::Instance();
+  int saved = -1;
+  ASSERT_TRUE(setup->GetCurOptIndex("System|Language", saved));
+  widget::LogInUI::loginlevel = 3;
+  const std::pair<int, const char*> cases[] = {{0, "DiagnoseCh.xml"}, {1, "Diagnose.xml"}, {4, "Diagnose.xml"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    ASSERT_TRUE(setup->SetCurOptIndex("System|Language", c.first));
+    Run("load_Diagnose_login", true);
+    EXPECT_EQ(Screen(kDir + c.second, false), listener_.got);
+    EXPECT_TRUE(BoxTexts().empty());
+  }
+  setup->SetCurOptIndex("System|Language", saved);
 }
 
 }  // namespace
