@@ -139,6 +139,44 @@ TEST_F(CmdServiceTest, CallsFromSeveralThreadsAreSerialised) {
   EXPECT_EQ(service_.Requests().size(), 2u);
 }
 
+namespace {
+
+// A message-handling object owned by the device manager: its bus messages are
+// handled on the manager thread, as those of the device modules are.
+class ManagerThreadCaller : public CYozThreadDev {
+ public:
+  explicit ManagerThreadCaller(TarSocket* client) : client_(client) {}
+  void ThreadMessageHandle(CYozMessage*) override {
+    onManager.store(_fd_device->IsCurrentThread());
+    result.store(client_->Cmd_Exec("sync") ? 1 : 0);
+  }
+  std::atomic<int> result{-1};
+  std::atomic<bool> onManager{false};
+
+ private:
+  TarSocket* client_;
+};
+
+}  // namespace
+
+TEST_F(CmdServiceTest, CommandFromTheDeviceManagerThreadIsAnswered) {
+  TarSocket::SetAnswerWaitSeconds(3);
+  service_.SetReply("0");
+  ManagerThreadCaller caller(client_);
+  caller.SetOwner(_fd_device);
+  ASSERT_TRUE(CYozMessageCenter::SubscribeMessage(caller, 420));
+  ASSERT_TRUE(CYozMessageCenter::SendMessage(420));
+  EXPECT_TRUE(quvo_test::WaitFor([&] { return caller.result.load() != -1; }, 10000));
+  EXPECT_TRUE(caller.onManager.load());
+  EXPECT_EQ(caller.result.load(), 1);
+  ASSERT_EQ(service_.Requests().size(), 1u);
+  EXPECT_EQ(service_.Requests()[0], std::string("sync") + '\0');
+  EXPECT_EQ(client_->GetFd(), -1);
+  // The manager still serves commands from other threads afterwards.
+  EXPECT_TRUE(client_->Cmd_Exec("true"));
+  CYozMessageCenter::UnsubscribeMessage(caller, 420);
+}
+
 TEST(CmdServiceUnderRoot, SeamJournalsInsteadOfConnecting) {
   StartFramework();
   quvo_test::TempRoot root;

@@ -139,7 +139,15 @@ bool TarSocket::write_start_buf(std::string command) {
   m_objRecvQueue.Clear();  // bytes left over from an earlier answer
   if (!FdOpen()) return false;
   _fd_device->AddFd(*this, 0);
-  // The text up to its first NUL, then one NUL.
+  if (!_SendLine(command)) {
+    _Abort();
+    return false;
+  }
+  return true;
+}
+
+// The text up to its first NUL, then one NUL, on the connection just opened.
+bool TarSocket::_SendLine(const std::string& command) {
   size_t len = std::strlen(command.c_str());
   std::string wire(command.c_str(), len);
   wire.push_back('\0');
@@ -155,14 +163,47 @@ bool TarSocket::write_start_buf(std::string command) {
       struct pollfd pfd = {m_iFd, POLLOUT, 0};
       if (poll(&pfd, 1, 10000) > 0) continue;
     }
-    _Abort();
     return false;
   }
   return true;
 }
 
+// On the device-manager thread the manager cannot serve the answer while this
+// thread waits for it, so the answer is read here, without registering.
+bool TarSocket::_ExecOnManagerThread(const std::string& command) {
+  if (command.size() > MAX_COMMAND) return false;
+  if (!FdOpen()) return false;
+  if (!_SendLine(command)) {
+    FdClose();
+    return false;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(g_waitSeconds.load());
+  unsigned int answered = 0;
+  char buf[1024];
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    struct pollfd pfd = {m_iFd, POLLIN, 0};
+    int rc = poll(&pfd, 1, static_cast<int>(left.count() > 1000 ? 1000 : left.count()));
+    if (rc < 0 && errno != EINTR) break;
+    if (rc <= 0) continue;
+    ssize_t n = recv(m_iFd, buf, sizeof buf, MSG_DONTWAIT);
+    if (n > 0) {
+      answered += static_cast<unsigned int>(n);
+      continue;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    // The service closed the connection: the command has ended.
+    FdClose();
+    return answered > 0;
+  }
+  FdClose();
+  return false;
+}
+
 bool TarSocket::ServiceExec(const std::string& command) {
   std::lock_guard<std::mutex> exec(m_execMutex);
+  if (_fd_device && _fd_device->IsCurrentThread()) return _ExecOnManagerThread(command);
   if (!write_start_buf(command)) return false;
   std::unique_lock<std::mutex> lk(m_stateMutex);
   bool done = m_cond.wait_for(lk, std::chrono::seconds(g_waitSeconds.load()), [this] { return m_bDone; });

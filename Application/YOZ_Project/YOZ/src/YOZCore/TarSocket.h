@@ -39,6 +39,8 @@ class TarSocket : public YOZ::CFdSocket {
  private:
   void _Finish(bool ok);
   void _Abort();
+  bool _SendLine(const std::string& command);
+  bool _ExecOnManagerThread(const std::string& command);
 
   std::mutex m_execMutex;   // one command at a time on the one descriptor
   std::mutex m_stateMutex;  // guards the fields below
