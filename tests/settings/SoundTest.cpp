@@ -12,6 +12,7 @@
 
 #include "CSoundManager.h"
 #include "CYozSingleton.h"
+#include "HostClock.h"
 #include "TempRoot.h"
 
 namespace {
@@ -100,6 +101,47 @@ TEST_F(SoundTest, BackgroundIsMixedIntoTheRightChannel) {
   ASSERT_EQ(out.size(), 2500u + 5000u);
   EXPECT_EQ(out.substr(0, 2500), std::string(2500, '\0'));
   EXPECT_EQ(out.substr(2500), Frames(1250, 0x1111, 0x3333));
+}
+
+// Every pass ends with its foreground sound and the next one opens the device
+// again with its packet of silence; the reader may or may not see the FIFO
+// close in between, so it reads a known count across passes.
+std::string ReadPasses(const std::string& dsp, size_t count) {
+  std::string out;
+  char buf[4096];
+  while (out.size() < count) {
+    int fd = open(dsp.c_str(), O_RDONLY);
+    if (fd < 0) break;
+    ssize_t n;
+    while (out.size() < count && (n = read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+    close(fd);
+  }
+  return out;
+}
+
+TEST_F(SoundTest, SoundsOfOnePriorityPlayInTheOrderOfTheirRequests) {
+  // Both queued before the pass can open the FIFO: the second waits for the first.
+  ASSERT_TRUE(YOZ::MxSoundPlay(2));
+  ASSERT_TRUE(YOZ::MxSoundPlay(0));
+  const std::string silence(2500, '\0');
+  std::string out = ReadPasses(root_->Path("/dev/dsp"), 2 * 2500 + 6000 + 5000);
+  WaitIdle();
+  EXPECT_EQ(out, silence + root_->Read("/s/click.raw") + silence + Frames(1250, 0x1111, 0x2222));
+}
+
+TEST_F(SoundTest, ASoundThatWaitedBeyondItsDurationIsNotHeard) {
+  // The longest duration counts from the request: the click waits six seconds
+  // behind a closed device and is over; the later request still plays.
+  host::Clock::Freeze(1700000000);
+  ASSERT_TRUE(YOZ::MxSoundPlay(2));
+  host::Clock::Advance(3);
+  ASSERT_TRUE(YOZ::MxSoundPlay(0));
+  host::Clock::Advance(3);
+  const std::string silence(2500, '\0');
+  std::string out = ReadPasses(root_->Path("/dev/dsp"), 2 * 2500 + 5000);
+  WaitIdle();
+  host::Clock::Reset();
+  EXPECT_EQ(out, silence + silence + Frames(1250, 0x1111, 0x2222));
 }
 
 TEST_F(SoundTest, StopIsRefusedWhilePlayingAndHoldsUntilRestart) {
