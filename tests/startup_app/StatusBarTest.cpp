@@ -258,6 +258,8 @@ TEST_F(StatusBar, ShutdownButtonRefusalsAndPopup) {
   ASSERT_GE(popup->children(), 4);
   auto* shut = dynamic_cast<Fl_Button*>(popup->child(1));
   ASSERT_NE(shut, nullptr);
+  const Fl_Image* shutPicture = shut->image();
+  ASSERT_NE(shutPicture, nullptr);
   rec_->Clear();
   hook_.Queue({quvo_test::BoxHook::kExit});
   shut->do_callback();
@@ -273,6 +275,8 @@ TEST_F(StatusBar, ShutdownButtonRefusalsAndPopup) {
   Post(269);
   popup = Fl::modal();
   ASSERT_NE(popup, nullptr);
+  // Each opening shows the same pictures, not new copies left behind.
+  EXPECT_EQ(popup->child(1)->image(), shutPicture);
   dynamic_cast<Fl_Button*>(popup->child(3))->do_callback();  // back
   Run(40);
   EXPECT_EQ(Fl::modal(), nullptr);

@@ -49,8 +49,12 @@ bool SpiPort::Configure() {
   if (fd_ < 0) return false;
   if (socket_) return true;
   uint8_t mode = 0;
-  if (ioctl(fd_, SPI_IOC_RD_MODE, &mode) < 0 || ioctl(fd_, SPI_IOC_WR_MODE, &mode) < 0) {
+  if (ioctl(fd_, SPI_IOC_RD_MODE, &mode) < 0) {
     perror("SPI rd_mode");
+    return false;
+  }
+  if (ioctl(fd_, SPI_IOC_WR_MODE, &mode) < 0) {
+    perror("SPI wr_mode");
     return false;
   }
   uint8_t lsb = 0;

@@ -154,10 +154,10 @@ void LogInUI::_WriteLoginBatch(const std::string& id) {
   setup->SaveFile();
 }
 
-void LogInUI::_StageEvent(const std::string& opr, int event) {
+void LogInUI::_StageEvent(const std::string& opr, int event, const std::string& date) {
   auto* temp = YOZ::CYozSingleton<TempData>::Instance();
   temp->LockedSave(true);
-  temp->SetStringNodeValue("NoteDB|Date", get_current_time());
+  temp->SetStringNodeValue("NoteDB|Date", date.empty() ? get_current_time() : date);
   temp->SetStringNodeValue("NoteDB|OperatorID", opr);
   temp->SetNumericalNodeValue<int>("NoteDB|Event", event);
   temp->LockedSave(false);
@@ -269,7 +269,7 @@ void LogInUI::main_login_match(Fl_Widget* widget, void* data) {
     PostScreen(kMainScreen);
   }
   std::string now = get_current_time();
-  _StageEvent(cur_opr, 0);
+  _StageEvent(cur_opr, 0, now);
   measure_start_time = now;
   YOZ::CYozMessageCenter::SendMessage(kMsgBoardVersions);
   if (cur_opr == "demo") YOZ::CYozMessageCenter::SendMessage(kMsgDemoState);

@@ -69,7 +69,9 @@ class LogInUI : public YOZ::CYozThreadDev {
 
  private:
   static void _WriteLoginBatch(const std::string& id);
-  static void _StageEvent(const std::string& opr, int event);
+  // date: the log-in time already taken, so the row and the measurement
+  // start stamp agree; empty takes the time now.
+  static void _StageEvent(const std::string& opr, int event, const std::string& date = std::string());
   static void _CommonLogOut();
 };
 
