@@ -198,4 +198,25 @@ TEST_F(ElementsTest, StaticWindowAndTreeViewMakeNoWidget) {
   EXPECT_EQ(0, window::win->children());
 }
 
+// The element fields that name texts of the screen file still hold them once
+// the loader has released the parsed document (a field left pointing into it
+// is a use after free, which the sanitizer build reports).
+TEST_F(ElementsTest, FieldTextsOutliveTheParsedDocument) {
+  Load("<Bar type=\"progress\" x=\"200\" y=\"50\" width=\"400\" height=\"30\" box=\"FL_DOWN_BOX\"/>\n"
+       "<Num type=\"numeditbox\" text=\"*\" x=\"200\" y=\"100\" width=\"200\" height=\"40\" "
+       "callback=\"values_pressed\"/>\n"
+       "<Day type=\"date\" x=\"200\" y=\"150\" width=\"400\" height=\"40\" callback=\"values_pressed\"/>\n"
+       "<Img type=\"changebutton\" text=\"OK\" x=\"200\" y=\"200\" width=\"100\" height=\"60\" "
+       "up_image=\"/home/quvo/pics/back.png\" callback=\"values_pressed\"/>");
+  ASSERT_NE(nullptr, Nth<widget::Progress>(0));
+  ASSERT_NE(nullptr, Nth<widget::Progress>(0)->box);
+  EXPECT_STREQ("FL_DOWN_BOX", Nth<widget::Progress>(0)->box);
+  ASSERT_NE(nullptr, Nth<widget::NumEditbox>(0)->callback);
+  EXPECT_STREQ("values_pressed", Nth<widget::NumEditbox>(0)->callback);
+  ASSERT_NE(nullptr, Nth<widget::DateEdit>(0)->callback);
+  EXPECT_STREQ("values_pressed", Nth<widget::DateEdit>(0)->callback);
+  ASSERT_NE(nullptr, Nth<widget::ChangeButton>(0)->up_image);
+  EXPECT_STREQ("/home/quvo/pics/back.png", Nth<widget::ChangeButton>(0)->up_image);
+}
+
 }  // namespace

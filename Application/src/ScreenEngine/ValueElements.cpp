@@ -50,6 +50,7 @@ Progress::~Progress() {
 }
 
 bool Progress::create(const char*) {
+  kept_.Keep(this);
   bar_ = new QuvoProgress(x, y, w, h, "");
   if (!NoLabel(text)) bar_->copy_label(Translate(text).c_str());
   bar_->labelsize(labelsize);
@@ -109,6 +110,7 @@ NumEditbox::~NumEditbox() {
 }
 
 bool NumEditbox::create(const char*) {
+  kept_.Keep(this);
   field_ = new MwNumInput(x, y, w, h);
   if (!NoLabel(text)) field_->copy_label(Translate(text).c_str());
   field_->labelfont(labelfont);

@@ -33,6 +33,7 @@ class Progress : public GUIwidget {
   QuvoProgress* widget() const { return bar_; }
 
  private:
+  KeptTexts kept_;
   QuvoProgress* bar_ = nullptr;
 };
 
@@ -66,6 +67,7 @@ class NumEditbox : public GUIwidget {
   MwNumInput* widget() const { return field_; }
 
  private:
+  KeptTexts kept_;
   MwNumInput* field_ = nullptr;
 };
 
