@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -71,6 +72,7 @@ class FtpServer {
   size_t sendBytes = std::string::npos;  // bytes actually sent on the data link
   bool together = false;               // 150 and 226 in one segment after the data
   bool shortOnlyOnce = false;          // sendBytes holds for the first RETR only
+  std::map<std::string, std::string> refusals;  // verb -> the reply given instead
 
   FtpServer() { listener_ = Listen(&port_); }
   ~FtpServer() {
@@ -117,7 +119,11 @@ class FtpServer {
           commands_.push_back(line);
         }
         std::string verb = line.substr(0, line.find(' '));
-        if (verb == "USER") Reply(c, "331 password please");
+        auto refusal = refusals.find(verb);
+        if (refusal != refusals.end()) {
+          Reply(c, refusal->second);
+          if (verb == "QUIT") quit = true;
+        } else if (verb == "USER") Reply(c, "331 password please");
         else if (verb == "PASS") Reply(c, passReply);
         else if (verb == "CWD") Reply(c, "250 ok");
         else if (line == "TYPE I") Reply(c, "200 binary");
@@ -301,6 +307,88 @@ TEST_F(FtpTest, RefusedPasswordPostsPassError) {
   EXPECT_EQ(events[0].payload, std::string("PASS ERROR", 11));  // text and its NUL
   EXPECT_EQ(client_.GetState(), CFtpClient::FTP_PASS);  // an unexpected code leaves the state
   EXPECT_FALSE(sink_.Has(8));
+}
+
+TEST_F(FtpTest, EachRefusedCommandPostsItsOwnErrorAndKeepsTheState) {
+  struct Case {
+    const char* verb;
+    const char* reply;
+    const char* text;
+    int state;
+  } cases[] = {
+      {"USER", "530 not allowed", "USER ERROR", CFtpClient::FTP_USER},
+      {"CWD", "550 no such folder", "CWD ERROR", CFtpClient::FTP_CWD},
+      {"TYPE", "504 no binary", "TYPE ERROR", CFtpClient::FTP_TYPE},
+      {"SIZE", "550 no such file", "SIZE ERROR", CFtpClient::FTP_SIZE},
+      {"PASV", "425 no passive mode", "PASV ERROR", CFtpClient::FTP_PASV},
+      {"RETR", "550 cannot read", "RETR ERROR", CFtpClient::FTP_RETR},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.verb);
+    Sink sink;
+    FtpServer server;
+    server.content = Pattern(100);
+    server.refusals[k.verb] = k.reply;
+    server.Start();
+    CFtpClient client;  // an unexpected reply leaves a client in its state: one per case
+    ASSERT_TRUE(client.SetIP("127.0.0.1"));
+    ASSERT_TRUE(client.SetServerIP("127.0.0.1", server.port()));
+    ASSERT_TRUE(client.SetUser("quvo"));
+    ASSERT_TRUE(client.SetPassword("secret"));
+    ASSERT_TRUE(client.SetFtpDir("/pub"));
+    ASSERT_TRUE(client.SetFtpFile("data.bin"));
+    ASSERT_TRUE(client.SetLocalFile("/home/quvo/data/fetched.bin"));
+    ASSERT_TRUE(client.FdOpen());
+    manager_->AddFd(client, 0);
+    ASSERT_TRUE(WaitFor([&sink] { return sink.Has(8) || sink.Has(11); }));
+    std::vector<Event> events = sink.Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].id, 11);
+    EXPECT_EQ(events[0].payload, std::string(k.text, std::strlen(k.text) + 1));
+    EXPECT_EQ(client.GetState(), k.state);
+    manager_->RemoveFd(client);
+    client.FdClose();
+    server.Join();
+  }
+
+}
+
+TEST_F(FtpTest, QuitRepliesOtherThanDone) {
+  struct Case {
+    const char* reply;
+    const char* text;
+    int state;
+  } cases[] = {
+      {"426 connection closed", "Failure writing network stream", CFtpClient::FTP_CONNECT},
+      {"500 what", "QUIT ERROR", CFtpClient::FTP_QUIT},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.reply);
+    Sink sink;
+    FtpServer server;
+    server.content = Pattern(100);
+    server.refusals["QUIT"] = k.reply;
+    server.Start();
+    CFtpClient client;  // an unexpected reply leaves a client in its state: one per case
+    ASSERT_TRUE(client.SetIP("127.0.0.1"));
+    ASSERT_TRUE(client.SetServerIP("127.0.0.1", server.port()));
+    ASSERT_TRUE(client.SetUser("quvo"));
+    ASSERT_TRUE(client.SetPassword("secret"));
+    ASSERT_TRUE(client.SetFtpDir("/pub"));
+    ASSERT_TRUE(client.SetFtpFile("data.bin"));
+    ASSERT_TRUE(client.SetLocalFile("/home/quvo/data/fetched.bin"));
+    ASSERT_TRUE(client.FdOpen());
+    manager_->AddFd(client, 0);
+    ASSERT_TRUE(WaitFor([&sink] { return sink.Has(8); }));
+    client.StopFtp();
+    ASSERT_TRUE(WaitFor([&sink] { return sink.Has(11); }));
+    std::vector<Event> events = sink.Events();
+    EXPECT_EQ(events.back().payload, std::string(k.text, std::strlen(k.text) + 1));
+    EXPECT_EQ(client.GetState(), k.state);
+    manager_->RemoveFd(client);
+    client.FdClose();
+    server.Join();
+  }
 }
 
 TEST_F(FtpTest, AnUnreadyServerPostsConnectError) {
