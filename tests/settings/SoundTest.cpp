@@ -144,6 +144,42 @@ TEST_F(SoundTest, ASoundThatWaitedBeyondItsDurationIsNotHeard) {
   EXPECT_EQ(out, silence + silence + Frames(1250, 0x1111, 0x2222));
 }
 
+TEST_F(SoundTest, AHigherPriorityInterruptsAtAPacketAndTheFirstResumes) {
+  static YOZ::SSoundConfigFile table[2] = {{"/s/long.raw", 3, 5000}, {"/s/fg.raw", 50, 5000}};
+  ASSERT_TRUE(YOZ::MxSoundRegister(table, 2));
+  ASSERT_TRUE(YOZ::MxSoundPlay(0));
+  int fd = open(root_->Path("/dev/dsp").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  std::string out;
+  char buf[4096];
+  while (out.size() < 2600) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    ASSERT_GT(n, 0);
+    out.append(buf, static_cast<size_t>(n));
+  }
+  // The long file is far beyond what the pipe holds, so it is still playing.
+  ASSERT_TRUE(YOZ::MxSoundPlay(1));
+  const size_t total = 2 * 2500 + 200000 + 5000;
+  ssize_t n;
+  while (out.size() < total && (n = read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  close(fd);
+  out += ReadPasses(root_->Path("/dev/dsp"), total - out.size());
+  WaitIdle();
+  ASSERT_TRUE(YOZ::MxSoundRegister(gTable, 5));
+
+  // silence, the long file up to a packet boundary, the whole interrupting
+  // sound, then (the pass ended with it) silence again and the rest.
+  const std::string silence(2500, '\0');
+  const std::string hi = Frames(1250, 0x1111, 0x2222);
+  ASSERT_EQ(out.size(), total);
+  size_t at = out.find(hi);
+  ASSERT_NE(at, std::string::npos);
+  size_t played = at - 2500;
+  EXPECT_EQ(played % 2500, 0u);
+  EXPECT_GT(played, 0u);
+  EXPECT_EQ(out, silence + std::string(played, 'L') + hi + silence + std::string(200000 - played, 'L'));
+}
+
 TEST_F(SoundTest, StopIsRefusedWhilePlayingAndHoldsUntilRestart) {
   ASSERT_TRUE(YOZ::MxSoundPlay(3));
   int fd = open(root_->Path("/dev/dsp").c_str(), O_RDONLY);
