@@ -2,9 +2,11 @@
 // files streamed in packets, the background channel mixed in, stop and restart.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -104,18 +106,26 @@ TEST_F(SoundTest, BackgroundIsMixedIntoTheRightChannel) {
 }
 
 // Every pass ends with its foreground sound and the next one opens the device
-// again with its packet of silence; the reader may or may not see the FIFO
-// close in between, so it reads a known count across passes.
-std::string ReadPasses(const std::string& dsp, size_t count) {
-  std::string out;
+// again with its packet of silence. The FIFO is held open for reading and
+// writing, so it never reports an end between passes (a reader that closed
+// there could leave the next pass writing into a FIFO without a reader).
+void ReadInto(int fd, size_t count, std::string& out) {
   char buf[4096];
   while (out.size() < count) {
-    int fd = open(dsp.c_str(), O_RDONLY);
-    if (fd < 0) break;
-    ssize_t n;
-    while (out.size() < count && (n = read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
-    close(fd);
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 10000) != 1) break;  // a lost packet fails the comparison, not the run
+    ssize_t n = read(fd, buf, std::min(sizeof buf, count - out.size()));
+    if (n <= 0) break;
+    out.append(buf, static_cast<size_t>(n));
   }
+}
+
+std::string ReadPasses(const std::string& dsp, size_t count) {
+  std::string out;
+  int fd = open(dsp.c_str(), O_RDWR);
+  if (fd < 0) return out;
+  ReadInto(fd, count, out);
+  close(fd);
   return out;
 }
 
@@ -148,22 +158,15 @@ TEST_F(SoundTest, AHigherPriorityInterruptsAtAPacketAndTheFirstResumes) {
   static YOZ::SSoundConfigFile table[2] = {{"/s/long.raw", 3, 5000}, {"/s/fg.raw", 50, 5000}};
   ASSERT_TRUE(YOZ::MxSoundRegister(table, 2));
   ASSERT_TRUE(YOZ::MxSoundPlay(0));
-  int fd = open(root_->Path("/dev/dsp").c_str(), O_RDONLY);
+  const size_t total = 2 * 2500 + 200000 + 5000;
+  int fd = open(root_->Path("/dev/dsp").c_str(), O_RDWR);
   ASSERT_GE(fd, 0);
   std::string out;
-  char buf[4096];
-  while (out.size() < 2600) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    ASSERT_GT(n, 0);
-    out.append(buf, static_cast<size_t>(n));
-  }
-  // The long file is far beyond what the pipe holds, so it is still playing.
+  ReadInto(fd, 2600, out);
+  // The long file is far beyond what the FIFO holds, so it is still playing.
   ASSERT_TRUE(YOZ::MxSoundPlay(1));
-  const size_t total = 2 * 2500 + 200000 + 5000;
-  ssize_t n;
-  while (out.size() < total && (n = read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+  ReadInto(fd, total, out);
   close(fd);
-  out += ReadPasses(root_->Path("/dev/dsp"), total - out.size());
   WaitIdle();
   ASSERT_TRUE(YOZ::MxSoundRegister(gTable, 5));
 
