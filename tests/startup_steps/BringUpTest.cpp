@@ -11,7 +11,7 @@
 #include "CaliDatabase.h"
 #include "CSystemInit.h"
 #include "CYozSingleton.h"
-#include "StartupHarness.h"
+#include "StepsHarness.h"
 #include "XmlDocuments.h"
 
 using startup_test::Contains;

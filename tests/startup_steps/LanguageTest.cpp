@@ -8,7 +8,7 @@
 #include "CLanguageManager.h"
 #include "CSystemInit.h"
 #include "CYozSingleton.h"
-#include "StartupHarness.h"
+#include "StepsHarness.h"
 
 namespace {
 

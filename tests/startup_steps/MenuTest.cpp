@@ -14,7 +14,7 @@
 #include "DataAbstract.h"
 #include "LogInUI.h"
 #include "SampleFunction.h"
-#include "StartupHarness.h"
+#include "StepsHarness.h"
 #include "TempRoot.h"
 #include "XmlConfig.h"
 #include "XmlDocuments.h"

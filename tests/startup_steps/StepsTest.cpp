@@ -15,7 +15,7 @@
 #include "DiagnoseFunction.h"
 #include "HostClock.h"
 #include "SampleFunction.h"
-#include "StartupHarness.h"
+#include "StepsHarness.h"
 #include "WidgetCallBack.h"
 #include "XmlDocuments.h"
 
