@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -73,6 +74,8 @@ class FtpServer {
   bool together = false;               // 150 and 226 in one segment after the data
   bool shortOnlyOnce = false;          // sendBytes holds for the first RETR only
   std::map<std::string, std::string> refusals;  // verb -> the reply given instead
+  std::atomic<bool> holdQuit{false};   // the QUIT reply waits for releaseQuit
+  std::atomic<bool> releaseQuit{false};
 
   FtpServer() { listener_ = Listen(&port_); }
   ~FtpServer() {
@@ -153,6 +156,7 @@ class FtpServer {
             Reply(c, "226 complete");
           }
         } else if (verb == "QUIT") {
+          while (holdQuit && !releaseQuit && !stop_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
           Reply(c, "221 bye");
           quit = true;
         } else {
@@ -263,6 +267,7 @@ YOZ::CFdDeviceManager* FtpTest::manager_ = nullptr;
 
 TEST_F(FtpTest, FetchesTheFileWithRisingProgressThenDone) {
   FtpServer server;
+  server.holdQuit = true;  // the state is looked at before the reply comes
   server.content = Pattern(5000);
   Fetch(server);
   std::vector<Event> events = sink_.Events();
@@ -287,6 +292,7 @@ TEST_F(FtpTest, FetchesTheFileWithRisingProgressThenDone) {
   // QUIT ends the session with a second "done".
   client_.StopFtp();
   EXPECT_EQ(client_.GetState(), CFtpClient::FTP_QUIT);
+  server.releaseQuit = true;
   ASSERT_TRUE(WaitFor([this] {
     int done = 0;
     for (const Event& e : sink_.Events()) done += e.id == 8;
@@ -381,9 +387,13 @@ TEST_F(FtpTest, QuitRepliesOtherThanDone) {
     manager_->AddFd(client, 0);
     ASSERT_TRUE(WaitFor([&sink] { return sink.Has(8); }));
     client.StopFtp();
-    ASSERT_TRUE(WaitFor([&sink] { return sink.Has(11); }));
-    std::vector<Event> events = sink.Events();
-    EXPECT_EQ(events.back().payload, std::string(k.text, std::strlen(k.text) + 1));
+    // The server hangs up after its reply, so more errors may follow this one.
+    const std::string expected(k.text, std::strlen(k.text) + 1);
+    EXPECT_TRUE(WaitFor([&sink, &expected] {
+      for (const Event& e : sink.Events())
+        if (e.id == 11 && e.payload == expected) return true;
+      return false;
+    }));
     EXPECT_EQ(client.GetState(), k.state);
     manager_->RemoveFd(client);
     client.FdClose();

@@ -152,11 +152,16 @@ void CFtpClient::PostError(char const* text) {
 }
 
 bool CFtpClient::Send(int nextState, char const* command, char const* argument, char const* failText) {
+  // The state moves before the command leaves: QUIT and a repeated SIZE are
+  // sent from the caller's thread, and the server's reply may be handled on
+  // the device-manager thread before the write returns.
+  const int previous = GetState();
+  SetState(nextState);
   if (_FtpCmdWrite(command, argument) < 0) {
+    SetState(previous);
     PostError(failText);
     return false;
   }
-  SetState(nextState);
   return true;
 }
 
