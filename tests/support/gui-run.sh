@@ -21,6 +21,16 @@ fi
 export DISPLAY=":$disp"
 "$@"
 rc=$?
+# Stop the server by its own id; one that does not go within 5 s is killed, so a
+# finished test never waits on its display.
 kill "$xpid" 2>/dev/null
+for _ in $(seq 1 50); do
+  kill -0 "$xpid" 2>/dev/null || break
+  sleep 0.1
+done
+if kill -0 "$xpid" 2>/dev/null; then
+  echo "gui-run: Xvfb :$disp did not stop; killing it" >&2
+  kill -9 "$xpid" 2>/dev/null
+fi
 wait "$xpid" 2>/dev/null
 exit $rc
