@@ -15,27 +15,13 @@
 #include "DiagnoseFunction.h"
 #include "MeasureCommon.h"
 #include "NoteDatabase.h"
+#include "InChild.h"
 #include "TempRoot.h"
 #include "XmlDocuments.h"
 
 namespace {
 
-template <typename F>
-void InChild(F body) {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    body();
-    std::fflush(stdout);
-    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status)) << "child ended by a signal";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's expectations failed (see above)";
-}
+using quvo_test::InChild;
 
 void BringUp() {
   CSystemInit::SystemConfigFileInit();
