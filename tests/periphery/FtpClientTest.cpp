@@ -234,18 +234,24 @@ class FtpTest : public quvo_test::RootTest {
   }
   void SetUp() override { root_.MakeDir("/home/quvo/data"); }
 
+  // Gives a client the test server's settings, opens it and hands it to the manager.
+  static void Connect(CFtpClient& client, int port, const char* password = "secret") {
+    ASSERT_TRUE(client.SetIP("127.0.0.1"));
+    ASSERT_TRUE(client.SetServerIP("127.0.0.1", port));
+    ASSERT_TRUE(client.SetUser("quvo"));
+    ASSERT_TRUE(client.SetPassword(password));
+    ASSERT_TRUE(client.SetFtpDir("/pub"));
+    ASSERT_TRUE(client.SetFtpFile("data.bin"));
+    ASSERT_TRUE(client.SetLocalFile("/home/quvo/data/fetched.bin"));
+    ASSERT_TRUE(client.FdOpen());
+    manager_->AddFd(client, 0);
+  }
+
   // Runs one fetch until the client reports done or an error.
   void Fetch(FtpServer& server, const char* password = "secret") {
     server.Start();
-    ASSERT_TRUE(client_.SetIP("127.0.0.1"));
-    ASSERT_TRUE(client_.SetServerIP("127.0.0.1", server.port()));
-    ASSERT_TRUE(client_.SetUser("quvo"));
-    ASSERT_TRUE(client_.SetPassword(password));
-    ASSERT_TRUE(client_.SetFtpDir("/pub"));
-    ASSERT_TRUE(client_.SetFtpFile("data.bin"));
-    ASSERT_TRUE(client_.SetLocalFile("/home/quvo/data/fetched.bin"));
-    ASSERT_TRUE(client_.FdOpen());
-    manager_->AddFd(client_, 0);
+    Connect(client_, server.port(), password);
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(WaitFor([this] { return sink_.Has(8) || sink_.Has(11); }));
   }
   void TearDown() override {
@@ -337,15 +343,8 @@ TEST_F(FtpTest, EachRefusedCommandPostsItsOwnErrorAndKeepsTheState) {
     server.refusals[k.verb] = k.reply;
     server.Start();
     CFtpClient client;  // an unexpected reply leaves a client in its state: one per case
-    ASSERT_TRUE(client.SetIP("127.0.0.1"));
-    ASSERT_TRUE(client.SetServerIP("127.0.0.1", server.port()));
-    ASSERT_TRUE(client.SetUser("quvo"));
-    ASSERT_TRUE(client.SetPassword("secret"));
-    ASSERT_TRUE(client.SetFtpDir("/pub"));
-    ASSERT_TRUE(client.SetFtpFile("data.bin"));
-    ASSERT_TRUE(client.SetLocalFile("/home/quvo/data/fetched.bin"));
-    ASSERT_TRUE(client.FdOpen());
-    manager_->AddFd(client, 0);
+    Connect(client, server.port());
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(WaitFor([&sink] { return sink.Has(8) || sink.Has(11); }));
     std::vector<Event> events = sink.Events();
     ASSERT_EQ(events.size(), 1u);
@@ -376,15 +375,8 @@ TEST_F(FtpTest, QuitRepliesOtherThanDone) {
     server.refusals["QUIT"] = k.reply;
     server.Start();
     CFtpClient client;  // an unexpected reply leaves a client in its state: one per case
-    ASSERT_TRUE(client.SetIP("127.0.0.1"));
-    ASSERT_TRUE(client.SetServerIP("127.0.0.1", server.port()));
-    ASSERT_TRUE(client.SetUser("quvo"));
-    ASSERT_TRUE(client.SetPassword("secret"));
-    ASSERT_TRUE(client.SetFtpDir("/pub"));
-    ASSERT_TRUE(client.SetFtpFile("data.bin"));
-    ASSERT_TRUE(client.SetLocalFile("/home/quvo/data/fetched.bin"));
-    ASSERT_TRUE(client.FdOpen());
-    manager_->AddFd(client, 0);
+    Connect(client, server.port());
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(WaitFor([&sink] { return sink.Has(8); }));
     client.StopFtp();
     // The server hangs up after its reply, so more errors may follow this one.
