@@ -156,6 +156,38 @@ std::vector<std::string> TempDataValues() {
       "NoteDB|Accession",
   };
   for (int i = 0; i < 10; ++i) p.push_back("CalibrationInfoBackups|BarCodeBak|BarCode" + std::to_string(i));
+  // The patient tables: their definitions and every staged column key, in
+  // the stored column order (start-up adds LotID and DateOfBirth last).
+  struct Table {
+    std::string name;
+    std::vector<std::string> heads, names, suffixes;
+  };
+  std::vector<std::string> measured(measure_para, measure_para + 13);
+  measured.push_back("LotID");
+  const std::vector<Table> tables = {
+      {"PatientInforDB",
+       {"Date", "Accession", "SampleType"},
+       {"SampleID", "PatientID", "Temperature", "FIO2", "OperatorID", "tHb", "Sex", "AnimalType", "LiterFlow",
+        "MCHC", "RQ", "PEEP", "CPAP", "Rate", "TVol", "MVol", "PIP", "Pplat", "PS", "BiLevelPressure",
+        "BiLevelPressure2", "IERatio", "IERatio2", "HbType", "PunctureSite", "VentMode", "O2Mode", "Bypass",
+        "DateOfBirth"},
+       {"Result", "Lock"}},
+      {"PatientMeasureDB",
+       {"Date", "PatientID", "OperatorID", "Accession", "SampleType"},
+       measured,
+       {"Result", "ReferHigh", "ReferLow", "Pf", "Lock"}},
+      {"PatientCalculateDB", {"Accession"}, std::vector<std::string>(calculate_para, calculate_para + 24),
+       {"Result", "Lock"}},
+  };
+  for (const Table& t : tables) {
+    const std::pair<const char*, const std::vector<std::string>*> lists[] = {
+        {"|tablehead|Opt", &t.heads}, {"|tablename|Opt", &t.names}, {"|tableparas|Opt", &t.suffixes}};
+    for (const auto& l : lists)
+      for (size_t i = 0; i < l.second->size(); ++i) p.push_back(t.name + l.first + std::to_string(i));
+    for (const std::string& h : t.heads) p.push_back(t.name + "|" + h);
+    for (const std::string& n : t.names)
+      for (const std::string& x : t.suffixes) p.push_back(t.name + "|" + n + "|" + x);
+  }
   return p;
 }
 
