@@ -167,10 +167,7 @@ std::vector<std::string> TempDataValues() {
   const std::vector<Table> tables = {
       {"PatientInforDB",
        {"Date", "Accession", "SampleType"},
-       {"SampleID", "PatientID", "Temperature", "FIO2", "OperatorID", "tHb", "Sex", "AnimalType", "LiterFlow",
-        "MCHC", "RQ", "PEEP", "CPAP", "Rate", "TVol", "MVol", "PIP", "Pplat", "PS", "BiLevelPressure",
-        "BiLevelPressure2", "IERatio", "IERatio2", "HbType", "PunctureSite", "VentMode", "O2Mode", "Bypass",
-        "DateOfBirth"},
+       std::vector<std::string>(patient_infor_para, patient_infor_para + 29),
        {"Result", "Lock"}},
       {"PatientMeasureDB",
        {"Date", "PatientID", "OperatorID", "Accession", "SampleType"},
