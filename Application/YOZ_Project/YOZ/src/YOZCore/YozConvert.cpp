@@ -100,4 +100,35 @@ void ReplaceStr(std::string& text, const std::string& from, const std::string& t
   }
 }
 
+bool IsXmlText(const std::string& text) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* end = p + text.size();
+  while (p < end) {
+    unsigned int c = *p;
+    int more;
+    unsigned int least;
+    if (c < 0x80) {
+      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+      ++p;
+      continue;
+    } else if ((c & 0xE0) == 0xC0) {
+      c &= 0x1F, more = 1, least = 0x80;
+    } else if ((c & 0xF0) == 0xE0) {
+      c &= 0x0F, more = 2, least = 0x800;
+    } else if ((c & 0xF8) == 0xF0) {
+      c &= 0x07, more = 3, least = 0x10000;
+    } else {
+      return false;  // a continuation byte or 0xF8..0xFF where a character starts
+    }
+    if (end - p <= more) return false;
+    for (int i = 1; i <= more; ++i) {
+      if ((p[i] & 0xC0) != 0x80) return false;
+      c = (c << 6) | (p[i] & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF) return false;
+    p += more + 1;
+  }
+  return true;
+}
+
 }  // namespace YOZ

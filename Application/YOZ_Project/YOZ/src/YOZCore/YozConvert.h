@@ -32,4 +32,10 @@ std::string Trim(const std::string& text);
 void ReplaceChar(std::string& text, const char& from, const char& to, unsigned int n);
 void ReplaceStr(std::string& text, const std::string& from, const std::string& to, unsigned int n);
 
+// True when text is well-formed UTF-8 (shortest forms, no surrogates, nothing
+// above U+10FFFF) and holds only characters XML 1.0 allows (tab, line feed,
+// carriage return, U+0020 and up, without U+FFFE and U+FFFF). A document holding
+// anything else does not read back.
+bool IsXmlText(const std::string& text);
+
 }  // namespace YOZ
