@@ -246,7 +246,7 @@ TEST_F(FactoryPathsTest, EveryFactoryDocumentCarriesAVersion) {
   }
 }
 
-// A write the document has no element for is named on the diagnostics output
+// A write the document has no element for is named on standard error
 // by path and file, without its value, and stays readable from the cache.
 TEST_F(FactoryPathsTest, DroppedWriteIsNamedWithoutItsValue) {
   root_.Write("/home/quvo/data/Doc.xml", "<?xml version=\"1.0\" ?>\n<Doc><Here>1</Here><Opt a=\"x\"/></Doc>\n");
@@ -257,8 +257,11 @@ TEST_F(FactoryPathsTest, DroppedWriteIsNamedWithoutItsValue) {
   doc.SetStringAttribute("Opt", "a", "y");
   doc.SetStringAttribute("Gone", "CurrentOption", "secret-attr");
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_TRUE(doc.SaveFile());
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = testing::internal::GetCapturedStderr();
+  // Standard output stays free for what the program itself prints.
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_NE(out.find("xml: dropped write to Missing|Key in /home/quvo/data/Doc.xml\n"), std::string::npos) << out;
   EXPECT_NE(out.find("xml: dropped write to Gone:CurrentOption in /home/quvo/data/Doc.xml\n"), std::string::npos)
       << out;
