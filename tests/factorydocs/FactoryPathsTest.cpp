@@ -157,6 +157,35 @@ std::vector<std::string> TempDataValues() {
       "NoteDB|Accession",
   };
   for (int i = 0; i < 10; ++i) p.push_back("CalibrationInfoBackups|BarCodeBak|BarCode" + std::to_string(i));
+  // The patient tables: their definitions and every staged column key, in
+  // the stored column order (start-up adds LotID and DateOfBirth last).
+  struct Table {
+    std::string name;
+    std::vector<std::string> heads, names, suffixes;
+  };
+  std::vector<std::string> measured(measure_para, measure_para + 13);
+  measured.push_back("LotID");
+  const std::vector<Table> tables = {
+      {"PatientInforDB",
+       {"Date", "Accession", "SampleType"},
+       std::vector<std::string>(patient_infor_para, patient_infor_para + 29),
+       {"Result", "Lock"}},
+      {"PatientMeasureDB",
+       {"Date", "PatientID", "OperatorID", "Accession", "SampleType"},
+       measured,
+       {"Result", "ReferHigh", "ReferLow", "Pf", "Lock"}},
+      {"PatientCalculateDB", {"Accession"}, std::vector<std::string>(calculate_para, calculate_para + 24),
+       {"Result", "Lock"}},
+  };
+  for (const Table& t : tables) {
+    const std::pair<const char*, const std::vector<std::string>*> lists[] = {
+        {"|tablehead|Opt", &t.heads}, {"|tablename|Opt", &t.names}, {"|tableparas|Opt", &t.suffixes}};
+    for (const auto& l : lists)
+      for (size_t i = 0; i < l.second->size(); ++i) p.push_back(t.name + l.first + std::to_string(i));
+    for (const std::string& h : t.heads) p.push_back(t.name + "|" + h);
+    for (const std::string& n : t.names)
+      for (const std::string& x : t.suffixes) p.push_back(t.name + "|" + n + "|" + x);
+  }
   return p;
 }
 
@@ -218,7 +247,7 @@ TEST_F(FactoryPathsTest, EveryFactoryDocumentCarriesAVersion) {
   }
 }
 
-// A write the document has no element for is named on the diagnostics output
+// A write the document has no element for is named on standard error
 // by path and file, without its value, and stays readable from the cache.
 TEST_F(FactoryPathsTest, DroppedWriteIsNamedWithoutItsValue) {
   root_.Write("/home/quvo/data/Doc.xml", "<?xml version=\"1.0\" ?>\n<Doc><Here>1</Here><Opt a=\"x\"/></Doc>\n");
@@ -229,8 +258,11 @@ TEST_F(FactoryPathsTest, DroppedWriteIsNamedWithoutItsValue) {
   doc.SetStringAttribute("Opt", "a", "y");
   doc.SetStringAttribute("Gone", "CurrentOption", "secret-attr");
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_TRUE(doc.SaveFile());
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = testing::internal::GetCapturedStderr();
+  // Standard output stays free for what the program itself prints.
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_NE(out.find("xml: dropped write to Missing|Key in /home/quvo/data/Doc.xml\n"), std::string::npos) << out;
   EXPECT_NE(out.find("xml: dropped write to Gone:CurrentOption in /home/quvo/data/Doc.xml\n"), std::string::npos)
       << out;

@@ -135,8 +135,7 @@ bool CXmlEditor::_DistillString(const std::string& source, std::string& out, cha
 }
 
 void CXmlEditor::_ReportDropped(const std::string& key) const {
-  std::printf("xml: dropped write to %s in %s\n", key.c_str(), _m_strFilePath.c_str());
-  std::fflush(stdout);
+  std::fprintf(stderr, "xml: dropped write to %s in %s\n", key.c_str(), _m_strFilePath.c_str());
 }
 
 void CXmlEditor::_ReportRefused(const std::string& key) const {
@@ -151,7 +150,7 @@ bool CXmlEditor::SaveFile() {
 
   // Elements are never created here: a pending write to a path the document
   // lacks is dropped (it stays readable from the cache). The drop is named on
-  // the diagnostics output so a key missing from the factory document shows up;
+  // standard error so a key missing from the factory document shows up;
   // the value is never printed (it may be a password).
   for (const auto& kv : _m_mapPendingText) {
     if (_m_pXmlParser->MoveToPath(kv.first))
