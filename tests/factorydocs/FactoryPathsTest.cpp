@@ -149,6 +149,7 @@ std::vector<std::string> SampleDataValues() {
       "InstructureCheck|Pump",
       "SystemStatus|Status",
       "RemoteCloudInfo|CurrentProceduce",
+      "RemoteCloudInfo|DynamicPwdKey",
       "Environment|AnalogBoard|Temperature",
       "Environment|AnalogBoard|Pressure",
       "Environment|AnalogBoard|Heater1",
