@@ -19,6 +19,11 @@ extern const int card_measure_list[22][13];
 // with flags untouched for a null flags or a type outside 1..22.
 int measure_para_in_card(int cardType, int* flags);
 
+// Items set visible in each measured-value group pack of the sample report
+// since the sample workflow last zeroed them: 0 BG, 1 BO, 2 EV, 3 MV, 4 TF, 5 AS.
+// GUI thread only, no lock.
+inline int para_assort_flag[6] = {0, 0, 0, 0, 0, 0};
+
 // Process-wide run globals.
 extern bool g_bSystemReady;
 extern int g_iLogUserLevel;     // copy of the log-in level for the board link
