@@ -4,6 +4,7 @@
 
 #include "BusRecorder.h"
 #include "PrinterManager.h"
+#include "YozMessageId.h"
 
 namespace quvo_test {
 
@@ -132,8 +133,12 @@ TestPrinters StartTestPrinters() {
     started = true;
     StartBus();
     device::PrinterManager::SetDeviceMaker(&MakeTestPrinters);
+    // The thread's first pass reads the status too: it must be over before a
+    // case holds the next read.
+    MessageRecorder first({YOZ::MSG_PRINT_FINISHED});
     MxPrinterInit();
     device::PrinterManager::SetDeviceMaker(nullptr);
+    WaitFor([&] { return first.Count() >= 1; });
   }
   return g_printers;
 }

@@ -67,8 +67,9 @@ struct TestPrinters {
 };
 
 // Once per process: starts the bus, makes the printer manager with two test
-// printers (thermal "thermal", USB "usb") and returns them. Ids the caller
-// wants to see from the manager's first pass must be subscribed before.
+// printers (thermal "thermal", USB "usb"), waits for the end of its first pass
+// and returns them. A caller that wants to see that pass's 276 subscribes
+// before.
 TestPrinters StartTestPrinters();
 
 }  // namespace quvo_test
