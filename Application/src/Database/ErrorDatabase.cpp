@@ -2,6 +2,14 @@
 
 namespace database {
 
+ErrorDatabase* ErrorDatabase::self = nullptr;
+
+ErrorDatabase::ErrorDatabase() { self = this; }
+
+ErrorDatabase::~ErrorDatabase() {
+  if (self == this) self = nullptr;
+}
+
 void ErrorDatabase::Error_statistic_cb(Fl_Widget*, void*) {}
 void ErrorDatabase::Error_print_cb(Fl_Widget*, void*) {}
 void ErrorDatabase::Error_usb_cb(Fl_Widget*, void*) {}

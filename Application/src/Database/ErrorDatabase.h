@@ -2,12 +2,19 @@
 // Its screen buttons are reached by name from the screen files.
 #pragma once
 
+#include "DataAbstract.h"
+
 class Fl_Widget;
 
 namespace database {
 
-class ErrorDatabase {
+class ErrorDatabase : public DataAbstract {
  public:
+  // Sets self; the store lives as long as the database menu object.
+  ErrorDatabase();
+  ~ErrorDatabase() override;
+  static ErrorDatabase* self;
+
   static void Error_statistic_cb(Fl_Widget* widget, void* data);
   static void Error_print_cb(Fl_Widget* widget, void* data);
   static void Error_usb_cb(Fl_Widget* widget, void* data);

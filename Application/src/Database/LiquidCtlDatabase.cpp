@@ -2,6 +2,14 @@
 
 namespace database {
 
+LiquidCtlDatabase* LiquidCtlDatabase::self = nullptr;
+
+LiquidCtlDatabase::LiquidCtlDatabase() { self = this; }
+
+LiquidCtlDatabase::~LiquidCtlDatabase() {
+  if (self == this) self = nullptr;
+}
+
 void LiquidCtlDatabase::liquidCtl_statistic_cb(Fl_Widget*, void*) {}
 void LiquidCtlDatabase::liquidCtl_print_cb(Fl_Widget*, void*) {}
 void LiquidCtlDatabase::liquidCtl_usb_cb(Fl_Widget*, void*) {}

@@ -10,6 +10,14 @@
 
 namespace database {
 
+NoteDatabase* NoteDatabase::self = nullptr;
+
+NoteDatabase::NoteDatabase() { self = this; }
+
+NoteDatabase::~NoteDatabase() {
+  if (self == this) self = nullptr;
+}
+
 void NoteDatabase::Note_search_cb(Fl_Widget*, void*) {}
 void NoteDatabase::Note_search(Fl_Widget*, void*) {}
 void NoteDatabase::Note_print_cb(Fl_Widget*, void*) {}

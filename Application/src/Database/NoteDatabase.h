@@ -2,12 +2,19 @@
 // Its screen buttons are reached by name from the screen files.
 #pragma once
 
+#include "DataAbstract.h"
+
 class Fl_Widget;
 
 namespace database {
 
-class NoteDatabase {
+class NoteDatabase : public DataAbstract {
  public:
+  // Sets self; the store lives as long as the database menu object.
+  NoteDatabase();
+  ~NoteDatabase() override;
+  static NoteDatabase* self;
+
   static void Note_search_cb(Fl_Widget* widget, void* data);
   static void Note_search(Fl_Widget* widget, void* data);
   static void Note_print_cb(Fl_Widget* widget, void* data);

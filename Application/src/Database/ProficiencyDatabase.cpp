@@ -2,6 +2,14 @@
 
 namespace database {
 
+ProficiencyDatabase* ProficiencyDatabase::self = nullptr;
+
+ProficiencyDatabase::ProficiencyDatabase() { self = this; }
+
+ProficiencyDatabase::~ProficiencyDatabase() {
+  if (self == this) self = nullptr;
+}
+
 void ProficiencyDatabase::proficiency_search_cb(Fl_Widget*, void*) {}
 void ProficiencyDatabase::proficiency_search_up_cb(Fl_Widget*, void*) {}
 void ProficiencyDatabase::proficiency_search(Fl_Widget*, void*) {}

@@ -2,12 +2,19 @@
 // Its screen buttons are reached by name from the screen files.
 #pragma once
 
+#include "DataAbstract.h"
+
 class Fl_Widget;
 
 namespace database {
 
-class ProficiencyDatabase {
+class ProficiencyDatabase : public DataAbstract {
  public:
+  // Sets self; the store lives as long as the database menu object.
+  ProficiencyDatabase();
+  ~ProficiencyDatabase() override;
+  static ProficiencyDatabase* self;
+
   static void proficiency_search_cb(Fl_Widget* widget, void* data);
   static void proficiency_search_up_cb(Fl_Widget* widget, void* data);
   static void proficiency_search(Fl_Widget* widget, void* data);

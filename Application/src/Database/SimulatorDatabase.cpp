@@ -2,6 +2,14 @@
 
 namespace database {
 
+SimulatorDatabase* SimulatorDatabase::self = nullptr;
+
+SimulatorDatabase::SimulatorDatabase() { self = this; }
+
+SimulatorDatabase::~SimulatorDatabase() {
+  if (self == this) self = nullptr;
+}
+
 void SimulatorDatabase::Simulator_search_cb(Fl_Widget*, void*) {}
 void SimulatorDatabase::Simulator_search(Fl_Widget*, void*) {}
 void SimulatorDatabase::Simulator_search_up_cb(Fl_Widget*, void*) {}
