@@ -130,6 +130,12 @@ void WarningWidget::_SetupClient(std::string text, std::string exit_text, std::s
   box(FL_BORDER_BOX);
 }
 
+void WarningWidget::show() {
+  PopUpWindow::show();
+  image(nullptr);
+  labeltype(FL_NO_LABEL);
+}
+
 void WarningWidget::_Run() {
 #if defined(QUVO_BOX_HOOK)
   if (g_hook) Fl::add_timeout(0.05, _HookTurn, this);
