@@ -10,6 +10,7 @@
 #include "CXmlEditor.h"
 #include "MeasureCommon.h"
 #include "TempRoot.h"
+#include "UnitTranslate.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ std::vector<std::string> SysSetupValues() {
       "PowerSetup|BackLightMode",
       "ReferenceRanges|current_set_animal",
       "Printer|CalibrationReport",
+      "Printer|USBPrinter",
       "Security|Login|SysPassword",
       "Security|Login|LoginEnable",
       "Security|Login|OperatorID",
@@ -54,15 +56,40 @@ std::vector<std::string> SysSetupValues() {
                         "BiLevelPressure", "PIP", "VentMode"})
     p.push_back(std::string("PatientInforSelect|") + f);
   Append(p, PerParameter("CalibrateFailSetup|", measure_para, 13, ""));
+  // The four configured addresses, octet by octet, the server's port and the
+  // default address that stands in for a missing octet.
+  for (const char* a : {"Net|IP", "Net|Mask", "Net|Gate", "Net|DMIP|IP"})
+    for (int n = 1; n <= 4; ++n) p.push_back(a + std::to_string(n));
+  p.push_back("Net|DMIP|Port");
+  p.push_back("Net|DefaultIP");
+  // Default unit of every parameter the unit service knows.
+  Append(p, PerParameter("Unit|", UnitTranslate::_tr_name_list, UnitTranslate::kNameCount, "Default"));
+  // Measuring limits and the twelve reference rows of every measured and
+  // calculated parameter, in the default unit.
+  for (const std::string* names : {measure_para, calculate_para}) {
+    int count = names == measure_para ? 13 : 24;
+    for (const char* limit : {"|MeasureLow", "|MeasureHigh", "|WaterMeasureLow", "|WaterMeasureHigh"})
+      Append(p, PerParameter("ReferenceRanges|", names, count, limit));
+    for (int row = 1; row <= 12; ++row)
+      for (const char* bound : {"|RefLow", "|RefHigh"})
+        Append(p, PerParameter("ReferenceRanges|", names, count, "|Range" + std::to_string(row) + bound));
+  }
   return p;
 }
 
 // Settings: option lists ("CurrentOption" and Opt0..).
-const std::vector<std::string> kSysSetupOptions = {
-    "System|Language",       "System|TimeFormat",   "System|Audio|KeySound", "System|Audio|VolumeLevel",
-    "System|ProtectedMode|Mode", "PowerSetup|SaveMode", "Net|IP",            "Communications|port",
-    "Communications|mode",   "Communications|format", "InterSimulator|QCMode",
-};
+std::vector<std::string> SysSetupOptions() {
+  std::vector<std::string> p = {
+      "System|Language",       "System|TimeFormat",   "System|Audio|KeySound", "System|Audio|VolumeLevel",
+      "System|ProtectedMode|Mode", "PowerSetup|SaveMode", "Net|IP",            "Communications|port",
+      "Communications|mode",   "Communications|format", "InterSimulator|QCMode", "Unit|Resolution",
+      "PatientInforSelect|SampleTypeValue", "PatientInforSelect|AnimalTypeValue",
+  };
+  // Current unit of every parameter the unit service knows.
+  Append(p, PerParameter("Unit|", UnitTranslate::_tr_name_list, UnitTranslate::kNameCount, ""));
+  return p;
+}
+
 
 std::vector<std::string> SampleDataValues() {
   std::vector<std::string> p = {
@@ -129,6 +156,7 @@ std::vector<std::string> SampleDataValues() {
       "InstructureCheck|Pump",
       "SystemStatus|Status",
       "RemoteCloudInfo|CurrentProceduce",
+      "RemoteCloudInfo|DynamicPwdKey",
       "Environment|AnalogBoard|Temperature",
       "Environment|AnalogBoard|Pressure",
       "Environment|AnalogBoard|Heater1",
@@ -196,7 +224,7 @@ struct Document {
 
 std::vector<Document> Documents() {
   return {
-      {"/home/quvo/etc/SysSetup.xml", SysSetupValues(), kSysSetupOptions},
+      {"/home/quvo/etc/SysSetup.xml", SysSetupValues(), SysSetupOptions()},
       {"/home/quvo/etc/SampleData.xml", SampleDataValues(), {}},
       {"/home/quvo/etc/TempData.xml", TempDataValues(), {}},
       {"/home/quvo/etc/SystemConfig.xml", {"Version", "Net|MAC", "Net|SetMACFlag"}, {}},
