@@ -19,7 +19,8 @@
 #endif
 
 #ifdef QUVO_HL7_ASAN
-#include <sanitizer/allocator_interface.h>
+// From the sanitizer runtime (its interface header is not always installed).
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
 static size_t AllocatedBytes() { return __sanitizer_get_current_allocated_bytes(); }
 #else
 #include <malloc.h>
