@@ -29,27 +29,58 @@ function(quvo_test name)
     ENVIRONMENT "FONTCONFIG_FILE=${QUVO_INSTRUMENT_DIR}/fonts.conf;QUVO_INSTRUMENT_DIR=${QUVO_INSTRUMENT_DIR};QUVO_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 endfunction()
 
-# quvo_glob_library(NAME [DEPS ...])
-# A subsystem library made of every .cpp in its folder, so that work on one
-# subsystem lands by adding files, without edits to shared build files. Static
-# libraries may depend on each other in a cycle where a lower subsystem calls a
-# neighbour service of a higher one; CMake repeats them on the link line.
+# quvo_fuzzer(NAME SOURCES ... [DEPS ...] CORPUS DIR [SECONDS N])
+# A libFuzzer program over instrumented libraries (QUVO_FUZZ builds where the
+# runtime links; nothing otherwise), built by the target quvo_fuzzers, and a
+# short run of it from the seed corpus DIR registered with the label "fuzz".
+function(quvo_fuzzer name)
+  cmake_parse_arguments(QF "" "CORPUS;SECONDS" "SOURCES;DEPS" ${ARGN})
+  if(NOT QUVO_FUZZER_LINKS)
+    return()
+  endif()
+  if(NOT QF_SECONDS)
+    set(QF_SECONDS 5)
+  endif()
+  add_executable(${name} ${QF_SOURCES})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${QF_DEPS} quvo_testsupport GTest::gtest)
+  add_dependencies(quvo_fuzzers ${name})
+  add_test(NAME ${name}_run COMMAND ${CMAKE_SOURCE_DIR}/tests/support/fuzz/fuzz-run.sh $<TARGET_FILE:${name}>
+           ${QF_SECONDS} ${QF_CORPUS} ${CMAKE_CURRENT_BINARY_DIR}/${name}-work)
+  set_tests_properties(${name}_run PROPERTIES LABELS fuzz TIMEOUT 120
+    ENVIRONMENT "FONTCONFIG_FILE=${QUVO_INSTRUMENT_DIR}/fonts.conf;QUVO_INSTRUMENT_DIR=${QUVO_INSTRUMENT_DIR}")
+endfunction()
+
+# quvo_glob_library(NAME [SUBDIRS ...] [DEPS ...])
+# A subsystem library made of every .cpp in its folder (and in the listed
+# subfolders, each also an include directory), so that work on one subsystem
+# lands by adding files, without edits to shared build files. Static libraries
+# may depend on each other in a cycle where a lower subsystem calls a neighbour
+# service of a higher one; CMake repeats them on the link line.
 function(quvo_glob_library name)
-  cmake_parse_arguments(QG "" "" "DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(QG "" "" "SUBDIRS;DEPS" ${ARGN})
+  set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  foreach(sub ${QG_SUBDIRS})
+    list(APPEND dirs ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
+  endforeach()
+  set(srcs)
+  foreach(dir ${dirs})
+    file(GLOB dir_srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+    list(APPEND srcs ${dir_srcs})
+  endforeach()
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
   if(srcs)
     add_library(${name} STATIC ${srcs})
     # The subsystem libraries form one cycle; repeat the group often enough
     # that objects pulled in late still find their neighbours.
     set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
-    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+    target_include_directories(${name} PUBLIC ${dirs})
     if(QG_DEPS)
       target_link_libraries(${name} PUBLIC ${QG_DEPS})
     endif()
   else()
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_include_directories(${name} INTERFACE ${dirs})
     if(QG_DEPS)
       target_link_libraries(${name} INTERFACE ${QG_DEPS})
     endif()

@@ -6,6 +6,7 @@
 
 #include "BoardHarness.h"
 #include "BoardSim.h"
+#include "CXmlEditor.h"
 #include "HostClock.h"
 #include "MeasureCommon.h"
 #include "NetThread.h"
@@ -232,6 +233,34 @@ TEST_F(DevicesBoardDispatch, CartridgeBarcodes) {
   // A barcode too long to be framed is refused, not sent truncated.
   Message(178, std::string(600, '1'));
   EXPECT_TRUE(Sent().empty());
+}
+
+TEST_F(DevicesBoardDispatch, BoardBytesLeaveTheDocumentReadable) {
+  SetDoc("CalibrationInformation|RemainTimes", "42");
+  std::string card = boardsim::scenario::CartridgeData(false);
+  card[3] = '\xC0';  // once stored as 0xF0, the lead of a four-byte character
+  card[5] = '\xF4';
+  Report(0x8B, card);
+  std::string qc = Bytes({1, 2, 25, 6, 0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7});
+  Report(0x8C, qc);
+  std::string version = boardsim::scenario::ModuleVersionData();
+  version[12] = '\xF0';
+  Report(0xEE, version);
+  EXPECT_EQ(Doc("CartridgeInformation|Manufacturer"), "C07");
+  // A restart: the file as a fresh load finds it.
+  YOZ::CXmlEditor again("/home/quvo/data/SampleData.xml", '|');
+  ASSERT_TRUE(again.IsLoaded()) << root_.Read("/home/quvo/data/SampleData.xml");
+  std::string v;
+  ASSERT_TRUE(again.GetStringNodeValue("CalibrationInformation|RemainTimes", v));
+  EXPECT_EQ(v, "42");
+  ASSERT_TRUE(again.GetStringNodeValue("CartridgeInformation|Manufacturer", v));
+  EXPECT_EQ(v, "C07");
+  ASSERT_TRUE(again.GetStringNodeValue("CartridgeInformation|Lot2", v));
+  EXPECT_EQ(v, "F4BCDEF123456");
+  ASSERT_TRUE(again.GetStringNodeValue("QCInformation|Lot", v));
+  EXPECT_EQ(v, "C0C1C2C3C4C5C6C7");
+  ASSERT_TRUE(again.GetStringNodeValue("BoardVersion|AnalogBoard|FrontBoardID", v));
+  EXPECT_EQ(v, "F0B-00012345");
 }
 
 TEST_F(DevicesBoardDispatch, MeasureTypeDuringARun) {

@@ -87,6 +87,40 @@ TEST(DevicesBoardReport, CartridgeFullShortAndHuman) {
   EXPECT_EQ(DecodeCartridge(U(lot), N(lot)).lot2, "ABCD");
 }
 
+TEST(DevicesBoardReport, TextsFromBoardBytesArePrintable) {
+  // Digits 0..9 keep the "digit plus '0'" rule; a byte whose character would
+  // not be printable is written as its hexadecimal (0xC0 once gave 0xF0, the
+  // lead of a four-byte character that swallowed the document's markup).
+  struct Case {
+    unsigned char a, b;
+    const char* expected;
+  } makers[] = {{0, 7, "07"}, {9, 9, "99"}, {0xC0, 1, "C01"}, {0xD0, 0x4F, "D0" "4F"}, {0x4E, 0xFF, "~/"}, {0xF0, 0xD1, " D1"}};
+  std::string full = boardsim::scenario::CartridgeData(false);
+  for (const Case& c : makers) {
+    std::string d = full;
+    d[3] = static_cast<char>(c.a);
+    d[4] = static_cast<char>(c.b);
+    EXPECT_EQ(DecodeCartridge(U(d), N(d)).manufacturer, c.expected) << int(c.a) << " " << int(c.b);
+  }
+  std::string lot = full;
+  lot[5] = '\xF0';
+  lot[6] = '\x01';
+  lot[7] = '<';
+  EXPECT_EQ(DecodeCartridge(U(lot), N(lot)).lot2, "F001<DEF123456");
+
+  std::string q = Bytes({1, 2, 25, 6, 0xC0, 0xFF, 1, 2, 3, 4, 5, 6});
+  EXPECT_EQ(DecodeQC(U(q), N(q)).lot, "C0/123456");
+
+  std::string v = boardsim::scenario::ModuleVersionData();
+  v[12] = '\xC3';  // a lead byte cut by the next byte
+  v[13] = 'B';
+  v[14] = '\x7F';
+  EXPECT_EQ(DecodeModuleVersion(U(v), N(v)).frontBoardId, "C3B7F00012345");
+  v[12] = '\xC3';
+  v[13] = '\xA9';  // a whole printable character stays
+  EXPECT_EQ(DecodeModuleVersion(U(v), N(v)).frontBoardId.substr(0, 2), "\xC3\xA9");
+}
+
 TEST(DevicesBoardReport, QCInformation) {
   std::string d = Bytes({1, 2, 25, 6});
   for (int i = 0; i < 12; ++i) d += FloatLE(static_cast<float>(i)) + FloatLE(static_cast<float>(i) + 0.5f);

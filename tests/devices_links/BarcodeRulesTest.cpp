@@ -181,6 +181,44 @@ TEST(BarcodeRules, MecardNames) {
   EXPECT_EQ(Posts(o), "237{05}");
 }
 
+// A code of length n with byte b at position 3 that still passes the check
+// digit (the last digit is chosen to fit).
+std::string HostileCode(int n, unsigned char b) {
+  std::string s = Code(n);
+  s[3] = static_cast<char>(b);
+  for (char d = '0'; d <= '9'; ++d) {
+    s[static_cast<size_t>(n - 1)] = d;
+    if (CheckSumValid(reinterpret_cast<const unsigned char*>(s.data()), n)) return s;
+  }
+  return std::string();
+}
+
+TEST(BarcodeRules, CodesThatWouldNotBePrintableAreNeverStored) {
+  struct Case {
+    int requester, kind, length;
+    const char* refusal;
+  } cases[] = {
+      {1, 1, 228, "245"}, {1, 1, 282, "245"}, {0, 2, 31, "147{8C 13}"}, {2, 3, 76, "245"},
+      {2, 4, 16, "245"},  {5, 5, 6, "245"},
+  };
+  for (const Case& c : cases) {
+    for (unsigned char b : {0xF0, 0xF1, 0xF4, 0xC0, 0x80, 0x01, 0x7F}) {
+      std::string code = HostileCode(c.length, b);
+      ASSERT_FALSE(code.empty()) << c.kind << " " << int(b);
+      Outcome o = Scan(c.requester, c.kind, code);
+      EXPECT_EQ(Stores(o), "") << c.kind << " " << int(b);
+      EXPECT_EQ(Posts(o), c.refusal) << c.kind << " " << int(b);
+    }
+    // The same code with printable characters is still taken.
+    EXPECT_NE(Stores(Scan(c.requester, c.kind, Code(c.length))), "") << c.kind;
+  }
+  // A batch code has no rules: it is stored, with its unprintable bytes as hex.
+  Outcome o = Scan(4, 8, "AB\xF0<\x01");
+  EXPECT_EQ(Stores(o), "QCInformation|Lot=ABF0<01");
+  o = Scan(4, 8, "LOT-7");
+  EXPECT_EQ(Stores(o), "QCInformation|Lot=LOT-7");
+}
+
 TEST(BarcodeRules, BytesAboveAsciiAndEmbeddedNulAreData) {
   std::string text("ab\0c", 4);
   Outcome o = Analyze(1, 6, text.data(), 5);

@@ -50,9 +50,9 @@ class FactoryFlowsTest : public quvo_test::RootTest {
 
 TEST_F(FactoryFlowsTest, FirstStartWritesOnlyKeysTheFactoryDocumentsHold) {
   InChild([] {
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     BringUp();
-    ExpectNoDrop(testing::internal::GetCapturedStdout());
+    ExpectNoDrop(testing::internal::GetCapturedStderr());
   });
 }
 
@@ -62,7 +62,7 @@ TEST_F(FactoryFlowsTest, EventLogCountersAndVersionsAreKept) {
   InChild([] {
     BringUp();
     objDB.Open("/home/quvo/data/information.db");
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     auto* temp = YOZ::CYozSingleton<TempData>::Instance();
     temp->LockedSave(true);
     temp->SetStringNodeValue("NoteDB|Date", get_current_time());
@@ -84,7 +84,7 @@ TEST_F(FactoryFlowsTest, EventLogCountersAndVersionsAreKept) {
     setup->SetNumericalNodeValue<int>("Security|Login|LoginInit", 1);
     setup->LockedSave(false);
     setup->SaveFile();
-    ExpectNoDrop(testing::internal::GetCapturedStdout());
+    ExpectNoDrop(testing::internal::GetCapturedStderr());
     int note = 0;
     YOZ::CYozSingleton<SampleData>::Instance()->GetNumericalNodeValue<int>("Accession|Note", note);
     EXPECT_EQ(note, 18);
@@ -109,9 +109,9 @@ TEST_F(FactoryFlowsTest, VersionRefreshOfAFactoryCopyDropsNothing) {
     root_.Write(file, text);
   }
   InChild([] {
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     BringUp();
-    ExpectNoDrop(testing::internal::GetCapturedStdout());
+    ExpectNoDrop(testing::internal::GetCapturedStderr());
     std::string version;
     YOZ::CYozSingleton<SysSetup>::Instance()->GetStringNodeValue("Version", version);
     EXPECT_EQ(version, "2");

@@ -10,6 +10,7 @@
 #include "CXmlEditor.h"
 #include "MeasureCommon.h"
 #include "TempRoot.h"
+#include "UnitTranslate.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ std::vector<std::string> SysSetupValues() {
       "PowerSetup|BackLightMode",
       "ReferenceRanges|current_set_animal",
       "Printer|CalibrationReport",
+      "Printer|USBPrinter",
       "Security|Login|SysPassword",
       "Security|Login|LoginEnable",
       "Security|Login|OperatorID",
@@ -54,15 +56,40 @@ std::vector<std::string> SysSetupValues() {
                         "BiLevelPressure", "PIP", "VentMode"})
     p.push_back(std::string("PatientInforSelect|") + f);
   Append(p, PerParameter("CalibrateFailSetup|", measure_para, 13, ""));
+  // The four configured addresses, octet by octet, the server's port and the
+  // default address that stands in for a missing octet.
+  for (const char* a : {"Net|IP", "Net|Mask", "Net|Gate", "Net|DMIP|IP"})
+    for (int n = 1; n <= 4; ++n) p.push_back(a + std::to_string(n));
+  p.push_back("Net|DMIP|Port");
+  p.push_back("Net|DefaultIP");
+  // Default unit of every parameter the unit service knows.
+  Append(p, PerParameter("Unit|", UnitTranslate::_tr_name_list, UnitTranslate::kNameCount, "Default"));
+  // Measuring limits and the twelve reference rows of every measured and
+  // calculated parameter, in the default unit.
+  for (const std::string* names : {measure_para, calculate_para}) {
+    int count = names == measure_para ? 13 : 24;
+    for (const char* limit : {"|MeasureLow", "|MeasureHigh", "|WaterMeasureLow", "|WaterMeasureHigh"})
+      Append(p, PerParameter("ReferenceRanges|", names, count, limit));
+    for (int row = 1; row <= 12; ++row)
+      for (const char* bound : {"|RefLow", "|RefHigh"})
+        Append(p, PerParameter("ReferenceRanges|", names, count, "|Range" + std::to_string(row) + bound));
+  }
   return p;
 }
 
 // Settings: option lists ("CurrentOption" and Opt0..).
-const std::vector<std::string> kSysSetupOptions = {
-    "System|Language",       "System|TimeFormat",   "System|Audio|KeySound", "System|Audio|VolumeLevel",
-    "System|ProtectedMode|Mode", "PowerSetup|SaveMode", "Net|IP",            "Communications|port",
-    "Communications|mode",   "Communications|format", "InterSimulator|QCMode",
-};
+std::vector<std::string> SysSetupOptions() {
+  std::vector<std::string> p = {
+      "System|Language",       "System|TimeFormat",   "System|Audio|KeySound", "System|Audio|VolumeLevel",
+      "System|ProtectedMode|Mode", "PowerSetup|SaveMode", "Net|IP",            "Communications|port",
+      "Communications|mode",   "Communications|format", "InterSimulator|QCMode", "Unit|Resolution",
+      "PatientInforSelect|SampleTypeValue", "PatientInforSelect|AnimalTypeValue",
+  };
+  // Current unit of every parameter the unit service knows.
+  Append(p, PerParameter("Unit|", UnitTranslate::_tr_name_list, UnitTranslate::kNameCount, ""));
+  return p;
+}
+
 
 std::vector<std::string> SampleDataValues() {
   std::vector<std::string> p = {
@@ -129,6 +156,7 @@ std::vector<std::string> SampleDataValues() {
       "InstructureCheck|Pump",
       "SystemStatus|Status",
       "RemoteCloudInfo|CurrentProceduce",
+      "RemoteCloudInfo|DynamicPwdKey",
       "Environment|AnalogBoard|Temperature",
       "Environment|AnalogBoard|Pressure",
       "Environment|AnalogBoard|Heater1",
@@ -156,6 +184,35 @@ std::vector<std::string> TempDataValues() {
       "NoteDB|Accession",
   };
   for (int i = 0; i < 10; ++i) p.push_back("CalibrationInfoBackups|BarCodeBak|BarCode" + std::to_string(i));
+  // The patient tables: their definitions and every staged column key, in
+  // the stored column order (start-up adds LotID and DateOfBirth last).
+  struct Table {
+    std::string name;
+    std::vector<std::string> heads, names, suffixes;
+  };
+  std::vector<std::string> measured(measure_para, measure_para + 13);
+  measured.push_back("LotID");
+  const std::vector<Table> tables = {
+      {"PatientInforDB",
+       {"Date", "Accession", "SampleType"},
+       std::vector<std::string>(patient_infor_para, patient_infor_para + 29),
+       {"Result", "Lock"}},
+      {"PatientMeasureDB",
+       {"Date", "PatientID", "OperatorID", "Accession", "SampleType"},
+       measured,
+       {"Result", "ReferHigh", "ReferLow", "Pf", "Lock"}},
+      {"PatientCalculateDB", {"Accession"}, std::vector<std::string>(calculate_para, calculate_para + 24),
+       {"Result", "Lock"}},
+  };
+  for (const Table& t : tables) {
+    const std::pair<const char*, const std::vector<std::string>*> lists[] = {
+        {"|tablehead|Opt", &t.heads}, {"|tablename|Opt", &t.names}, {"|tableparas|Opt", &t.suffixes}};
+    for (const auto& l : lists)
+      for (size_t i = 0; i < l.second->size(); ++i) p.push_back(t.name + l.first + std::to_string(i));
+    for (const std::string& h : t.heads) p.push_back(t.name + "|" + h);
+    for (const std::string& n : t.names)
+      for (const std::string& x : t.suffixes) p.push_back(t.name + "|" + n + "|" + x);
+  }
   return p;
 }
 
@@ -167,7 +224,7 @@ struct Document {
 
 std::vector<Document> Documents() {
   return {
-      {"/home/quvo/etc/SysSetup.xml", SysSetupValues(), kSysSetupOptions},
+      {"/home/quvo/etc/SysSetup.xml", SysSetupValues(), SysSetupOptions()},
       {"/home/quvo/etc/SampleData.xml", SampleDataValues(), {}},
       {"/home/quvo/etc/TempData.xml", TempDataValues(), {}},
       {"/home/quvo/etc/SystemConfig.xml", {"Version", "Net|MAC", "Net|SetMACFlag"}, {}},
@@ -217,7 +274,7 @@ TEST_F(FactoryPathsTest, EveryFactoryDocumentCarriesAVersion) {
   }
 }
 
-// A write the document has no element for is named on the diagnostics output
+// A write the document has no element for is named on standard error
 // by path and file, without its value, and stays readable from the cache.
 TEST_F(FactoryPathsTest, DroppedWriteIsNamedWithoutItsValue) {
   root_.Write("/home/quvo/data/Doc.xml", "<?xml version=\"1.0\" ?>\n<Doc><Here>1</Here><Opt a=\"x\"/></Doc>\n");
@@ -228,8 +285,11 @@ TEST_F(FactoryPathsTest, DroppedWriteIsNamedWithoutItsValue) {
   doc.SetStringAttribute("Opt", "a", "y");
   doc.SetStringAttribute("Gone", "CurrentOption", "secret-attr");
   testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_TRUE(doc.SaveFile());
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = testing::internal::GetCapturedStderr();
+  // Standard output stays free for what the program itself prints.
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
   EXPECT_NE(out.find("xml: dropped write to Missing|Key in /home/quvo/data/Doc.xml\n"), std::string::npos) << out;
   EXPECT_NE(out.find("xml: dropped write to Gone:CurrentOption in /home/quvo/data/Doc.xml\n"), std::string::npos)
       << out;

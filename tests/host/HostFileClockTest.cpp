@@ -1,7 +1,13 @@
 // Durable saves, sysfs value files and the settable clock.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "HostClock.h"
 #include "HostFault.h"
@@ -26,6 +32,66 @@ TEST_F(HostFileTest, AtomicWriteReplacesWholeOrNotAtAll) {
     EXPECT_EQ(root_.Read("/home/quvo/data/SysSetup.xml"), "new") << point;
   }
   EXPECT_EQ(host::ListDir("/home/quvo/data"), std::vector<std::string>{"SysSetup.xml"}) << "no temporary left";
+}
+
+TEST_F(HostFileTest, KilledSavesLeaveOneTemporaryThatTheNextSaveReplaces) {
+  // Big enough that a kill often lands between the temporary's creation and
+  // its rename.
+  const std::string oldText(1 << 20, 'o'), newText(1 << 20, 'n');
+  root_.Write("/home/quvo/data/SysSetup.xml", oldText);
+  for (int i = 0; i < 40; ++i) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (;;) host::WriteFileAtomic("/home/quvo/data/SysSetup.xml", (i & 1) ? oldText : newText, 0600);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(500 + 731 * (i % 7)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::string now = root_.Read("/home/quvo/data/SysSetup.xml");
+    ASSERT_TRUE(now == oldText || now == newText) << "torn after kill " << i;
+    auto names = host::ListDir("/home/quvo/data");
+    ASSERT_LE(names.size(), 2u) << "kill " << i;
+    for (const auto& n : names) EXPECT_TRUE(n == "SysSetup.xml" || n == "SysSetup.xml.tmp") << n;
+  }
+  ASSERT_TRUE(host::WriteFileAtomic("/home/quvo/data/SysSetup.xml", "last", 0600));
+  EXPECT_EQ(host::ListDir("/home/quvo/data"), std::vector<std::string>{"SysSetup.xml"});
+}
+
+TEST_F(HostFileTest, StaleTemporariesAreRemovedOnRequest) {
+  for (const char* n : {"SysSetup.xml", "SysSetup.xml.tmp", "SysSetup.xml.tmp.118", "SysSetup.xml.tmp.4242",
+                        "SysSetup.xml.tmpx", "SysSetup.xml.tmp.12a", "SysSetup.xml.tmp.", "SampleData.xml.tmp.7"})
+    root_.Write(std::string("/home/quvo/data/") + n, "pw=804719");
+  EXPECT_EQ(host::RemoveStaleTemporaries("/home/quvo/data/SysSetup.xml"), 3);
+  EXPECT_EQ(host::ListDir("/home/quvo/data"),
+            (std::vector<std::string>{"SampleData.xml.tmp.7", "SysSetup.xml", "SysSetup.xml.tmp.", "SysSetup.xml.tmp.12a",
+                                      "SysSetup.xml.tmpx"}));
+  EXPECT_EQ(host::TemporaryOf("/home/quvo/data/SysSetup.xml"), "/home/quvo/data/SysSetup.xml.tmp");
+}
+
+TEST_F(HostFileTest, ATemporaryLeftAsALinkIsNotWrittenThrough) {
+  root_.Write("/elsewhere/target", "untouched");
+  root_.MakeDir("/home/quvo/data");
+  ASSERT_EQ(::symlink(root_.Path("/elsewhere/target").c_str(), root_.Path("/home/quvo/data/SysSetup.xml.tmp").c_str()), 0);
+  ASSERT_TRUE(host::WriteFileAtomic("/home/quvo/data/SysSetup.xml", "new", 0600));
+  EXPECT_EQ(root_.Read("/elsewhere/target"), "untouched");
+  EXPECT_EQ(root_.Read("/home/quvo/data/SysSetup.xml"), "new");
+}
+
+TEST_F(HostFileTest, ReadBackCheckGuardsTheRename) {
+  root_.Write("/home/quvo/data/SysSetup.xml", "old");
+  std::string seen;
+  EXPECT_FALSE(host::WriteFileAtomic("/home/quvo/data/SysSetup.xml", "refused", 0644, [&](const std::string& b) {
+    seen = b;
+    return false;
+  }));
+  EXPECT_EQ(seen, "refused") << "the check sees the bytes on disk";
+  EXPECT_EQ(root_.Read("/home/quvo/data/SysSetup.xml"), "old");
+  EXPECT_EQ(host::ListDir("/home/quvo/data"), std::vector<std::string>{"SysSetup.xml"});
+  EXPECT_TRUE(host::WriteFileAtomic("/home/quvo/data/SysSetup.xml", "taken", 0644,
+                                    [](const std::string& b) { return b == "taken"; }));
+  EXPECT_EQ(root_.Read("/home/quvo/data/SysSetup.xml"), "taken");
 }
 
 TEST_F(HostFileTest, SysfsFileHoldsLastValue) {

@@ -1,8 +1,13 @@
 // Logical paths resolve under the root prefix at the call and never escape it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "HostFile.h"
 #include "HostPath.h"
 #include "TempRoot.h"
 
@@ -39,12 +44,44 @@ TEST(HostPath, ResolvesUnderRootAndRefusesEscapes) {
   }
 }
 
+TEST(HostPath, RelativePathsStayInTheRoot) {
+  // The working folder lies outside the root and holds a file of the same name.
+  quvo_test::TempRoot outside;
+  std::string cwd = outside.host();
+  outside.Write("/etc/passwd", "host file");
+  quvo_test::TempRoot root;
+  root.Write("/etc/passwd", "root file");
+  char before[4096];
+  ASSERT_NE(::getcwd(before, sizeof before), nullptr);
+  ASSERT_EQ(::chdir(cwd.c_str()), 0);
+  const Case cases[] = {
+      {"etc/passwd", true, "/etc/passwd"},
+      {"./etc/passwd", true, "/etc/passwd"},
+      {"home/quvo/../../etc", true, "/etc"},
+      {"../etc/passwd", false, nullptr},
+      {"etc/../../x", false, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    EXPECT_EQ(host::ResolveChecked(c.logical, &out), c.ok) << c.logical;
+    EXPECT_EQ(out, c.ok ? root.host() + c.expected : "") << c.logical;
+  }
+  std::string text;
+  EXPECT_TRUE(host::ReadFile("etc/passwd", &text));
+  EXPECT_EQ(text, "root file");
+  EXPECT_TRUE(host::WriteFileAtomic("etc/new", "x"));
+  EXPECT_TRUE(root.Exists("/etc/new"));
+  EXPECT_FALSE(std::filesystem::exists(cwd + "/etc/new"));
+  ASSERT_EQ(::chdir(before), 0);
+}
+
 TEST(HostPath, UnchangedWithoutRoot) {
   const char* prev = std::getenv("QUVO_ROOT");
   std::string saved = prev ? prev : "";
   ::unsetenv("QUVO_ROOT");
   EXPECT_FALSE(host::HasRoot());
   EXPECT_EQ(host::Resolve("/home/quvo/data/a.xml"), "/home/quvo/data/a.xml");
+  EXPECT_EQ(host::Resolve("data/a.xml"), "data/a.xml");
   if (prev) ::setenv("QUVO_ROOT", saved.c_str(), 1);
 }
 

@@ -13,6 +13,7 @@
 #include "CXmlConfig.h"
 #include "CXmlEditor.h"
 #include "HostFault.h"
+#include "HostFile.h"
 #include "TempRoot.h"
 
 using YOZ::CTinyXmlParser;
@@ -369,6 +370,88 @@ TEST_F(XmlStoreTest, FailedWriteKeepsTheOldFile) {
   ASSERT_TRUE(e.SetStringNodeValue("C", "other"));
   EXPECT_TRUE(e.SaveFile());
   EXPECT_NE(File().find("<B>torn</B>"), std::string::npos);
+}
+
+TEST_F(XmlStoreTest, TextsThatWouldNotReadBackAreRefused) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool ok;
+  } cases[] = {
+      {"plain", "Quvo 1", true},
+      {"two-byte", "\xC3\xA9", true},
+      {"three-byte", "\xE4\xB8\xAD", true},
+      {"four-byte", "\xF0\x9F\x98\x80", true},
+      {"tab, line feed, carriage return", "a\tb\nc\rd", true},
+      {"markup characters", "<a & \"b\">", true},
+      {"lone lead byte before markup", "\xF0<", false},
+      {"lone lead byte at the end", "ok\xF0", false},
+      {"cut three-byte", "\xE4\xB8", false},
+      {"stray continuation", "\x80", false},
+      {"overlong slash", "\xC0\xAF", false},
+      {"overlong three-byte", "\xE0\x80\xAF", false},
+      {"surrogate", "\xED\xA0\x80", false},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+      {"F5 lead", "\xF5\x80\x80\x80", false},
+      {"U+FFFE", "\xEF\xBF\xBE", false},
+      {"U+FFFF", "\xEF\xBF\xBF", false},
+      {"control character", std::string("a\x01", 2), false},
+      {"NUL", std::string("a\0b", 3), false},
+      {"escape", "\x1B[0m", false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    CXmlEditor e("/home/quvo/data/t.xml", '|');
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(e.SetStringNodeValue("A|B", c.text), c.ok) << c.what;
+    EXPECT_EQ(e.SetStringAttribute("C", "x", c.text), c.ok) << c.what;
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string text, attr;
+    ASSERT_TRUE(e.GetStringNodeValue("A|B", text));
+    ASSERT_TRUE(e.GetStringAttribute("C", "x", attr));
+    EXPECT_EQ(text, c.ok ? c.text : "bee") << c.what;
+    EXPECT_EQ(attr, c.ok ? c.text : "1") << c.what;
+    if (!c.ok) {
+      // One line per refusal, naming the path, never the value.
+      EXPECT_EQ(out,
+                "xml: refused a text that is not well-formed for A|B in /home/quvo/data/t.xml\n"
+                "xml: refused a text that is not well-formed for C:x in /home/quvo/data/t.xml\n")
+          << c.what;
+    }
+    ASSERT_TRUE(e.SaveFile()) << c.what;
+    CXmlEditor again("/home/quvo/data/t.xml", '|');
+    ASSERT_TRUE(again.IsLoaded()) << c.what;
+    ASSERT_TRUE(again.GetStringNodeValue("A|B", text));
+    EXPECT_EQ(text, c.ok ? c.text : "bee") << c.what;
+  }
+}
+
+TEST_F(XmlStoreTest, SaveThatDoesNotReadBackKeepsTheOldFile) {
+  // The parser itself takes any text; the save is the last guard.
+  CTinyXmlParser p('|');
+  ASSERT_TRUE(p.LoadFromFile("/home/quvo/data/t.xml"));
+  ASSERT_TRUE(p.MoveToPath("A|B"));
+  p.SetNodeText("ok\xF0");
+  std::string before = File();
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(p.SaveToFile("/home/quvo/data/t.xml"));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "xml: /home/quvo/data/t.xml not saved: the new copy does not read back, the old file stays\n");
+  EXPECT_EQ(File(), before);
+  EXPECT_EQ(host::ListDir("/home/quvo/data"), std::vector<std::string>{"t.xml"}) << "the temporary is removed";
+  p.SetNodeText("fine");
+  EXPECT_TRUE(p.SaveToFile("/home/quvo/data/t.xml"));
+  EXPECT_NE(File().find("<B>fine</B>"), std::string::npos);
+}
+
+TEST_F(XmlStoreTest, LoadingRemovesCopiesLeftByKilledSaves) {
+  for (const char* n : {"t.xml.tmp", "t.xml.tmp.118", "t.xml.tmp.9001"}) root_.Write(std::string("/home/quvo/data/") + n, kDoc);
+  CXmlEditor e("/home/quvo/data/t.xml", '|');
+  EXPECT_TRUE(e.IsLoaded());
+  EXPECT_EQ(host::ListDir("/home/quvo/data"), std::vector<std::string>{"t.xml"});
+  ASSERT_TRUE(e.SetStringNodeValue("A|B", "x"));
+  ASSERT_TRUE(e.SaveFile());
+  EXPECT_EQ(host::ListDir("/home/quvo/data"), std::vector<std::string>{"t.xml"});
 }
 
 TEST_F(XmlStoreTest, SecretDocumentsAreOwnerOnly) {

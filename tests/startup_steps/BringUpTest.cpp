@@ -4,13 +4,18 @@
 // and the settings forced at every start.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
 #include "CSqlite3DB.h"
 #include "CaliDatabase.h"
 #include "CSystemInit.h"
+#include "CTinyXmlParser.h"
 #include "CYozSingleton.h"
+#include "HostClock.h"
+#include "HostFile.h"
 #include "StepsHarness.h"
 #include "XmlDocuments.h"
 
@@ -95,9 +100,10 @@ TEST_F(BringUpTest, SettingsDocumentMatrix) {
        {"<Old>", "user", "<Low>11</Low>", "<Low>13</Low>", "NewA"}, {asideLine}, {copyLine}},
       {"older factory version also merges", true, FactorySysSetup("0.9"), true, WorkingSysSetup("1"),
        {"<Version>0.9</Version>", "<Volume>9</Volume>"}, {"<Old>"}, {asideLine}, {}},
+      // Kept aside (see UnreadableWorkingCopiesAreKeptAside), then a first copy.
       {"unparseable working copy", true, FactorySysSetup("2"), true, "<SysSetup><Version>1</Vers",
        {"<Version>2</Version>", "<Volume>5</Volume>", "<NewKey>fresh</NewKey>", "<Info1All>1</Info1All>"}, {},
-       {asideLine}, {copyLine}},
+       {copyLine}, {asideLine}},
       {"missing factory default", false, "", true, WorkingSysSetup("1"),
        {"<Version>1</Version>", "<Old>user</Old>", "<Low>11</Low>"}, {"NewKey"}, {}, {copyLine, asideLine}},
   };
@@ -229,6 +235,55 @@ TEST_F(BringUpTest, SampleDataFirstCopyRestoresPacksAndTheCardBackupIsConsumed) 
   EXPECT_TRUE(root_.Exists("/home/quvo/data/SampleData.xml"));
   EXPECT_FALSE(root_.Exists("/home/quvo/data/TestCardBackup.txt"));
   EXPECT_TRUE(Contains(root_.Read("/home/quvo/data/TempData.xml"), "<CalibrationCount>0</CalibrationCount>"));
+}
+
+TEST_F(BringUpTest, UnreadableWorkingCopiesAreKeptAside) {
+  struct Doc {
+    const char* name;
+    void (*init)();
+  } docs[] = {
+      {"SystemConfig", CSystemInit::SystemConfigFileInit}, {"MacTable", CSystemInit::MacTableInit},
+      {"SysSetup", CSystemInit::SysSetupFileInit},         {"TempData", CSystemInit::TempDataFileInit},
+      {"SampleData", CSystemInit::SampleDataFileInit},     {"DataStatistics", CSystemInit::DataStatisticsFileInit},
+  };
+  for (const Doc& d : docs) {
+    SCOPED_TRACE(d.name);
+    quvo_test::TempRoot root(false);
+    root.Stage("/home/quvo/etc");
+    const std::string working = std::string("/home/quvo/data/") + d.name + ".xml";
+    const std::string aside = working + ".unreadable-20240307091502";
+    // A torn copy: the text that once followed a stray 0xF0 byte.
+    const std::string broken = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<") + d.name +
+                               "><Version>1</Version><Lot>\xF0</Lot></" + d.name + ">\n";
+    root.Write(working, broken);
+    ::chmod(root.Path(working).c_str(), 0644);
+    InChild([&] {
+      ::setenv("TZ", "UTC", 1);
+      ::tzset();
+      host::Clock::Freeze(1709802902);  // 2024-03-07 09:15:02 UTC
+      testing::internal::CaptureStderr();
+      d.init();
+      std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_TRUE(Contains(err, "start-up: " + working + " does not load; kept as " + aside +
+                                    ", the factory copy takes its place\n"))
+          << err;
+    });
+    ASSERT_TRUE(root.Exists(aside));
+    EXPECT_EQ(root.Read(aside), broken);
+    struct stat st;
+    ASSERT_EQ(::stat(root.Path(aside).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // The factory copy took the working copy's place.
+    YOZ::CTinyXmlParser reread('|');
+    EXPECT_TRUE(reread.LoadFromFile(working));
+    EXPECT_NE(root.Read(working), broken);
+  }
+  // A working copy that loads is left where it is.
+  quvo_test::TempRoot root(false);
+  root.Stage("/home/quvo/etc");
+  root.Write("/home/quvo/data/SampleData.xml", root.Read("/home/quvo/etc/SampleData.xml"));
+  InChild([] { CSystemInit::SampleDataFileInit(); });
+  EXPECT_EQ(host::ListDir("/home/quvo/data"), std::vector<std::string>{"SampleData.xml"});
 }
 
 TEST_F(BringUpTest, FactoryTreeBringsUpFromNothing) {

@@ -221,7 +221,7 @@ TEST_P(SuspendTest, PowerSaveSequenceSuspendsAndChargesTheOpenTime) {
   expected.push_back(165);
   EXPECT_EQ(bus.Ids(), expected);
   EXPECT_NE(Journal().find("apm --suspend"), std::string::npos);
-  EXPECT_NE(Journal().find("mount -t vfat /dev/usb /mnt/usb"), std::string::npos);
+  EXPECT_NE(Journal().find("umount /mnt/usb\nmount -t vfat /dev/usb /mnt/usb\n"), std::string::npos);
 
   std::string disk;
   ASSERT_TRUE(host::ReadFile("/home/quvo/data/SampleData.xml", &disk));
@@ -330,16 +330,22 @@ TEST_F(WindowTest, ProtectedModeLogsOutAndTheFirstTouchOnlyWakes) {
   ASSERT_TRUE(wintest::PumpUntil([&] { return presses_ == 1; }));
 }
 
-TEST_F(WindowTest, UsbDiskIsRemountedOnlyWhenPresentAndNotMounted) {
+// A mount still listed after a suspension may be stale: whenever the disk is
+// there it is unmounted and mounted again.
+TEST_F(WindowTest, UsbDiskIsRemountedWheneverPresent) {
   EXPECT_FALSE(widget::powerhost::RemountUsbDisk());
+  EXPECT_TRUE(host::CommandSeam::Journal().empty()) << "no /dev/usb, nothing asked";
+  const std::vector<std::string> remount = {"umount /mnt/usb", "mount -t vfat /dev/usb /mnt/usb"};
   ASSERT_TRUE(host::WriteFileAtomic("/dev/usb", ""));
   ASSERT_TRUE(host::MkdirP("/proc"));
-  ASSERT_TRUE(host::WriteFileAtomic("/proc/mounts", "/dev/root / ext4 rw 0 0\n/dev/usb /mnt/usb vfat rw 0 0\n"));
-  EXPECT_FALSE(widget::powerhost::RemountUsbDisk());
-  ASSERT_TRUE(host::WriteFileAtomic("/proc/mounts", "/dev/root / ext4 rw 0 0\n"));
-  EXPECT_TRUE(widget::powerhost::RemountUsbDisk());
-  EXPECT_EQ(host::CommandSeam::Journal(),
-            (std::vector<std::string>{"mount -t vfat /dev/usb /mnt/usb"}));
+  for (const char* mounts : {"/dev/root / ext4 rw 0 0\n/dev/usb /mnt/usb vfat rw 0 0\n",
+                             "/dev/root / ext4 rw 0 0\n"}) {
+    SCOPED_TRACE(mounts);
+    host::CommandSeam::ClearJournal();
+    ASSERT_TRUE(host::WriteFileAtomic("/proc/mounts", mounts));
+    EXPECT_TRUE(widget::powerhost::RemountUsbDisk());
+    EXPECT_EQ(host::CommandSeam::Journal(), remount);
+  }
 }
 
 TEST_F(WindowTest, CursorFollowsTheMouseMessages) {

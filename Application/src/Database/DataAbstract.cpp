@@ -1,5 +1,6 @@
 #include "DataAbstract.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Window.H>
@@ -10,8 +11,10 @@
 
 #include "CLanguageManager.h"
 #include "CSqlite3DB.h"
+#include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
 #include "QuvoMwBrowser.h"
+#include "SampleFunction.h"
 #include "XmlDocuments.h"
 
 namespace database {
@@ -22,6 +25,7 @@ int DataAbstract::page_item = 50;
 int DataAbstract::total_page = 0;
 bool DataAbstract::searchflag = false;
 std::string DataAbstract::searchsql;
+std::string DataAbstract::tmpsql;
 
 std::string DataAbstract::All_DBname[kKinds] = {"PatientMeasureDB", "CalverDB", "LiquidCtlDB",
                                                 "SimulatorDB", "ProficiencyMeasureDB", "NoteDB",
@@ -45,6 +49,12 @@ int CountOf(const std::string& sql) {
 }
 
 }  // namespace
+
+DataAbstract::DataAbstract() { searchflag = false; }
+
+int DataAbstract::data_export(std::string, int) { return 0; }
+int DataAbstract::data_export_HL7(std::string) { return 0; }
+int DataAbstract::export_insert_data(std::string) { return 0; }
 
 bool DataAbstract::KnownTable(const std::string& table) {
   for (const std::string& name : All_DBname) {
@@ -132,11 +142,36 @@ void DataAbstract::next_page_cb(Fl_Widget*, void*) {
   view_query(browser, browser->table_name());
 }
 
-void DataAbstract::up_cb(Fl_Widget*, void*) {
+void DataAbstract::up_cb(Fl_Widget* widget, void* data) {
+  if (widget == nullptr || data == nullptr) return;
   searchflag = false;
   searchsql.clear();
   cur_page = 1;
   total_page = 1;
+  static const char kMenu[] = "/home/quvo/etc/Database.xml";
+  YOZ::CYozMessageCenter::SendMessage(50, sizeof kMenu, kMenu);
+}
+
+void DataAbstract::statistic_up_cb(Fl_Widget* widget, void* data) {
+  if (widget == nullptr || data == nullptr) return;
+  // The statistics callbacks make their windows with new.
+  Fl::delete_widget(static_cast<Fl_Widget*>(data));
+}
+
+void DataAbstract::view_cb(Fl_Widget*, void*) {}
+void DataAbstract::add_cb(Fl_Widget*, void*) {}
+void DataAbstract::print_item(Fl_Widget*, void*) {}
+void DataAbstract::statistic_cb(Fl_Widget*, void*) {}
+void DataAbstract::search_cb(Fl_Widget*, void*) {}
+
+void DataAbstract::cancel_del(Fl_Widget* widget, void* data) { statistic_up_cb(widget, data); }
+
+void DataAbstract::statistic_home_cb(Fl_Widget* widget, void* data) {
+  if (widget == nullptr || data == nullptr) return;
+  function::SampleFunction::SampleTypeInit();
+  static const char kSampleMain[] = "/home/quvo/etc/GUIxml/Sample/MainUI.xml";
+  YOZ::CYozMessageCenter::SendMessage(50, sizeof kSampleMain, kSampleMain);
+  Fl::delete_widget(static_cast<Fl_Widget*>(data));
 }
 
 void DataAbstract::delete_cb(Fl_Widget*, void*) {}

@@ -1,9 +1,15 @@
 // The record-store base: the class-wide list state that every record screen
 // shares (the list widget on screen, its page and page count, the search in
-// force) and the filling of a record list with one page of a table.
+// force), the filling of a record list with one page of a table, the making
+// of a table from its definition in TempData, the staged insert with the
+// capacity rule of each table, and the small operations every store shares.
+//
+// Every table name that reaches SQL text is one of the record database's own
+// twelve tables (KnownTable); every value is bound.
 #pragma once
 
 #include <string>
+#include <vector>
 
 class Fl_Widget;
 
@@ -15,7 +21,58 @@ namespace database {
 
 class DataAbstract {
  public:
+  // Making a store ends any search in progress.
+  DataAbstract();
   virtual ~DataAbstract() {}
+
+  // The stores' own exports. key is an Accession or "ALL"; mode 0 the data
+  // manager, 1 the USB disk, 2 a USB backup. 0 when exported, negative when
+  // not (-1 for the USB disk). The base has nothing to export.
+  virtual int data_export(std::string key, int mode);
+  // One record as an HL7 message.
+  virtual int data_export_HL7(std::string key);
+  // The XML report file of one record.
+  virtual int export_insert_data(std::string accession);
+
+  // Creates table T from its TempData definition (head columns, then every
+  // name joined with every suffix; the QC tables drop their last head entry
+  // and get QCID last). The result of the last statement: 0 when the table
+  // was made (or QCID added), non-zero when it existed or cannot be made.
+  int creat_table(std::string table);
+  // Deletes the rows of T whose key column (OperatorID for SecurityDB,
+  // Accession otherwise) equals key: 1 when the statement ran, else 0.
+  static int data_del(std::string key, std::string table);
+  // 1 when T has no rows or cannot be counted, else 0.
+  static int JudgeDBEmpty(std::string table);
+  // Drops T; it comes back, empty, at its next staged insert.
+  static void delete_db(std::string table);
+  // The size of the file in bytes, -1 when it cannot be opened. length and
+  // buffer are not used.
+  static int read_file(std::string path, int length, char* buffer);
+
+  // Stores the row staged in TempData under T's column keys, asking the
+  // operator first when T is at its warning count or capacity. Always 1.
+  int data_insert(std::string table);
+  // Capacity state: 0 room left (or no capacity), 1 exactly at the warning
+  // count, 2 at or above the capacity.
+  static int Query_DB_Range(std::string table);
+  // Moves every record of T to the USB disk through this store's export
+  // and empties the table and its report folder: the export's result.
+  int outdb_delete(std::string table);
+  // Removes the oldest record of T instead.
+  void outdb_cancel(std::string table);
+  // Removes the oldest record of T (CaliDB: its first pack) with its report
+  // files; a patient sample leaves all three patient tables.
+  void outdata_delete(std::string table);
+
+  // Column names of T in table order, from its TempData definition.
+  static std::vector<std::string> TableColumns(const std::string& table);
+  // Indexes on Accession of the three patient tables and on Date of
+  // PatientMeasureDB, for the look-ups by sample and the oldest-row search;
+  // made with each patient table and once for older databases.
+  static void EnsurePatientIndexes();
+  // True for the three QC tables (QCID last, the last head entry left out).
+  static bool IsQcTable(const std::string& table);
 
   // Fills `list` with page `cur_page` of `table` (newest first), or of the
   // search in force, and sets `total_page`. Does nothing for a null list or a
@@ -31,8 +88,19 @@ class DataAbstract {
   // Previous and next page step `cur_page` within 1..total_page and refill.
   static void last_page_cb(Fl_Widget* widget, void* data);
   static void next_page_cb(Fl_Widget* widget, void* data);
-  // Return button: ends the search in force and resets the paging.
+  // Return button: ends the search in force, resets the paging and goes
+  // back to the database menu.
   static void up_cb(Fl_Widget* widget, void* data);
+  // Close button of a statistics window: destroys the window (data).
+  static void statistic_up_cb(Fl_Widget* widget, void* data);
+  // Callbacks no screen file can reach (start-up registers none of them).
+  static void view_cb(Fl_Widget* widget, void* data);
+  static void add_cb(Fl_Widget* widget, void* data);
+  static void print_item(Fl_Widget* widget, void* data);
+  static void statistic_cb(Fl_Widget* widget, void* data);
+  static void search_cb(Fl_Widget* widget, void* data);
+  static void cancel_del(Fl_Widget* widget, void* data);
+  static void statistic_home_cb(Fl_Widget* widget, void* data);
   // Deletion and printing from the lists belong to the record stores; these
   // entries keep the names bindable until they are there.
   static void delete_cb(Fl_Widget* widget, void* data);
@@ -44,6 +112,7 @@ class DataAbstract {
   static int total_page;
   static bool searchflag;
   static std::string searchsql;
+  static std::string tmpsql;
 
   static const int kKinds = 7;
   static std::string All_DBname[kKinds];

@@ -1,6 +1,22 @@
 #include "LiquidCtlDatabase.h"
 
+#include "Reports.h"
+
 namespace database {
+
+LiquidCtlDatabase* LiquidCtlDatabase::self = nullptr;
+QCReport* LiquidCtlDatabase::cLiquid = nullptr;
+
+LiquidCtlDatabase::LiquidCtlDatabase() {
+  self = this;
+  cLiquid = new QCReport();
+}
+
+LiquidCtlDatabase::~LiquidCtlDatabase() {
+  delete cLiquid;
+  cLiquid = nullptr;
+  if (self == this) self = nullptr;
+}
 
 void LiquidCtlDatabase::liquidCtl_statistic_cb(Fl_Widget*, void*) {}
 void LiquidCtlDatabase::liquidCtl_print_cb(Fl_Widget*, void*) {}

@@ -6,9 +6,24 @@
 
 #include "CSqlite3DB.h"
 #include "CYozSingleton.h"
+#include "Reports.h"
 #include "XmlDocuments.h"
 
 namespace database {
+
+NoteDatabase* NoteDatabase::self = nullptr;
+SimulatorReport* NoteDatabase::cNote = nullptr;
+
+NoteDatabase::NoteDatabase() {
+  self = this;
+  cNote = new SimulatorReport();
+}
+
+NoteDatabase::~NoteDatabase() {
+  delete cNote;
+  cNote = nullptr;
+  if (self == this) self = nullptr;
+}
 
 void NoteDatabase::Note_search_cb(Fl_Widget*, void*) {}
 void NoteDatabase::Note_search(Fl_Widget*, void*) {}

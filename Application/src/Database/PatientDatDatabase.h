@@ -1,15 +1,63 @@
-// Patient records: the day's sample numbering and the sample-ID checks over
-// PatientInforDB on the shared record-database connection.
+// Patient records: one stored sample is one row in each of PatientMeasureDB
+// (measured values), PatientCalculateDB (calculated values) and
+// PatientInforDB (patient information), joined by its accession number. The
+// store inserts and deletes them through the record-store base, copies stored
+// rows back into TempData, and numbers the day's samples.
 #pragma once
 
 #include <string>
 
+#include "DataAbstract.h"
+#include "SMeasureData.h"
+
 class Fl_Widget;
+class SampleReport;
 
 namespace database {
 
-class PatientDatDatabase {
+// Head columns of PatientInforDB and the patient-information fields (without
+// the second values BiLevelPressure2 and IERatio2, which follow their first).
+extern const std::string db_head_info[3];
+extern const std::string db_all_info[27];
+// Sample type of the record the patient report print is composing.
+extern std::string getsampletype;
+
+class PatientDatDatabase : public DataAbstract {
  public:
+  // Sets self and makes the sample report.
+  PatientDatDatabase();
+  ~PatientDatDatabase() override;
+
+  static PatientDatDatabase* self;
+  // The sample report with its print packs (the patient prints fill it).
+  static SampleReport* cSample;
+  // The HL7 export's record of the sample being sent.
+  static SMeasureData s_MeasData;
+  // Result-mark symbols that printed reports explain; slots 9 to 39 empty.
+  static const std::string comment_name[40];
+
+  // Sample ID of the record whose report files are being written.
+  std::string _m_strSampleID;
+
+  // Stores the staged sample: measured, calculated and patient-information
+  // rows in that order, then its report files.
+  static void patientdat_insert();
+  // The staged measured or calculated row alone (a recalculated record).
+  static void patientmeasure_insert();
+  static void patientcalculate_insert();
+  static void patientmeasure_del(std::string accession);
+  static void patientcaculate_del(std::string accession);
+  // The accession's rows leave all three tables.
+  static void delete_patdat_item(std::string accession);
+  // Copies a stored record's head, measured results and marks, and its
+  // calculated marks, into TempData; the 13 measured results into values.
+  static void patientmeasure_query(std::string accession, float* values);
+  // Copies a stored PatientInforDB row into TempData.
+  static void patientinfor_set_tempdata(std::string accession);
+  // The accessions of every measured row, newest first, in a new array the
+  // caller frees; their number (0: list untouched).
+  static int PatientGetAllPrintAccess(int*& list);
+
   // 1 when a stored record carries this sample ID, else 0 (bound, never
   // spliced into SQL).
   static int JudgeSampleIDExsit(std::string sampleID);
@@ -19,8 +67,9 @@ class PatientDatDatabase {
   // numbering window, or the day prefix followed by "000".
   static std::string Get_Last_SampleID(std::string day);
   // The next free proposed sample ID of today, or the prefix and "000" when
-  // every number of the day is taken.
-  static std::string Get_Current_SampleID();
+  // every number of the day is taken. The text is not used; both call forms
+  // of the workflows reach this one function.
+  static std::string Get_Current_SampleID(std::string unused = "");
   // Adds the osmolality columns to a calculated-value table made before they
   // existed, marking the old rows as without a value; run once after start.
   static void patientcalculate_add_column();

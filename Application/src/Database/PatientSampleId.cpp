@@ -92,7 +92,7 @@ std::string PatientDatDatabase::Get_Last_SampleID(std::string day) {
   return ids[0];
 }
 
-std::string PatientDatDatabase::Get_Current_SampleID() {
+std::string PatientDatDatabase::Get_Current_SampleID(std::string) {
   std::string day = Today();
   std::string last = Get_Last_SampleID(day);
   std::string prefix = last.substr(0, 8);

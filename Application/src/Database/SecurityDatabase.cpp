@@ -7,6 +7,14 @@
 
 namespace database {
 
+SecurityDatabase* SecurityDatabase::self = nullptr;
+
+SecurityDatabase::SecurityDatabase() { self = this; }
+
+SecurityDatabase::~SecurityDatabase() {
+  if (self == this) self = nullptr;
+}
+
 void SecurityDatabase::security_tab_cb(Fl_Widget*, void*) {}
 void SecurityDatabase::sys_passwd_modify(Fl_Widget*, void*) { SysPasswordDialog::Run(); }
 void SecurityDatabase::security_add_cb(Fl_Widget*, void*) {}

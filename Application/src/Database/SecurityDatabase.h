@@ -2,14 +2,21 @@
 // Its screen buttons are reached by name from the screen files.
 #pragma once
 
+#include "DataAbstract.h"
+
 #include <string>
 
 class Fl_Widget;
 
 namespace database {
 
-class SecurityDatabase {
+class SecurityDatabase : public DataAbstract {
  public:
+  // Sets self; the store lives as long as the database menu object.
+  SecurityDatabase();
+  ~SecurityDatabase() override;
+  static SecurityDatabase* self;
+
   static void security_tab_cb(Fl_Widget* widget, void* data);
   static void sys_passwd_modify(Fl_Widget* widget, void* data);
   static void security_add_cb(Fl_Widget* widget, void* data);

@@ -1,6 +1,22 @@
 #include "SimulatorDatabase.h"
 
+#include "Reports.h"
+
 namespace database {
+
+SimulatorDatabase* SimulatorDatabase::self = nullptr;
+SimulatorReport* SimulatorDatabase::cSimulator = nullptr;
+
+SimulatorDatabase::SimulatorDatabase() {
+  self = this;
+  cSimulator = new SimulatorReport();
+}
+
+SimulatorDatabase::~SimulatorDatabase() {
+  delete cSimulator;
+  cSimulator = nullptr;
+  if (self == this) self = nullptr;
+}
 
 void SimulatorDatabase::Simulator_search_cb(Fl_Widget*, void*) {}
 void SimulatorDatabase::Simulator_search(Fl_Widget*, void*) {}

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "PoctCrc8.h"
+#include "YozConvert.h"
 
 namespace device {
 namespace analog {
@@ -163,6 +164,27 @@ CalPackInfo DecodeCalPack(const unsigned char* d, int n) {
   return p;
 }
 
+namespace {
+// The board is an outside peer: a character made from its bytes that would not
+// be printable is stored as the hexadecimal of the byte it came from, so every
+// stored text stays printable and every document stays readable.
+void PutDigitChar(std::string& out, unsigned char value) {
+  const unsigned char c = static_cast<unsigned char>(value + '0');
+  static const char kHex[] = "0123456789ABCDEF";
+  if (c >= 0x20 && c < 0x7F) {
+    out.push_back(static_cast<char>(c));
+  } else {
+    out.push_back(kHex[value >> 4]);
+    out.push_back(kHex[value & 0x0F]);
+  }
+}
+std::string TextUpToZero(const unsigned char* d, int max) {
+  std::string raw;
+  for (int i = 0; i < max && d[i] != 0; ++i) raw.push_back(static_cast<char>(d[i]));
+  return YOZ::ToPrintableText(raw);
+}
+}  // namespace
+
 CartridgeInfo DecodeCartridge(const unsigned char* d, int n) {
   CartridgeInfo c;
   if (d == nullptr) return c;
@@ -176,12 +198,11 @@ CartridgeInfo DecodeCartridge(const unsigned char* d, int n) {
   }
   if (n >= 5) {
     c.hasManufacturer = true;
-    c.manufacturer.push_back(static_cast<char>(d[3] + '0'));
-    c.manufacturer.push_back(static_cast<char>(d[4] + '0'));
+    PutDigitChar(c.manufacturer, d[3]);
+    PutDigitChar(c.manufacturer, d[4]);
   }
   if (n >= 18) {
-    c.lot2.clear();
-    for (int i = 0; i < 12 && d[5 + i] != 0; ++i) c.lot2.push_back(static_cast<char>(d[5 + i]));
+    c.lot2 = TextUpToZero(d + 5, 12);
     c.humanOrAnimal = d[17];
     // The rest of the long layout is optional within the 18-byte form: take
     // only what arrived.
@@ -208,7 +229,7 @@ QCInfo DecodeQC(const unsigned char* d, int n) {
   }
   if (n >= 8) {
     q.hasLot = true;
-    for (int i = 0; i < 8; ++i) q.lot.push_back(static_cast<char>(d[n - 8 + i] + '0'));
+    for (int i = 0; i < 8; ++i) PutDigitChar(q.lot, d[n - 8 + i]);
   }
   return q;
 }
@@ -232,7 +253,7 @@ ModuleVersion DecodeModuleVersion(const unsigned char* d, int n) {
   char date[48];
   std::snprintf(date, sizeof date, "%d-%d-%d", static_cast<int>(GetU16LE(d + 8)), d[10], d[11]);
   m.softwareDate = date;
-  for (int i = 0; i < 11 && d[12 + i] != 0; ++i) m.frontBoardId.push_back(static_cast<char>(d[12 + i]));
+  m.frontBoardId = TextUpToZero(d + 12, 11);
   if (n >= 27) m.analogHardware = Fmt("V%.2f", GetFloatLE(d + 23));
   if (n >= 31) {
     m.hasRevision = true;

@@ -4,7 +4,8 @@
 //
 // The board is an outside peer: every decoder reads only the bytes it was given.
 // A field that lies beyond the received data is reported absent and is never
-// read.
+// read. Every text made from its bytes is printable: a byte that would give a
+// control or malformed character is written as its two hexadecimal digits.
 #pragma once
 
 #include <ctime>

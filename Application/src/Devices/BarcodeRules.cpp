@@ -5,6 +5,7 @@
 
 #include "GB2312.h"
 #include "LinkMessageIds.h"
+#include "YozConvert.h"
 
 namespace device {
 namespace barcode {
@@ -138,7 +139,9 @@ Outcome Analyze(unsigned char requester, unsigned char kind, const char* text, i
       return o;
     case KIND_QC_BATCH:
       if (requester == REQ_PROFICIENCY) {
-        o.stores.push_back(Store{"QCInformation|Lot", code});
+        // Stored as it came, but printable: a byte that is no printable
+        // character is written as its hexadecimal.
+        o.stores.push_back(Store{"QCInformation|Lot", YOZ::ToPrintableText(code)});
         o.posts.push_back(Bytes(linkmsg::BARCODE_PROFICIENCY, {KIND_QC_BATCH}));
       }
       return o;
@@ -164,8 +167,9 @@ Outcome Analyze(unsigned char requester, unsigned char kind, const char* text, i
     o.posts.push_back(Text(linkmsg::CALIBRATION_DATA, code));
     return o;
   }
-  // 6. Check digit.
-  if (!CheckSumValid(reinterpret_cast<const unsigned char*>(code.data()), n)) {
+  // 6. Check digit. A code that passes it but holds bytes that are no
+  // printable character (F0..F4 can) is no code of ours: refused the same way.
+  if (!CheckSumValid(reinterpret_cast<const unsigned char*>(code.data()), n) || !YOZ::IsPrintableText(code)) {
     if (kind == KIND_CALI_PACK)
       o.posts.push_back(Bytes(linkmsg::PACK_BARCODE_REFUSED, {0x8C, 0x13}));  // code 5004
     else

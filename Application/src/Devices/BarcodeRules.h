@@ -3,6 +3,7 @@
 // document and which bus messages follow. The scanner modules only apply the
 // outcome. Barcodes are outside input: they are only ever stored as element
 // text or posted as payloads here, never used in SQL, a command line or a path.
+// Every text stored is printable, so the document it goes to always reads back.
 #pragma once
 
 #include <string>

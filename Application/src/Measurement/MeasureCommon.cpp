@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -13,6 +14,9 @@
 #include "HostPath.h"
 #include "XmlDocuments.h"
 
+const std::string CartridgeType[23] = {"",    "KBA",  "KBB",  "KBC",  "KBD",   "KBE",   "KBF",      "KBG",
+                                       "KBH", "KCA",  "KCB",  "KCC",  "KCD",   "KCE",   "ACTc",     "ACTk",
+                                       "PT",  "cTnI", "CK-MB", "NT-proBNP", "KBI", "KCF", "KBJ"};
 const std::string measure_para[13] = {"pH", "pO2", "pCO2", "Na", "K", "Ca", "Cl",
                                       "Glu", "Lac", "Hct", "Cre", "BUN", "TCO2"};
 const std::string calculate_para[24] = {"tHbest", "cH",      "HCO3act", "HCO3std", "BEecf", "BEB",
@@ -20,6 +24,12 @@ const std::string calculate_para[24] = {"tHbest", "cH",      "HCO3act", "HCO3std
                                         "pO2FIO2", "Ca74",   "AnGap",   "cHT",     "pHT",   "pCO2T",
                                         "pO2T",   "pO2A_aT", "pO2aAT",  "RIT",     "pO2TFIO2", "mOsm"};
 const std::string key_patient_info[5] = {"Temperature", "FIO2", "RQ", "tHb", "MCHC"};
+const std::string patient_infor_para[29] = {
+    "SampleID", "PatientID", "Temperature", "FIO2",       "OperatorID",      "tHb",              "Sex",
+    "AnimalType", "LiterFlow", "MCHC",      "RQ",         "PEEP",            "CPAP",             "Rate",
+    "TVol",     "MVol",      "PIP",         "Pplat",      "PS",              "BiLevelPressure",  "BiLevelPressure2",
+    "IERatio",  "IERatio2",  "HbType",      "PunctureSite", "VentMode",      "O2Mode",           "Bypass",
+    "DateOfBirth"};
 
 // pH pO2 pCO2 Na K Ca Cl Glu Lac Hct Cre BUN TCO2
 const int card_measure_list[22][13] = {
@@ -47,9 +57,81 @@ const int card_measure_list[22][13] = {
     {1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 0, 0, 0},  // 22 KBJ
 };
 
+// tHbest cH HCO3act HCO3std BEecf BEB | BBB ctCO2 sO2est pO2A_a pO2aA RI |
+// pO2FIO2 Ca74 AnGap cHT pHT pCO2T | pO2T pO2A_aT pO2aAT RIT pO2TFIO2 mOsm
+const int card_calculate_list[22][24] = {
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},  // 1 KBA
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},  // 2 KBB
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},  // 3 KBC
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1},  // 4 KBD
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},  // 5 KBE
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1},  // 6 KBF
+    {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0},  // 7 KBG
+    {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0},  // 8 KBH
+    {1, 1, 1, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 1},  // 9 KCA
+    {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},  // 10 KCB
+    {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},  // 11 KCC
+    {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},  // 12 KCD
+    {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},  // 13 KCE
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // 14 ACTc
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // 15 ACTk
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // 16 PT
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // 17 cTnI
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // 18 CK-MB
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // 19 NT-proBNP
+    {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0},  // 20 KBI
+    {1, 1, 1, 0, 1, 1, 1, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 1},  // 21 KCF
+    {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},  // 22 KBJ
+};
+
+// pH pO2 pCO2 Na K Ca Cl Glu Lac Hct Cre BUN TCO2
+const int calculate_related_list[24][13] = {
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0},  // tHbest
+    {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // cH
+    {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // HCO3act
+    {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // HCO3std
+    {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // BEecf
+    {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // BEB
+    {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // BBB
+    {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // ctCO2
+    {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // sO2est
+    {0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // pO2A_a
+    {0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // pO2aA
+    {0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // RI
+    {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // pO2FIO2
+    {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0},  // Ca74
+    {1, 0, 1, 1, 1, 0, 1, 0, 0, 0, 0, 0, 0},  // AnGap
+    {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // cHT
+    {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // pHT
+    {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // pCO2T
+    {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // pO2T
+    {0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // pO2A_aT
+    {0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // pO2aAT
+    {0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // RIT
+    {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},  // pO2TFIO2
+    {0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0},  // mOsm
+};
+
+const int measure_stage_list[2][13] = {
+    {0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0},  // stage 1
+    {0, 1, 0, 1, 1, 1, 1, 0, 0, 1, 0, 0, 0},  // stage 2
+};
+
 int measure_para_in_card(int cardType, int* flags) {
   if (flags == nullptr || cardType < 1 || cardType > 22) return 0;
   for (int i = 0; i < 13; ++i) flags[i] = card_measure_list[cardType - 1][i];
+  return 1;
+}
+
+int calculate_para_in_card(int cardType, int* flags) {
+  if (flags == nullptr || cardType < 1 || cardType > 22) return 0;
+  for (int i = 0; i < 24; ++i) flags[i] = card_calculate_list[cardType - 1][i];
+  return 1;
+}
+
+int measure_para_get_stage(int stage, int* flags) {
+  if (flags == nullptr || (stage != 1 && stage != 2)) return 0;
+  for (int i = 0; i < 13; ++i) flags[i] = measure_stage_list[stage - 1][i];
   return 1;
 }
 
@@ -234,4 +316,119 @@ void SetCurrentProceduce(std::string name) {
   doc->SetStringNodeValue("RemoteCloudInfo|CurrentProceduce", name);
   doc->LockedSave(false);
   doc->SaveFile();
+}
+
+namespace {
+
+bool IsLeapYear(int year) { return year % 400 == 0 || (year % 4 == 0 && year % 100 != 0); }
+
+std::string DateFormat() {
+  std::string format = "%Y-%m-%d";
+  YOZ::CYozSingleton<SysSetup>::Instance()->GetCurOptStrValue("System|TimeFormat", format);
+  return format;
+}
+
+// Leading decimal digits of text from pos, at most count of them (0 if none).
+int Digits(const std::string& text, size_t pos, size_t count) {
+  int value = 0;
+  for (size_t i = pos; i < text.size() && i < pos + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') break;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+// The date formatted with format; weekday and day of the year are filled in
+// so that a format naming them shows the real ones. False when the text does
+// not fit the buffer.
+bool FormatDate(int year, int month, int day, const char* format, std::string& out) {
+  struct tm t;
+  std::memset(&t, 0, sizeof t);
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  struct tm norm = t;
+  if (timegm(&norm) != static_cast<time_t>(-1) && norm.tm_year == t.tm_year && norm.tm_mon == t.tm_mon &&
+      norm.tm_mday == t.tm_mday) {
+    t.tm_wday = norm.tm_wday;
+    t.tm_yday = norm.tm_yday;
+  }
+  char buf[128] = {0};
+  if (std::strftime(buf, sizeof buf, format, &t) == 0 && format[0] != '\0') return false;
+  out = buf;
+  return true;
+}
+
+}  // namespace
+
+std::string get_last_month_time() {
+  struct tm now;
+  if (!host::Clock::LocalNow(&now)) return std::string();
+  int year = now.tm_year + 1900;
+  int month = now.tm_mon + 1;
+  int day = now.tm_mday;
+  if (month == 1) {
+    year -= 1;
+    month = 12;
+  } else if (month == 3 && day > 28) {
+    month = 2;
+    day = IsLeapYear(year) ? 29 : 28;
+  } else if (day == 31 && month != 8) {
+    month -= 1;
+    day = 30;
+  } else {
+    month -= 1;
+  }
+  char buf[128] = {0};
+  std::snprintf(buf, sizeof buf, "%d-%02d-%02d %02d:%02d:%02d", year, month, day, now.tm_hour, now.tm_min,
+                now.tm_sec);
+  return buf;
+}
+
+std::string GetSubtractionTime(std::string& text, int minutes) {
+  struct tm t;
+  std::memset(&t, 0, sizeof t);
+  const char* end = strptime(text.c_str(), "%Y-%m-%d %H:%M:%S", &t);
+  if (end == nullptr) return std::string();
+  t.tm_isdst = -1;
+  time_t when = std::mktime(&t);
+  if (when == static_cast<time_t>(-1)) return std::string();
+  when -= static_cast<time_t>(minutes) * 60;
+  struct tm out;
+  if (!host::Clock::LocalTime(when, &out)) return std::string();
+  char buf[64];
+  std::strftime(buf, sizeof buf, "%F %X", &out);
+  return buf;
+}
+
+std::string translate_cur_tmformat(std::string text) {
+  std::string format = DateFormat();
+  if (format == "%Y-%m-%d" || text.empty()) return text;
+  size_t blank = text.find(' ');
+  if (blank == std::string::npos || blank < 10) return text;
+  std::string date = text.substr(0, blank);
+  std::string shown;
+  if (!FormatDate(Digits(date, 0, 4), Digits(date, 5, 2), Digits(date, 8, 2), format.c_str(), shown)) return text;
+  return shown + text.substr(blank);
+}
+
+std::string translate_default_tmformat(std::string text) {
+  std::string format = DateFormat();
+  if (format == "%Y-%m-%d" || text.empty()) return text;
+  size_t blank = text.find(' ');
+  if (blank == std::string::npos || blank < 10) return text;
+  std::string date = text.substr(0, blank);
+  bool monthFirst = format == "%m-%d-%Y";
+  int month = Digits(date, monthFirst ? 0 : 3, 2);
+  int day = Digits(date, monthFirst ? 3 : 0, 2);
+  int year = Digits(date, 6, 4);
+  std::string stored;
+  if (!FormatDate(year, month, day, "%Y-%m-%d", stored)) return text;
+  return stored + text.substr(blank);
+}
+
+std::string GetSystemID() {
+  std::string id;
+  YOZ::CYozSingleton<SysSetup>::Instance()->GetStringNodeValue("SystemInfor|SystemID", id);
+  return id;
 }

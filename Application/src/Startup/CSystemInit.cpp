@@ -7,11 +7,13 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "BarcodeScannerInterface.h"
 #include "CFontManager.h"
 #include "CLanguageManager.h"
 #include "CSqlite3DB.h"
+#include "CTinyXmlParser.h"
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
 #include "CaliDatabase.h"
@@ -72,6 +74,27 @@ bool FileExists(const std::string& logical) {
   return host::Stat(logical, &st) == 0;
 }
 
+// A working copy that does not load is moved aside, owner-only, under a name
+// with the time, so that the factory copy that follows does not wipe out the
+// calibrant-pack and card state service may still recover from it.
+void KeepAsideIfUnreadable(const char* path) {
+  if (!FileExists(path)) return;
+  YOZ::CTinyXmlParser probe('|');
+  if (probe.LoadFromFile(path)) return;
+  struct tm tm {};
+  host::Clock::LocalTime(host::Clock::Now(), &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d%H%M%S", &tm);
+  const std::string aside = std::string(path) + ".unreadable-" + stamp;
+  if (host::Rename(path, aside) != 0) {
+    std::fprintf(stderr, "start-up: %s does not load and could not be moved aside\n", path);
+    return;
+  }
+  ::chmod(host::Resolve(aside).c_str(), 0600);
+  std::fprintf(stderr, "start-up: %s does not load; kept as %s, the factory copy takes its place\n", path,
+               aside.c_str());
+}
+
 // After a first copy: a document whose singleton was made before its file
 // existed is loaded from the copy now.
 template <typename Doc>
@@ -127,6 +150,7 @@ bool CSystemInit::_Exec(const std::string& line) {
 }
 
 void CSystemInit::SystemConfigFileInit() {
+  KeepAsideIfUnreadable(xmlfile::kSystemConfig);
   if (!FileExists(xmlfile::kSystemConfig)) {
     _Exec("cp -rf /home/quvo/etc/SystemConfig.xml  /home/quvo/data/SystemConfig.xml");
     Reopened<SystemConfig>(xmlfile::kSystemConfig);
@@ -146,6 +170,7 @@ void CSystemInit::DmsConfigInit() {
 // Data documents
 
 void CSystemInit::SysSetupFileInit() {
+  KeepAsideIfUnreadable(xmlfile::kSysSetup);
   SysSetup* doc = nullptr;
   if (!FileExists(xmlfile::kSysSetup)) {
     _Exec("cp -rf /home/quvo/etc/SysSetup.xml /home/quvo/data/SysSetup.xml");
@@ -170,6 +195,7 @@ void CSystemInit::SysSetupFileInit() {
 }
 
 void CSystemInit::TempDataFileInit() {
+  KeepAsideIfUnreadable(xmlfile::kTempData);
   if (!FileExists(xmlfile::kTempData)) {
     _Exec("cp -rf /home/quvo/etc/TempData.xml /home/quvo/data/TempData.xml");
     Reopened<TempData>(xmlfile::kTempData);
@@ -183,6 +209,7 @@ void CSystemInit::TempDataFileInit() {
 
 void CSystemInit::SampleDataFileInit() {
   if (FileExists(kTestCardBackup)) database::CaliDatabase::TestCardData2TestCardDB();
+  KeepAsideIfUnreadable(xmlfile::kSampleData);
   if (!FileExists(xmlfile::kSampleData)) {
     _Exec("cp -rf /home/quvo/etc/SampleData.xml /home/quvo/data/SampleData.xml");
     Reopened<SampleData>(xmlfile::kSampleData);
@@ -202,6 +229,7 @@ void CSystemInit::SampleDataFileInit() {
 }
 
 void CSystemInit::DataStatisticsFileInit() {
+  KeepAsideIfUnreadable(xmlfile::kDataStatistics);
   if (!FileExists(xmlfile::kDataStatistics)) {
     _Exec("cp -rf /home/quvo/etc/DataStatistics.xml /home/quvo/data/DataStatistics.xml");
     Reopened<DataStatistics>(xmlfile::kDataStatistics);
@@ -217,6 +245,7 @@ void CSystemInit::DataStatisticsFileInit() {
 
 void CSystemInit::MacTableInit() {
   static const char kCopy[] = "cp -rf /home/quvo/etc/MacTable.xml /home/quvo/data/MacTable.xml";
+  KeepAsideIfUnreadable(xmlfile::kMacTable);
   if (!FileExists(xmlfile::kMacTable)) {
     _Exec(kCopy);
     Reopened<MacTable>(xmlfile::kMacTable);

@@ -11,7 +11,6 @@
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
 #include "DiagnoseFunction.h"
-#include "HostClock.h"
 #include "HostCommand.h"
 #include "LoginSecrets.h"
 #include "MeasureCommon.h"
@@ -31,8 +30,6 @@ namespace widget {
 int LogInUI::loginlevel = 0;
 std::string LogInUI::cur_opr;
 std::string LogInUI::cur_pas;
-int LogInUI::_failed_attempts = 0;
-time_t LogInUI::_retry_after = 0;
 
 namespace {
 
@@ -56,8 +53,6 @@ const char kNetworkScript[] = "/home/quvo/data/netconf";
 const char kLogoutPicture[] = "/home/quvo/pics/State/logout0.png";
 // The permission byte the measuring board gets for a built-in account.
 const char kBuiltInPermission = 10;
-const int kFreeAttempts = 3;
-const long kLongestWaitSeconds = 60;
 
 std::string Text(const char* id) { return YOZ::CLanguageManager::GetStringByID(id); }
 
@@ -128,11 +123,6 @@ void LogInUI::_wipe(std::string& secret) {
   secret.clear();
 }
 
-void LogInUI::_ResetFailures() {
-  _failed_attempts = 0;
-  _retry_after = 0;
-}
-
 void LogInUI::_write_logged_out() {
   auto* setup = YOZ::CYozSingleton<SysSetup>::Instance();
   setup->LockedSave(true);
@@ -179,15 +169,6 @@ int LogInUI::idpassword_match(Fl_Widget*, void* data) {
     _wipe(password);
     return 0;
   }
-  // Repeated failures: the next attempts wait longer and longer, refused
-  // without looking at any account until the wait is over.
-  if (_failed_attempts >= kFreeAttempts && host::Clock::Now() < _retry_after) {
-    WarnBox("InputError");
-    WipeField(passwordField);
-    _wipe(password);
-    return 0;
-  }
-
   if (id == "demo" && LoginSecrets::Verify(LoginSecrets::kDemo, password)) {
     _WriteLoginBatch("demo");
     cur_opr = "demo";
@@ -195,7 +176,6 @@ int LogInUI::idpassword_match(Fl_Widget*, void* data) {
     cur_pas = password;
     _wipe(password);
     loginlevel = 1;
-    _ResetFailures();
     return 1;
   }
 
@@ -228,16 +208,9 @@ int LogInUI::idpassword_match(Fl_Widget*, void* data) {
     _wipe(cur_pas);
     cur_pas = password;
     _wipe(password);
-    _ResetFailures();
     return 1;
   }
 
-  ++_failed_attempts;
-  if (_failed_attempts >= kFreeAttempts) {
-    long wait = 1L << (_failed_attempts - kFreeAttempts < 6 ? _failed_attempts - kFreeAttempts : 6);
-    if (wait > kLongestWaitSeconds) wait = kLongestWaitSeconds;
-    _retry_after = host::Clock::Now() + wait;
-  }
   YOZ::CYozMessageCenter::SendMessage(kMsgBusy);
   WarnBox("InputError");
   WipeField(passwordField);

@@ -4,7 +4,6 @@
 // operator badge and the log-out.
 #pragma once
 
-#include <ctime>
 #include <string>
 
 #include "CYozThread.h"
@@ -59,13 +58,6 @@ class LogInUI : public YOZ::CYozThreadDev {
   static void log_init_match(Fl_Widget* widget, void* data);
   static void log_out(Fl_Widget* widget, void* data);
   static void log_init_err(Fl_Widget* widget, void* data);
-
-  // Consecutive failed credential checks, and the time before which the next
-  // attempt is refused unchecked: after three failures each further one
-  // doubles the wait, up to a minute.
-  static int _failed_attempts;
-  static time_t _retry_after;
-  static void _ResetFailures();
 
  private:
   static void _WriteLoginBatch(const std::string& id);

@@ -57,7 +57,10 @@ bool IsMounted(const std::string& mountPoint) {
 
 bool RemountUsbDisk() {
   if (host::Access("/dev/usb", F_OK) != 0) return false;
-  if (IsMounted("/mnt/usb")) return false;
+  // Unmounted first whatever /proc/mounts says: a mount that lived through the
+  // suspension may be stale although it is still listed. Both results are
+  // ignored (nothing may have been mounted).
+  host::CommandSeam::Run("umount /mnt/usb");
   host::CommandSeam::Run("mount -t vfat /dev/usb /mnt/usb");
   return true;
 }

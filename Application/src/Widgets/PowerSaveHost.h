@@ -18,8 +18,8 @@ bool ApmSuspend();
 void SetSimulatedSleepSeconds(long seconds);
 long SimulatedSleepSeconds();
 
-// Mounts the USB disk at "/mnt/usb" when "/dev/usb" exists and nothing is
-// mounted there yet; true when a mount was asked for.
+// When "/dev/usb" exists: unmounts "/mnt/usb", then mounts the USB disk there
+// again; true when the remount was asked for.
 bool RemountUsbDisk();
 // True when "/proc/mounts" lists a file system on `mountPoint`.
 bool IsMounted(const std::string& mountPoint);

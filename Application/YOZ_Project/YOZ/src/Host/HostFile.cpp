@@ -4,6 +4,9 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <unistd.h>
 
 #include "HostFault.h"
@@ -20,6 +23,30 @@ bool R(const std::string& logical, std::string* out) {
     return false;
   }
   return true;
+}
+
+// One lock per file saved: two saves of one file share its temporary.
+std::mutex& SaveLockOf(const std::string& hostPath) {
+  static std::mutex guard;
+  static std::map<std::string, std::unique_ptr<std::mutex>> locks;
+  std::lock_guard<std::mutex> g(guard);
+  auto& m = locks[hostPath];
+  if (!m) m.reset(new std::mutex);
+  return *m;
+}
+
+bool ReadFd(int fd, std::string* out) {
+  out->clear();
+  char buf[8192];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return true;
+    out->append(buf, static_cast<size_t>(n));
+  }
 }
 
 bool WriteAll(int fd, const char* p, size_t n) {
@@ -117,32 +144,39 @@ bool ReadFile(const std::string& logical, std::string* out) {
   int fd = Open(logical, O_RDONLY);
   if (fd < 0) return false;
   std::string data;
-  char buf[8192];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
-  }
+  bool ok = ReadFd(fd, &data);
   ::close(fd);
-  *out = std::move(data);
-  return true;
+  if (ok) *out = std::move(data);
+  return ok;
 }
 
+std::string TemporaryOf(const std::string& logical) { return logical + ".tmp"; }
+
 bool WriteFileAtomic(const std::string& logical, const std::string& data, mode_t mode) {
+  return WriteFileAtomic(logical, data, mode, ReadBackCheck());
+}
+
+bool WriteFileAtomic(const std::string& logical, const std::string& data, mode_t mode, const ReadBackCheck& check) {
   std::string p;
   if (!R(logical, &p)) return false;
-  std::string tmp = p + ".tmp." + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+  std::lock_guard<std::mutex> turn(SaveLockOf(p));
+  std::string tmp = p + ".tmp";
+  // A stale temporary may be a symbolic link or have another owner's mode:
+  // start from a fresh file.
+  ::unlink(tmp.c_str());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_EXCL | O_NOFOLLOW, mode);
   if (fd < 0) return false;
   ::fchmod(fd, mode);  // the umask must not widen or narrow what the caller asked
   bool ok = !fault::Hit("write") && WriteAll(fd, data.data(), data.size());
   ok = ok && !fault::Hit("fsync") && ::fsync(fd) == 0;
   ::close(fd);
+  if (ok && check) {
+    std::string back;
+    int rfd = ::open(tmp.c_str(), O_RDONLY | O_NOFOLLOW);
+    ok = rfd >= 0 && ReadFd(rfd, &back);
+    if (rfd >= 0) ::close(rfd);
+    ok = ok && check(back);
+  }
   ok = ok && !fault::Hit("rename") && ::rename(tmp.c_str(), p.c_str()) == 0;
   if (!ok) {
     ::unlink(tmp.c_str());
@@ -156,6 +190,31 @@ bool WriteFileAtomic(const std::string& logical, const std::string& data, mode_t
     ::close(dfd);
   }
   return true;
+}
+
+int RemoveStaleTemporaries(const std::string& logical) {
+  std::string p;
+  if (!R(logical, &p)) return 0;
+  std::lock_guard<std::mutex> turn(SaveLockOf(p));
+  fs::path file(p);
+  std::string dir = file.parent_path().string();
+  std::string prefix = file.filename().string() + ".tmp";
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return 0;
+  std::vector<std::string> stale;
+  while (struct dirent* e = ::readdir(d)) {
+    std::string n = e->d_name;
+    if (n.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string rest = n.substr(prefix.size());
+    bool pidForm = rest.size() > 1 && rest[0] == '.' &&
+                   rest.find_first_not_of("0123456789", 1) == std::string::npos;
+    if (rest.empty() || pidForm) stale.push_back(n);
+  }
+  ::closedir(d);
+  int removed = 0;
+  for (const auto& n : stale)
+    if (::unlink((fs::path(dir) / n).c_str()) == 0) ++removed;
+  return removed;
 }
 
 bool WriteSysfs(const std::string& logical, const std::string& value) {

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <dirent.h>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -30,8 +31,20 @@ int Statfs(const std::string& logical, struct statfs* st);
 bool ReadFile(const std::string& logical, std::string* out);
 // Durable save: a temporary file in the same folder, flushed to disk, renamed
 // over the old one. A power cut leaves the old file or the new, never a torn one.
-// Fault points: "write", "fsync", "rename".
+// The temporary has one fixed name per file (TemporaryOf), so a save killed
+// half-way leaves at most one copy, which the next save overwrites; saves of one
+// file within the process take turns. Fault points: "write", "fsync", "rename".
 bool WriteFileAtomic(const std::string& logical, const std::string& data, mode_t mode = 0644);
+// Same, and the temporary is read back from the disk and handed to check before
+// the rename; when check refuses it the temporary is removed, the old file
+// stays and the save fails.
+using ReadBackCheck = std::function<bool(const std::string& bytes)>;
+bool WriteFileAtomic(const std::string& logical, const std::string& data, mode_t mode, const ReadBackCheck& check);
+// The logical path of the temporary a save of logical writes ("<file>.tmp").
+std::string TemporaryOf(const std::string& logical);
+// Removes temporaries of logical left by killed saves: the fixed one and those
+// of the former per-process naming ("<file>.tmp.<pid>"). Returns how many.
+int RemoveStaleTemporaries(const std::string& logical);
 // A sysfs value file: the value written at offset 0 and the rest cut away, so
 // under a root prefix the regular file holds the last value as sysfs does.
 bool WriteSysfs(const std::string& logical, const std::string& value);

@@ -42,17 +42,15 @@ bool NormaliseLogical(const std::string& logical, std::string* out) {
 }
 
 bool ResolveChecked(const std::string& logical, std::string* out) {
-  if (logical.empty() || logical[0] != '/') {
-    *out = logical;
-    return true;
-  }
   std::string root = RootPrefix();
-  if (root.empty()) {
+  if (root.empty() || logical.empty()) {
     *out = logical;
     return true;
   }
+  // Under a root a relative path is taken from the root's "/", as the command
+  // seam takes file operands: the process's working folder lies outside it.
   std::string norm;
-  if (!NormaliseLogical(logical, &norm)) {
+  if (!NormaliseLogical(logical[0] == '/' ? logical : "/" + logical, &norm)) {
     out->clear();
     return false;
   }

@@ -16,9 +16,10 @@ bool HasRoot();
 // slashes collapsed). False when ".." would climb above "/".
 bool NormaliseLogical(const std::string& logical, std::string* out);
 
-// The host path of a logical path. Relative paths are returned unchanged. A path
-// that would leave the root yields "" so the system call that follows fails
-// instead of touching the host.
+// The host path of a logical path. Under a root a relative path is taken from
+// the root's "/" (never from the working folder); without a root paths are used
+// unchanged. A path that would leave the root yields "" so the system call that
+// follows fails instead of touching the host.
 std::string Resolve(const std::string& logical);
 
 // Same, with the refusal reported.

@@ -72,10 +72,33 @@ bool CTinyXmlParser::PrintFileImage(std::string& out) const {
   return ok;
 }
 
+namespace {
+// The check a saved document passes before it replaces the old file: its bytes
+// load as LoadFromFile loads them.
+bool ReadsBack(const std::string& bytes) {
+  if (bytes.empty()) return false;
+  FILE* fp = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+  if (fp == nullptr) return false;
+  TiXmlDocument doc;
+  bool ok = doc.LoadFile(fp, TIXML_DEFAULT_ENCODING) && doc.RootElement() != nullptr;
+  fclose(fp);
+  return ok;
+}
+}  // namespace
+
 bool CTinyXmlParser::SaveToFileMode(const std::string& path, mode_t mode) {
   std::string image;
   if (!PrintFileImage(image)) return false;
-  return host::WriteFileAtomic(path, image, mode);
+  bool readBack = true;
+  bool ok = host::WriteFileAtomic(path, image, mode, [&readBack](const std::string& bytes) {
+    readBack = ReadsBack(bytes);
+    return readBack;
+  });
+  if (!readBack) {
+    std::printf("xml: %s not saved: the new copy does not read back, the old file stays\n", path.c_str());
+    std::fflush(stdout);
+  }
+  return ok;
 }
 
 bool CTinyXmlParser::SaveToFile(const std::string& path) {

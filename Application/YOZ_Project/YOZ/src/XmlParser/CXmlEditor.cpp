@@ -1,9 +1,12 @@
 #include "CXmlEditor.h"
 
+#include <atomic>
 #include <cassert>
 #include <cstdio>
 
 #include "CTinyXmlParser.h"
+#include "HostFile.h"
+#include "YozConvert.h"
 
 namespace YOZ {
 
@@ -15,6 +18,8 @@ CXmlEditor::CXmlEditor(const std::string& path, char separator)
       _m_bReloaded(false),
       _m_cSeparator(separator),
       _m_uFileMode(0) {
+  // Copies left by killed saves may hold passwords: none outlives the load.
+  host::RemoveStaleTemporaries(_m_strFilePath);
   _m_bLoaded = _m_pXmlParser->LoadFromFile(_m_strFilePath);
 }
 
@@ -80,6 +85,10 @@ bool CXmlEditor::GetStringNodeValue(const std::string& path, std::string& text) 
 bool CXmlEditor::SetStringNodeValue(const std::string& path, const std::string& text) {
   CYozAutoLock lock(_m_objMutex);
   if (!_m_bLoaded) return false;
+  if (!IsXmlText(text)) {
+    _ReportRefused(path);
+    return false;
+  }
   return _SetNodeValue(path, text);
 }
 
@@ -93,6 +102,10 @@ bool CXmlEditor::SetStringAttribute(const std::string& path, const std::string& 
                                     const std::string& value) {
   CYozAutoLock lock(_m_objMutex);
   if (!_m_bLoaded) return false;
+  if (!IsXmlText(value)) {
+    _ReportRefused(path + ":" + attribute);
+    return false;
+  }
   return _SetAttribute(path + ":" + attribute, value);
 }
 
@@ -123,7 +136,18 @@ bool CXmlEditor::_DistillString(const std::string& source, std::string& out, cha
 }
 
 void CXmlEditor::_ReportDropped(const std::string& key) const {
-  std::printf("xml: dropped write to %s in %s\n", key.c_str(), _m_strFilePath.c_str());
+  std::fprintf(stderr, "xml: dropped write to %s in %s\n", key.c_str(), _m_strFilePath.c_str());
+}
+
+namespace {
+std::atomic<unsigned long> g_refusedWrites{0};
+}  // namespace
+
+unsigned long CXmlEditor::RefusedWriteCount() { return g_refusedWrites.load(); }
+
+void CXmlEditor::_ReportRefused(const std::string& key) const {
+  g_refusedWrites.fetch_add(1);
+  std::printf("xml: refused a text that is not well-formed for %s in %s\n", key.c_str(), _m_strFilePath.c_str());
   std::fflush(stdout);
 }
 
@@ -134,7 +158,7 @@ bool CXmlEditor::SaveFile() {
 
   // Elements are never created here: a pending write to a path the document
   // lacks is dropped (it stays readable from the cache). The drop is named on
-  // the diagnostics output so a key missing from the factory document shows up;
+  // standard error so a key missing from the factory document shows up;
   // the value is never printed (it may be a password).
   for (const auto& kv : _m_mapPendingText) {
     if (_m_pXmlParser->MoveToPath(kv.first))

@@ -27,6 +27,8 @@ class CXmlEditor {
   CXmlEditor& operator=(const CXmlEditor&) = delete;
 
   bool GetStringNodeValue(const std::string& path, std::string& text);
+  // Setters refuse (false, old value kept) a text that is not well-formed UTF-8
+  // or holds a character XML 1.0 forbids.
   bool SetStringNodeValue(const std::string& path, const std::string& text);
   bool GetStringAttribute(const std::string& path, const std::string& attribute, std::string& value);
   bool SetStringAttribute(const std::string& path, const std::string& attribute, const std::string& value);
@@ -61,6 +63,9 @@ class CXmlEditor {
   }
 
   const std::string& GetFilePath() const { return _m_strFilePath; }
+  // Writes refused by any editor of the process so far (a source that tried
+  // to store a text that would not read back); fuzzers watch it.
+  static unsigned long RefusedWriteCount();
   bool IsLoaded();
   // Mode of the file written by SaveFile; 0 keeps the mode the file has.
   // Documents that hold passwords use 0600.
@@ -80,6 +85,10 @@ class CXmlEditor {
   void _GetAllReplacedElement(CTinyXmlParser*& parser);
   // One diagnostics line naming a pending write SaveFile could not place.
   void _ReportDropped(const std::string& key) const;
+  // One diagnostics line naming a write refused because its text would make
+  // the document unreadable (malformed UTF-8, a character XML forbids). The
+  // value is never printed.
+  void _ReportRefused(const std::string& key) const;
 
   // Numbers written by the editor: a char as the decimal number of its byte.
   template <typename T>

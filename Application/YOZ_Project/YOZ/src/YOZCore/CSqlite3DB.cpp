@@ -32,9 +32,20 @@ CSqlite3Table::CSqlite3Table() : _m_ppResult(nullptr), _m_iCols(0), _m_iRows(0),
 CSqlite3Table::CSqlite3Table(char** array, int rows, int columns)
     : _m_ppResult(array), _m_iCols(columns), _m_iRows(rows), _m_iCursor(0) {}
 
+CSqlite3Table CSqlite3Table::FromTexts(const std::vector<const char*>& cells, int rows, int columns) {
+  const size_t n = static_cast<size_t>(rows + 1) * static_cast<size_t>(columns);
+  if (columns <= 0 || rows < 0 || cells.size() != n) return CSqlite3Table();
+  char** array = static_cast<char**>(std::calloc(n + 1, sizeof(char*)));
+  if (array == nullptr) return CSqlite3Table();
+  for (size_t i = 0; i < n; ++i) array[i] = cells[i] ? strdup(cells[i]) : nullptr;
+  CSqlite3Table t(array, rows, columns);
+  t._m_bOwnCells = true;
+  return t;
+}
+
 CSqlite3Table::CSqlite3Table(const CSqlite3Table& other)
     : _m_ppResult(other._m_ppResult), _m_iCols(other._m_iCols), _m_iRows(other._m_iRows),
-      _m_iCursor(other._m_iCursor) {
+      _m_iCursor(other._m_iCursor), _m_bOwnCells(other._m_bOwnCells) {
   other._m_ppResult = nullptr;
 }
 
@@ -45,6 +56,7 @@ CSqlite3Table& CSqlite3Table::operator=(const CSqlite3Table& other) {
   _m_iCols = other._m_iCols;
   _m_iRows = other._m_iRows;
   _m_iCursor = other._m_iCursor;
+  _m_bOwnCells = other._m_bOwnCells;
   other._m_ppResult = nullptr;
   return *this;
 }
@@ -53,7 +65,13 @@ CSqlite3Table::~CSqlite3Table() { Finalize(); }
 
 void CSqlite3Table::Finalize() {
   if (_m_ppResult != nullptr) {
-    sqlite3_free_table(_m_ppResult);
+    if (_m_bOwnCells) {
+      const size_t n = static_cast<size_t>(_m_iRows + 1) * static_cast<size_t>(_m_iCols);
+      for (size_t i = 0; i < n; ++i) std::free(_m_ppResult[i]);
+      std::free(_m_ppResult);
+    } else {
+      sqlite3_free_table(_m_ppResult);
+    }
     _m_ppResult = nullptr;
   }
 }
@@ -204,6 +222,73 @@ CSqlite3Table CSqlite3DB::QuerySQL(const char* sql) {
     return CSqlite3Table();
   }
   return CSqlite3Table(array, rows, columns);
+}
+
+int CSqlite3DB::ExecSQL(const char* sql, const std::vector<std::string>& values) {
+  if (_m_pDB == nullptr || sql == nullptr) {
+    _m_iResult = SQLITE_ERROR;
+    return _m_iResult;
+  }
+  sqlite3_stmt* stmt = nullptr;
+  _m_iResult = sqlite3_prepare_v2(_m_pDB, sql, -1, &stmt, nullptr);
+  if (_m_iResult != SQLITE_OK || stmt == nullptr) {
+    if (stmt) sqlite3_finalize(stmt);
+    if (_m_iResult == SQLITE_OK) _m_iResult = SQLITE_ERROR;
+    return _m_iResult;
+  }
+  for (size_t i = 0; i < values.size(); ++i) {
+    sqlite3_bind_text(stmt, static_cast<int>(i + 1), values[i].data(), static_cast<int>(values[i].size()),
+                      SQLITE_TRANSIENT);
+  }
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+  }
+  sqlite3_finalize(stmt);
+  _m_iResult = rc == SQLITE_DONE ? SQLITE_OK : rc;
+  return _m_iResult;
+}
+
+CSqlite3Table CSqlite3DB::QuerySQL(const char* sql, const std::vector<std::string>& values) {
+  if (_m_pDB == nullptr || sql == nullptr) {
+    _m_iResult = SQLITE_ERROR;
+    return CSqlite3Table();
+  }
+  sqlite3_stmt* stmt = nullptr;
+  _m_iResult = sqlite3_prepare_v2(_m_pDB, sql, -1, &stmt, nullptr);
+  if (_m_iResult != SQLITE_OK || stmt == nullptr) {
+    if (stmt) sqlite3_finalize(stmt);
+    if (_m_iResult == SQLITE_OK) _m_iResult = SQLITE_ERROR;
+    return CSqlite3Table();
+  }
+  for (size_t i = 0; i < values.size(); ++i) {
+    sqlite3_bind_text(stmt, static_cast<int>(i + 1), values[i].data(), static_cast<int>(values[i].size()),
+                      SQLITE_TRANSIENT);
+  }
+  const int columns = sqlite3_column_count(stmt);
+  std::vector<std::string> texts;
+  std::vector<bool> nulls;
+  for (int c = 0; c < columns; ++c) {
+    const char* name = sqlite3_column_name(stmt, c);
+    texts.push_back(name ? name : "");
+    nulls.push_back(false);
+  }
+  int rows = 0;
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    for (int c = 0; c < columns; ++c) {
+      const unsigned char* v = sqlite3_column_text(stmt, c);
+      texts.push_back(v ? reinterpret_cast<const char*>(v) : "");
+      nulls.push_back(v == nullptr);
+    }
+    ++rows;
+  }
+  sqlite3_finalize(stmt);
+  _m_iResult = rc == SQLITE_DONE ? SQLITE_OK : rc;
+  // As sqlite3_get_table: no rows, no columns.
+  if (_m_iResult != SQLITE_OK || columns == 0 || rows == 0) return CSqlite3Table();
+  std::vector<const char*> cells;
+  for (size_t i = 0; i < texts.size(); ++i) cells.push_back(nulls[i] ? nullptr : texts[i].c_str());
+  return CSqlite3Table::FromTexts(cells, rows, columns);
 }
 
 bool CSqlite3DB::BeginTransaction() {

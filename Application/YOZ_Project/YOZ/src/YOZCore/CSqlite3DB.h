@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -17,6 +18,9 @@ class CSqlite3Table {
  public:
   CSqlite3Table();
   CSqlite3Table(char** array, int rows, int columns);
+  // A result built here rather than by sqlite3_get_table: the header row and
+  // rows as texts (null for SQL null), each column count wide.
+  static CSqlite3Table FromTexts(const std::vector<const char*>& cells, int rows, int columns);
   // Copying hands the rows on: the source keeps its counts but reads as empty.
   CSqlite3Table(const CSqlite3Table& other);
   CSqlite3Table& operator=(const CSqlite3Table& other);
@@ -49,6 +53,7 @@ class CSqlite3Table {
   int _m_iCols;
   int _m_iRows;
   int _m_iCursor;
+  bool _m_bOwnCells = false;  // built by FromTexts: freed cell by cell
 };
 
 class CSqlite3DB {
@@ -66,7 +71,13 @@ class CSqlite3DB {
   void Close();
   bool IsOpen() const { return _m_pDB != nullptr; }
   int ExecSQL(const char* sql);
+  // One statement with its outside values bound, ?1 onwards, as texts: 0 when
+  // it ran to its end, else the SQLite result code.
+  int ExecSQL(const char* sql, const std::vector<std::string>& values);
   CSqlite3Table QuerySQL(const char* sql);
+  // The same for a statement whose outside values are bound, ?1 onwards, as
+  // texts. Like the plain form, a result without rows has no columns.
+  CSqlite3Table QuerySQL(const char* sql, const std::vector<std::string>& values);
   bool BeginTransaction();
   bool CommitTransaction();
   bool RollbackTransaction();

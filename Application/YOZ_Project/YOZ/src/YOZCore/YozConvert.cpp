@@ -100,4 +100,79 @@ void ReplaceStr(std::string& text, const std::string& from, const std::string& t
   }
 }
 
+namespace {
+// Length of the well-formed UTF-8 character at p (1 to 4) and its code point;
+// 0 when the bytes there are no character (stray, cut, overlong, surrogate,
+// beyond U+10FFFF).
+int DecodeUtf8(const unsigned char* p, const unsigned char* end, unsigned int* cp) {
+  unsigned int c = *p;
+  int more;
+  unsigned int least;
+  if (c < 0x80) {
+    *cp = c;
+    return 1;
+  } else if ((c & 0xE0) == 0xC0) {
+    c &= 0x1F, more = 1, least = 0x80;
+  } else if ((c & 0xF0) == 0xE0) {
+    c &= 0x0F, more = 2, least = 0x800;
+  } else if ((c & 0xF8) == 0xF0) {
+    c &= 0x07, more = 3, least = 0x10000;
+  } else {
+    return 0;  // a continuation byte or 0xF8..0xFF where a character starts
+  }
+  if (end - p <= more) return 0;
+  for (int i = 1; i <= more; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (p[i] & 0x3F);
+  }
+  if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+  *cp = c;
+  return more + 1;
+}
+
+bool XmlChar(unsigned int c) {
+  if (c < 0x20) return c == '\t' || c == '\n' || c == '\r';
+  return c != 0xFFFE && c != 0xFFFF;
+}
+
+bool PrintableChar(unsigned int c) { return c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0) && XmlChar(c); }
+
+template <typename Accept>
+bool AllChars(const std::string& text, Accept accept) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* end = p + text.size();
+  while (p < end) {
+    unsigned int c = 0;
+    int len = DecodeUtf8(p, end, &c);
+    if (len == 0 || !accept(c)) return false;
+    p += len;
+  }
+  return true;
+}
+}  // namespace
+
+bool IsXmlText(const std::string& text) { return AllChars(text, XmlChar); }
+
+bool IsPrintableText(const std::string& text) { return AllChars(text, PrintableChar); }
+
+std::string ToPrintableText(const std::string& bytes) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const unsigned char* end = p + bytes.size();
+  while (p < end) {
+    unsigned int c = 0;
+    int len = DecodeUtf8(p, end, &c);
+    if (len > 0 && PrintableChar(c)) {
+      out.append(reinterpret_cast<const char*>(p), static_cast<size_t>(len));
+      p += len;
+    } else {
+      out.push_back(kHex[*p >> 4]);
+      out.push_back(kHex[*p & 0x0F]);
+      ++p;
+    }
+  }
+  return out;
+}
+
 }  // namespace YOZ

@@ -32,4 +32,17 @@ std::string Trim(const std::string& text);
 void ReplaceChar(std::string& text, const char& from, const char& to, unsigned int n);
 void ReplaceStr(std::string& text, const std::string& from, const std::string& to, unsigned int n);
 
+// True when text is well-formed UTF-8 (shortest forms, no surrogates, nothing
+// above U+10FFFF) and holds only characters XML 1.0 allows (tab, line feed,
+// carriage return, U+0020 and up, without U+FFFE and U+FFFF). A document holding
+// anything else does not read back.
+bool IsXmlText(const std::string& text);
+// True when text is well-formed UTF-8 of printable characters only: no C0 or
+// C1 controls (tab and line breaks included), no DEL, and XML text.
+bool IsPrintableText(const std::string& text);
+// Outside bytes as a printable text: printable ASCII and well-formed printable
+// UTF-8 characters are kept, every other byte is written as its two upper-case
+// hexadecimal digits. Printable input comes back unchanged.
+std::string ToPrintableText(const std::string& bytes);
+
 }  // namespace YOZ

@@ -1,0 +1,224 @@
+// The record-store base: tables made from their TempData definitions, the
+// staged insert by position, deletion by key, emptiness, file size and the
+// return to the database menu.
+#include <gtest/gtest.h>
+
+#include <FL/Fl_Box.H>
+
+#include <string>
+#include <vector>
+
+#include "CYozMessageCenter.h"
+#include "CYozSingleton.h"
+#include "DataAbstract.h"
+#include "StoreFixture.h"
+#include "XmlDocuments.h"
+
+namespace {
+
+using store_test::Columns;
+using store_test::Def;
+
+using quvo_test::InChild;
+using Names = std::vector<std::string>;
+
+class BaseTest : public quvo_test::RootTest {
+ protected:
+  void Definitions(const std::vector<Def>& defs) {
+    root_.Write("/home/quvo/data/TempData.xml", store_test::TempDataXml(defs));
+  }
+};
+
+struct Store : database::DataAbstract {};
+
+TEST_F(BaseTest, TablesAreMadeFromTheirDefinitions) {
+  Definitions({
+      {"SimulatorDB", {"A"}, {"X", "Y"}, {"1", "2"}, {}},
+      {"CalverDB", {"A", "B", "C"}, {"X"}, {}, {}},
+      {"ErrorDB", {"A", "B"}, {}, {}, {}},
+      {"NoteDB", {"A", "B;DROP"}, {"X"}, {}, {}},
+      {"LiquidCtlDB", {}, {}, {}, {}},
+  });
+  InChild([] {
+    store_test::OpenDb();
+    Store s;
+    EXPECT_EQ(s.creat_table("SimulatorDB"), 0);
+    EXPECT_EQ(Columns("SimulatorDB"), (Names{"A", "X1", "X2", "Y1", "Y2"}));
+    // The last head entry of a QC table is no column; QCID comes last, with
+    // the text NULL as its default.
+    EXPECT_EQ(s.creat_table("CalverDB"), 0);
+    EXPECT_EQ(Columns("CalverDB"), (Names{"A", "B", "X", "QCID"}));
+    YOZ::CSqlite3Table d = objDB.QuerySQL("SELECT dflt_value FROM pragma_table_info('CalverDB') WHERE name='QCID'");
+    ASSERT_EQ(d.GetRowCount(), 1);
+    EXPECT_STREQ(d.GetStringValue(0), "'NULL'");
+    // Head columns only.
+    EXPECT_EQ(s.creat_table("ErrorDB"), 0);
+    EXPECT_EQ(Columns("ErrorDB"), (Names{"A", "B"}));
+    // A column name that is not plain makes nothing.
+    EXPECT_NE(s.creat_table("NoteDB"), 0);
+    EXPECT_TRUE(Columns("NoteDB").empty());
+    // Neither head nor names: the unfinished statement is refused.
+    EXPECT_NE(s.creat_table("LiquidCtlDB"), 0);
+    // A name that is not one of the record tables never reaches SQL.
+    EXPECT_NE(s.creat_table("Other"), 0);
+  });
+}
+
+TEST_F(BaseTest, AnExistingTableStaysAndAQcTableGetsItsMissingQcid) {
+  Definitions({{"SimulatorDB", {"A"}, {"X"}, {}, {}}, {"ProficiencyMeasureDB", {"A", "B", "C"}, {"X"}, {}, {}}});
+  InChild([] {
+    store_test::OpenDb();
+    objDB.ExecSQL("CREATE TABLE SimulatorDB (Old TEXT)");
+    objDB.ExecSQL("CREATE TABLE ProficiencyMeasureDB (A TEXT, B TEXT, X TEXT)");
+    Store s;
+    EXPECT_NE(s.creat_table("SimulatorDB"), 0);
+    EXPECT_EQ(Columns("SimulatorDB"), (Names{"Old"}));
+    EXPECT_EQ(s.creat_table("ProficiencyMeasureDB"), 0);
+    EXPECT_EQ(Columns("ProficiencyMeasureDB"), (Names{"A", "B", "X", "QCID"}));
+    // Once it is there, non-zero.
+    EXPECT_NE(s.creat_table("ProficiencyMeasureDB"), 0);
+  });
+}
+
+TEST_F(BaseTest, StagedRowFillsTheColumnsByPosition) {
+  Definitions({
+      // LotID|Pf is not staged: its column stores an empty text.
+      {"PatientMeasureDB",
+       {"Date", "Accession"},
+       {"pH", "LotID"},
+       {"Result", "Pf"},
+       {{"Date", "2025-06-10 08:00:00"}, {"Accession", "7"}, {"pH|Result", "7.40"}, {"pH|Pf", "P"},
+        {"LotID|Result", "L1"}}},
+      {"LiquidCtlDB", {"Date", "Accession", "QCIDHead"}, {"pH"}, {}, {{"Date", "d"}, {"Accession", "1"},
+                                                                      {"pH", "7.1"}, {"QCID", "QC-5"}}},
+  });
+  InChild([] {
+    store_test::OpenDb();
+    Store s;
+    EXPECT_EQ(s.data_insert("PatientMeasureDB"), 1);
+    YOZ::CSqlite3Table t = objDB.QuerySQL("SELECT * FROM PatientMeasureDB");
+    ASSERT_EQ(t.GetRowCount(), 1);
+    ASSERT_EQ(t.GetColCount(), 6);
+    const char* want[] = {"2025-06-10 08:00:00", "7", "7.40", "P", "L1", ""};
+    for (int c = 0; c < 6; ++c) EXPECT_STREQ(t.GetStringValue(c), want[c]) << c;
+    // A QC row carries its staged QCID last.
+    EXPECT_EQ(s.data_insert("LiquidCtlDB"), 1);
+    YOZ::CSqlite3Table q = objDB.QuerySQL("SELECT * FROM LiquidCtlDB");
+    ASSERT_EQ(q.GetColCount(), 4);
+    EXPECT_STREQ(q.GetStringValue(3), "QC-5");
+    EXPECT_STREQ(q.GetStringValue(2), "7.1");
+  });
+}
+
+TEST_F(BaseTest, AnInsertThatDoesNotFitIsLostAndStillAnswersOne) {
+  Definitions({{"ErrorDB", {"Date", "Accession", "Extra"}, {}, {}, {{"Date", "d"}, {"Accession", "1"}}}});
+  InChild([] {
+    store_test::OpenDb();
+    objDB.ExecSQL("CREATE TABLE ErrorDB (Date TEXT, Accession TEXT)");
+    Store s;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(s.data_insert("ErrorDB"), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("row of ErrorDB not stored"), std::string::npos) << err;
+    EXPECT_EQ(store_test::Count("ErrorDB"), 0);
+  });
+}
+
+TEST_F(BaseTest, DeleteByKeyEmptinessAndDrop) {
+  InChild([] {
+    store_test::OpenDb();
+    objDB.ExecSQL("CREATE TABLE SecurityDB (OperatorID TEXT, Accession TEXT)");
+    objDB.ExecSQL("INSERT INTO SecurityDB VALUES ('op1', 'x'), ('x', 'op1')");
+    objDB.ExecSQL("CREATE TABLE NoteDB (OperatorID TEXT, Accession TEXT)");
+    objDB.ExecSQL("INSERT INTO NoteDB VALUES ('5', '6'), ('6', '5'), ('7', 'Accession')");
+    // SecurityDB matches OperatorID, every other table Accession.
+    EXPECT_EQ(database::DataAbstract::data_del("op1", "SecurityDB"), 1);
+    EXPECT_EQ(store_test::Column("SecurityDB", "OperatorID"), (Names{"x"}));
+    EXPECT_EQ(database::DataAbstract::data_del("5", "NoteDB"), 1);
+    EXPECT_EQ(store_test::Column("NoteDB", "OperatorID"), (Names{"5", "7"}));
+    // The key is a value: the text "Accession" is not the column, quotes do
+    // not reach the statement.
+    EXPECT_EQ(database::DataAbstract::data_del("1' OR '1'='1", "NoteDB"), 1);
+    EXPECT_EQ(store_test::Count("NoteDB"), 2);
+    EXPECT_EQ(database::DataAbstract::data_del("Accession", "NoteDB"), 1);
+    EXPECT_EQ(store_test::Column("NoteDB", "OperatorID"), (Names{"5"}));
+    // No such row is a success; no such table a failure.
+    EXPECT_EQ(database::DataAbstract::data_del("none", "NoteDB"), 1);
+    EXPECT_EQ(database::DataAbstract::data_del("5", "ErrorDB"), 0);
+    EXPECT_EQ(database::DataAbstract::data_del("5", "sqlite_master"), 0);
+
+    EXPECT_EQ(database::DataAbstract::JudgeDBEmpty("NoteDB"), 0);
+    EXPECT_EQ(database::DataAbstract::JudgeDBEmpty("ErrorDB"), 1);
+    database::DataAbstract::delete_db("NoteDB");
+    EXPECT_EQ(database::DataAbstract::JudgeDBEmpty("NoteDB"), 1);
+    EXPECT_TRUE(Columns("NoteDB").empty());
+  });
+}
+
+TEST_F(BaseTest, FileSizeIgnoresTheBuffer) {
+  root_.Write("/home/quvo/data/big.bin", std::string(2500, 'x'));
+  root_.Write("/home/quvo/data/empty.bin", "");
+  EXPECT_EQ(database::DataAbstract::read_file("/home/quvo/data/big.bin", 0, nullptr), 2500);
+  EXPECT_EQ(database::DataAbstract::read_file("/home/quvo/data/empty.bin", 0, nullptr), 0);
+  EXPECT_EQ(database::DataAbstract::read_file("/home/quvo/data/none.bin", 0, nullptr), -1);
+}
+
+struct Collector : YOZ::CYozThreadDev {
+  std::vector<std::string> got;
+  void ThreadMessageHandle(YOZ::CYozMessage* m) override {
+    got.emplace_back(m->GetData() ? m->GetData() : "", m->GetLength());
+  }
+};
+
+TEST_F(BaseTest, ReturnToTheMenuEndsTheSearchAndResetsThePaging) {
+  InChild([] {
+    YOZ::YozInit("");
+    Collector c;
+    YOZ::CYozMessageCenter::SubscribeMessage(c, 50);
+    database::DataAbstract::searchflag = true;
+    database::DataAbstract::cur_page = 4;
+    database::DataAbstract::total_page = 9;
+    database::DataAbstract::up_cb(nullptr, nullptr);
+    YOZ::CYozMessageCenter::DispatchPending();
+    EXPECT_TRUE(c.got.empty());
+    EXPECT_TRUE(database::DataAbstract::searchflag);
+
+    Fl_Box w(0, 0, 10, 10);
+    int data = 0;
+    database::DataAbstract::up_cb(&w, &data);
+    YOZ::CYozMessageCenter::DispatchPending();
+    EXPECT_FALSE(database::DataAbstract::searchflag);
+    EXPECT_EQ(database::DataAbstract::cur_page, 1);
+    EXPECT_EQ(database::DataAbstract::total_page, 1);
+    EXPECT_EQ(c.got, (Names{std::string("/home/quvo/etc/Database.xml", 28)}));
+    // Making a store ends a search too.
+    database::DataAbstract::searchflag = true;
+    Store s;
+    EXPECT_FALSE(database::DataAbstract::searchflag);
+    YOZ::CYozMessageCenter::UnsubscribeMessage(c, 50);
+  });
+}
+
+// The bound query of the connection: null cells, and no columns without rows
+// as the plain query gives them.
+TEST_F(BaseTest, BoundQueryKeepsNullsAndHasNoColumnsWithoutRows) {
+  InChild([] {
+    store_test::OpenDb();
+    objDB.ExecSQL("CREATE TABLE T (a TEXT, b TEXT)");
+    ASSERT_EQ(objDB.ExecSQL("INSERT INTO T VALUES (?1, NULL)", {"it's"}), 0);
+    YOZ::CSqlite3Table t = objDB.QuerySQL("SELECT * FROM T WHERE a = ?1", {"it's"});
+    ASSERT_EQ(t.GetRowCount(), 1);
+    EXPECT_EQ(t.GetColCount(), 2);
+    EXPECT_STREQ(t.GetColName(1), "b");
+    EXPECT_STREQ(t.GetValue(0), "it's");
+    EXPECT_EQ(t.GetValue(1), nullptr);
+    YOZ::CSqlite3Table moved = t;  // the rows move to the copy
+    EXPECT_STREQ(moved.GetValue(0), "it's");
+    YOZ::CSqlite3Table none = objDB.QuerySQL("SELECT * FROM T WHERE a = ?1", {"x"});
+    EXPECT_EQ(none.GetRowCount(), 0);
+    EXPECT_EQ(none.GetColCount(), 0);
+    EXPECT_NE(objDB.ExecSQL("INSERT INTO Missing VALUES (?1)", {"x"}), 0);
+  });
+}
+
+}  // namespace

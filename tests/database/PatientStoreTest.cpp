@@ -1,0 +1,311 @@
+// The patient record store on the factory table definitions: the three
+// tables, a whole sample in and out, copies back into TempData, the removal
+// of the oldest sample, and the database menu's stores.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CYozMessageCenter.h"
+#include "CYozSingleton.h"
+#include "CalverDatabase.h"
+#include "DatabaseUI.h"
+#include "ErrorDatabase.h"
+#include "LiquidCtlDatabase.h"
+#include "MeasureCommon.h"
+#include "NoteDatabase.h"
+#include "PatientDatDatabase.h"
+#include "ProficiencyDatabase.h"
+#include "Reports.h"
+#include "SecurityDatabase.h"
+#include "SimulatorDatabase.h"
+#include "StoreFixture.h"
+#include "XmlDocuments.h"
+
+namespace {
+
+using database::PatientDatDatabase;
+using quvo_test::InChild;
+using store_test::Column;
+using store_test::Columns;
+using store_test::Count;
+using Names = std::vector<std::string>;
+
+class PatientStoreTest : public quvo_test::RootTest {
+ protected:
+  void SetUp() override {
+    root_.Stage("/home/quvo/etc/TempData.xml");
+    root_.Write("/home/quvo/data/TempData.xml", root_.Read("/home/quvo/etc/TempData.xml"));
+  }
+};
+
+TempData* Temp() { return YOZ::CYozSingleton<TempData>::Instance(); }
+
+std::string Get(const std::string& key) {
+  std::string v = "<unset>";
+  Temp()->GetStringNodeValue(key, v);
+  return v;
+}
+
+void Set(const std::string& key, const std::string& value) { Temp()->SetStringNodeValue(key, value); }
+
+// Stages one sample: the head values, a pH result per accession and marks.
+void StageSample(const std::string& accession, const std::string& date, const std::string& sampleId) {
+  Set("PatientMeasureDB|Date", date);
+  Set("PatientMeasureDB|PatientID", "P" + accession);
+  Set("PatientMeasureDB|OperatorID", "op");
+  Set("PatientMeasureDB|Accession", accession);
+  Set("PatientMeasureDB|SampleType", "Arterial");
+  for (int i = 0; i < 13; ++i) {
+    Set("PatientMeasureDB|" + measure_para[i] + "|Result", std::to_string(i + 1) + "." + accession);
+    Set("PatientMeasureDB|" + measure_para[i] + "|Lock", std::to_string(i % 10));
+  }
+  Set("PatientMeasureDB|LotID|Result", "LOT" + accession);
+  Set("PatientCalculateDB|Accession", accession);
+  for (int i = 0; i < 24; ++i) {
+    Set("PatientCalculateDB|" + calculate_para[i] + "|Result", "c" + std::to_string(i));
+    Set("PatientCalculateDB|" + calculate_para[i] + "|Lock", std::to_string(i % 7));
+  }
+  Set("PatientInforDB|Date", date);
+  Set("PatientInforDB|Accession", accession);
+  Set("PatientInforDB|SampleType", "Arterial");
+  Set("PatientInforDB|SampleID|Result", sampleId);
+  Set("PatientInforDB|BiLevelPressure2|Result", "bp2-" + accession);
+  Set("PatientInforDB|DateOfBirth|Lock", "0");
+}
+
+TEST_F(PatientStoreTest, FactoryDefinitionsGiveTheThreeTablesInTheirColumnOrder) {
+  InChild([] {
+    store_test::OpenDb();
+    PatientDatDatabase store;
+    for (const char* t : {"PatientInforDB", "PatientMeasureDB", "PatientCalculateDB"}) EXPECT_EQ(store.creat_table(t), 0);
+    const Names info = Columns("PatientInforDB");
+    const Names measure = Columns("PatientMeasureDB");
+    const Names calc = Columns("PatientCalculateDB");
+    ASSERT_EQ(info.size(), 61u);
+    ASSERT_EQ(measure.size(), 75u);
+    ASSERT_EQ(calc.size(), 49u);
+    EXPECT_EQ(Names(info.begin(), info.begin() + 5), (Names{"Date", "Accession", "SampleType", "SampleIDResult",
+                                                            "SampleIDLock"}));
+    EXPECT_EQ(info[43], "BiLevelPressure2Result");
+    EXPECT_EQ(info[47], "IERatio2Result");
+    EXPECT_EQ(info[59], "DateOfBirthResult");
+    EXPECT_EQ(measure[3], "Accession");
+    for (int i = 0; i < 13; ++i) {
+      EXPECT_EQ(measure[5 + 5 * i], measure_para[i] + "Result");
+      EXPECT_EQ(measure[9 + 5 * i], measure_para[i] + "Lock");
+    }
+    EXPECT_EQ(Names(measure.begin() + 70, measure.end()),
+              (Names{"LotIDResult", "LotIDReferHigh", "LotIDReferLow", "LotIDPf", "LotIDLock"}));
+    EXPECT_EQ(calc[0], "Accession");
+    EXPECT_EQ(calc[47], "mOsmResult");
+    EXPECT_EQ(calc[48], "mOsmLock");
+    YOZ::CSqlite3Table idx = objDB.QuerySQL("SELECT name FROM sqlite_master WHERE type='index' ORDER BY name");
+    EXPECT_EQ(idx.GetRowCount(), 4);
+  });
+}
+
+TEST_F(PatientStoreTest, ASampleIsStoredAndReadBack) {
+  InChild([] {
+    store_test::OpenDb();
+    PatientDatDatabase store;
+    StageSample("12", "2025-06-10 08:00:00", "20250610001");
+    PatientDatDatabase::patientdat_insert();
+    EXPECT_EQ(Count("PatientMeasureDB"), 1);
+    EXPECT_EQ(Count("PatientCalculateDB"), 1);
+    EXPECT_EQ(Count("PatientInforDB"), 1);
+    EXPECT_EQ(Column("PatientMeasureDB", "LotIDResult"), (Names{"LOT12"}));
+    EXPECT_EQ(Column("PatientInforDB", "BiLevelPressure2Result"), (Names{"bp2-12"}));
+    EXPECT_EQ(PatientDatDatabase::JudgeSampleIDExsit("20250610001"), 1);
+
+    // Another sample in the keys; reading the stored one back restores it.
+    StageSample("99", "2030-01-01 00:00:00", "x");
+    Set("PatientCalculateDB|mOsm|Lock", "keep");
+    float values[13];
+    for (float& v : values) v = -1;
+    PatientDatDatabase::patientmeasure_query("12", values);
+    EXPECT_EQ(Get("PatientMeasureDB|Date"), "2025-06-10 08:00:00");
+    EXPECT_EQ(Get("PatientInforDB|Date"), "2025-06-10 08:00:00");
+    EXPECT_EQ(Get("PatientMeasureDB|PatientID"), "P12");
+    EXPECT_EQ(Get("PatientInforDB|Accession"), "12");
+    EXPECT_EQ(Get("PatientInforDB|SampleType"), "Arterial");
+    EXPECT_FLOAT_EQ(values[0], 1.12f);
+    EXPECT_FLOAT_EQ(values[12], 13.12f);
+    EXPECT_EQ(Get("PatientMeasureDB|TCO2|Result"), "13.12");
+    EXPECT_EQ(Get("PatientMeasureDB|Glu|Lock"), "7");
+    // Only the calculated marks come back.
+    EXPECT_EQ(Get("PatientCalculateDB|mOsm|Lock"), "2");
+    EXPECT_EQ(Get("PatientCalculateDB|mOsm|Result"), "c23");
+
+    PatientDatDatabase::patientinfor_set_tempdata("12");
+    EXPECT_EQ(Get("PatientInforDB|SampleID|Result"), "20250610001");
+    EXPECT_EQ(Get("PatientInforDB|BiLevelPressure2|Result"), "bp2-12");
+    EXPECT_EQ(Get("PatientInforDB|DateOfBirth|Lock"), "0");
+    // Not stored: nothing changes.
+    Set("PatientInforDB|SampleID|Result", "typed");
+    PatientDatDatabase::patientinfor_set_tempdata("13");
+    EXPECT_EQ(Get("PatientInforDB|SampleID|Result"), "typed");
+  });
+}
+
+TEST_F(PatientStoreTest, AnUnknownAccessionEmptiesTheHeadKeysOnly) {
+  InChild([] {
+    store_test::OpenDb();
+    PatientDatDatabase store;
+    StageSample("1", "2025-06-10 08:00:00", "s1");
+    PatientDatDatabase::patientdat_insert();
+    for (const std::string& accession : {std::string("404"), std::string("1\" OR \"1\"=\"1"),
+                                         std::string("Accession"), std::string("1' OR '1'='1")}) {
+      SCOPED_TRACE(accession);
+      Set("PatientMeasureDB|pH|Result", "kept");
+      float values[13];
+      for (float& v : values) v = 42;
+      PatientDatDatabase::patientmeasure_query(accession, values);
+      for (const char* key : {"PatientMeasureDB|Date", "PatientInforDB|Date", "PatientMeasureDB|PatientID",
+                              "PatientMeasureDB|OperatorID", "PatientMeasureDB|Accession", "PatientInforDB|Accession",
+                              "PatientMeasureDB|SampleType", "PatientInforDB|SampleType"})
+        EXPECT_EQ(Get(key), "") << key;
+      for (float v : values) EXPECT_EQ(v, 42);
+      EXPECT_EQ(Get("PatientMeasureDB|pH|Result"), "kept");
+    }
+    // The head keys reached the file.
+    YOZ::CXmlEditor saved("/home/quvo/data/TempData.xml", '|');
+    std::string date = "x";
+    EXPECT_TRUE(saved.GetStringNodeValue("PatientMeasureDB|Date", date));
+    EXPECT_EQ(date, "");
+  });
+}
+
+TEST_F(PatientStoreTest, TheOldestSampleLeavesAllThreeTablesWithItsReportFiles) {
+  const std::string folder = "/home/quvo/database/SampleReport/";
+  root_.Write(folder + "SampleReport_5.xml.gz", "a");
+  root_.Write(folder + "PatientInforReport_5.xml.gz", "b");
+  root_.Write(folder + "SampleReport_6.xml.gz", "c");
+  InChild([] {
+    store_test::OpenDb();
+    PatientDatDatabase store;
+    StageSample("6", "2025-06-11 08:00:00", "s6");
+    PatientDatDatabase::patientdat_insert();
+    StageSample("5", "2025-06-10 08:00:00", "s5");
+    PatientDatDatabase::patientdat_insert();
+    StageSample("7", "2025-06-12 08:00:00", "s7");
+    PatientDatDatabase::patientdat_insert();
+    store.outdata_delete("PatientMeasureDB");
+    for (const char* t : {"PatientMeasureDB", "PatientCalculateDB", "PatientInforDB"})
+      EXPECT_EQ(Column(t, "Accession"), (Names{"6", "7"})) << t;
+    // Next: sample 6, whose second file is missing.
+    store.outdata_delete("PatientMeasureDB");
+    EXPECT_EQ(Column("PatientInforDB", "Accession"), (Names{"7"}));
+  });
+  EXPECT_FALSE(root_.Exists(folder + "SampleReport_5.xml.gz"));
+  EXPECT_FALSE(root_.Exists(folder + "PatientInforReport_5.xml.gz"));
+  EXPECT_FALSE(root_.Exists(folder + "SampleReport_6.xml.gz"));
+}
+
+TEST_F(PatientStoreTest, OldestPackAndOnlyDecimalAccessionsNameFiles) {
+  root_.Write("/home/quvo/database/NoteReport/NoteReport_x.xml.gz", "keep");
+  InChild([] {
+    store_test::OpenDb();
+    objDB.ExecSQL("CREATE TABLE CaliDB (Barcode TEXT, Times TEXT, Days TEXT)");
+    objDB.ExecSQL("INSERT INTO CaliDB VALUES ('B2', '1', '1'), ('B1', '1', '1'), ('B2', '2', '2')");
+    objDB.ExecSQL("CREATE TABLE NoteDB (Date TEXT, OperatorID TEXT, Event TEXT, Accession TEXT)");
+    objDB.ExecSQL("INSERT INTO NoteDB VALUES ('2025-01-01 00:00:00', 'a', '0', 'x'), ('2025-01-02 00:00:00', 'a', '0', '2')");
+    database::DataAbstract base;
+    base.outdata_delete("CaliDB");
+    EXPECT_EQ(Column("CaliDB", "Barcode"), (Names{"B1"}));
+    base.outdata_delete("NoteDB");
+    EXPECT_EQ(Column("NoteDB", "Accession"), (Names{"2"}));
+    base.outdata_delete("TestCardDB");  // not a kind: nothing
+    base.outdata_delete("SimulatorDB");  // no table: nothing
+  });
+  EXPECT_TRUE(root_.Exists("/home/quvo/database/NoteReport/NoteReport_x.xml.gz"));
+}
+
+TEST_F(PatientStoreTest, DeletesAndTheNewestFirstAccessionList) {
+  InChild([] {
+    store_test::OpenDb();
+    PatientDatDatabase store;
+    int* list = nullptr;
+    EXPECT_EQ(PatientDatDatabase::PatientGetAllPrintAccess(list), 0);  // no table yet
+    EXPECT_EQ(list, nullptr);
+    StageSample("3", "2025-06-10 08:00:00", "a");
+    PatientDatDatabase::patientdat_insert();
+    StageSample("10", "2025-06-12 08:00:00", "b");
+    PatientDatDatabase::patientdat_insert();
+    StageSample("4", "2025-06-11 08:00:00", "c");
+    PatientDatDatabase::patientdat_insert();
+    ASSERT_EQ(PatientDatDatabase::PatientGetAllPrintAccess(list), 3);
+    EXPECT_EQ(std::vector<int>(list, list + 3), (std::vector<int>{10, 4, 3}));
+    delete[] list;
+
+    PatientDatDatabase::patientmeasure_del("3");
+    PatientDatDatabase::patientcaculate_del("4");
+    EXPECT_EQ(Column("PatientMeasureDB", "Accession"), (Names{"10", "4"}));
+    EXPECT_EQ(Column("PatientCalculateDB", "Accession"), (Names{"3", "10"}));
+    PatientDatDatabase::delete_patdat_item("10");
+    EXPECT_EQ(Column("PatientInforDB", "Accession"), (Names{"3", "4"}));
+    EXPECT_EQ(Column("PatientMeasureDB", "Accession"), (Names{"4"}));
+    EXPECT_EQ(Column("PatientCalculateDB", "Accession"), (Names{"3"}));
+
+    // A recalculated record goes in again table by table.
+    StageSample("4", "2025-06-11 08:00:00", "c");
+    PatientDatDatabase::patientcalculate_insert();
+    PatientDatDatabase::patientmeasure_insert();
+    EXPECT_EQ(Column("PatientCalculateDB", "Accession"), (Names{"3", "4"}));
+    EXPECT_EQ(Column("PatientMeasureDB", "Accession"), (Names{"4", "4"}));
+  });
+}
+
+TEST_F(PatientStoreTest, FieldTables) {
+  EXPECT_EQ(database::db_head_info[2], "SampleType");
+  EXPECT_EQ(database::db_all_info[19], "BiLevelPressure");
+  EXPECT_EQ(database::db_all_info[20], "IERatio");
+  EXPECT_EQ(database::db_all_info[26], "DateOfBirth");
+  EXPECT_EQ(PatientDatDatabase::comment_name[0], ",r");
+  EXPECT_EQ(PatientDatDatabase::comment_name[5], "\xE2\x86\x91");
+  EXPECT_EQ(PatientDatDatabase::comment_name[8], "<");
+  for (int i = 9; i < 40; ++i) EXPECT_EQ(PatientDatDatabase::comment_name[i], "") << i;
+  EXPECT_EQ(PatientDatDatabase::s_MeasData.info_count, 0);
+  EXPECT_EQ(PatientDatDatabase::s_MeasData.measure_count, 0);
+  EXPECT_EQ(PatientDatDatabase::s_MeasData.result[39].text[10], "");
+  EXPECT_EQ(database::getsampletype, "");
+}
+
+TEST_F(PatientStoreTest, TheDatabaseMenuMakesEveryStoreAndDropsThemAgain) {
+  InChild([] {
+    YOZ::YozInit("");
+    store_test::OpenDb();
+    auto* menu = new ui::DatabaseUI();
+    EXPECT_EQ(ui::DatabaseUI::PDDB, PatientDatDatabase::self);
+    EXPECT_EQ(ui::DatabaseUI::CDB, database::CalverDatabase::self);
+    EXPECT_EQ(ui::DatabaseUI::LCDB, database::LiquidCtlDatabase::self);
+    EXPECT_EQ(ui::DatabaseUI::SDB, database::SimulatorDatabase::self);
+    EXPECT_EQ(ui::DatabaseUI::PCPD, database::ProficiencyDatabase::self);
+    EXPECT_EQ(ui::DatabaseUI::NDB, database::NoteDatabase::self);
+    EXPECT_EQ(ui::DatabaseUI::ERRDB, database::ErrorDatabase::self);
+    EXPECT_EQ(ui::DatabaseUI::SCDB, database::SecurityDatabase::self);
+    EXPECT_NE(ui::DatabaseUI::PDDB, nullptr);
+    EXPECT_NE(ui::DatabaseUI::SCDB, nullptr);
+    // Each store with prints owns its report.
+    ASSERT_NE(PatientDatDatabase::cSample, nullptr);
+    EXPECT_NE(PatientDatDatabase::cSample->GetCommentPack(), nullptr);
+    EXPECT_NE(database::LiquidCtlDatabase::cLiquid, nullptr);
+    EXPECT_NE(database::CalverDatabase::cCalver, nullptr);
+    EXPECT_NE(database::ProficiencyDatabase::cProficiency, nullptr);
+    EXPECT_NE(database::SimulatorDatabase::cSimulator, nullptr);
+    EXPECT_NE(database::ErrorDatabase::cError, nullptr);
+    EXPECT_NE(database::NoteDatabase::cNote, nullptr);
+    // The network thread exports through the base's slot.
+    database::DataAbstract* kind3 = ui::DatabaseUI::SDB;
+    EXPECT_EQ(kind3->data_export("ALL", 1), 0);
+    delete menu;
+    EXPECT_EQ(ui::DatabaseUI::PDDB, nullptr);
+    EXPECT_EQ(PatientDatDatabase::self, nullptr);
+    EXPECT_EQ(ui::DatabaseUI::NDB, nullptr);
+    EXPECT_EQ(PatientDatDatabase::cSample, nullptr);
+    EXPECT_EQ(database::NoteDatabase::cNote, nullptr);
+    EXPECT_EQ(database::LiquidCtlDatabase::cLiquid, nullptr);
+  });
+}
+
+}  // namespace
