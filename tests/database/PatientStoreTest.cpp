@@ -16,6 +16,7 @@
 #include "NoteDatabase.h"
 #include "PatientDatDatabase.h"
 #include "ProficiencyDatabase.h"
+#include "Reports.h"
 #include "SecurityDatabase.h"
 #include "SimulatorDatabase.h"
 #include "StoreFixture.h"
@@ -285,6 +286,15 @@ TEST_F(PatientStoreTest, TheDatabaseMenuMakesEveryStoreAndDropsThemAgain) {
     EXPECT_EQ(ui::DatabaseUI::SCDB, database::SecurityDatabase::self);
     EXPECT_NE(ui::DatabaseUI::PDDB, nullptr);
     EXPECT_NE(ui::DatabaseUI::SCDB, nullptr);
+    // Each store with prints owns its report.
+    ASSERT_NE(PatientDatDatabase::cSample, nullptr);
+    EXPECT_NE(PatientDatDatabase::cSample->GetCommentPack(), nullptr);
+    EXPECT_NE(database::LiquidCtlDatabase::cLiquid, nullptr);
+    EXPECT_NE(database::CalverDatabase::cCalver, nullptr);
+    EXPECT_NE(database::ProficiencyDatabase::cProficiency, nullptr);
+    EXPECT_NE(database::SimulatorDatabase::cSimulator, nullptr);
+    EXPECT_NE(database::ErrorDatabase::cError, nullptr);
+    EXPECT_NE(database::NoteDatabase::cNote, nullptr);
     // The network thread exports through the base's slot.
     database::DataAbstract* kind3 = ui::DatabaseUI::SDB;
     EXPECT_EQ(kind3->data_export("ALL", 1), 0);
@@ -292,6 +302,9 @@ TEST_F(PatientStoreTest, TheDatabaseMenuMakesEveryStoreAndDropsThemAgain) {
     EXPECT_EQ(ui::DatabaseUI::PDDB, nullptr);
     EXPECT_EQ(PatientDatDatabase::self, nullptr);
     EXPECT_EQ(ui::DatabaseUI::NDB, nullptr);
+    EXPECT_EQ(PatientDatDatabase::cSample, nullptr);
+    EXPECT_EQ(database::NoteDatabase::cNote, nullptr);
+    EXPECT_EQ(database::LiquidCtlDatabase::cLiquid, nullptr);
   });
 }
 
