@@ -6,7 +6,11 @@
 namespace {
 
 constexpr uint32_t kMinBlock = 1024;
-constexpr uint32_t kHeaderRoom = (sizeof(MqttExtent) + 7u) & ~7u;
+constexpr uint32_t kSpare = 256;
+// Extent data starts 16-byte aligned, as malloc returns blocks, so payload
+// copies run on aligned addresses.
+constexpr uint32_t kAlign = 16;
+constexpr uint32_t kHeaderRoom = (sizeof(MqttExtent) + kAlign - 1) & ~(kAlign - 1);
 // Every fixed header is carved with room for four length bytes, so the length
 // operations can re-encode in place.
 constexpr uint32_t kFixedHeaderRoom = 5;
@@ -125,8 +129,8 @@ void MqttBuffer_Reset(MqttBuffer* buf) {
 void MqttBuffer_Destroy(MqttBuffer* buf) { MqttBuffer_Reset(buf); }
 
 MqttExtent* MqttBuffer_AllocExtent(MqttBuffer* buf, uint32_t bytes) {
-  if (bytes > 0xFFFFFFFFu - kHeaderRoom - 8u) return nullptr;
-  const uint32_t room = (kHeaderRoom + bytes + 7u) & ~7u;
+  if (bytes > 0xFFFFFFFFu - kHeaderRoom - kSpare - kAlign) return nullptr;
+  const uint32_t room = (kHeaderRoom + bytes + kAlign - 1) & ~(kAlign - 1);
   if (buf->available_bytes < room) {
     if (buf->alloc_count == buf->alloc_capacity) {
       const uint32_t slots = buf->alloc_capacity * 2u + 1u;
@@ -137,7 +141,9 @@ MqttExtent* MqttBuffer_AllocExtent(MqttBuffer* buf, uint32_t bytes) {
       buf->blocks = grown;
       buf->alloc_capacity = slots;
     }
-    const uint32_t size = room > kMinBlock ? room : kMinBlock;
+    // A large extent (a payload) gets a block with room for the headers of its
+    // packet behind it, so a packet costs one allocation.
+    const uint32_t size = room > kMinBlock - kSpare ? room + kSpare : kMinBlock;
     uint8_t* block = static_cast<uint8_t*>(std::malloc(size));
     if (block == nullptr) return nullptr;
     buf->blocks[buf->alloc_count++] = block;
@@ -355,9 +361,18 @@ int Mqtt_PackConnectPkt(MqttBuffer* buf, uint16_t keep_alive, const char* client
   return 0;
 }
 
-int Mqtt_PackPublishPkt(MqttBuffer* buf, uint16_t packet_id, const char* topic, const void* payload,
-                        uint32_t size, int qos, int retain, int own) {
-  if (packet_id == 0 || topic == nullptr || (size > 0 && payload == nullptr)) return MQTTERR_INVALID_PARAMETER;
+namespace {
+
+// PUBLISH with its payload either in the caller's memory (copied or referenced)
+// or in an extent already carved from this buffer and filled (ready != null).
+int PackPublish(MqttBuffer* buf, uint16_t packet_id, const char* topic, const void* payload, uint32_t size,
+                int qos, int retain, int own, MqttExtent* ready) {
+  if (ready != nullptr) {
+    size = 0;
+    for (MqttExtent* e = ready; e != nullptr; e = e->next) size += e->len;
+  }
+  if (packet_id == 0 || topic == nullptr || (ready == nullptr && size > 0 && payload == nullptr))
+    return MQTTERR_INVALID_PARAMETER;
   const std::size_t tlen = std::strlen(topic);
   // An empty topic name is a protocol error that the broker answers by closing.
   if (tlen == 0 || TooLong(tlen)) return MQTTERR_INVALID_PARAMETER;
@@ -379,9 +394,9 @@ int Mqtt_PackPublishPkt(MqttBuffer* buf, uint16_t packet_id, const char* topic, 
   if (remaining > kMqttMaxRemainingLength) return MQTTERR_PKT_TOO_LARGE;
   MqttExtent* h = FixedHeader(buf, type, static_cast<uint32_t>(remaining));
   MqttExtent* var = MqttBuffer_AllocExtent(buf, static_cast<uint32_t>(2u + tlen + idBytes));
-  MqttExtent* body = nullptr;
+  MqttExtent* body = ready;
   if (h == nullptr || var == nullptr) return MQTTERR_OUTOFMEMORY;
-  if (size > 0) {
+  if (body == nullptr && size > 0) {
     body = MqttBuffer_AllocExtent(buf, own ? size : 0u);
     if (body == nullptr) return MQTTERR_OUTOFMEMORY;
     if (own) {
@@ -396,8 +411,25 @@ int Mqtt_PackPublishPkt(MqttBuffer* buf, uint16_t packet_id, const char* topic, 
   if (idBytes) Mqtt_WB16(packet_id, c);
   MqttBuffer_AppendExtent(buf, h);
   MqttBuffer_AppendExtent(buf, var);
-  if (body != nullptr) MqttBuffer_AppendExtent(buf, body);
+  while (body != nullptr) {
+    MqttExtent* next = ready != nullptr ? body->next : nullptr;
+    if (body->len > 0) MqttBuffer_AppendExtent(buf, body);
+    body = next;
+  }
   return 0;
+}
+
+}  // namespace
+
+int Mqtt_PackPublishPkt(MqttBuffer* buf, uint16_t packet_id, const char* topic, const void* payload,
+                        uint32_t size, int qos, int retain, int own) {
+  return PackPublish(buf, packet_id, topic, payload, size, qos, retain, own, nullptr);
+}
+
+int Mqtt_PackPublishPktExtent(MqttBuffer* buf, uint16_t packet_id, const char* topic, MqttExtent* payload,
+                              int qos, int retain) {
+  if (payload == nullptr) return MQTTERR_INVALID_PARAMETER;
+  return PackPublish(buf, packet_id, topic, nullptr, 0, qos, retain, 1, payload);
 }
 
 int Mqtt_SetPktDup(MqttBuffer* buf) {

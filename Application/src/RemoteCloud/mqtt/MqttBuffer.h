@@ -80,6 +80,11 @@ int Mqtt_PackConnectPkt(MqttBuffer* buf, uint16_t keep_alive, const char* client
                         int will_retain, const char* user, const void* password, uint16_t password_len);
 int Mqtt_PackPublishPkt(MqttBuffer* buf, uint16_t packet_id, const char* topic, const void* payload,
                         uint32_t size, int qos, int retain, int own);
+// The same with a payload already written into extents carved from this
+// buffer (MqttBuffer_AllocExtent, not chained; several linked through next):
+// no further copy of the payload.
+int Mqtt_PackPublishPktExtent(MqttBuffer* buf, uint16_t packet_id, const char* topic, MqttExtent* payload,
+                              int qos, int retain);
 int Mqtt_SetPktDup(MqttBuffer* buf);
 int Mqtt_PackSubscribePkt(MqttBuffer* buf, uint16_t packet_id, int qos, const char* const* topics, int count);
 int Mqtt_AppendSubscribeTopic(MqttBuffer* buf, const char* topic, int qos);

@@ -52,8 +52,13 @@ int Mqtt_SendPkt(MqttContext* ctx, const MqttBuffer* buf, uint32_t offset) {
   if (ctx->writev == nullptr) return MQTTERR_INVALID_PARAMETER;
   int count = 0;
   for (const MqttExtent* e = buf->first_ext; e != nullptr; e = e->next) ++count;
-  struct iovec* iov = static_cast<struct iovec*>(std::malloc(sizeof(struct iovec) * (count > 0 ? count : 1)));
-  if (iov == nullptr) return MQTTERR_OUTOFMEMORY;
+  // Most packets have a handful of extents: those need no allocation.
+  struct iovec few[16] = {};
+  struct iovec* iov = few;
+  if (count > 16) {
+    iov = static_cast<struct iovec*>(std::malloc(sizeof(struct iovec) * count));
+    if (iov == nullptr) return MQTTERR_OUTOFMEMORY;
+  }
   int n = 0;
   uint32_t skip = offset;
   for (const MqttExtent* e = buf->first_ext; e != nullptr; e = e->next) {
@@ -67,7 +72,7 @@ int Mqtt_SendPkt(MqttContext* ctx, const MqttBuffer* buf, uint32_t offset) {
     ++n;
   }
   const int rc = ctx->writev(ctx->writev_arg, iov, n);
-  std::free(iov);
+  if (iov != few) std::free(iov);
   return rc;
 }
 

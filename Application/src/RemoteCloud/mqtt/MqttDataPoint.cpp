@@ -140,9 +140,11 @@ int StringValue(const char*& value, std::string& out) {
   return 0;
 }
 
-int PackPayload(MqttBuffer* buf, uint16_t packet_id, const uint8_t* block, std::size_t size, int qos, int retain) {
-  if (size > kMqttMaxRemainingLength) return MQTTERR_PKT_TOO_LARGE;
-  return Mqtt_PackPublishPkt(buf, packet_id, kDpTopic, block, static_cast<uint32_t>(size), qos, retain, 1);
+// The payload is written straight into an extent of the packet: one copy of
+// the data, which matters for reports of several kilobytes.
+MqttExtent* PayloadExtent(MqttBuffer* buf, std::size_t size) {
+  if (size > kMqttMaxRemainingLength) return nullptr;
+  return MqttBuffer_AllocExtent(buf, static_cast<uint32_t>(size));
 }
 
 }  // namespace
@@ -178,26 +180,25 @@ int Mqtt_PackDataPointByString(MqttBuffer* buf, uint16_t packet_id, int64_t time
   // A 16-bit length field cannot describe more; writing it cut would corrupt
   // the point.
   if (withLength && size > 0xFFFFu) return MQTTERR_INVALID_PARAMETER;
-  const std::size_t total = 1u + (timed ? 6u : 0u) + (withLength ? 2u : 0u) + size;
-  uint8_t* block = static_cast<uint8_t*>(std::malloc(total));
-  if (block == nullptr) return MQTTERR_OUTOFMEMORY;
-  uint8_t* c = block;
+  const uint32_t head = 1u + (timed ? 6u : 0u) + (withLength ? 2u : 0u);
+  if (static_cast<uint64_t>(head) + size > kMqttMaxRemainingLength) return MQTTERR_PKT_TOO_LARGE;
+  // The type, time and length in one extent and the data in the next, so that
+  // the data's copy starts on an aligned address.
+  MqttExtent* data_ext = size > 0 ? PayloadExtent(buf, size) : nullptr;
+  MqttExtent* block = PayloadExtent(buf, head);
+  if (block == nullptr || (size > 0 && data_ext == nullptr)) return MQTTERR_OUTOFMEMORY;
+  uint8_t* c = block->data;
   *c++ = static_cast<uint8_t>(type);
   if (timed) {
-    if (!UtcTime(time_stamp, c)) {
-      std::free(block);
-      return MQTTERR_INTERNAL;
-    }
+    if (!UtcTime(time_stamp, c)) return MQTTERR_INTERNAL;  // the carved extents stay unchained
     c += 6;
   }
-  if (withLength) {
-    Mqtt_WB16(static_cast<uint16_t>(size), c);
-    c += 2;
+  if (withLength) Mqtt_WB16(static_cast<uint16_t>(size), c);
+  if (data_ext != nullptr) {
+    std::memcpy(data_ext->data, data, size);
+    block->next = data_ext;
   }
-  if (size > 0) std::memcpy(c, data, size);
-  const int rc = PackPayload(buf, packet_id, block, total, qos, retain);
-  std::free(block);
-  return rc;
+  return Mqtt_PackPublishPktExtent(buf, packet_id, kDpTopic, block, qos, retain);
 }
 
 int Mqtt_PackDataPointByBinary(MqttBuffer* buf, uint16_t packet_id, const char* ds_id, const char* desc,
@@ -232,13 +233,13 @@ int Mqtt_PackDataPointByBinary(MqttBuffer* buf, uint16_t packet_id, const char* 
     cJSON_free(text);
     return MQTTERR_INVALID_PARAMETER;
   }
-  const std::size_t total = 1u + 2u + hlen + 4u + size;
-  uint8_t* block = static_cast<uint8_t*>(std::malloc(total));
+  const uint64_t total = 1u + 2u + hlen + 4u + static_cast<uint64_t>(size);
+  MqttExtent* block = total <= kMqttMaxRemainingLength ? PayloadExtent(buf, static_cast<std::size_t>(total)) : nullptr;
   if (block == nullptr) {
     cJSON_free(text);
-    return MQTTERR_OUTOFMEMORY;
+    return total <= kMqttMaxRemainingLength ? MQTTERR_OUTOFMEMORY : MQTTERR_PKT_TOO_LARGE;
   }
-  uint8_t* c = block;
+  uint8_t* c = block->data;
   *c++ = 0x02;
   Mqtt_WB16(static_cast<uint16_t>(hlen), c);
   c += 2;
@@ -248,9 +249,7 @@ int Mqtt_PackDataPointByBinary(MqttBuffer* buf, uint16_t packet_id, const char* 
   Mqtt_WB32(size, c);
   c += 4;
   if (size > 0) std::memcpy(c, data, size);
-  const int rc = PackPayload(buf, packet_id, block, total, qos, retain);
-  std::free(block);
-  return rc;
+  return Mqtt_PackPublishPktExtent(buf, packet_id, kDpTopic, block, qos, retain);
 }
 
 int Mqtt_PackDataPointStart(MqttBuffer* buf, uint16_t packet_id, int qos, int retain, int save) {
