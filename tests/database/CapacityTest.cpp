@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BoxHook.h"
+#include "CLanguageManager.h"
 #include "CYozMessageCenter.h"
 #include "HostCommand.h"
 #include "PatientDatDatabase.h"
@@ -124,6 +125,7 @@ TEST_F(CapacityTest, WarningCountAsksAndCancelOrAFailedExportRemovesNothing) {
     Store s;
     s.creat_table("SimulatorDB");
     SeedSimulator(1600);
+    hook.ScreenshotEach("database_capacity_warning");
     hook.Queue({quvo_test::BoxHook::kExit});
     s.data_insert("SimulatorDB");
     ASSERT_EQ(hook.boxes().size(), 1u);
@@ -200,6 +202,30 @@ TEST_F(CapacityTest, AtCapacityAnExportEmptiesTheTableAndItsReportFolder) {
   });
   EXPECT_FALSE(root_.Exists("/home/quvo/database/SimulatorReport/SimulatorReport_1.xml.gz"));
   EXPECT_TRUE(root_.Exists("/home/quvo/database/NoteReport/NoteReport_1.xml.gz"));
+}
+
+// The question names the table in the operator's language before asking.
+TEST_F(CapacityTest, TheQuestionNamesTheTableInTheOperatorsLanguage) {
+  Definitions({kSimulator});
+  root_.Stage("/home/quvo/pics");
+  root_.Stage("/home/quvo/etc/En.xml");
+  InChild([] {
+    YOZ::YozInit("");
+    ASSERT_TRUE(YOZ::CLanguageManager::LoadString("/home/quvo/etc/En.xml", "", '|'));
+    quvo_test::BoxHook hook;
+    hook.ScreenshotEach("database_capacity_question");
+    hook.Queue({quvo_test::BoxHook::kExit});
+    store_test::OpenDb();
+    Store s;
+    s.creat_table("SimulatorDB");
+    SeedSimulator(2000);
+    s.data_insert("SimulatorDB");
+    ASSERT_EQ(hook.boxes().size(), 1u);
+    EXPECT_EQ(hook.boxes()[0].text,
+              "Simulator check records: full. Export all records to the USB disk and clear them? Cancel removes the "
+              "oldest record.");
+    EXPECT_EQ(hook.boxes()[0].exitText, "Cancel");
+  });
 }
 
 // The patient capacity counts measured rows; exporting them renews the other

@@ -106,6 +106,10 @@ TEST_F(TimeHelpersTest, OtherFormatsShowTheRealWeekdayAndMonth) {
   InChild([] {
     SetFormat(3);
     EXPECT_EQ(translate_cur_tmformat("2025-02-07 08:09:10"), "Fri 07 February 2025 08:09:10");
+    // A format whose text would not fit leaves the stored text as it is.
+    YOZ::CYozSingleton<SysSetup>::Instance()->SetStringNodeValue("System|TimeFormat|Opt3",
+                                                                 std::string(100, 'x') + "%B%B%B%B");
+    EXPECT_EQ(translate_cur_tmformat("2025-02-07 08:09:10"), "2025-02-07 08:09:10");
   });
 }
 

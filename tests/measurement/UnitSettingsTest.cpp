@@ -183,6 +183,11 @@ TEST(UnitSettingsNoStaging, MissingStagedSampleReadsRowFour) {
   quvo_test::TempRoot root;
   root.Write("/home/quvo/data/TempData.xml", "<?xml version=\"1.0\" ?>\n<TempData><Version>1</Version></TempData>\n");
   InChild([] { EXPECT_EQ(UT::StagedReferenceRow(), 4); });
+  // A venous sample without an animal key reads the venous row of "Others".
+  root.Write("/home/quvo/data/TempData.xml",
+             "<?xml version=\"1.0\" ?>\n<TempData><PatientInforDB><SampleType>Venous</SampleType>"
+             "</PatientInforDB></TempData>\n");
+  InChild([] { EXPECT_EQ(UT::StagedReferenceRow(), 10); });
 }
 
 TEST_F(UnitSettingsTest, LimitsPerDisplayUnit) {

@@ -358,10 +358,88 @@ TEST(LoginSecretsVerifier, ProvisioningFileIsTightenedAndMissingEntriesNeverMatc
   EXPECT_FALSE(LoginSecrets::Verify(LoginSecrets::kDemo, ""));
   EXPECT_FALSE(LoginSecrets::Load("/home/quvo/etc/NoSuchFile"));
   EXPECT_FALSE(LoginSecrets::Verify(LoginSecrets::kService, "0000000000"));
-  // The installation's file holds every built-in entry.
-  ASSERT_TRUE(LoginSecrets::Load(LoginSecrets::kDefaultFile));
-  EXPECT_EQ(root.Read(LoginSecrets::kDefaultFile).find("first-use "), root.Read(LoginSecrets::kDefaultFile).find("first-use "));
+  // The instrument tree ships without secrets: every built-in log-in stays
+  // disabled until the installation is provisioned.
+  EXPECT_FALSE(LoginSecrets::Load(LoginSecrets::kDefaultFile));
+  EXPECT_FALSE(LoginSecrets::Verify(LoginSecrets::kDemo, ""));
   LoginSecrets::Load(kSecretsFile);
+}
+
+// The provisioning script's random form writes a file the program's verifier
+// accepts, and prints each value once.
+TEST(LoginSecretsVerifier, RandomProvisioningIsAcceptedByTheVerifier) {
+  auto& root = AppRoot::root();
+  const std::string script = std::string(QUVO_SOURCE_INSTRUMENT_DIR) + "/../scripts/provision-secrets.py";
+  const std::string command = "python3 '" + script + "' --random '" + root.Path("/home/quvo/provisioned") + "'";
+  FILE* out = popen(command.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  std::string printed;
+  char buf[256];
+  while (fgets(buf, sizeof buf, out)) printed += buf;
+  ASSERT_EQ(pclose(out), 0) << printed;
+  // The last word of the line that names each value.
+  auto value = [&printed](const std::string& lead) {
+    size_t at = printed.find(lead);
+    if (at == std::string::npos) return std::string();
+    size_t end = printed.find('\n', at);
+    std::string line = printed.substr(at, end - at);
+    return line.substr(line.rfind(' ') + 1);
+  };
+  const std::string demo = value("ID demo, password");
+  const std::string service = value("ID service, password");
+  const std::string mfrs = value("ID mfrs, password");
+  const std::string code = value("first-use code:");
+  EXPECT_EQ(demo.size(), 4u) << printed;
+  EXPECT_EQ(service.size(), 10u) << printed;
+  EXPECT_EQ(mfrs.size(), 7u) << printed;
+  EXPECT_EQ(code.size(), 6u) << printed;
+  const std::string file = "/home/quvo/provisioned/home/quvo/etc/LoginSecrets";
+  struct stat st;
+  ASSERT_EQ(stat(root.Path(file).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(root.Read(file).find(service), std::string::npos) << "only hashes are stored";
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(LoginSecrets::Load(file));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "every log-in provisioned";
+  EXPECT_TRUE(LoginSecrets::Verify(LoginSecrets::kDemo, demo));
+  EXPECT_TRUE(LoginSecrets::Verify(LoginSecrets::kService, service));
+  EXPECT_TRUE(LoginSecrets::Verify(LoginSecrets::kManufacturer, mfrs));
+  EXPECT_TRUE(LoginSecrets::Verify(LoginSecrets::kFirstUse, code));
+  EXPECT_FALSE(LoginSecrets::Verify(LoginSecrets::kService, mfrs));
+  LoginSecrets::Load(kSecretsFile);
+}
+
+// Whatever a load leaves disabled is named in one line on standard error, by
+// account names only: never a secret, a salt or a hash.
+TEST(LoginSecretsVerifier, DisabledLogInsAreNamedInOneLineWithoutValues) {
+  auto& root = AppRoot::root();
+  const std::string partial = LoginSecrets::MakeEntry("service", "0000000000", "salt-one", 10);
+  root.Write("/home/quvo/etc/Partial", partial);
+  root.MakeDir("/home/quvo/etc/Unreadable");
+  const struct {
+    const char* file;
+    bool loads;
+    std::string line;  // "" for none
+  } cases[] = {
+      {"/home/quvo/etc/Absent", false,
+       "log-in: /home/quvo/etc/Absent is missing; disabled log-ins: demo, service, mfrs, first-use\n"},
+      {"/home/quvo/etc/Unreadable", false,
+       "log-in: /home/quvo/etc/Unreadable cannot be read; disabled log-ins: demo, service, mfrs, first-use\n"},
+      {"/home/quvo/etc/Partial", true,
+       "log-in: /home/quvo/etc/Partial lacks entries; disabled log-ins: demo, mfrs, first-use\n"},
+      {kSecretsFile, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LoginSecrets::Load(c.file), c.loads);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, c.line);
+    for (const char* value : {"0000000000", "salt", kServicePassword, kDemoPassword}) {
+      EXPECT_EQ(err.find(value), std::string::npos) << value;
+    }
+  }
+  EXPECT_EQ(LoginSecrets::Disabled(), "");
 }
 
 }  // namespace

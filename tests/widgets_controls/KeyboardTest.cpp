@@ -4,6 +4,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
+#include <FL/x.H>
 
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "MwInput.h"
 #include "MwSecretInput.h"
 #include "SoftKeyBoard.h"
+#include "Spawn.h"
 #include "TempRoot.h"
 
 namespace {
@@ -269,6 +271,73 @@ TEST_F(FieldTest, AFieldDeletedWhileItsKeyboardIsOpenIsLeftAlone) {
   field_ = nullptr;
   EXPECT_TRUE(script.Done());
   EXPECT_EQ(0, changed_);
+}
+
+// Real X input on the test's display (xdotool): pointer clicks on the
+// on-screen keys and key strokes of a physical keyboard, mixed. Whatever way
+// the text got into the line, the field receives exactly what the line showed.
+bool Xdo(const std::vector<std::string>& words) {
+  if (fl_display) XSync(fl_display, False);
+  std::vector<std::string> argv{"xdotool"};
+  argv.insert(argv.end(), words.begin(), words.end());
+  return quvo_test::Spawn(argv) == 0;
+}
+// The keyboard sits at the screen's origin, so its points are screen points.
+void RealTapChar(char c) {
+  int x = 0;
+  int y = 0;
+  CharKey(IndexOf(c), &x, &y);
+  Xdo({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+}
+void RealTap(const Spot& s) {
+  Xdo({"mousemove", std::to_string(s.x), std::to_string(s.y), "click", "1"});
+}
+void RealType(const std::string& text) { Xdo({"type", "--delay", "20", text}); }
+void RealKey(const std::string& key) { Xdo({"key", key}); }
+
+struct TypedCase {
+  const char* what;
+  bool secret;
+  std::vector<std::function<void()>> steps;
+  std::string expected;
+};
+
+TEST_F(FieldTest, TextTypedOnAPhysicalKeyboardIsWhatOkReturns) {
+  const std::vector<TypedCase> cases = {
+      {"typed keys only", false, {[] { RealType("Rex7"); }}, "Rex7"},
+      {"typed keys only, password", true, {[] { RealType("pw42"); }}, "pw42"},
+      {"on-screen keys only", false, {[] { RealTapChar('a'); }, [] { RealTapChar('1'); }}, "a1"},
+      {"mixed, with the physical backspace",
+       false,
+       {[] { RealTapChar('a'); }, [] { RealType("Bc"); }, [] { RealTapChar('3'); },
+        [] { RealKey("BackSpace"); }, [] { RealTapChar('x'); }},
+       "aBcx"},
+      {"mixed, password, on-screen backspace and CLR",
+       true,
+       {[] { RealType("zz"); }, [] { RealTap(kClr); }, [] { RealType("k9"); }, [] { RealTapChar('q'); },
+        [] { RealTap(kBackspace); }, [] { RealType("m"); }},
+       "k9m"},
+      {"typed beyond the limit", false, {[] { RealType(std::string(85, 'b')); }}, std::string(79, 'b')},
+  };
+  for (const TypedCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fl_Input* target = c.secret ? static_cast<Fl_Input*>(secret_) : static_cast<Fl_Input*>(field_);
+    target->value("old");
+    std::string line = "?";
+    Script script(0.3);
+    // The pointer over the keyboard, so the key strokes reach its window.
+    script.Then([] { Xdo({"mousemove", "400", "15"}); });
+    for (const auto& step : c.steps) script.Then(step);
+    script.Then([&line] { line = Open()->input()->value(); });
+    script.Then([] { RealTap(kOk); });
+    script.Start();
+    const int at = c.secret ? 500 : 150;
+    ctl_test::Push(win_, at, 455);  // returns when the keyboard has closed
+    ctl_test::Release(win_, at, 455);
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(c.expected, line);
+    EXPECT_EQ(c.expected, target->value() ? std::string(target->value()) : std::string());
+  }
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
 
 #include <memory>
 
 #include "BoxHook.h"
 #include "PointerDriver.h"
+#include "QuvoWindow.h"
+#include "Screenshot.h"
 #include "WarningWidget.h"
 #include "WinTestSupport.h"
 
@@ -212,15 +215,47 @@ TEST_F(BoxTest, APopUpHiddenFromOutsideComesBack) {
   EXPECT_EQ(box.value(), 1);
 }
 
+// Each box kind is drawn with its own border and fill over whatever screen is
+// below: a screen window with the scheme's striped background and a dark
+// button lying under the box's edges.
 TEST_F(BoxTest, ScreenshotsOfEveryKind) {
+  widget::QuvoWindow screen(0, 0, 800, 430);
+  Fl_Box* under = new Fl_Box(60, 60, 680, 330);
+  under->box(FL_FLAT_BOX);
+  under->color(fl_rgb_color(0x20, 0x60, 0xA0));
+  screen.end();
+  screen.show();
+  screen.wait_for_expose();
+  wintest::Pump();
+
   quvo_test::BoxHook hook;
   hook.ScreenshotEach("widgets_win_messagebox");
   { WarningWidget a("SendFileOK", "", "OK", WarningWidget::kSuccess); }
   { WarningWidget b("SureLogOut", "Cancel", "OK", WarningWidget::kQuestion); }
   { WarningWidget c("PrtShortPaper", "", "OK", WarningWidget::kWarn); }
   { WarningWidget d("TestCardOveruse", "Cancel", "OK", WarningWidget::kError); }
-  ASSERT_EQ(hook.shots().size(), 4u);
-  for (const auto& s : hook.shots()) EXPECT_FALSE(s.empty());
+  { WarningWidget e("SureShutdown", "Cancel", "OK", std::string("/home/quvo/pics/State/shutdown.png")); }
+  ASSERT_EQ(hook.shots().size(), 5u);
+  // Screen points of the box (600 x 250 at 100, 100): its one-pixel border on
+  // every side, and fill away from the icon, the text and the buttons.
+  const struct {
+    int x, y;
+    unsigned int rgb;
+  } points[] = {{kBoxX, kBoxY, 0x000000},       {kBoxX + 300, kBoxY, 0x000000},
+                {kBoxX + 599, kBoxY + 125, 0x000000}, {kBoxX + 300, kBoxY + 249, 0x000000},
+                {kBoxX, kBoxY + 125, 0x000000}, {kBoxX + 10, kBoxY + 10, 0xF0F0F0},
+                {kBoxX + 589, kBoxY + 10, 0xF0F0F0}, {kBoxX + 50, kBoxY + 210, 0xF0F0F0},
+                {kBoxX + 150, kBoxY + 31, 0xF0F0F0}, {kBoxX + 589, kBoxY + 239, 0xF0F0F0}};
+  for (const auto& shot : hook.shots()) {
+    SCOPED_TRACE(shot);
+    quvo_test::ScreenPixels pixels;
+    ASSERT_TRUE(pixels.Load(shot));
+    for (const auto& p : points) {
+      EXPECT_EQ(pixels.At(p.x, p.y), p.rgb) << "at " << p.x << ", " << p.y;
+    }
+    // Outside the box the screen is still there.
+    EXPECT_EQ(pixels.At(kBoxX - 5, kBoxY + 125), 0x2060A0u);
+  }
 }
 
 }  // namespace

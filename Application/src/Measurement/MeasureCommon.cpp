@@ -339,8 +339,9 @@ int Digits(const std::string& text, size_t pos, size_t count) {
 }
 
 // The date formatted with format; weekday and day of the year are filled in
-// so that a format naming them shows the real ones.
-std::string FormatDate(int year, int month, int day, const char* format) {
+// so that a format naming them shows the real ones. False when the text does
+// not fit the buffer.
+bool FormatDate(int year, int month, int day, const char* format, std::string& out) {
   struct tm t;
   std::memset(&t, 0, sizeof t);
   t.tm_year = year - 1900;
@@ -353,8 +354,9 @@ std::string FormatDate(int year, int month, int day, const char* format) {
     t.tm_yday = norm.tm_yday;
   }
   char buf[128] = {0};
-  std::strftime(buf, sizeof buf, format, &t);
-  return buf;
+  if (std::strftime(buf, sizeof buf, format, &t) == 0 && format[0] != '\0') return false;
+  out = buf;
+  return true;
 }
 
 }  // namespace
@@ -405,8 +407,9 @@ std::string translate_cur_tmformat(std::string text) {
   size_t blank = text.find(' ');
   if (blank == std::string::npos || blank < 10) return text;
   std::string date = text.substr(0, blank);
-  return FormatDate(Digits(date, 0, 4), Digits(date, 5, 2), Digits(date, 8, 2), format.c_str()) +
-         text.substr(blank);
+  std::string shown;
+  if (!FormatDate(Digits(date, 0, 4), Digits(date, 5, 2), Digits(date, 8, 2), format.c_str(), shown)) return text;
+  return shown + text.substr(blank);
 }
 
 std::string translate_default_tmformat(std::string text) {
@@ -419,7 +422,9 @@ std::string translate_default_tmformat(std::string text) {
   int month = Digits(date, monthFirst ? 0 : 3, 2);
   int day = Digits(date, monthFirst ? 3 : 0, 2);
   int year = Digits(date, 6, 4);
-  return FormatDate(year, month, day, "%Y-%m-%d") + text.substr(blank);
+  std::string stored;
+  if (!FormatDate(year, month, day, "%Y-%m-%d", stored)) return text;
+  return stored + text.substr(blank);
 }
 
 std::string GetSystemID() {

@@ -35,6 +35,11 @@ int calculate_para_in_card(int cardType, int* flags);
 // The same over measure_stage_list for stage 1 or 2 (13 flags).
 int measure_para_get_stage(int stage, int* flags);
 
+// Items set visible in each measured-value group pack of the sample report
+// since the sample workflow last zeroed them: 0 BG, 1 BO, 2 EV, 3 MV, 4 TF, 5 AS.
+// GUI thread only, no lock.
+inline int para_assort_flag[6] = {0, 0, 0, 0, 0, 0};
+
 // Process-wide run globals.
 extern bool g_bSystemReady;
 extern int g_iLogUserLevel;     // copy of the log-in level for the board link

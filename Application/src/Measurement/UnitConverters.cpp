@@ -14,8 +14,8 @@ namespace {
 
 typedef UnitTranslate UT;
 
-const char* const kMicromol = "\xCE\xBCmol/L";  // U+03BC, not the micro sign
-const char* const kCelsius = "\xE2\x84\x83";    // U+2103
+const char* const kMicromol = "\xCE\xBCmol/L";   // U+03BC, not the micro sign
+const char* const kCelsius = "\xE2\x84\x83";     // U+2103
 const char* const kFahrenheit = "\xE2\x84\x89";  // U+2109
 
 struct UnitDefault {
@@ -83,8 +83,7 @@ float Calcium(const std::string& to, const std::string& from, float value) {
 }
 
 std::string CalciumFormatted(const std::string& to, const std::string& from, float value, const std::string& r) {
-  return Format(Calcium(to, from, value), r,
-                DefaultFor(to, {{"mg/dL", "0.1"}, {"mmol/L", "0.01"}, {"mEq/L", "0.01"}}));
+  return Format(Calcium(to, from, value), r, DefaultFor(to, {{"mg/dL", "0.1"}, {"mmol/L", "0.01"}, {"mEq/L", "0.01"}}));
 }
 
 // Haemoglobin in "g/dL", "g/L" and "mmol/L": only the six pairs convert.
@@ -104,8 +103,7 @@ float Haemoglobin(const std::string& to, const std::string& from, float value) {
 }
 
 std::string HaemoglobinFormatted(const std::string& to, const std::string& from, float value, const std::string& r) {
-  return Format(Haemoglobin(to, from, value), r,
-                DefaultFor(to, {{"g/dL", "0.1"}, {"g/L", "1"}, {"mmol/L", "0.1"}}));
+  return Format(Haemoglobin(to, from, value), r, DefaultFor(to, {{"g/dL", "0.1"}, {"g/L", "1"}, {"mmol/L", "0.1"}}));
 }
 
 // pO2 over FIO2: "mmHg" and "kPa" take FIO2 as a fraction, "mmHg/%" and
@@ -159,7 +157,7 @@ float UnitTranslate::_BarometricPressure_tr(std::string to, std::string from, fl
 // Pass-through converters: the units are ignored, only the default differs.
 #define QUVO_PASS(name, fallback)                                                                  \
   std::string UnitTranslate::name(std::string, std::string, float value, std::string resolution) { \
-    return Format(value, resolution, fallback);                                                     \
+    return Format(value, resolution, fallback);                                                    \
   }
 
 QUVO_PASS(_pH_tr, "0.001")

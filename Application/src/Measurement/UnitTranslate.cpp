@@ -10,6 +10,8 @@
 
 namespace {
 
+typedef UnitTranslate UT;
+
 SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
 
 // First match by whole-byte comparison; -1 for a name outside the table.
@@ -62,40 +64,58 @@ int ThreeWay(float value, float low, float high) {
 bool IsNoValue(const std::string& text) { return text == "-9999.999"; }
 
 const std::string UnitTranslate::_tr_name_list[UnitTranslate::kNameCount] = {
-    "pH",          "pO2",       "pCO2",  "Na",      "K",       "Ca",     "Cl",      "Glu",     "Lac",
-    "Hct",         "Cre",       "BUN",   "TCO2",    "tHbest",  "cH",     "HCO3act", "HCO3std", "BEecf",
-    "BEB",         "BBB",       "ctCO2", "sO2est",  "pO2A_a",  "pO2aA",  "RI",      "pO2FIO2", "Ca74",
-    "AnGap",       "cHT",       "pHT",   "pCO2T",   "pO2T",    "pO2A_aT", "pO2aAT", "RIT",     "pO2TFIO2",
-    "mOsm",        "Temperature", "FIO2", "tHb",    "MCHC",    "RQ",     "LiterFlow", "PS",    "PEEP",
-    "CPAP",        "Rate",      "TVol",  "MVol",    "PIP",     "Pplat",  "IERatio", "BiLevelPressure"};
+    // 0-12 measured
+    "pH",         "pO2",        "pCO2",       "Na",         "K",          "Ca",         "Cl",         "Glu",
+    "Lac",        "Hct",        "Cre",        "BUN",        "TCO2",
+    // 13-36 calculated
+    "tHbest",     "cH",         "HCO3act",    "HCO3std",    "BEecf",      "BEB",        "BBB",        "ctCO2",
+    "sO2est",     "pO2A_a",     "pO2aA",      "RI",         "pO2FIO2",    "Ca74",       "AnGap",      "cHT",
+    "pHT",        "pCO2T",      "pO2T",       "pO2A_aT",    "pO2aAT",     "RIT",        "pO2TFIO2",   "mOsm",
+    // 37-52 patient and ventilation inputs
+    "Temperature", "FIO2",       "tHb",        "MCHC",       "RQ",         "LiterFlow",  "PS",         "PEEP",
+    "CPAP",       "Rate",       "TVol",       "MVol",       "PIP",        "Pplat",      "IERatio",    "BiLevelPressure"
+};
 
-#define QUVO_TR(n) &UnitTranslate::_##n##_tr
 const UnitTranslate::Converter UnitTranslate::_tr_func_list[UnitTranslate::kNameCount] = {
-    QUVO_TR(pH),       QUVO_TR(pO2),         QUVO_TR(pCO2),   QUVO_TR(Na),      QUVO_TR(K),
-    QUVO_TR(Ca),       QUVO_TR(Cl),          QUVO_TR(Glu),    QUVO_TR(Lac),     QUVO_TR(Hct),
-    QUVO_TR(Cre),      QUVO_TR(BUN),         QUVO_TR(TCO2),   QUVO_TR(tHbest),  QUVO_TR(cH),
-    QUVO_TR(HCO3act),  QUVO_TR(HCO3std),     QUVO_TR(BEecf),  QUVO_TR(BEB),     QUVO_TR(BBB),
-    QUVO_TR(ctCO2),    QUVO_TR(sO2est),      QUVO_TR(pO2Aa),  QUVO_TR(pO2aA),   QUVO_TR(RI),
-    QUVO_TR(pO2FIO2),  QUVO_TR(Ca74),        QUVO_TR(AnGap),  QUVO_TR(cHT),     QUVO_TR(pHT),
-    QUVO_TR(pCO2T),    QUVO_TR(pO2T),        QUVO_TR(pO2AaT), QUVO_TR(pO2aAT),  QUVO_TR(RIT),
-    QUVO_TR(pO2TFIO2), QUVO_TR(mOsm),        QUVO_TR(Temperature), QUVO_TR(FIO2), QUVO_TR(tHb),
-    QUVO_TR(MCHC),     QUVO_TR(RQ),          QUVO_TR(LiterFlow), QUVO_TR(PS),   QUVO_TR(PEEP),
-    QUVO_TR(CPAP),     QUVO_TR(Rate),        QUVO_TR(TVol),   QUVO_TR(MVol),    QUVO_TR(PIP),
-    QUVO_TR(Pplat),    QUVO_TR(IERatio),     QUVO_TR(BiLevelPressure)};
+    // 0-12 measured
+    &UT::_pH_tr,               &UT::_pO2_tr,              &UT::_pCO2_tr,             &UT::_Na_tr,
+    &UT::_K_tr,                &UT::_Ca_tr,               &UT::_Cl_tr,               &UT::_Glu_tr,
+    &UT::_Lac_tr,              &UT::_Hct_tr,              &UT::_Cre_tr,              &UT::_BUN_tr,
+    &UT::_TCO2_tr,
+    // 13-36 calculated
+    &UT::_tHbest_tr,           &UT::_cH_tr,               &UT::_HCO3act_tr,          &UT::_HCO3std_tr,
+    &UT::_BEecf_tr,            &UT::_BEB_tr,              &UT::_BBB_tr,              &UT::_ctCO2_tr,
+    &UT::_sO2est_tr,           &UT::_pO2Aa_tr,            &UT::_pO2aA_tr,            &UT::_RI_tr,
+    &UT::_pO2FIO2_tr,          &UT::_Ca74_tr,             &UT::_AnGap_tr,            &UT::_cHT_tr,
+    &UT::_pHT_tr,              &UT::_pCO2T_tr,            &UT::_pO2T_tr,             &UT::_pO2AaT_tr,
+    &UT::_pO2aAT_tr,           &UT::_RIT_tr,              &UT::_pO2TFIO2_tr,         &UT::_mOsm_tr,
+    // 37-52 patient and ventilation inputs
+    &UT::_Temperature_tr,      &UT::_FIO2_tr,             &UT::_tHb_tr,              &UT::_MCHC_tr,
+    &UT::_RQ_tr,               &UT::_LiterFlow_tr,        &UT::_PS_tr,               &UT::_PEEP_tr,
+    &UT::_CPAP_tr,             &UT::_Rate_tr,             &UT::_TVol_tr,             &UT::_MVol_tr,
+    &UT::_PIP_tr,              &UT::_Pplat_tr,            &UT::_IERatio_tr,          &UT::_BiLevelPressure_tr
+};
 
+// The QC twins stand at 1 (pO2), 3 (Na), 4 (K), 6 (Cl) and 7 (Glu).
 const UnitTranslate::Converter UnitTranslate::_qc_tr_func_list[UnitTranslate::kNameCount] = {
-    QUVO_TR(pH),       &UnitTranslate::_pO2_tr_qc, QUVO_TR(pCO2), &UnitTranslate::_Na_tr_qc,
-    &UnitTranslate::_K_tr_qc, QUVO_TR(Ca),  &UnitTranslate::_Cl_tr_qc, &UnitTranslate::_Glu_tr_qc,
-    QUVO_TR(Lac),      QUVO_TR(Hct),         QUVO_TR(Cre),    QUVO_TR(BUN),     QUVO_TR(TCO2),
-    QUVO_TR(tHbest),   QUVO_TR(cH),          QUVO_TR(HCO3act), QUVO_TR(HCO3std), QUVO_TR(BEecf),
-    QUVO_TR(BEB),      QUVO_TR(BBB),         QUVO_TR(ctCO2),  QUVO_TR(sO2est),  QUVO_TR(pO2Aa),
-    QUVO_TR(pO2aA),    QUVO_TR(RI),          QUVO_TR(pO2FIO2), QUVO_TR(Ca74),   QUVO_TR(AnGap),
-    QUVO_TR(cHT),      QUVO_TR(pHT),         QUVO_TR(pCO2T),  QUVO_TR(pO2T),    QUVO_TR(pO2AaT),
-    QUVO_TR(pO2aAT),   QUVO_TR(RIT),         QUVO_TR(pO2TFIO2), QUVO_TR(mOsm),  QUVO_TR(Temperature),
-    QUVO_TR(FIO2),     QUVO_TR(tHb),         QUVO_TR(MCHC),   QUVO_TR(RQ),      QUVO_TR(LiterFlow),
-    QUVO_TR(PS),       QUVO_TR(PEEP),        QUVO_TR(CPAP),   QUVO_TR(Rate),    QUVO_TR(TVol),
-    QUVO_TR(MVol),     QUVO_TR(PIP),         QUVO_TR(Pplat),  QUVO_TR(IERatio), QUVO_TR(BiLevelPressure)};
-#undef QUVO_TR
+    // 0-12 measured
+    &UT::_pH_tr,               &UT::_pO2_tr_qc,           &UT::_pCO2_tr,             &UT::_Na_tr_qc,
+    &UT::_K_tr_qc,             &UT::_Ca_tr,               &UT::_Cl_tr_qc,            &UT::_Glu_tr_qc,
+    &UT::_Lac_tr,              &UT::_Hct_tr,              &UT::_Cre_tr,              &UT::_BUN_tr,
+    &UT::_TCO2_tr,
+    // 13-36 calculated
+    &UT::_tHbest_tr,           &UT::_cH_tr,               &UT::_HCO3act_tr,          &UT::_HCO3std_tr,
+    &UT::_BEecf_tr,            &UT::_BEB_tr,              &UT::_BBB_tr,              &UT::_ctCO2_tr,
+    &UT::_sO2est_tr,           &UT::_pO2Aa_tr,            &UT::_pO2aA_tr,            &UT::_RI_tr,
+    &UT::_pO2FIO2_tr,          &UT::_Ca74_tr,             &UT::_AnGap_tr,            &UT::_cHT_tr,
+    &UT::_pHT_tr,              &UT::_pCO2T_tr,            &UT::_pO2T_tr,             &UT::_pO2AaT_tr,
+    &UT::_pO2aAT_tr,           &UT::_RIT_tr,              &UT::_pO2TFIO2_tr,         &UT::_mOsm_tr,
+    // 37-52 patient and ventilation inputs
+    &UT::_Temperature_tr,      &UT::_FIO2_tr,             &UT::_tHb_tr,              &UT::_MCHC_tr,
+    &UT::_RQ_tr,               &UT::_LiterFlow_tr,        &UT::_PS_tr,               &UT::_PEEP_tr,
+    &UT::_CPAP_tr,             &UT::_Rate_tr,             &UT::_TVol_tr,             &UT::_MVol_tr,
+    &UT::_PIP_tr,              &UT::_Pplat_tr,            &UT::_IERatio_tr,          &UT::_BiLevelPressure_tr
+};
 
 std::string UnitTranslate::unit_tr(std::string name, float value, std::string to, std::string from,
                                    std::string resolution) {

@@ -97,6 +97,9 @@ void SoftKeyBoard::_Open(const std::string& title, int secret) {
   _SetupClient(title, secret);
   end();
   set_modal();
+  // The line holds the focus from the start, so keys typed on a physical
+  // keyboard go into it before any on-screen key was touched.
+  Fl::focus(_input);
   _popup();
 }
 
@@ -158,6 +161,12 @@ void SoftKeyBoard::_SetupClient(std::string title, int secret) {
   } else {
     _input = new Fl_Input(20, 47, 440, 50);
   }
+  // Text typed on a physical keyboard (a PC, a USB keyboard) lands in the
+  // line itself; every change is taken into the keyboard's text at once, so
+  // what the line shows is always what OK returns.
+  _input->maximum_size(kTextSize - 1);
+  _input->when(FL_WHEN_CHANGED);
+  _input->callback(_input_cb, this);
   _input->box(FL_FLAT_BOX);
   _input->color(fl_rgb_color(0xEC, 0xEC, 0xEC));
   _input->textsize(18);
@@ -237,6 +246,26 @@ void SoftKeyBoard::_Append(const char* s) {
   }
   std::memcpy(_text + have, s, add + 1);
   _Show();
+}
+
+void SoftKeyBoard::_input_cb(Fl_Widget*, void* data) {
+  SoftKeyBoard* kb = Board(data);
+  if (kb == nullptr || kb->_text == nullptr || kb->_input == nullptr) return;
+  const char* line = kb->_input->value();
+  size_t n = line ? std::strlen(line) : 0;
+  const bool tooLong = n > kTextSize - 1;
+  if (tooLong) {
+    // Cut at 79 bytes, but never inside a UTF-8 sequence.
+    n = kTextSize - 1;
+    while (n > 0 && (static_cast<unsigned char>(line[n]) & 0xC0) == 0x80) --n;
+  }
+  WipeBytes(kb->_text, kTextSize);
+  if (n > 0) std::memcpy(kb->_text, line, n);
+  if (tooLong) {
+    const int cursor = kb->_input->position();
+    kb->_input->value(kb->_text);
+    kb->_input->position(cursor < static_cast<int>(n) ? cursor : static_cast<int>(n));
+  }
 }
 
 void SoftKeyBoard::_key_cb(Fl_Widget* w, void* data) {

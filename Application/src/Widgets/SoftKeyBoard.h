@@ -48,6 +48,9 @@ class SoftKeyBoard : public PopUpWindow {
   static void _backspace_cb(Fl_Widget* w, void* data);
   static void _clr_cb(Fl_Widget* w, void* data);
   static void _ok_cb(Fl_Widget* w, void* data);
+  // Every change made in the line itself (typed keys, paste) is copied into
+  // the keyboard's text, held to 79 bytes.
+  static void _input_cb(Fl_Widget* w, void* data);
 
   static const char* _key_lowercase[kKeyCount];
   static const char* _key_uppercase[kKeyCount];

@@ -95,11 +95,13 @@ void WarningWidget::_SetupClient(std::string text, std::string exit_text, std::s
   _icon_box = new Fl_Box(270, 50, 60, 60);
   _icon_box->image(_icon_image);
 
-  _text_box = new Fl_Box(0, 120, 600, 40);
+  // Up to three lines between the icon and the buttons: a question that
+  // names a record table runs longer than one line.
+  _text_box = new Fl_Box(10, 112, 580, 74);
   _text_box->copy_label(text.c_str());
   _text_box->labelsize(18);
   _text_box->labelfont(font);
-  _text_box->align(FL_ALIGN_CENTER);
+  _text_box->align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
 
   _button_image = LoadPicture(kButtonPicture);
   auto makeButton = [&](int x, const std::string& label, Fl_Callback* cb) {
@@ -126,6 +128,12 @@ void WarningWidget::_SetupClient(std::string text, std::string exit_text, std::s
   clear_border();
   color(fl_rgb_color(240, 240, 240));
   box(FL_BORDER_BOX);
+}
+
+void WarningWidget::show() {
+  PopUpWindow::show();
+  image(nullptr);
+  labeltype(FL_NO_LABEL);
 }
 
 void WarningWidget::_Run() {

@@ -29,6 +29,10 @@ class WarningWidget : public PopUpWindow {
   WarningWidget(std::string text, std::string exit_text, std::string ok_text, std::string icon_path);
   WarningWidget(std::string text, std::string exit_text, std::string ok_text);
   ~WarningWidget() override;
+  // Shows the box without the scheme's tiled window background, which FLTK
+  // puts on every window it shows and which would cover the box's own border
+  // and fill, so the box would blend into the screen below.
+  void show() override;
 
   // 1 OK, 0 Exit.
   int value() const { return _value; }
