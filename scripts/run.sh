@@ -17,6 +17,11 @@ bash "$here/scripts/stage-root.sh" "$root"
 # The tree ships without built-in secrets; this root gets fresh random ones,
 # printed once here so every log-in can be tried.
 python3 "$here/scripts/provision-secrets.py" --random "$root"
+# A fresh instrument opens on the first-use screen until its code is entered;
+# this root counts as past its first use, so it opens on the log-in screen
+# (leave LoginInit at 0 to try the first-use screen with the code above).
+sed -i 's|<LoginInit>0</LoginInit>|<LoginInit>1</LoginInit>|' "$root/home/quvo/etc/SysSetup.xml"
+grep -q '<LoginInit>1</LoginInit>' "$root/home/quvo/etc/SysSetup.xml"
 mkdir -p "$root/dev" "$root/tmp"
 for line in BAR_TRIG PWR_RED PWR_GREEN BAT_RED BAT_GREEN LCD_BRIGHTNESS_CTRL SND_CTRL LCD_BACKLIGHT_CTRL; do
   mkdir -p "$root/sys/class/leds/$line"

@@ -286,11 +286,24 @@ TEST_F(LoginScreen, FirstUseCode) {
                                 Path50("/home/quvo/etc/GUIxml/Sample/MainUI.xml"));
 }
 
-// Last of the screen tests: from here on a screen switcher serves message 50.
-TEST_F(LoginScreen, LogInObjectPutsUpTheScreenAndTakesScannedBadges) {
-  Destroy();
+// The screen switcher, made once: from the first test that needs it on, it
+// serves message 50 for the rest of the program.
+void StartSwitcher() {
   static UIManager* switcher = new UIManager();
   (void)switcher;
+}
+
+void SetFirstUseDone(int value) {
+  auto* setup = YOZ::CYozSingleton<SysSetup>::Instance();
+  setup->SetNumericalNodeValue<int>("Security|Login|LoginInit", value);
+  setup->SaveFile();
+}
+
+// The last screen tests: the switcher serves message 50 from here on.
+TEST_F(LoginScreen, LogInObjectPutsUpTheScreenAndTakesScannedBadges) {
+  Destroy();
+  StartSwitcher();
+  SetFirstUseDone(1);
   {
     LogInUI login(0, 0, 800, 430);
     ASSERT_NE(window::win, nullptr);
@@ -312,6 +325,69 @@ TEST_F(LoginScreen, LogInObjectPutsUpTheScreenAndTakesScannedBadges) {
   YOZ::CYozMessageCenter::SendText(239, "badge8");
   Pump(30);
   EXPECT_STREQ(dynamic_cast<widget::MwInput*>(window::win->child(0))->value(), "badge7");
+}
+
+// Until the first-use code has been entered once, start-up shows the shipped
+// first-use screen in place of the log-in screen; its code leads to the main
+// screen as the factory operator, and from then on the log-in screen comes up.
+TEST_F(LoginScreen, FirstUseScreenComesUpUntilItsCodeWasEntered) {
+  Destroy();
+  StartSwitcher();
+  SetFirstUseDone(0);
+  g_iLogUserLevel = 0;
+  {
+    LogInUI login(0, 0, 800, 430);
+    ASSERT_NE(window::win, nullptr);
+    ASSERT_EQ(UIManager::get_cur_ui_file(), "/home/quvo/etc/FirstLogin.xml");
+    auto* code = dynamic_cast<widget::MwSecretInput*>(window::win->child(0));
+    ASSERT_NE(code, nullptr) << "the code field is the window's first child";
+    win_ = window::win;
+    Fl_Button* go = FindButton("log_init_match");
+    win_ = nullptr;
+    ASSERT_NE(go, nullptr);
+    code->value("246");
+    Settle();
+    std::printf("screenshot: %s\n", quvo_test::SaveScreenshot("startup_app_first_use_screen").c_str());
+
+    code->value("246m81");
+    go->do_callback();
+    Pump(20);
+    ASSERT_EQ(BoxTexts(), std::vector<std::string>{YOZ::CLanguageManager::GetStringByID("PasswordError")});
+    EXPECT_STREQ(code->value(), "");
+    EXPECT_EQ(LogInUI::loginlevel, 0);
+    EXPECT_EQ(UIManager::get_cur_ui_file(), "/home/quvo/etc/FirstLogin.xml");
+
+    code->value(kFirstUseCode);
+    go->do_callback();
+    for (int i = 0; i < 200 && UIManager::get_cur_ui_file() != "/home/quvo/etc/GUIxml/Sample/MainUI.xml"; ++i)
+      Pump(10);
+    ASSERT_EQ(UIManager::get_cur_ui_file(), "/home/quvo/etc/GUIxml/Sample/MainUI.xml");
+    EXPECT_EQ(LogInUI::loginlevel, 4);
+    EXPECT_EQ(LogInUI::cur_opr, "factory");
+    EXPECT_EQ(Setting("Security|Login|LoginInit"), "1");
+    EXPECT_NE(AppRoot::root().Read("/home/quvo/data/SysSetup.xml").find("<LoginInit>1</LoginInit>"),
+              std::string::npos);
+    EXPECT_EQ(NoteRows(), "factory:0");
+  }
+  {
+    LogInUI login(0, 0, 800, 430);
+    EXPECT_EQ(UIManager::get_cur_ui_file(), "/home/quvo/etc/MainLogin.xml");
+  }
+  SetFirstUseDone(7);
+  EXPECT_TRUE(LogInUI::_first_use_pending());
+  SetFirstUseDone(1);
+  EXPECT_FALSE(LogInUI::_first_use_pending());
+  // A settings file without the key never asks for the code: the first-use
+  // log-in could not record itself there, so it would be asked for at every
+  // start.
+  auto* setup = YOZ::CYozSingleton<SysSetup>::Instance();
+  std::string doc = AppRoot::root().Read("/home/quvo/data/SysSetup.xml");
+  const std::string key = "<LoginInit>1</LoginInit>";
+  ASSERT_NE(doc.find(key), std::string::npos);
+  AppRoot::root().Write("/home/quvo/data/NoLoginInit.xml", doc.replace(doc.find(key), key.size(), ""));
+  ASSERT_TRUE(setup->LoadFromOtherFile("/home/quvo/data/NoLoginInit.xml"));
+  EXPECT_FALSE(LogInUI::_first_use_pending());
+  ASSERT_TRUE(setup->LoadFromOtherFile("/home/quvo/data/SysSetup.xml"));
 }
 
 TEST(LoginRules, OperatorIdRule) {
