@@ -36,7 +36,7 @@ unsigned long TableNumber(const char* text) {
   return v > 0 ? static_cast<unsigned long>(v) : 0;
 }
 
-// The rest of a line, read as one piece of at most size - 1 bytes with its line
+// The rest of a line, read in one go, at most size - 1 bytes with its line
 // end. A longer rest would be read as the next line; it is cut off and reported.
 void ReadRest(FILE* file, char* rest, int size, const char* what) {
   rest[0] = '\0';
