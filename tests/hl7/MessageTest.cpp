@@ -77,7 +77,6 @@ class MessageTest : public ::testing::Test {
     CHL7ParseConfig* cfg = CHL7ParseConfig::GetInstance();
     cfg->ClearMap();
     hl7_test::LoadRules(*cfg, kTypes, kSegs, kMsgs);
-    cfg->ReadRules(static_cast<CHL7ParseConfig::HL7_VERSION>(1 + 1));  // leaves the version text empty
     CReadHL7Table::GetInstance()->ClearTables();
     hl7_test::LoadTable(*CReadHL7Table::GetInstance(), "HL7 103\n0x7ED0001:P\nTableEnd\n");
   }
