@@ -256,6 +256,30 @@ TEST_F(PatientStoreTest, DeletesAndTheNewestFirstAccessionList) {
   });
 }
 
+// The osmolality upgrade of a calculated-value table made before it existed.
+TEST_F(PatientStoreTest, OlderCalculatedTablesGainTheOsmolalityColumns) {
+  InChild([] {
+    store_test::OpenDb();
+    std::string old = "CREATE TABLE PatientCalculateDB (Accession TEXT";
+    for (int i = 0; i < 23; ++i) old += ", " + calculate_para[i] + "Result TEXT, " + calculate_para[i] + "Lock TEXT";
+    ASSERT_EQ(objDB.ExecSQL((old + ")").c_str()), 0);
+    store_test::Seed("PatientCalculateDB", {std::vector<std::string>(47, "1"), std::vector<std::string>(47, "2")});
+    PatientDatDatabase::patientcalculate_add_column();
+    EXPECT_EQ(Columns("PatientCalculateDB").size(), 49u);
+    EXPECT_EQ(Column("PatientCalculateDB", "mOsmResult"), (Names{"-9999.999", "-9999.999"}));
+    EXPECT_EQ(Column("PatientCalculateDB", "mOsmLock"), (Names{"1", "1"}));
+    // A table that has them keeps its values.
+    objDB.ExecSQL("UPDATE PatientCalculateDB SET mOsmResult = '300'");
+    PatientDatDatabase::patientcalculate_add_column();
+    EXPECT_EQ(Column("PatientCalculateDB", "mOsmResult"), (Names{"300", "300"}));
+    EXPECT_EQ(Columns("PatientCalculateDB").size(), 49u);
+    // An empty table reads 0 columns: the statements run and fail harmlessly.
+    objDB.ExecSQL("DELETE FROM PatientCalculateDB");
+    PatientDatDatabase::patientcalculate_add_column();
+    EXPECT_EQ(Columns("PatientCalculateDB").size(), 49u);
+  });
+}
+
 TEST_F(PatientStoreTest, FieldTables) {
   EXPECT_EQ(database::db_head_info[2], "SampleType");
   EXPECT_EQ(database::db_all_info[19], "BiLevelPressure");
