@@ -334,3 +334,27 @@ TEST(MqttReader, SendFromAnyOffset) {
   EXPECT_EQ(Hex(buf.Bytes(5)), Hex(all.substr(5)));
   for (uint32_t off = 0; off <= all.size(); ++off) EXPECT_EQ(buf.Bytes(off), all.substr(off)) << off;
 }
+
+TEST(MqttReader, SendFromInsideAnExtentStartsWithItsRest) {
+  cloudtest::Buf buf;
+  ASSERT_EQ(Mqtt_PackPublishPkt(&buf.b, 1, "abc", "hello", 5, 1, 0, 0), 0);  // 2 + 7 + 5 bytes
+  MqttContext ctx;
+  ASSERT_EQ(Mqtt_InitContext(&ctx, 16), 0);
+  std::vector<std::size_t> pieces;
+  ctx.writev_arg = &pieces;
+  ctx.writev = [](void* a, const struct iovec* iov, int n) {
+    auto* p = static_cast<std::vector<std::size_t>*>(a);
+    int total = 0;
+    for (int i = 0; i < n; ++i) {
+      p->push_back(iov[i].iov_len);
+      total += static_cast<int>(iov[i].iov_len);
+    }
+    return total;
+  };
+  EXPECT_EQ(Mqtt_SendPkt(&ctx, &buf.b, 5), 9);
+  EXPECT_EQ(pieces, (std::vector<std::size_t>{4, 5}));
+  pieces.clear();
+  EXPECT_EQ(Mqtt_SendPkt(&ctx, &buf.b, 14), 0);  // nothing at or past the end
+  EXPECT_TRUE(pieces.empty());
+  Mqtt_DestroyContext(&ctx);
+}

@@ -117,8 +117,15 @@ TEST(MqttWriter, RemainingLengthEncoding) {
     EXPECT_EQ(back, value);
     EXPECT_EQ(Mqtt_ReadLength(out, n - 1, &back), -1) << "ends inside the field";
   }
-  uint8_t out[5];
+  uint8_t out[8];
   EXPECT_EQ(Mqtt_DumpLength(268435456u, out), -1);
+  EXPECT_EQ(Mqtt_WB16(0xA1B2, out), 0xA1B2);
+  EXPECT_EQ(Hex(std::string(reinterpret_cast<char*>(out), 2)), "A1B2");
+  EXPECT_EQ(Mqtt_RB16(out), 0xA1B2);
+  Mqtt_WB32(0x01020304u, out);
+  Mqtt_WB32(0xF5F6F7F8u, out + 4);
+  EXPECT_EQ(Hex(std::string(reinterpret_cast<char*>(out), 8)), "01020304F5F6F7F8");
+  EXPECT_EQ(Mqtt_RB64(out), 0x01020304F5F6F7F8ull);
   const uint8_t five[] = {0x80, 0x80, 0x80, 0x80, 0x01};
   uint32_t v = 0;
   EXPECT_EQ(Mqtt_ReadLength(five, 5, &v), -2);

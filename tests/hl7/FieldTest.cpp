@@ -304,6 +304,15 @@ TEST_F(FieldTest, CodedElements) {
   EXPECT_EQ(wideField.SetEncodeValue(1, 1, 1, 0x1), OK);
   EXPECT_EQ(Encode(wideField), "X^^HL712345|");
 
+  // A coded element whose type lacks component 3: found, nothing written, no error.
+  CHL7FieldRule shortCe;
+  shortCe.SetData(250, "CE", 0, 1, 78, "short coded element\n", false);
+  shortCe.SetTypeRule(CHL7ParseConfig::GetInstance()->GetTypeRule("NOCE"));
+  CHL7RepField shortField(&shortCe);
+  EXPECT_EQ(shortField.SetEncodeValue(1, 1, 1, 0x7D0000), OK);
+  EXPECT_EQ(Encode(shortField), "|");
+  EXPECT_EQ(shortField.SetEncodeValue(1, 1, 1, 0x7D0009), CErrorCode::ms_ERROR_HL7_UNKNOWN);
+
   // Coded elements as a whole field, and as a component of a composite.
   CHL7Field* ce = nullptr;
   CHL7RepField noTable(Rule(F_CE));

@@ -31,7 +31,7 @@ namespace {
 
 // One export's work on the engine, as the result export drives it.
 size_t Cycle() {
-  CHL7ParseConfig::GetInstance()->ReadConfig(CHL7ParseConfig::HL7_V24);
+  CHL7ParseConfig::GetInstance()->ReadConfig(1);
   CReadHL7Table::GetInstance()->ReadTable();
   size_t bytes = 0;
   for (const char* name : {"ORU^R01", "ACK"}) {

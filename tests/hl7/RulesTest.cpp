@@ -263,8 +263,8 @@ TEST(HL7Rules, VersionsMissingFilesAndClearMap) {
   std::string version = "x";
   cfg.GetVersion(version);
   EXPECT_EQ(version, "");
-  EXPECT_EQ(cfg.ReadRules(static_cast<CHL7ParseConfig::HL7_VERSION>(2)), CErrorCode::ms_ERROR_HL7_VERSION_NO_MATCH);
-  EXPECT_EQ(cfg.ReadConfig(static_cast<CHL7ParseConfig::HL7_VERSION>(2)), CErrorCode::ms_RETURN_NO_ERROR);
+  EXPECT_EQ(cfg.ReadRules(2), CErrorCode::ms_ERROR_HL7_VERSION_NO_MATCH);
+  EXPECT_EQ(cfg.ReadConfig(2), CErrorCode::ms_RETURN_NO_ERROR);
   cfg.GetVersion(version);
   EXPECT_EQ(version, "");
 

@@ -160,6 +160,9 @@ class CHL7ParseConfig {
   // Always success: a missing file shows later, when a message cannot be made.
   unsigned long ReadConfig(HL7_VERSION version);
   unsigned long ReadRules(HL7_VERSION version);
+  // Callers that hold the version as a plain number (1 is HL7 v2.4).
+  unsigned long ReadConfig(int version) { return ReadConfig(static_cast<HL7_VERSION>(version)); }
+  unsigned long ReadRules(int version) { return ReadRules(static_cast<HL7_VERSION>(version)); }
   unsigned long ReadDataTypeRules();
   unsigned long ReadSegRules();
   unsigned long ReadMsgRules();

@@ -28,10 +28,12 @@ enum MqttError {
 constexpr uint32_t kMqttMaxRemainingLength = 268435455u;
 
 struct MqttExtent {
-  uint32_t len;       // bytes of the piece, as sent
-  uint32_t capacity;  // inline bytes carved for it (0 when it refers to caller memory)
+  uint32_t len;  // bytes of the piece, as sent
   uint8_t* data;
   MqttExtent* next;
+  // Inline bytes carved for it (0 when it refers to caller memory): the length
+  // operations re-encode a fixed header in place only when it has room.
+  uint32_t capacity;
   // inline bytes follow when the extent owns its data
 };
 
