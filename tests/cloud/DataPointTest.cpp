@@ -6,6 +6,7 @@
 #include <cjson/cJSON.h>
 #include <rapidjson/document.h>
 
+#include <random>
 #include <string>
 
 #include "HostClock.h"
@@ -210,4 +211,58 @@ TEST(DataPoint, BuilderRefusals) {
   ASSERT_EQ(Mqtt_PackDataPointFinish(&buf.b), 0);
   EXPECT_EQ(Payload(buf), std::string("\x02{\"\":{}}"));
   EXPECT_EQ(Mqtt_PackDataPointFinish(&buf.b), MQTTERR_INVALID_PARAMETER);  // finished already
+}
+
+// Random builder sequences: whatever is refused on the way, a finished data
+// point is one well-formed JSON object and the byte count stays exact.
+TEST(DataPoint, RandomBuilderSequencesFinishAsJson) {
+  std::mt19937 rng(108);
+  const char* names[] = {"a", "temp", "\xe6\xb0\xb4", "q\"uote", "", nullptr, "\xc0\xaf"};
+  const char* texts[] = {"v", "", "line\nbreak", "back\\slash", nullptr, "\xed\xa0\x80"};
+  int finished = 0;
+  for (int round = 0; round < 400; ++round) {
+    Buf buf;
+    ASSERT_EQ(Mqtt_PackDataPointStart(&buf.b, 1, static_cast<int>(rng() % 3), 0, 1), 0);
+    int depth = 0;
+    const int steps = static_cast<int>(rng() % 20);
+    for (int s = 0; s < steps; ++s) {
+      const char* name = names[rng() % 7];
+      const int64_t t = (rng() % 2) ? 1500000000123LL + rng() : 0;
+      int rc = 0;
+      switch (rng() % 10) {
+        case 0: rc = Mqtt_AppendDPNull(&buf.b, name, t); break;
+        case 1: rc = Mqtt_AppendDPInt(&buf.b, name, t, static_cast<int>(rng())); break;
+        case 2: rc = Mqtt_AppendDPDouble(&buf.b, name, t, (rng() % 2) ? 1.25 : 1e300 * 1e300); break;
+        case 3: rc = Mqtt_AppendDPString(&buf.b, name, t, texts[rng() % 6]); break;
+        case 4: rc = Mqtt_AppendDPStartSubobject(&buf.b, name); depth += rc == 0; break;
+        case 5: rc = Mqtt_AppendDPFinishSubobject(&buf.b); depth -= rc == 0; break;
+        case 6: rc = Mqtt_AppendDPSubvalueInt(&buf.b, name, 7); break;
+        case 7: rc = Mqtt_AppendDPSubvalueString(&buf.b, name, texts[rng() % 6]); break;
+        case 8: rc = Mqtt_AppendDPSubvalueDouble(&buf.b, name, -0.5); break;
+        case 9: rc = Mqtt_AppendDPStartObject(&buf.b, name, t); depth += rc == 0 ? 2 : 0; break;
+      }
+      ASSERT_LE(rc, 0);
+      ASSERT_EQ(buf.Bytes().size(), buf.b.total_bytes);
+    }
+    while (depth > 0) {
+      ASSERT_EQ(Mqtt_PackDataPointFinish(&buf.b), MQTTERR_INCOMPLETE_SUBOBJECT);
+      ASSERT_EQ(Mqtt_AppendDPFinishSubobject(&buf.b), 0);
+      --depth;
+    }
+    ASSERT_EQ(Mqtt_PackDataPointFinish(&buf.b), 0);
+    const std::string all = buf.Bytes();
+    ASSERT_EQ(all.size(), buf.b.total_bytes);
+    uint32_t rl = 0;
+    const int n = Mqtt_ReadLength(reinterpret_cast<const uint8_t*>(all.data()) + 1, 4, &rl);
+    ASSERT_EQ(all.size(), 1u + n + rl);
+    const std::size_t at = 1 + n + 5 + ((all[0] & 0x06) ? 2 : 0);
+    ASSERT_EQ(all[at], 2);
+    const std::string json = all.substr(at + 1);
+    rapidjson::Document doc;
+    doc.Parse(json.c_str(), json.size());
+    ASSERT_FALSE(doc.HasParseError()) << json;
+    ASSERT_TRUE(doc.IsObject()) << json;
+    ++finished;
+  }
+  EXPECT_EQ(finished, 400);
 }

@@ -2,6 +2,7 @@
 // the four addresses), the wired socket layer against loopback peers, the
 // heartbeat on a dead connection, and the link-state checks with their flags.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/socket.h>
 
 #include <cstring>
@@ -122,6 +123,43 @@ TEST_F(NetConfigTest, ServerOutsideLoopbackIsRefusedUnderARoot) {
   InChild([] {
     EXPECT_EQ(NetConfig::SetServerIP("192.168.1.10", 8000), -1);
     EXPECT_EQ(NetConfig::SetServerIP("127.0.0.1", 8000), 0);
+  });
+}
+
+// In a network namespace of the test's own any address may be used.
+TEST_F(NetConfigTest, ServerOutsideLoopbackIsAllowedInANamespaceOfItsOwn) {
+  WriteSetup(root_, SetupDoc(Comms(0, 0, 0), LoopbackServer()));
+  InChild([] {
+    if (unshare(CLONE_NEWNET) != 0) {
+      std::printf("no network namespace can be made here; case skipped\n");
+      return;
+    }
+    EXPECT_EQ(NetConfig::SetServerIP("10.1.2.3", 8000), 0);
+  });
+}
+
+// The older module takes the port as given and a local port of 9000 to 9999.
+TEST_F(NetConfigTest, OlderModuleServerAddress) {
+  WriteSetup(root_, SetupDoc(Comms(1, 1, 0), LoopbackServer()));
+  InChild([] {
+    struct Module : ScriptedWifi {
+      int local = 0;
+      int SetServer(const char* address, int port, int localPort) override {
+        local = localPort;
+        return ScriptedWifi::SetServer(address, port, localPort);
+      }
+    } wifi;
+    NetConfig::SetWifiModule(&wifi);
+    NetConfig::wifi_module_probe();
+    EXPECT_EQ(NetConfig::SetServerIP("127.0.0.1", 8123), 0);
+    EXPECT_EQ(wifi.calls.back(), "server 127.0.0.1:8123");
+    EXPECT_GE(wifi.local, 9000);
+    EXPECT_LE(wifi.local, 9999);
+    EXPECT_EQ(NetConfig::SetServerIP("192.168.1.10", 8000), -1);  // not loopback under a root
+    EXPECT_EQ(NetConfig::SocketCreate(2, 1, 0), 7);
+    EXPECT_EQ(NetConfig::fd_wifi, 7);
+    EXPECT_EQ(NetConfig::SocketConnect(7), 0);
+    NetConfig::SetWifiModule(nullptr);
   });
 }
 

@@ -114,13 +114,23 @@ std::string Address(const std::string& head, std::string* p[4]) {
 
 int Transport(int transport) { return transport == 2 ? 2 : 1; }
 
-// True when this process runs in a network namespace other than the first
-// process's, i.e. one a test made for itself.
+std::string NetNamespace(const char* link) {
+  char text[128] = {0};
+  ssize_t n = ::readlink(link, text, sizeof text - 1);
+  return n > 0 ? std::string(text, static_cast<size_t>(n)) : std::string();
+}
+
+// The network namespace the process started in.
+const std::string g_startNetNs = NetNamespace("/proc/self/ns/net");
+
+// True when this process runs in a network namespace of its own making: one
+// other than the one it started in, or than the first process's.
 bool InPrivateNetNamespace() {
-  char self[128] = {0}, first[128] = {0};
-  ssize_t a = ::readlink("/proc/self/ns/net", self, sizeof self - 1);
-  ssize_t b = ::readlink("/proc/1/ns/net", first, sizeof first - 1);
-  return a > 0 && b > 0 && std::strcmp(self, first) != 0;
+  const std::string now = NetNamespace("/proc/self/ns/net");
+  if (now.empty()) return false;
+  if (!g_startNetNs.empty() && now != g_startNetNs) return true;
+  const std::string first = NetNamespace("/proc/1/ns/net");
+  return !first.empty() && now != first;
 }
 
 int LocalPort() {
