@@ -14,6 +14,14 @@ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUVO_BUILD_TEST
 cmake --build "$build" -j "$(nproc)" --target quvo boardsim powersim
 root="$here/build/root"
 bash "$here/scripts/stage-root.sh" "$root"
+# The tree ships without built-in secrets; this root gets fresh random ones,
+# printed once here so every log-in can be tried.
+python3 "$here/scripts/provision-secrets.py" --random "$root"
+# A fresh instrument opens on the first-use screen until its code is entered;
+# this root counts as past its first use, so it opens on the log-in screen
+# (leave LoginInit at 0 to try the first-use screen with the code above).
+sed -i 's|<LoginInit>0</LoginInit>|<LoginInit>1</LoginInit>|' "$root/home/quvo/etc/SysSetup.xml"
+grep -q '<LoginInit>1</LoginInit>' "$root/home/quvo/etc/SysSetup.xml"
 mkdir -p "$root/dev" "$root/tmp"
 for line in BAR_TRIG PWR_RED PWR_GREEN BAT_RED BAT_GREEN LCD_BRIGHTNESS_CTRL SND_CTRL LCD_BACKLIGHT_CTRL; do
   mkdir -p "$root/sys/class/leds/$line"
@@ -22,7 +30,9 @@ export QUVO_ROOT="$root"
 export FONTCONFIG_FILE="$here/instrument/fonts.conf"
 # The measuring board on the root's /dev/ttyS1 and the power board on its SPI
 # socket (mains and a full battery; `kill -USR1` the powersim to press the
-# power key). Both stop with this script.
+# power key). Like the board, the powersim cuts the power once it has
+# acknowledged the shutdown's power-off frame, which ends the program. Both
+# stop with this script.
 "$build/tests/support/boardsim/boardsim" >"$root/tmp/boardsim.log" 2>&1 &
 board=$!
 "$build/tests/support/powersim/powersim" --power 0x20 --battery 0x24 >"$root/tmp/powersim.log" 2>&1 &
@@ -30,8 +40,13 @@ power=$!
 trap 'kill "$board" "$power" 2>/dev/null || true' EXIT
 sleep 0.5
 if [ -n "${DISPLAY:-}" ]; then
-  "$build/Application/src/quvo"
-  exit $?
+  rc=0
+  "$build/Application/src/quvo" || rc=$?
+  if grep -q "power cut" "$root/tmp/powersim.log" 2>/dev/null; then
+    echo "shut down: the power board cut the power"
+    exit 0
+  fi
+  exit $rc
 fi
 shot="$here/build/screenshot.png"
 secs=${QUVO_RUN_SECONDS:-8}

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite: installs what is missing, a normal build
 # and an AddressSanitizer + UndefinedBehaviorSanitizer build, ctest on each (GUI
-# tests on private Xvfb displays), and a pass/fail summary.
+# tests on private Xvfb displays), a short run of each fuzzer in a clang build
+# whose libraries are instrumented (skipped where clang's fuzzer runtime does
+# not link), and a pass/fail summary.
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/install-deps.sh" || { echo "dependency install failed"; exit 1; }
@@ -28,6 +30,25 @@ for variant in normal sanitize; do
     status=1
   fi
 done
+# The fuzzers, a few seconds each, over libraries built with coverage hooks.
+dir="$here/build/test-fuzz"
+if ! command -v clang++ >/dev/null 2>&1; then
+  summary+=("fuzz: skipped (no clang++)")
+elif ! CC=clang CXX=clang++ cmake -S "$here" -B "$dir" -DQUVO_FUZZ=ON -DQUVO_BUILD_BENCH=OFF \
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null; then
+  summary+=("fuzz: CONFIGURE FAILED")
+  status=1
+elif ! grep -q '^QUVO_LIBFUZZER_RUNTIME:INTERNAL=1' "$dir/CMakeCache.txt"; then
+  summary+=("fuzz: skipped (clang's fuzzer runtime does not link)")
+elif ! cmake --build "$dir" -j "$jobs" --target quvo_fuzzers; then
+  summary+=("fuzz: BUILD FAILED")
+  status=1
+elif (cd "$dir" && ctest -L fuzz --output-on-failure); then
+  summary+=("fuzz: short runs passed")
+else
+  summary+=("fuzz: FUZZER FOUND A FAULT")
+  status=1
+fi
 echo "==== summary ===="
 printf '%s\n' "${summary[@]}"
 exit $status

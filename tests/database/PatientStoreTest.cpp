@@ -16,6 +16,7 @@
 #include "NoteDatabase.h"
 #include "PatientDatDatabase.h"
 #include "ProficiencyDatabase.h"
+#include "Reports.h"
 #include "SecurityDatabase.h"
 #include "SimulatorDatabase.h"
 #include "StoreFixture.h"
@@ -255,6 +256,30 @@ TEST_F(PatientStoreTest, DeletesAndTheNewestFirstAccessionList) {
   });
 }
 
+// The osmolality upgrade of a calculated-value table made before it existed.
+TEST_F(PatientStoreTest, OlderCalculatedTablesGainTheOsmolalityColumns) {
+  InChild([] {
+    store_test::OpenDb();
+    std::string old = "CREATE TABLE PatientCalculateDB (Accession TEXT";
+    for (int i = 0; i < 23; ++i) old += ", " + calculate_para[i] + "Result TEXT, " + calculate_para[i] + "Lock TEXT";
+    ASSERT_EQ(objDB.ExecSQL((old + ")").c_str()), 0);
+    store_test::Seed("PatientCalculateDB", {std::vector<std::string>(47, "1"), std::vector<std::string>(47, "2")});
+    PatientDatDatabase::patientcalculate_add_column();
+    EXPECT_EQ(Columns("PatientCalculateDB").size(), 49u);
+    EXPECT_EQ(Column("PatientCalculateDB", "mOsmResult"), (Names{"-9999.999", "-9999.999"}));
+    EXPECT_EQ(Column("PatientCalculateDB", "mOsmLock"), (Names{"1", "1"}));
+    // A table that has them keeps its values.
+    objDB.ExecSQL("UPDATE PatientCalculateDB SET mOsmResult = '300'");
+    PatientDatDatabase::patientcalculate_add_column();
+    EXPECT_EQ(Column("PatientCalculateDB", "mOsmResult"), (Names{"300", "300"}));
+    EXPECT_EQ(Columns("PatientCalculateDB").size(), 49u);
+    // An empty table reads 0 columns: the statements run and fail harmlessly.
+    objDB.ExecSQL("DELETE FROM PatientCalculateDB");
+    PatientDatDatabase::patientcalculate_add_column();
+    EXPECT_EQ(Columns("PatientCalculateDB").size(), 49u);
+  });
+}
+
 TEST_F(PatientStoreTest, FieldTables) {
   EXPECT_EQ(database::db_head_info[2], "SampleType");
   EXPECT_EQ(database::db_all_info[19], "BiLevelPressure");
@@ -285,6 +310,15 @@ TEST_F(PatientStoreTest, TheDatabaseMenuMakesEveryStoreAndDropsThemAgain) {
     EXPECT_EQ(ui::DatabaseUI::SCDB, database::SecurityDatabase::self);
     EXPECT_NE(ui::DatabaseUI::PDDB, nullptr);
     EXPECT_NE(ui::DatabaseUI::SCDB, nullptr);
+    // Each store with prints owns its report.
+    ASSERT_NE(PatientDatDatabase::cSample, nullptr);
+    EXPECT_NE(PatientDatDatabase::cSample->GetCommentPack(), nullptr);
+    EXPECT_NE(database::LiquidCtlDatabase::cLiquid, nullptr);
+    EXPECT_NE(database::CalverDatabase::cCalver, nullptr);
+    EXPECT_NE(database::ProficiencyDatabase::cProficiency, nullptr);
+    EXPECT_NE(database::SimulatorDatabase::cSimulator, nullptr);
+    EXPECT_NE(database::ErrorDatabase::cError, nullptr);
+    EXPECT_NE(database::NoteDatabase::cNote, nullptr);
     // The network thread exports through the base's slot.
     database::DataAbstract* kind3 = ui::DatabaseUI::SDB;
     EXPECT_EQ(kind3->data_export("ALL", 1), 0);
@@ -292,6 +326,9 @@ TEST_F(PatientStoreTest, TheDatabaseMenuMakesEveryStoreAndDropsThemAgain) {
     EXPECT_EQ(ui::DatabaseUI::PDDB, nullptr);
     EXPECT_EQ(PatientDatDatabase::self, nullptr);
     EXPECT_EQ(ui::DatabaseUI::NDB, nullptr);
+    EXPECT_EQ(PatientDatDatabase::cSample, nullptr);
+    EXPECT_EQ(database::NoteDatabase::cNote, nullptr);
+    EXPECT_EQ(database::LiquidCtlDatabase::cLiquid, nullptr);
   });
 }
 

@@ -12,6 +12,7 @@
 #include "BoardHarness.h"
 #include "BoardSim.h"
 #include "CYozSingleton.h"
+#include "DocumentCheck.h"
 #include "HostFile.h"
 #include "PoctTLVProtocol.h"
 #include "XmlDocuments.h"
@@ -109,6 +110,13 @@ int BoardFuzzOne(const uint8_t* data, size_t size) {
   b.Drain();
   Pump();
   b.Drain();
+  // Whatever the board sent, the documents it reaches still load, keep their
+  // markers and hold printable texts only.
+  std::string why;
+  if (!quvo_test::NoWriteRefused(&why) ||
+      !quvo_test::DocumentReadsBack("/home/quvo/data/SampleData.xml", {{"Version", "1"}}, &why) ||
+      !quvo_test::DocumentReadsBack("/home/quvo/data/SysSetup.xml", {{"SystemInfor|SystemID", "Q73VET000001"}}, &why))
+    quvo_test::FailFuzzProperty(why);
   return 0;
 }
 

@@ -2,11 +2,25 @@
 // sanitizer build) runs it; clang builds also get the libFuzzer target.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <vector>
 
 #include "BoardFuzzCore.h"
 #include "BoardSim.h"
+
+TEST(DevicesBoardFuzz, SeedCorpus) {
+  int seen = 0;
+  for (const auto& e : std::filesystem::directory_iterator(QUVO_BOARD_CORPUS)) {
+    std::ifstream in(e.path(), std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    boardtest::BoardFuzzOne(bytes.data(), bytes.size());
+    ++seen;
+  }
+  EXPECT_GT(seen, 0);
+}
 
 TEST(DevicesBoardFuzz, RandomBodiesAfterAValidHeader) {
   std::mt19937 rng(20240307);

@@ -36,6 +36,7 @@ std::vector<std::string> SysSetupValues() {
       "PowerSetup|BackLightMode",
       "ReferenceRanges|current_set_animal",
       "Printer|CalibrationReport",
+      "Printer|USBPrinter",
       "Security|Login|SysPassword",
       "Security|Login|LoginEnable",
       "Security|Login|OperatorID",
@@ -59,6 +60,12 @@ std::vector<std::string> SysSetupValues() {
   for (const char* f : {"Temperature", "RQ", "tHb", "LiterFlow", "MCHC", "PEEP", "CPAP", "Rate", "TVol", "MVol",
                         "PIP", "Pplat", "PS", "BiLevelPressure", "IERatio"})
     for (const char* bound : {"Value|Low", "Value|High"}) p.push_back(std::string("PatientInforSelect|") + f + bound);
+  // The four configured addresses, octet by octet, the server's port and the
+  // default address that stands in for a missing octet.
+  for (const char* a : {"Net|IP", "Net|Mask", "Net|Gate", "Net|DMIP|IP"})
+    for (int n = 1; n <= 4; ++n) p.push_back(a + std::to_string(n));
+  p.push_back("Net|DMIP|Port");
+  p.push_back("Net|DefaultIP");
   // Default unit of every parameter the unit service knows.
   Append(p, PerParameter("Unit|", UnitTranslate::_tr_name_list, UnitTranslate::kNameCount, "Default"));
   // Measuring limits and the twelve reference rows of every measured and

@@ -177,7 +177,7 @@ TEST_F(LanguageSetTest, TranslationsAreNotLeftInEnglish) {
 }
 
 TEST_F(LanguageSetTest, EveryScreenTextIsInEnglish) {
-  std::vector<std::string> files{std::string(kEtc) + "MainLogin.xml"};
+  std::vector<std::string> files{std::string(kEtc) + "MainLogin.xml", std::string(kEtc) + "FirstLogin.xml"};
   const std::string guiHost = root_.Path(std::string(kEtc) + "GUIxml");
   for (const auto& e : fs::recursive_directory_iterator(guiHost)) {
     if (e.is_regular_file() && e.path().extension() == ".xml")

@@ -3,6 +3,8 @@
 // The fixture templates print the folder and file they were read from, then
 // the pack's heading (or, for the head and comment packs, one item).
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include "BusRecorder.h"
 #include "MeasureCommon.h"
@@ -169,6 +171,46 @@ TEST_F(ReportsTest, EveryCopyComposesAfresh) {
   EXPECT_EQ(received, Strings({"render:" + Line("Thermos/Simulator.xml", "Pass"), "print",
                                "render:" + Line("changed", "Pass"), "print", "render:" + Line("changed", "Fail"),
                                "print"}));
+}
+
+// Opens of a file seen through inotify, so a test can tell whether a template
+// was read at all.
+class OpenWatch {
+ public:
+  explicit OpenWatch(const std::string& hostPath) : fd_(inotify_init1(IN_NONBLOCK)) {
+    if (fd_ >= 0) inotify_add_watch(fd_, hostPath.c_str(), IN_OPEN);
+  }
+  ~OpenWatch() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int Opens() {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd_, buffer, sizeof buffer)) > 0)
+      for (char* p = buffer; p < buffer + n;) {
+        auto* e = reinterpret_cast<inotify_event*>(p);
+        opens_ += (e->mask & IN_OPEN) != 0;
+        p += sizeof(inotify_event) + e->len;
+      }
+    return opens_;
+  }
+  bool ok() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+  int opens_ = 0;
+};
+
+TEST_F(ReportsTest, HiddenPackTemplateIsNotRead) {
+  OpenWatch patient(root_.Path("/home/quvo/Template/Thermos/PatientInfo.xml"));
+  OpenWatch range(root_.Path("/home/quvo/Template/Thermos/Range.xml"));
+  ASSERT_TRUE(patient.ok() && range.ok());
+  SampleReport report;
+  FillSample(report);
+  report.GetPatientInfoPack()->Visible(false);
+  Printed(printers_.thermal, [&] { report.PrintTaskHandle(); });
+  EXPECT_EQ(patient.Opens(), 0);
+  EXPECT_EQ(range.Opens(), 1);
 }
 
 TEST_F(ReportsTest, AllPacksHiddenStillQueuesThePrint) {

@@ -69,6 +69,12 @@ class SoundTest : public ::testing::Test {
   static void WaitIdle() {
     for (int i = 0; i < 2000 && Manager()->GetState() == 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  // The sound thread is idle after the last test: its folder can go.
+  static void TearDownTestSuite() {
+    WaitIdle();
+    delete root_;
+    root_ = nullptr;
+  }
   static quvo_test::TempRoot* root_;
 };
 quvo_test::TempRoot* SoundTest::root_ = nullptr;

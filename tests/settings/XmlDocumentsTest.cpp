@@ -25,6 +25,11 @@ class XmlDocumentsTest : public ::testing::Test {
       root_->Write(std::string("/home/quvo/data/dms_config/") + name + ".xml",
                    root_->Read(std::string("/home/quvo/etc/dms_config/") + name + ".xml"));
   }
+  // The documents stay in memory; their folder goes with the last test.
+  static void TearDownTestSuite() {
+    delete root_;
+    root_ = nullptr;
+  }
   static quvo_test::TempRoot* root_;
 };
 quvo_test::TempRoot* XmlDocumentsTest::root_ = nullptr;

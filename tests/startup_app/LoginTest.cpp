@@ -286,11 +286,24 @@ TEST_F(LoginScreen, FirstUseCode) {
                                 Path50("/home/quvo/etc/GUIxml/Sample/MainUI.xml"));
 }
 
-// Last of the screen tests: from here on a screen switcher serves message 50.
-TEST_F(LoginScreen, LogInObjectPutsUpTheScreenAndTakesScannedBadges) {
-  Destroy();
+// The screen switcher, made once: from the first test that needs it on, it
+// serves message 50 for the rest of the program.
+void StartSwitcher() {
   static UIManager* switcher = new UIManager();
   (void)switcher;
+}
+
+void SetFirstUseDone(int value) {
+  auto* setup = YOZ::CYozSingleton<SysSetup>::Instance();
+  setup->SetNumericalNodeValue<int>("Security|Login|LoginInit", value);
+  setup->SaveFile();
+}
+
+// The last screen tests: the switcher serves message 50 from here on.
+TEST_F(LoginScreen, LogInObjectPutsUpTheScreenAndTakesScannedBadges) {
+  Destroy();
+  StartSwitcher();
+  SetFirstUseDone(1);
   {
     LogInUI login(0, 0, 800, 430);
     ASSERT_NE(window::win, nullptr);
@@ -312,6 +325,69 @@ TEST_F(LoginScreen, LogInObjectPutsUpTheScreenAndTakesScannedBadges) {
   YOZ::CYozMessageCenter::SendText(239, "badge8");
   Pump(30);
   EXPECT_STREQ(dynamic_cast<widget::MwInput*>(window::win->child(0))->value(), "badge7");
+}
+
+// Until the first-use code has been entered once, start-up shows the shipped
+// first-use screen in place of the log-in screen; its code leads to the main
+// screen as the factory operator, and from then on the log-in screen comes up.
+TEST_F(LoginScreen, FirstUseScreenComesUpUntilItsCodeWasEntered) {
+  Destroy();
+  StartSwitcher();
+  SetFirstUseDone(0);
+  g_iLogUserLevel = 0;
+  {
+    LogInUI login(0, 0, 800, 430);
+    ASSERT_NE(window::win, nullptr);
+    ASSERT_EQ(UIManager::get_cur_ui_file(), "/home/quvo/etc/FirstLogin.xml");
+    auto* code = dynamic_cast<widget::MwSecretInput*>(window::win->child(0));
+    ASSERT_NE(code, nullptr) << "the code field is the window's first child";
+    win_ = window::win;
+    Fl_Button* go = FindButton("log_init_match");
+    win_ = nullptr;
+    ASSERT_NE(go, nullptr);
+    code->value("246");
+    Settle();
+    std::printf("screenshot: %s\n", quvo_test::SaveScreenshot("startup_app_first_use_screen").c_str());
+
+    code->value("246m81");
+    go->do_callback();
+    Pump(20);
+    ASSERT_EQ(BoxTexts(), std::vector<std::string>{YOZ::CLanguageManager::GetStringByID("PasswordError")});
+    EXPECT_STREQ(code->value(), "");
+    EXPECT_EQ(LogInUI::loginlevel, 0);
+    EXPECT_EQ(UIManager::get_cur_ui_file(), "/home/quvo/etc/FirstLogin.xml");
+
+    code->value(kFirstUseCode);
+    go->do_callback();
+    for (int i = 0; i < 200 && UIManager::get_cur_ui_file() != "/home/quvo/etc/GUIxml/Sample/MainUI.xml"; ++i)
+      Pump(10);
+    ASSERT_EQ(UIManager::get_cur_ui_file(), "/home/quvo/etc/GUIxml/Sample/MainUI.xml");
+    EXPECT_EQ(LogInUI::loginlevel, 4);
+    EXPECT_EQ(LogInUI::cur_opr, "factory");
+    EXPECT_EQ(Setting("Security|Login|LoginInit"), "1");
+    EXPECT_NE(AppRoot::root().Read("/home/quvo/data/SysSetup.xml").find("<LoginInit>1</LoginInit>"),
+              std::string::npos);
+    EXPECT_EQ(NoteRows(), "factory:0");
+  }
+  {
+    LogInUI login(0, 0, 800, 430);
+    EXPECT_EQ(UIManager::get_cur_ui_file(), "/home/quvo/etc/MainLogin.xml");
+  }
+  SetFirstUseDone(7);
+  EXPECT_TRUE(LogInUI::_first_use_pending());
+  SetFirstUseDone(1);
+  EXPECT_FALSE(LogInUI::_first_use_pending());
+  // A settings file without the key never asks for the code: the first-use
+  // log-in could not record itself there, so it would be asked for at every
+  // start.
+  auto* setup = YOZ::CYozSingleton<SysSetup>::Instance();
+  std::string doc = AppRoot::root().Read("/home/quvo/data/SysSetup.xml");
+  const std::string key = "<LoginInit>1</LoginInit>";
+  ASSERT_NE(doc.find(key), std::string::npos);
+  AppRoot::root().Write("/home/quvo/data/NoLoginInit.xml", doc.replace(doc.find(key), key.size(), ""));
+  ASSERT_TRUE(setup->LoadFromOtherFile("/home/quvo/data/NoLoginInit.xml"));
+  EXPECT_FALSE(LogInUI::_first_use_pending());
+  ASSERT_TRUE(setup->LoadFromOtherFile("/home/quvo/data/SysSetup.xml"));
 }
 
 TEST(LoginRules, OperatorIdRule) {
@@ -358,10 +434,88 @@ TEST(LoginSecretsVerifier, ProvisioningFileIsTightenedAndMissingEntriesNeverMatc
   EXPECT_FALSE(LoginSecrets::Verify(LoginSecrets::kDemo, ""));
   EXPECT_FALSE(LoginSecrets::Load("/home/quvo/etc/NoSuchFile"));
   EXPECT_FALSE(LoginSecrets::Verify(LoginSecrets::kService, "0000000000"));
-  // The installation's file holds every built-in entry.
-  ASSERT_TRUE(LoginSecrets::Load(LoginSecrets::kDefaultFile));
-  EXPECT_EQ(root.Read(LoginSecrets::kDefaultFile).find("first-use "), root.Read(LoginSecrets::kDefaultFile).find("first-use "));
+  // The instrument tree ships without secrets: every built-in log-in stays
+  // disabled until the installation is provisioned.
+  EXPECT_FALSE(LoginSecrets::Load(LoginSecrets::kDefaultFile));
+  EXPECT_FALSE(LoginSecrets::Verify(LoginSecrets::kDemo, ""));
   LoginSecrets::Load(kSecretsFile);
+}
+
+// The provisioning script's random form writes a file the program's verifier
+// accepts, and prints each value once.
+TEST(LoginSecretsVerifier, RandomProvisioningIsAcceptedByTheVerifier) {
+  auto& root = AppRoot::root();
+  const std::string script = std::string(QUVO_SOURCE_INSTRUMENT_DIR) + "/../scripts/provision-secrets.py";
+  const std::string command = "python3 '" + script + "' --random '" + root.Path("/home/quvo/provisioned") + "'";
+  FILE* out = popen(command.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  std::string printed;
+  char buf[256];
+  while (fgets(buf, sizeof buf, out)) printed += buf;
+  ASSERT_EQ(pclose(out), 0) << printed;
+  // The last word of the line that names each value.
+  auto value = [&printed](const std::string& lead) {
+    size_t at = printed.find(lead);
+    if (at == std::string::npos) return std::string();
+    size_t end = printed.find('\n', at);
+    std::string line = printed.substr(at, end - at);
+    return line.substr(line.rfind(' ') + 1);
+  };
+  const std::string demo = value("ID demo, password");
+  const std::string service = value("ID service, password");
+  const std::string mfrs = value("ID mfrs, password");
+  const std::string code = value("first-use code:");
+  EXPECT_EQ(demo.size(), 4u) << printed;
+  EXPECT_EQ(service.size(), 10u) << printed;
+  EXPECT_EQ(mfrs.size(), 7u) << printed;
+  EXPECT_EQ(code.size(), 6u) << printed;
+  const std::string file = "/home/quvo/provisioned/home/quvo/etc/LoginSecrets";
+  struct stat st;
+  ASSERT_EQ(stat(root.Path(file).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(root.Read(file).find(service), std::string::npos) << "only hashes are stored";
+  testing::internal::CaptureStderr();
+  ASSERT_TRUE(LoginSecrets::Load(file));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "every log-in provisioned";
+  EXPECT_TRUE(LoginSecrets::Verify(LoginSecrets::kDemo, demo));
+  EXPECT_TRUE(LoginSecrets::Verify(LoginSecrets::kService, service));
+  EXPECT_TRUE(LoginSecrets::Verify(LoginSecrets::kManufacturer, mfrs));
+  EXPECT_TRUE(LoginSecrets::Verify(LoginSecrets::kFirstUse, code));
+  EXPECT_FALSE(LoginSecrets::Verify(LoginSecrets::kService, mfrs));
+  LoginSecrets::Load(kSecretsFile);
+}
+
+// Whatever a load leaves disabled is named in one line on standard error, by
+// account names only: never a secret, a salt or a hash.
+TEST(LoginSecretsVerifier, DisabledLogInsAreNamedInOneLineWithoutValues) {
+  auto& root = AppRoot::root();
+  const std::string partial = LoginSecrets::MakeEntry("service", "0000000000", "salt-one", 10);
+  root.Write("/home/quvo/etc/Partial", partial);
+  root.MakeDir("/home/quvo/etc/Unreadable");
+  const struct {
+    const char* file;
+    bool loads;
+    std::string line;  // "" for none
+  } cases[] = {
+      {"/home/quvo/etc/Absent", false,
+       "log-in: /home/quvo/etc/Absent is missing; disabled log-ins: demo, service, mfrs, first-use\n"},
+      {"/home/quvo/etc/Unreadable", false,
+       "log-in: /home/quvo/etc/Unreadable cannot be read; disabled log-ins: demo, service, mfrs, first-use\n"},
+      {"/home/quvo/etc/Partial", true,
+       "log-in: /home/quvo/etc/Partial lacks entries; disabled log-ins: demo, mfrs, first-use\n"},
+      {kSecretsFile, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LoginSecrets::Load(c.file), c.loads);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, c.line);
+    for (const char* value : {"0000000000", "salt", kServicePassword, kDemoPassword}) {
+      EXPECT_EQ(err.find(value), std::string::npos) << value;
+    }
+  }
+  EXPECT_EQ(LoginSecrets::Disabled(), "");
 }
 
 }  // namespace

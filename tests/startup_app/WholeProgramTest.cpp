@@ -3,8 +3,10 @@
 // stand-in on loopback and the FIFOs: start-up completes and shows the log-in
 // screen with the status bar, the journal holds the start-up commands in
 // order, the start timer's board query follows, the power board is asked once
-// a second, and the power key shuts the instrument down.
+// a second, and the power key shuts the instrument down until the board cuts
+// the power.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +64,8 @@ class WholeProgram : public ::testing::Test {
     board_.Start();
     power_.SetStatus(0x20, 0x24);
     power_.SetPowerOffRefusals(1);
+    // As the board does once it has acknowledged the power-off.
+    power_.SetPowerCut(500);
     ASSERT_TRUE(power_.Start());
     ASSERT_TRUE(service_.Start());
     setenv("QUVO_CMD_PORT", std::to_string(service_.Port()).c_str(), 1);
@@ -80,17 +84,29 @@ class WholeProgram : public ::testing::Test {
     pid_ = fork();
     ASSERT_GE(pid_, 0);
     if (pid_ == 0) {
+      // The program's diagnostics, for the test to read.
+      int err = open(root_.Path("/tmp/program.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      if (err >= 0) dup2(err, 2);
       execl(QUVO_APP_PATH, QUVO_APP_PATH, static_cast<char*>(nullptr));
       _exit(127);
     }
   }
-  bool Alive() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
+  bool Alive() {
+    if (pid_ <= 0) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == 0) return true;
+    // Reaped: remembered, and never signalled again.
+    status_ = status;
+    pid_ = -1;
+    return false;
+  }
 
   quvo_test::TempRoot root_{true};
   boardsim::BoardSim board_;
   powersim::PowerSim power_;
   quvo_test::CmdService service_;
   pid_t pid_ = -1;
+  int status_ = 0;
 };
 
 TEST_F(WholeProgram, StartsUpShowsTheLogInScreenAndShutsDownOnThePowerKey) {
@@ -110,6 +126,13 @@ TEST_F(WholeProgram, StartsUpShowsTheLogInScreenAndShutsDownOnThePowerKey) {
                                 "cp -rf /home/quvo/etc/TempData.xml /home/quvo/data/TempData.xml",
                                 "cp -rf /home/quvo/etc/SampleData.xml /home/quvo/data/SampleData.xml"}))
       << ::testing::PrintToString(journal);
+  // The tree ships without built-in secrets: start-up names what that
+  // disables, once.
+  const std::string err = root_.Read("/tmp/program.err");
+  const std::string disabled =
+      "log-in: /home/quvo/etc/LoginSecrets is missing; disabled log-ins: demo, service, mfrs, first-use\n";
+  EXPECT_NE(err.find(disabled), std::string::npos) << err;
+  EXPECT_EQ(err.find(disabled), err.rfind(disabled)) << err;
   std::string settings = root_.Read("/home/quvo/data/SysSetup.xml");
   EXPECT_NE(settings.find("<OperatorID>-1</OperatorID>"), std::string::npos);
   EXPECT_NE(settings.find("<LoginEnable>0</LoginEnable>"), std::string::npos);
@@ -152,11 +175,13 @@ TEST_F(WholeProgram, StartsUpShowsTheLogInScreenAndShutsDownOnThePowerKey) {
   EXPECT_EQ(std::vector<std::string>(journal.end() - 3, journal.end()),
             (std::vector<std::string>{"sync", "pkill cupsd", "umount -a"}));
   EXPECT_EQ(root_.Read("/sys/class/leds/SND_CTRL/brightness"), "0");
-  // Recorded only: nothing was unmounted, and under a root the wait for the
-  // power cut returns, so the program is still there.
-  Sleep(300);
-  EXPECT_TRUE(Alive());
   EXPECT_EQ(power_.Count(0xD3), 2);
+  // Recorded only, nothing was unmounted; then the board cuts the power and
+  // the program is gone.
+  const pid_t program = pid_;
+  ASSERT_TRUE(Within(5000, [&] { return !Alive(); })) << "the power cut did not end the program";
+  EXPECT_EQ(power_.PowerCutPid(), program);
+  EXPECT_TRUE(WIFSIGNALED(status_) && WTERMSIG(status_) == SIGKILL);
 }
 
 }  // namespace

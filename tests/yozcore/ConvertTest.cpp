@@ -106,3 +106,39 @@ TEST(YozBufQueue, WrapsAroundInOrder) {
   ASSERT_TRUE(q.SetCapacity(4));
   EXPECT_EQ(q.Size(), 0u);
 }
+
+TEST(YozConvert, XmlAndPrintableTexts) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool xml, printable;
+    const char* shown;  // ToPrintableText
+  } cases[] = {
+      {"empty", "", true, true, ""},
+      {"ASCII", "Lot 7<&>", true, true, "Lot 7<&>"},
+      {"two-byte", "\xC3\xA9", true, true, "\xC3\xA9"},
+      {"CJK", "\xE4\xB8\xAD", true, true, "\xE4\xB8\xAD"},
+      {"four-byte", "\xF0\x9F\x98\x80", true, true, "\xF0\x9F\x98\x80"},
+      {"tab and breaks", "a\tb\r\n", true, false, "a09b0D0A"},
+      {"DEL", "\x7F", true, false, "7F"},
+      {"C1 control", "\xC2\x85", true, false, "C285"},
+      {"lone F0", "\xF0", false, false, "F0"},
+      {"F0 before markup", "\xF0</a>", false, false, "F0</a>"},
+      {"cut", "\xE4\xB8", false, false, "E4B8"},
+      {"continuation", "\x80\xBF", false, false, "80BF"},
+      {"overlong", "\xC0\xAF", false, false, "C0AF"},
+      {"surrogate", "\xED\xA0\x80", false, false, "EDA080"},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", false, false, "F4908080"},
+      {"U+FFFE", "\xEF\xBF\xBE", false, false, "EFBFBE"},
+      {"U+FFFF", "\xEF\xBF\xBF", false, false, "EFBFBF"},
+      {"F8", "\xF8\x88\x80\x80\x80", false, false, "F888808080"},
+      {"NUL", std::string("\0", 1), false, false, "00"},
+      {"mixed", "A\xF0\xC3\xA9" "B", false, false, "AF0\xC3\xA9" "B"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsXmlText(c.text), c.xml) << c.what;
+    EXPECT_EQ(IsPrintableText(c.text), c.printable) << c.what;
+    EXPECT_EQ(ToPrintableText(c.text), c.shown) << c.what;
+    EXPECT_TRUE(IsPrintableText(ToPrintableText(c.text))) << c.what;
+  }
+}

@@ -4,9 +4,11 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
+#include "CFdEventHandle.h"
 #include "CYozLinkList.h"
 #include "CYozSingleton.h"
 #include "CYozThread.h"
@@ -158,4 +160,56 @@ TEST(YozThreadMutex, RecursiveAndTry) {
   EXPECT_EQ(rw.Unlock(), 0);
   EXPECT_EQ(rw.TryWRLock(), 0);
   EXPECT_EQ(rw.Unlock(), 0);
+}
+
+namespace {
+std::atomic<int> g_watched{0};
+void CountAndDrain(int fd, void*) {
+  char buf[64];
+  while (read(fd, buf, sizeof buf) > 0) {
+  }
+  g_watched.fetch_add(1);
+}
+}  // namespace
+
+// The only watcher of this program: no bus runs here.
+TEST(YozWatcher, SleepsWhenIdleAndWakesForEveryChange) {
+  YOZ::CFdEventHandle watcher;
+  ASSERT_EQ(watcher.StartThread(), 0);
+  for (int i = 0; i < 2000 && watcher.GetThreadState() != 1; ++i) usleep(1000);
+  usleep(20000);
+  // Idle: the loop waits, it does not poll (it made thousands of passes in
+  // this time when it polled every 100 microseconds).
+  unsigned long before = YOZ::CFdEventHandle::GetPassCount();
+  usleep(300000);
+  EXPECT_LE(YOZ::CFdEventHandle::GetPassCount() - before, 3u);
+
+  // An entry added while the watcher waits is watched at once.
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  fcntl(p[0], F_SETFL, fcntl(p[0], F_GETFL, 0) | O_NONBLOCK);
+  ASSERT_TRUE(YOZ::CFdEventHandle::AddFd(p[0], CountAndDrain, nullptr));
+  ASSERT_EQ(write(p[1], "x", 1), 1);
+  for (int i = 0; i < 5000 && g_watched.load() == 0; ++i) usleep(1000);
+  EXPECT_EQ(g_watched.load(), 1);
+  // A second byte after the quiet time is served as well.
+  usleep(50000);
+  ASSERT_EQ(write(p[1], "y", 1), 1);
+  for (int i = 0; i < 5000 && g_watched.load() == 1; ++i) usleep(1000);
+  EXPECT_EQ(g_watched.load(), 2);
+
+  // A removed entry is not served any more.
+  YOZ::CFdEventHandle::RemoveFd(p[0]);
+  ASSERT_EQ(write(p[1], "z", 1), 1);
+  usleep(50000);
+  EXPECT_EQ(g_watched.load(), 2);
+  before = YOZ::CFdEventHandle::GetPassCount();
+  usleep(200000);
+  EXPECT_LE(YOZ::CFdEventHandle::GetPassCount() - before, 3u) << "a removed ready entry must not keep it awake";
+
+  // The exit task wakes it too.
+  EXPECT_EQ(watcher.StopThread(), 0);
+  EXPECT_EQ(watcher.GetThreadState(), 2);
+  close(p[0]);
+  close(p[1]);
 }

@@ -1,12 +1,20 @@
 #include "CalverDatabase.h"
 
+#include "Reports.h"
+
 namespace database {
 
 CalverDatabase* CalverDatabase::self = nullptr;
+QCReport* CalverDatabase::cCalver = nullptr;
 
-CalverDatabase::CalverDatabase() { self = this; }
+CalverDatabase::CalverDatabase() {
+  self = this;
+  cCalver = new QCReport();
+}
 
 CalverDatabase::~CalverDatabase() {
+  delete cCalver;
+  cCalver = nullptr;
   if (self == this) self = nullptr;
 }
 

@@ -5,15 +5,19 @@
 #include "DataAbstract.h"
 
 class Fl_Widget;
+class QCReport;
 
 namespace database {
 
 class CalverDatabase : public DataAbstract {
  public:
-  // Sets self; the store lives as long as the database menu object.
+  // Sets self and makes the print report; the store lives as long as the
+  // database menu object.
   CalverDatabase();
   ~CalverDatabase() override;
   static CalverDatabase* self;
+  // The store's print report with its packs.
+  static QCReport* cCalver;
 
   static void calver_statistic_cb(Fl_Widget* widget, void* data);
   static void calver_print_cb(Fl_Widget* widget, void* data);

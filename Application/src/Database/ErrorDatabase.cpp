@@ -1,12 +1,20 @@
 #include "ErrorDatabase.h"
 
+#include "Reports.h"
+
 namespace database {
 
 ErrorDatabase* ErrorDatabase::self = nullptr;
+SimulatorReport* ErrorDatabase::cError = nullptr;
 
-ErrorDatabase::ErrorDatabase() { self = this; }
+ErrorDatabase::ErrorDatabase() {
+  self = this;
+  cError = new SimulatorReport();
+}
 
 ErrorDatabase::~ErrorDatabase() {
+  delete cError;
+  cError = nullptr;
   if (self == this) self = nullptr;
 }
 

@@ -5,15 +5,19 @@
 #include "DataAbstract.h"
 
 class Fl_Widget;
+class SimulatorReport;
 
 namespace database {
 
 class ErrorDatabase : public DataAbstract {
  public:
-  // Sets self; the store lives as long as the database menu object.
+  // Sets self and makes the print report; the store lives as long as the
+  // database menu object.
   ErrorDatabase();
   ~ErrorDatabase() override;
   static ErrorDatabase* self;
+  // The store's print report with its packs.
+  static SimulatorReport* cError;
 
   static void Error_statistic_cb(Fl_Widget* widget, void* data);
   static void Error_print_cb(Fl_Widget* widget, void* data);

@@ -1,12 +1,20 @@
 #include "LiquidCtlDatabase.h"
 
+#include "Reports.h"
+
 namespace database {
 
 LiquidCtlDatabase* LiquidCtlDatabase::self = nullptr;
+QCReport* LiquidCtlDatabase::cLiquid = nullptr;
 
-LiquidCtlDatabase::LiquidCtlDatabase() { self = this; }
+LiquidCtlDatabase::LiquidCtlDatabase() {
+  self = this;
+  cLiquid = new QCReport();
+}
 
 LiquidCtlDatabase::~LiquidCtlDatabase() {
+  delete cLiquid;
+  cLiquid = nullptr;
   if (self == this) self = nullptr;
 }
 

@@ -5,15 +5,19 @@
 #include "DataAbstract.h"
 
 class Fl_Widget;
+class QCReport;
 
 namespace database {
 
 class LiquidCtlDatabase : public DataAbstract {
  public:
-  // Sets self; the store lives as long as the database menu object.
+  // Sets self and makes the print report; the store lives as long as the
+  // database menu object.
   LiquidCtlDatabase();
   ~LiquidCtlDatabase() override;
   static LiquidCtlDatabase* self;
+  // The store's print report with its packs.
+  static QCReport* cLiquid;
 
   static void liquidCtl_statistic_cb(Fl_Widget* widget, void* data);
   static void liquidCtl_print_cb(Fl_Widget* widget, void* data);

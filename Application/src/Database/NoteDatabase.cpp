@@ -6,15 +6,22 @@
 
 #include "CSqlite3DB.h"
 #include "CYozSingleton.h"
+#include "Reports.h"
 #include "XmlDocuments.h"
 
 namespace database {
 
 NoteDatabase* NoteDatabase::self = nullptr;
+SimulatorReport* NoteDatabase::cNote = nullptr;
 
-NoteDatabase::NoteDatabase() { self = this; }
+NoteDatabase::NoteDatabase() {
+  self = this;
+  cNote = new SimulatorReport();
+}
 
 NoteDatabase::~NoteDatabase() {
+  delete cNote;
+  cNote = nullptr;
   if (self == this) self = nullptr;
 }
 

@@ -8,6 +8,7 @@
 #include "CSqlite3DB.h"
 #include "CYozSingleton.h"
 #include "MeasureCommon.h"
+#include "Reports.h"
 #include "XmlDocuments.h"
 
 namespace database {
@@ -28,10 +29,13 @@ YOZ::CSqlite3Table ByAccession(const char* sql, const std::string& accession) {
 
 PatientDatDatabase::PatientDatDatabase() {
   self = this;
+  cSample = new SampleReport();
   EnsurePatientIndexes();
 }
 
 PatientDatDatabase::~PatientDatDatabase() {
+  delete cSample;
+  cSample = nullptr;
   if (self == this) self = nullptr;
 }
 

@@ -1,12 +1,20 @@
 #include "ProficiencyDatabase.h"
 
+#include "Reports.h"
+
 namespace database {
 
 ProficiencyDatabase* ProficiencyDatabase::self = nullptr;
+QCReport* ProficiencyDatabase::cProficiency = nullptr;
 
-ProficiencyDatabase::ProficiencyDatabase() { self = this; }
+ProficiencyDatabase::ProficiencyDatabase() {
+  self = this;
+  cProficiency = new QCReport();
+}
 
 ProficiencyDatabase::~ProficiencyDatabase() {
+  delete cProficiency;
+  cProficiency = nullptr;
   if (self == this) self = nullptr;
 }
 

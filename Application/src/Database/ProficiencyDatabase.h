@@ -5,15 +5,19 @@
 #include "DataAbstract.h"
 
 class Fl_Widget;
+class QCReport;
 
 namespace database {
 
 class ProficiencyDatabase : public DataAbstract {
  public:
-  // Sets self; the store lives as long as the database menu object.
+  // Sets self and makes the print report; the store lives as long as the
+  // database menu object.
   ProficiencyDatabase();
   ~ProficiencyDatabase() override;
   static ProficiencyDatabase* self;
+  // The store's print report with its packs.
+  static QCReport* cProficiency;
 
   static void proficiency_search_cb(Fl_Widget* widget, void* data);
   static void proficiency_search_up_cb(Fl_Widget* widget, void* data);

@@ -1,12 +1,20 @@
 #include "SimulatorDatabase.h"
 
+#include "Reports.h"
+
 namespace database {
 
 SimulatorDatabase* SimulatorDatabase::self = nullptr;
+SimulatorReport* SimulatorDatabase::cSimulator = nullptr;
 
-SimulatorDatabase::SimulatorDatabase() { self = this; }
+SimulatorDatabase::SimulatorDatabase() {
+  self = this;
+  cSimulator = new SimulatorReport();
+}
 
 SimulatorDatabase::~SimulatorDatabase() {
+  delete cSimulator;
+  cSimulator = nullptr;
   if (self == this) self = nullptr;
 }
 

@@ -5,15 +5,19 @@
 #include "DataAbstract.h"
 
 class Fl_Widget;
+class SimulatorReport;
 
 namespace database {
 
 class SimulatorDatabase : public DataAbstract {
  public:
-  // Sets self; the store lives as long as the database menu object.
+  // Sets self and makes the print report; the store lives as long as the
+  // database menu object.
   SimulatorDatabase();
   ~SimulatorDatabase() override;
   static SimulatorDatabase* self;
+  // The store's print report with its packs.
+  static SimulatorReport* cSimulator;
 
   static void Simulator_search_cb(Fl_Widget* widget, void* data);
   static void Simulator_search(Fl_Widget* widget, void* data);

@@ -1,20 +1,50 @@
-// The network layer's configuration getters and the link-state flags that the
-// status bar, the status clock, the wait box and the workflows read. The flags
-// are plain words shared by the GUI thread and the network thread; no lock is
-// taken for them.
+// The network configuration and socket layer of the data-manager link: which
+// transport carries the link (wired LAN or the Wi-Fi module), which connection
+// kind and record protocol the settings choose, the four configured addresses,
+// one socket interface over both transports, the heartbeat, the link state and
+// the link flags.
+//
+// The flags are shared by the network thread, the GUI thread (status bar, clock
+// timers, settings pages) and the device threads. Each is an atomic value read
+// and written whole; no lock spans several of them.
 #pragma once
 
-// 1 while the data-manager link shows as connected.
-extern int socket_connect_icon_status;
-// 1 while a poll of the open socket is pending or a transfer runs.
-extern int socket_transmit_status;
-// 1 while data is being received.
-extern int socket_recv_status;
+#include <netinet/in.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
 
 class Fl_Widget;
+class NetWifiModule;
+
+// Descriptor of the kept-open data-manager socket (connection kind 1); -1 none.
+extern std::atomic<int> socket_connect_attribute;
+// 1 while a receive on the kept-open socket or a record transfer is under way.
+extern std::atomic<int> socket_recv_status;
+// 1 while a receive poll is queued, a kept-open connection is being set up or a
+// record transfer runs.
+extern std::atomic<int> socket_transmit_status;
+// 1 while the kept-open socket is connected and usable for HL7 records.
+extern std::atomic<int> socket_connect_status;
+// 1 while the status bar shows the data-manager link as connected.
+extern std::atomic<int> socket_connect_icon_status;
+// Receive buffer of the kept-open socket: up to 1000 bytes and a zero byte.
+extern unsigned char socket_tmp_buff[1001];
+// Descriptor of "/dev/spidev1.0" for the cable-link query; -1 not open.
+extern std::atomic<int> socket_dev_fd;
+// Byte count of the last delivery of the RS9113 receive callback.
+extern std::atomic<int> g_tcp_recv_length;
+// 1 = a delivery is waiting (also armed by a failed heartbeat).
+extern std::atomic<int> g_tcp_recv_flag;
+
+// Cable-link word request of the board's driver on "/dev/spidev1.0".
+enum { NET_CABLE_LINK_REQUEST = 0x80123408u };
 
 class NetConfig {
  public:
+  virtual ~NetConfig() {}
+
   // The Wi-Fi tab of the network screen, reached by name from its screen file.
   static void wifi_scan_cb(Fl_Widget* widget, void* data);
   static void wifi_select_cb(Fl_Widget* widget, void* data);
@@ -28,15 +58,150 @@ class NetConfig {
   // Record protocol of "Communications|format": 2 HL7 (option 1), else 1 the
   // data-manager file protocol.
   static int GetSocketProtocol();
+  // Freezes the transport for the network thread's kept-open link; an
+  // unreadable setting keeps the frozen value.
+  static void EnterLockSocketMode();
+  static int GetLockSocketMode();
 
-  // 1 once the Wi-Fi module has joined its network.
-  static unsigned char wifi_Connect_OK;
-  // The same flag under the name the status bar's poll reads.
-  static unsigned char& Wifi_Join_OK;
-  // True while the data-manager server link is up.
-  static bool Net_DM_OK;
+  // The configured addresses as dotted text, octet by octet from the settings;
+  // a missing octet key takes the default address's octet, an empty one stays
+  // empty.
+  static std::string GetLocalIPSet(std::string& p1, std::string& p2, std::string& p3, std::string& p4);
+  static std::string GetMaskSet(std::string& p1, std::string& p2, std::string& p3, std::string& p4);
+  static std::string GetGatewaySet(std::string& p1, std::string& p2, std::string& p3, std::string& p4);
+  static std::string GetDMIPSet(std::string& p1, std::string& p2, std::string& p3, std::string& p4);
+  static std::string GetLocalIPSet();
+  static std::string GetDMIPSet();
+  // The data-manager server's port ("Net|DMIP|Port", 8000 when unreadable).
+  static int GetDMPort();
+  // True for four decimal octets 0..255 joined by "." and nothing else.
+  static bool IsDottedIPv4(const std::string& text);
+
+  // The socket interface. The forms without a transport take GetSocketMode();
+  // the network thread passes GetLockSocketMode(). Handles are plain ints.
+  static int SocketCreate(int domain, int type, int protocol);
+  static int SocketCreate(int domain, int type, int protocol, int transport);
+  static int SocketSetOpt(int handle, int option, int seconds);
+  static int SocketSetOpt(int handle, int option, int seconds, int transport);
+  static int SetServerIP(const char* address, int port);
+  static int SetServerIP(const char* address, int port, int transport);
+  static int SetServerIP_wifi(const char* address, int port);
+  static int SocketConnect(int handle);
+  static int SocketConnect(int handle, int transport);
+  static int SocketSend(int handle, const void* data, int length, int flags);
+  static int SocketRecv(int handle, void* buffer, int length, unsigned int flags, int timeout);
+  static int SocketRecv_wifi(int handle, void* buffer, int length, unsigned int flags, int timeout);
+  static int SocketClose(int handle);
+  static int SocketClose(int handle, int transport);
+
+  // Three spaces on the socket: 3 sent, -1 failed (the link is then marked down).
+  static int SendHeartPack(int handle);
+  // The cable-link word: 0 link up. A missing node counts as up.
+  static int GetNetworkLinkStatus();
+  // 0 the link of the frozen transport is usable, -1 not.
+  static int GetNetworkStatus();
+  // 1 the server accepts a connection, 0 not, -1 the probe could not be made.
+  static int QueryConnectDM(char* interface);
+  static void SetNetStatusToUp();
+  static void SetNetStatusToDown();
+  static void SetWifiStatusToRemove();
+  // Called by the Wi-Fi driver inside its task pump with one delivery.
+  static void wifi_9113_socket_async_recive_callback(unsigned int socket, unsigned char* data,
+                                                     unsigned int length, unsigned int remoteAddress,
+                                                     unsigned short port);
+
+  // Wi-Fi module control, over the module interface (NetWifiModule). With no
+  // module they fail: probe "UNKNOW", joins, queries and sends -1.
+  static void wifi_module_probe();
+  static int wifi_module_init();
+  static int wifi_scan();
+  static int QueryWIFIConnect();
+  static int WIFIDisConnect();
+  static int SetWIFILocalIP(std::string address, std::string mask);
+  static int SetWIFILobalIP_InAutoConnect();
+  static void wifi_enter_pwrsave();
+  static void wifi_quit_pwrsave();
+  // Refreshes the Wi-Fi tab's labels when the tab is shown.
+  static void wifi_connect_label();
+  // The fitted module (null: none); the caller keeps ownership.
+  static void SetWifiModule(NetWifiModule* module);
+  static NetWifiModule* GetWifiModule();
+  // wifi_module under its lock; "RS9113" selects the newer module's paths.
+  static std::string GetWifiModuleName();
+  static void SetWifiModuleName(const std::string& name);
+  static bool IsRS9113();
+
+  // The address-conflict check of the wired address: 1 another host answers
+  // for target, else 0. The prober can be replaced (the ARP probe, tests).
+  using ConflictProber = int (*)(const std::string& source, const std::string& target);
+  static int QueryIPConflict(std::string source, std::string target);
+  static void SetConflictProber(ConflictProber prober);
+
+  static std::atomic<int> _m_iMode;
+  static std::atomic<int> _m_iType;
+  static std::atomic<int> _m_iProtocol;
+  static std::atomic<int> _m_lockMode;
+  static std::string wifi_module;
+  // 1 while the Wi-Fi module is initialised.
+  static std::atomic<unsigned char> Wifi_Module_Status;
+  // 1 while the module is joined to an access point (the module's join state).
+  static std::atomic<unsigned char> Wifi_Join_OK;
+  // 1 once the network thread joined Wi-Fi (by hand or automatically); the
+  // clock reads it.
+  static std::atomic<unsigned char> wifi_Connect_OK;
+  // 1 while the data-manager server link is up.
+  static std::atomic<unsigned char> Net_DM_OK;
+  // 1 while the server is believed reachable.
+  static std::atomic<int> DMS_Status;
+  // 1 once the network thread has set up the kept-open socket.
+  static std::atomic<unsigned char> Net_SocketCreateSW;
+  static std::atomic<unsigned char> Net_SocketStatus;
   // A transfer of all records requested by the data-manager server runs.
-  static bool Net_DMS_Auto_Status;
+  static std::atomic<unsigned char> Net_DMS_Auto_Status;
   // Set by the wait box when a transfer's closing message arrives.
-  static bool Net_Auto_Transmit;
+  static std::atomic<unsigned char> Net_Auto_Transmit;
+  static std::atomic<int> iAuto_WIFI;
+  // 1 when the last conflict probe found the fixed address free.
+  static std::atomic<unsigned char> Net_LAN_QUERY;
+  static std::atomic<int> fd_lan;
+  static std::atomic<int> fd_wifi;
+
+ private:
+  static bool _AllowedServer(const in_addr& address);
+  static int _WifiRecv(int handle, void* buffer, int length, unsigned int flags, int polls);
+
+  static std::mutex _m_addrMutex;  // guards saddr
+  static sockaddr_in saddr;
+};
+
+// The Wi-Fi module as the socket layer and the Wi-Fi control drive it: one
+// interface over both module generations and their driver kits. The driver has
+// no lock of its own; NetConfig serialises every call to it.
+class NetWifiModule {
+ public:
+  virtual ~NetWifiModule() {}
+  // "RS9113", "RS9110" or "UNKNOW".
+  virtual std::string Probe() = 0;
+  // (Re)starts the module: 0 or -1.
+  virtual int Start() = 0;
+  // Scan for access points: 0 done.
+  virtual int Scan() = 0;
+  // 0 joined, -1 not joined, -4 or -5 the older module's status query failed.
+  virtual int QueryConnect() = 0;
+  virtual int Disconnect() = 0;
+  // Joins the chosen network (automatic: the stored one) and sets the module's
+  // address: 0 or -1.
+  virtual int Join(bool automatic) = 0;
+  virtual int SocketCreate(int domain, int type, int protocol) = 0;
+  virtual int SetServer(const char* address, int port, int localPort) = 0;
+  virtual int Connect(int handle) = 0;
+  virtual int Send(int handle, const void* data, int length, int flags) = 0;
+  // The older module's receive with its poll budget.
+  virtual int Receive(int handle, void* buffer, int length, unsigned int flags, int polls) = 0;
+  virtual int Close(int handle) = 0;
+  // One pass of the RS9113 driver's task pump; deliveries arrive through
+  // NetConfig::wifi_9113_socket_async_recive_callback.
+  virtual void DriverTask() {}
+  virtual void EnterPowerSave() {}
+  virtual void QuitPowerSave() {}
 };

@@ -2,14 +2,38 @@
 // Its screen buttons are reached by name from the screen files.
 #pragma once
 
+#include <string>
+
 class Fl_Widget;
 
 namespace function {
 
+// The SIGPIPE handler: a write to a connection the peer has closed then fails
+// with an error in the caller instead of ending the process.
+void Print(int signal);
+
 class ConfigFunction {
  public:
-  // Applies the stored settings at start, before the screens exist.
+  // Applies the stored volume, brightness and printer choice, makes the process
+  // survive writes to broken connections, starts the network thread and brings
+  // up the chosen transport. Once at start, before the screens exist.
   static void config_init();
+  // Stored volume option to the mixer: 0, 60, 80, 100; above 3 mute.
+  static void _set_volume();
+  // Stored brightness ("PowerSetup|BackLightMode", 20 when missing) to the display.
+  static void _set_backlight();
+  static void set_lcd_brightness_level(int level);
+  // "Printer|USBPrinter" not 0: the USB printer, else the thermal printer.
+  static void _SetPrinterType();
+  // Loads the language file of "System|Language" and sets the default font.
+  static void _set_language();
+  // The ten language file stems by option index, and the file of an index
+  // ("/home/quvo/etc/Ch.xml" outside the table).
+  static const char* const kLanguageStems[10];
+  static std::string LanguageFile(int index);
+  // Reads an option index where an absent or empty "CurrentOption" counts as
+  // unreadable (the store alone would report option 0); false leaves index.
+  static bool ReadChosenOption(const std::string& key, int& index);
   static void power_config_up(Fl_Widget* widget, void* data);
   static void calibration_change_cb(Fl_Widget* widget, void* data);
   static void print_save_cb(Fl_Widget* widget, void* data);

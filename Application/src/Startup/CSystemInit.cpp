@@ -63,8 +63,6 @@ const char* const kPatientFieldsOff[] = {"HbType", "PunctureSite", "Bypass", "O2
                                          "CPAP", "BiLevelPressure", "PIP", "VentMode"};
 const char* const kPatientFirstGroup[] = {"OperatorID", "PatientID", "Sex", "Temperature", "tHb", "FIO2",
                                           "RQ", "SampleID", "DateOfBirth", "MCHC", "AnimalType"};
-const char* const kLanguages[] = {"Ch", "En", "French", "German", "Italian",
-                                  "Russian", "Spanish", "Portuguese", "Turkish", "Polish"};
 const char* const kSerialCounters[] = {"Accession|Sample", "Accession|Calver", "Accession|LiquidControl",
                                        "Accession|Proficiency", "Accession|Simulator", "Accession|Error",
                                        "Accession|Note"};
@@ -338,17 +336,8 @@ void CSystemInit::CheckMac() {
 // Language
 
 void CSystemInit::LanguageInit() {
-  int index = 1;
-  SysSetup* setup = YOZ::CYozSingleton<SysSetup>::Instance();
-  // The store reads a missing attribute as an empty text (index 0); a list
-  // without a chosen option means English.
-  std::string chosen;
-  if (setup->GetStringAttribute("System|Language", "CurrentOption", chosen) && !chosen.empty())
-    setup->GetCurOptIndex("System|Language", index);
-  std::string file = "/home/quvo/etc/Ch.xml";
-  if (index >= 0 && index <= 9) file = std::string(kEtcDir) + kLanguages[index] + ".xml";
-  YOZ::CLanguageManager::LoadString(file, "", '/');
-  YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->SetDefaultFont(YOZ::FONT_YAHEI);
+  // Start-up loads the language as the system page does when it changes.
+  function::ConfigFunction::_set_language();
 }
 
 void CSystemInit::CallBackRegister() {

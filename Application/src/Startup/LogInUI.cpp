@@ -47,6 +47,7 @@ enum {
 };
 
 const char kLoginScreen[] = "/home/quvo/etc/MainLogin.xml";
+const char kFirstUseScreen[] = "/home/quvo/etc/FirstLogin.xml";
 const char kMainScreen[] = "/home/quvo/etc/GUIxml/Sample/MainUI.xml";
 const char kDemoMainScreen[] = "/home/quvo/etc/GUIxml/Demo/SampleDemo/MainUIDemo.xml";
 const char kNetworkScript[] = "/home/quvo/data/netconf";
@@ -84,7 +85,7 @@ LogInUI::LogInUI(int, int, int, int, const char*) {
   _write_logged_out();
   cur_opr.clear();
   _wipe(cur_pas);
-  UIManager::load_new_ui(kLoginScreen);
+  UIManager::load_new_ui(_first_use_pending() ? kFirstUseScreen : kLoginScreen);
   usleep(2000);
 }
 
@@ -100,6 +101,14 @@ void LogInUI::_load_swipe_operator(char* text, int length) {
   MwInput* field = FieldOf<MwInput>(window::win, 0);
   if (!field) return;
   field->value(std::string(text, strnlen(text, static_cast<size_t>(length))).c_str());
+}
+
+bool LogInUI::_first_use_pending() {
+  // A settings file without the key is not asked for the code: the first-use
+  // log-in could not record that it happened, and would be asked for forever.
+  int done = 1;
+  if (!YOZ::CYozSingleton<SysSetup>::Instance()->GetNumericalNodeValue<int>("Security|Login|LoginInit", done)) return false;
+  return done != 1;
 }
 
 void LogInUI::get_current_opr(std::string& out) { out = cur_opr; }

@@ -15,7 +15,8 @@ namespace widget {
 class LogInUI : public YOZ::CYozThreadDev {
  public:
   // Geometry and label are not used. Writes the logged-out keys and puts up the
-  // log-in screen through the screen switcher, which must exist.
+  // log-in screen through the screen switcher, which must exist; until the
+  // first-use code has been entered once, the first-use screen instead.
   LogInUI(int x, int y, int w, int h, const char* label = nullptr);
   ~LogInUI() override;
   void ThreadMessageHandle(YOZ::CYozMessage* message) override;
@@ -33,6 +34,9 @@ class LogInUI : public YOZ::CYozThreadDev {
   // measuring-board link stamp and decide with it.
   static void get_current_opr(std::string& out);
   static bool demo_judge();
+  // "Security|Login|LoginInit" reads and is not 1: the first-use log-in has
+  // not happened yet.
+  static bool _first_use_pending();
   // 1 to 16 ASCII letters or digits.
   static bool _operator_id_valid(const char* id);
   // The credential check of the log-in screen: 1 logged in, 0 not.

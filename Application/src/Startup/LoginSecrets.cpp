@@ -197,12 +197,33 @@ void LoginSecrets::Clear() {
   s_loaded = false;
 }
 
+std::string LoginSecrets::Disabled() {
+  std::string names;
+  for (int k = 0; k < kKinds; ++k) {
+    if (s_entries[k].present) continue;
+    if (!names.empty()) names += ", ";
+    names += kNames[k];
+  }
+  return names;
+}
+
+namespace {
+
+// One line naming what is disabled (names only, never a value), so an
+// instrument shipped without provisioning is noticed at start-up.
+void ReportDisabled(const std::string& logical, const char* why, const std::string& names) {
+  if (names.empty()) return;
+  std::fprintf(stderr, "log-in: %s %s; disabled log-ins: %s\n", logical.c_str(), why, names.c_str());
+}
+
+}  // namespace
+
 bool LoginSecrets::Load(const std::string& logical) {
   Clear();
   s_loaded = true;  // a missing file is not read again at every attempt
   struct stat st;
   if (host::Stat(logical, &st) != 0) {
-    std::fprintf(stderr, "log-in: no provisioning file; built-in accounts are disabled\n");
+    ReportDisabled(logical, "is missing", Disabled());
     return false;
   }
   if (st.st_mode & 077) {
@@ -210,7 +231,10 @@ bool LoginSecrets::Load(const std::string& logical) {
     if (!path.empty()) chmod(path.c_str(), 0600);
   }
   std::string text;
-  if (!host::ReadFile(logical, &text)) return false;
+  if (!host::ReadFile(logical, &text)) {
+    ReportDisabled(logical, "cannot be read", Disabled());
+    return false;
+  }
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
@@ -229,6 +253,7 @@ bool LoginSecrets::Load(const std::string& logical) {
     }
   }
   Wipe(text);
+  ReportDisabled(logical, "lacks entries", Disabled());
   return true;
 }
 

@@ -20,10 +20,14 @@ class LoginSecrets {
 
   // Loads the entries; a file more open than owner read/write is tightened to
   // 0600 first. False when it cannot be read; entries it lacks stay disabled.
+  // Whatever stays disabled is named in one line on standard error.
   static bool Load(const std::string& logical = kDefaultFile);
   // Forgets every entry (they count as never matching).
   static void Clear();
   static bool Loaded() { return s_loaded; }
+  // The names of the entries not provisioned ("demo, service, ..."), "" when
+  // every one is.
+  static std::string Disabled();
 
   // True when the typed text is the provisioned secret of the kind. A kind
   // without an entry never matches. Loads the default file on first use.

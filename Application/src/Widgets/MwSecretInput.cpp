@@ -10,7 +10,7 @@
 namespace widget {
 
 MwSecretInput::MwSecretInput(int x, int y, int w, int h, const char* label)
-    : Fl_Secret_Input(x, y, w, h, nullptr), _input(this), _changed_cb(nullptr) {
+    : GuardedSecretInput(x, y, w, h, nullptr), _input(this), _changed_cb(nullptr) {
   callback(secret_kb_cb, this);
   if (label != nullptr) copy_label(label);
 }
@@ -20,7 +20,7 @@ int MwSecretInput::handle(int event) {
     secret_kb_cb(_input, this);
     return 1;
   }
-  return Fl_Input::handle(event);
+  return GuardedSecretInput::handle(event);
 }
 
 void MwSecretInput::secret_kb_cb(Fl_Widget*, void* data) {

@@ -2,11 +2,11 @@
 // secret mode, titled "Password", when the finger is lifted.
 #pragma once
 
-#include <FL/Fl_Secret_Input.H>
+#include "GuardedSecretInput.h"
 
 namespace widget {
 
-class MwSecretInput : public Fl_Secret_Input {
+class MwSecretInput : public GuardedSecretInput {
  public:
   MwSecretInput(int x, int y, int w, int h, const char* label = nullptr);
 

@@ -1,7 +1,6 @@
 #include "SoftKeyBoard.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Secret_Input.H>
 
 #include <cstring>
 #include <new>
@@ -9,6 +8,7 @@
 #include "CFontManager.h"
 #include "CLanguageManager.h"
 #include "CYozSingleton.h"
+#include "GuardedSecretInput.h"
 #include "QuvoPngLoad.h"
 
 Fl_PNG_Image* pKeyUp = nullptr;
@@ -157,7 +157,7 @@ void SoftKeyBoard::_SetupClient(std::string title, int secret) {
   _panel_frame->box(FL_ROUNDED_FRAME);
 
   if (secret == 1) {
-    _input = new Fl_Secret_Input(20, 47, 440, 50);
+    _input = new widget::GuardedSecretInput(20, 47, 440, 50);
   } else {
     _input = new Fl_Input(20, 47, 440, 50);
   }

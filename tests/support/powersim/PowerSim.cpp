@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -115,6 +117,16 @@ void PowerSim::SetPowerOffRefusals(int n) {
   powerOffRefusals_ = n;
 }
 
+void PowerSim::SetPowerCut(int ms) {
+  std::lock_guard<std::mutex> l(mu_);
+  powerCutMs_ = ms;
+}
+
+int PowerSim::PowerCutPid() const {
+  std::lock_guard<std::mutex> l(mu_);
+  return cutPid_;
+}
+
 void PowerSim::SetPrinterAnswers(bool on) {
   std::lock_guard<std::mutex> l(mu_);
   printerAnswers_ = on;
@@ -204,6 +216,7 @@ std::string PowerSim::Answer(const std::string& frame, unsigned readLength) {
       out = Reply(4, std::string(2, '\0'));
     } else {
       out = Reply(7, std::string(2, '\0'));
+      if (powerCutMs_ >= 0) cutArmed_ = true;
     }
   }
   out.resize(readLength, '\0');
@@ -212,12 +225,24 @@ std::string PowerSim::Answer(const std::string& frame, unsigned readLength) {
 
 void PowerSim::Loop() {
   std::vector<int> clients;
+  // The process whose power-off was acknowledged, and when its power goes.
+  int cutPid = 0;
+  std::chrono::steady_clock::time_point cutAt;
   while (running_) {
+    if (cutPid > 0 && std::chrono::steady_clock::now() >= cutAt) {
+      CutPower(cutPid);
+      cutPid = 0;
+    }
     std::vector<pollfd> fds;
     fds.push_back({wake_[0], POLLIN, 0});
     fds.push_back({listenFd_, POLLIN, 0});
     for (int c : clients) fds.push_back({c, POLLIN, 0});
-    if (poll(fds.data(), fds.size(), 200) < 0) continue;
+    int timeout = 200;
+    if (cutPid > 0) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(cutAt - std::chrono::steady_clock::now());
+      timeout = left.count() < 0 ? 0 : static_cast<int>(left.count()) < timeout ? static_cast<int>(left.count()) : timeout;
+    }
+    if (poll(fds.data(), fds.size(), timeout) < 0) continue;
     if (fds[0].revents) break;
     if (fds[1].revents & POLLIN) {
       int c = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
@@ -240,9 +265,31 @@ void PowerSim::Loop() {
       std::string answer = Answer(frame, buf[0]);
       if (send(fds[i].fd, answer.data(), answer.size(), MSG_NOSIGNAL) < 0) {
       }
+      std::lock_guard<std::mutex> l(mu_);
+      if (cutArmed_ && cutPid <= 0) {
+        cutPid = PeerPid(fds[i].fd);
+        cutAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(powerCutMs_);
+      }
+      cutArmed_ = false;
     }
   }
   for (int c : clients) close(c);
+}
+
+int PowerSim::PeerPid(int fd) {
+  // The process at the other end of the link, as the kernel knows it.
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return 0;
+  return cred.pid;
+}
+
+void PowerSim::CutPower(int pid) {
+  if (pid <= 1 || pid == getpid()) return;
+  std::fprintf(stderr, "powersim: power cut after the acknowledged power-off (pid %d)\n", pid);
+  kill(pid, SIGKILL);
+  std::lock_guard<std::mutex> l(mu_);
+  cutPid_ = pid;
 }
 
 }  // namespace powersim

@@ -44,6 +44,13 @@ class PowerSim {
   // Power-off frames answered with code 4 (not acknowledged) before code 7;
   // -1: never acknowledge.
   void SetPowerOffRefusals(int n);
+  // After it has acknowledged a power-off frame the board cuts the power
+  // `ms` milliseconds later: the program on the other end of the link is
+  // killed outright (SIGKILL, as a power cut ends it). -1 (the default, for
+  // tests that run the program's code in their own process): never.
+  void SetPowerCut(int ms);
+  // The pid the power was cut for, 0 while it has not been cut.
+  int PowerCutPid() const;
   // Printer supply commands are answered (true) or left with garbage.
   void SetPrinterAnswers(bool on);
   // The next command `cmd` is answered with these raw bytes instead.
@@ -59,6 +66,8 @@ class PowerSim {
 
  private:
   void Loop();
+  static int PeerPid(int fd);
+  void CutPower(int pid);
   std::string Answer(const std::string& frame, unsigned readLength);
 
   std::string sockPath_, fifoPath_;
@@ -74,6 +83,9 @@ class PowerSim {
   int battery_ = 0x24;
   int powerOffRefusals_ = 0;
   bool printerAnswers_ = true;
+  int powerCutMs_ = -1;
+  bool cutArmed_ = false;
+  int cutPid_ = 0;
   bool running_ = false;
   std::function<void(const std::string&)> onFrame_;
 };

@@ -20,10 +20,11 @@ using JsonWriter = rapidjson::Writer<rapidjson::StringBuffer>;
 
 class JsonBase {
  public:
-  // Models are held by value and never deleted through a base pointer, so the
-  // only virtual operations are these two, in this order.
+  // The two operations a model overrides, in this order; the destructor comes
+  // after them so that they keep the first two slots.
   virtual void ToWrite(JsonWriter& writer) const;
   virtual void ParseJson(const rapidjson::Value& value);
+  virtual ~JsonBase() = default;
 
   // Compact UTF-8 text; an object that writes nothing gives "".
   std::string ToJson() const;

@@ -1,5 +1,6 @@
 #include "CXmlEditor.h"
 
+#include <atomic>
 #include <cassert>
 #include <cstdio>
 
@@ -138,7 +139,14 @@ void CXmlEditor::_ReportDropped(const std::string& key) const {
   std::fprintf(stderr, "xml: dropped write to %s in %s\n", key.c_str(), _m_strFilePath.c_str());
 }
 
+namespace {
+std::atomic<unsigned long> g_refusedWrites{0};
+}  // namespace
+
+unsigned long CXmlEditor::RefusedWriteCount() { return g_refusedWrites.load(); }
+
 void CXmlEditor::_ReportRefused(const std::string& key) const {
+  g_refusedWrites.fetch_add(1);
   std::printf("xml: refused a text that is not well-formed for %s in %s\n", key.c_str(), _m_strFilePath.c_str());
   std::fflush(stdout);
 }

@@ -63,6 +63,9 @@ class CXmlEditor {
   }
 
   const std::string& GetFilePath() const { return _m_strFilePath; }
+  // Writes refused by any editor of the process so far (a source that tried
+  // to store a text that would not read back); fuzzers watch it.
+  static unsigned long RefusedWriteCount();
   bool IsLoaded();
   // Mode of the file written by SaveFile; 0 keeps the mode the file has.
   // Documents that hold passwords use 0600.

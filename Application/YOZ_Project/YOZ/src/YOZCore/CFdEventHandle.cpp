@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
 #include <unistd.h>
 #include <vector>
 
@@ -22,8 +24,46 @@ std::atomic<bool> g_inPass{false};
 pthread_t g_watcherThread;
 std::atomic<bool> g_watcherKnown{false};
 
+std::atomic<unsigned long> g_passes{0};
+
 bool OnWatcherThread() { return g_watcherKnown.load() && pthread_equal(g_watcherThread, pthread_self()); }
+
+// The wake-up pipe: [0] is watched with the entries, [1] is written to wake.
+int* WakePipe() {
+  static int ends[2] = {-1, -1};
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (pipe(ends) != 0) {
+      ends[0] = ends[1] = -1;
+      return;
+    }
+    for (int e : ends) {
+      fcntl(e, F_SETFL, fcntl(e, F_GETFL, 0) | O_NONBLOCK);
+      fcntl(e, F_SETFD, FD_CLOEXEC);
+    }
+  });
+  return ends;
+}
+
+void DrainWakePipe(int fd) {
+  char buf[64];
+  while (read(fd, buf, sizeof buf) > 0) {
+  }
+}
 }  // namespace
+
+void CFdEventHandle::_Wake() {
+  int fd = WakePipe()[1];
+  if (fd < 0) return;
+  const char one = 1;
+  // A full pipe already holds a wake-up.
+  ssize_t rc = write(fd, &one, 1);
+  (void)rc;
+}
+
+void CFdEventHandle::_WakeForMessage() { _Wake(); }
+
+unsigned long CFdEventHandle::GetPassCount() { return g_passes.load(); }
 
 CYozThreadMutex& CFdEventHandle::_Mutex() {
   static CYozThreadMutex* m = new CYozThreadMutex;
@@ -63,6 +103,9 @@ bool CFdEventHandle::AddFd(int fd, int mask, FdCallbackFunc callback, void* data
   if (mask & FD_EVENT_WRITE) FD_SET(fd, &_m_arrFdSets[1]);
   if (mask & FD_EVENT_EXCEPT) FD_SET(fd, &_m_arrFdSets[2]);
   if (fd > _m_iMaxFd) _m_iMaxFd = fd;
+  // The watcher re-reads the table at every pass: a change made on its own
+  // thread needs no wake-up.
+  if (!OnWatcherThread()) _Wake();
   return true;
 }
 
@@ -89,6 +132,7 @@ void CFdEventHandle::RemoveFd(int fd, int mask) {
   // The caller may close the descriptor and free the device next: let a
   // callback of it that is running on the watcher end first.
   if (!OnWatcherThread()) {
+    _Wake();
     while (g_busyFd.load() == fd) usleep(50);
   }
 }
@@ -120,16 +164,25 @@ int CFdEventHandle::_FdSelect(double seconds) {
     maxFd = _m_iMaxFd;
     entries.assign(_m_pFdArray, _m_pFdArray + _m_iNumOfFd);
   }
+  const int wakeFd = WakePipe()[0];
+  if (wakeFd >= 0 && wakeFd < FD_SETSIZE) {
+    FD_SET(wakeFd, &sets[0]);
+    if (wakeFd > maxFd) maxFd = wakeFd;
+  }
   struct timeval tv;
   struct timeval* ptv = nullptr;
-  if (seconds < 2147483.648) {
-    if (seconds < 0) seconds = 0;
+  if (seconds >= 0 && seconds < 2147483.648) {
     tv.tv_sec = static_cast<long>(seconds);
     tv.tv_usec = static_cast<long>((seconds - static_cast<double>(tv.tv_sec)) * 1000000.0);
     ptv = &tv;
   }
   int rc = select(maxFd + 1, &sets[0], &sets[1], &sets[2], ptv);
   if (rc <= 0) return rc;
+  if (wakeFd >= 0 && wakeFd < FD_SETSIZE && FD_ISSET(wakeFd, &sets[0])) {
+    DrainWakePipe(wakeFd);
+    FD_CLR(wakeFd, &sets[0]);
+    --rc;
+  }
   for (const SFdEntry& e : entries) {
     int events = 0;
     if (FD_ISSET(e.fd, &sets[0])) events |= FD_EVENT_READ;
@@ -155,8 +208,12 @@ int CFdEventHandle::_FdSelect(double seconds) {
 }
 
 void CFdEventHandle::ThreadTaskHandle() {
-  _FdSelect(0.0);
-  usleep(100);
+  g_passes.fetch_add(1);
+  int rc = _FdSelect(-1.0);
+  // After entries were served (or on an error such as a descriptor closed
+  // while still registered) rest as the polling loop did, so that a
+  // descriptor that stays ready cannot spin the thread.
+  if (rc != 0) usleep(100);
 }
 
 }  // namespace YOZ

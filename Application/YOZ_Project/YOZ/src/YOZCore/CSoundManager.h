@@ -81,6 +81,8 @@ class CSoundManager : public CYozManagerThread<SSoundTask*> {
   void RestartDevice();
   bool SetSoundDSPSpeed(int hz);
   int SetVolume(int value);
+  // The volume last set (-1 none), kept also while the mixer is closed.
+  int GetVolume() const { return _m_iVolume.load(); }
   int GetState() const { return _m_iState.load(); }
 
  private:

@@ -125,8 +125,12 @@ bool CYozThread::AddMessageTask(CYozThreadDev* dev, int slot) {
     delete task;
     return false;
   }
-  if (m_eMode == THREAD_MODE_CONDWAIT) _Signal();
+  _WakeForMessage();
   return true;
+}
+
+void CYozThread::_WakeForMessage() {
+  if (m_eMode == THREAD_MODE_CONDWAIT) _Signal();
 }
 
 void CYozThread::SetCondWaitTime(unsigned int ms) {

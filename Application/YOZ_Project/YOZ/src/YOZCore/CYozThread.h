@@ -81,6 +81,9 @@ class CYozThread {
   void _ThreadCondWait();
   // Wakes the loop from its condition wait.
   void _Signal();
+  // Called when a message task is queued: a thread in condition mode is
+  // signalled; a free-running thread that blocks elsewhere wakes itself here.
+  virtual void _WakeForMessage();
 
   pthread_mutex_t m_condMutex;
   pthread_cond_t m_cond;

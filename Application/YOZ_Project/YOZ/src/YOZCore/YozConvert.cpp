@@ -155,6 +155,23 @@ bool IsXmlText(const std::string& text) { return AllChars(text, XmlChar); }
 
 bool IsPrintableText(const std::string& text) { return AllChars(text, PrintableChar); }
 
+bool IsUtf8(const std::string& text) {
+  return AllChars(text, [](unsigned int) { return true; });
+}
+
+std::string DropMalformedUtf8(const std::string& text) {
+  std::string out;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* end = p + text.size();
+  while (p < end) {
+    unsigned int c = 0;
+    int len = DecodeUtf8(p, end, &c);
+    if (len > 0) out.append(reinterpret_cast<const char*>(p), static_cast<size_t>(len));
+    p += len > 0 ? len : 1;
+  }
+  return out;
+}
+
 std::string ToPrintableText(const std::string& bytes) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;

@@ -44,5 +44,10 @@ bool IsPrintableText(const std::string& text);
 // UTF-8 characters are kept, every other byte is written as its two upper-case
 // hexadecimal digits. Printable input comes back unchanged.
 std::string ToPrintableText(const std::string& bytes);
+// True when text is well-formed UTF-8 (any characters).
+bool IsUtf8(const std::string& text);
+// The text with every byte that is not part of a well-formed UTF-8 character
+// left out; well-formed text comes back unchanged.
+std::string DropMalformedUtf8(const std::string& text);
 
 }  // namespace YOZ

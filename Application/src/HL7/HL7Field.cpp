@@ -1,0 +1,701 @@
+#include "HL7Field.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "HL7Table.h"
+
+namespace {
+
+const char* const kMakerTable = "quvo";
+
+void Put(char*& cursor, const char* data, size_t n) {
+  if (n == 0) return;
+  std::memcpy(cursor, data, n);
+  cursor += n;
+}
+
+// Length of children joined by a separator: one separator before every position
+// from 2 up to the last non-empty child; trailing empty children write nothing.
+template <typename Map>
+unsigned long JoinedLength(const Map& children) {
+  unsigned long sum = 0, last = 0, index = 0;
+  for (const auto& c : children) {
+    ++index;
+    unsigned long n = c.second->GetLength();
+    if (n != 0) {
+      sum += n;
+      last = index;
+    }
+  }
+  return sum == 0 ? 0 : sum + (last - 1);
+}
+
+// Writes children as JoinedLength counts them, stopping once `length` bytes are out.
+template <typename Map, typename Encode>
+void JoinedEncode(const Map& children, char separator, unsigned long length, char*& cursor, Encode encode) {
+  if (length == 0) return;
+  unsigned long written = 0;
+  bool first = true;
+  for (const auto& c : children) {
+    if (!first) {
+      *cursor++ = separator;
+      ++written;
+    }
+    first = false;
+    written += c.second->GetLength();
+    encode(*c.second, cursor);
+    if (written >= length) break;
+  }
+}
+
+template <typename Map>
+unsigned long LastNonEmpty(const Map& children) {
+  unsigned long last = 0, index = 0;
+  for (const auto& c : children) {
+    ++index;
+    if (c.second->GetLength() != 0) last = index;
+  }
+  return last;
+}
+
+template <typename T>
+T* Lookup(const std::map<unsigned long, std::unique_ptr<T>>& m, unsigned long key) {
+  auto it = m.find(key);
+  return it == m.end() ? nullptr : it->second.get();
+}
+
+void CodingSystemName(unsigned long table, std::string& out) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "HL7%04lu", table);
+  out = buf;
+}
+
+// The table of a coded element's meaning, chosen from its coding-system name.
+unsigned long TableForCodingSystem(const std::string& cs, unsigned long table, std::string& key) {
+  if (cs.find('L') == std::string::npos || cs.find("99") != std::string::npos) {
+    key = kMakerTable;
+  } else if (cs.find("HL7") != std::string::npos) {
+    if (table != 0) {
+      CHL7Facilitate::GetStringFromNum(table, key);
+    } else {
+      std::string c = cs;
+      CHL7Facilitate::ExtractTable(c, key);
+    }
+  } else if (cs.find("LN") != std::string::npos) {
+    key = "LOINC";
+  } else {
+    return CErrorCode::ms_ERROR_HL7_HAVE_NO_TABLE;
+  }
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long LookUpCode(const std::string& code, const std::string& key, unsigned long& value) {
+  bool found = false;
+  unsigned long v = CReadHL7Table::GetInstance()->GetEncodeValue(code, key, found);
+  if (!found) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  value = v;
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ base value
+
+unsigned long CHL7BaseType::Encode(char*& cursor) {
+  Put(cursor, m_strValue.data(), m_strValue.size());
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7BaseType::Decode(char*& cursor, char* end, unsigned long& left) {
+  return SetString(cursor, end, left);
+}
+
+unsigned long CHL7BaseType::SetString(char*& cursor, char* end, unsigned long& left) {
+  if (cursor == nullptr || end == nullptr || end < cursor) return CErrorCode::ms_ERROR_HL7_PARA_ERROR;
+  unsigned long n = static_cast<unsigned long>(end - cursor);
+  if (n > left) n = left;
+  m_strValue.assign(cursor, n);
+  cursor += n;
+  left -= n;
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+// ---------------------------------------------------------------- subcomponent
+
+CHL7SubCom::CHL7SubCom(CHL7DataRule* rule) : m_pBase(new CHL7BaseType()), m_pDataRule(rule) {}
+
+CHL7SubCom::CHL7SubCom(const char*) : m_pBase(new CHL7BaseType()), m_pDataRule(nullptr) {}
+
+CHL7SubCom::CHL7SubCom(const CHL7SubCom& other)
+    : m_pBase(new CHL7BaseType(*other.m_pBase)), m_pDataRule(other.m_pDataRule) {}
+
+unsigned long CHL7SubCom::EncodeHL7BaseTypeMsg(char*& cursor) { return m_pBase->Encode(cursor); }
+
+unsigned long CHL7SubCom::RuleTable() const {
+  if (m_pDataRule == nullptr) return 0;
+  return m_pDataRule->GetTable() != 0 ? m_pDataRule->GetTable() : m_pDataRule->GetExtendTable();
+}
+
+unsigned long CHL7SubCom::SetEncodeData(unsigned long value) {
+  unsigned long table = RuleTable();
+  if (table == 0) return CErrorCode::ms_ERROR_HL7_HAVE_NO_TABLE;
+  return SetEncodeDataByTable(value, table);
+}
+
+unsigned long CHL7SubCom::SetEncodeDataByTable(unsigned long value, unsigned long table) {
+  bool found = false;
+  const std::string& code = CReadHL7Table::GetInstance()->GetEncodeString(value, table, found);
+  if (!found) return CErrorCode::ms_ERROR_HL7_VALUE_NO_ENCODED;
+  m_pBase->SetString(code.c_str());
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7SubCom::GetEncodeData(unsigned long& value) {
+  unsigned long table = RuleTable();
+  if (table == 0) return CErrorCode::ms_ERROR_HL7_HAVE_NO_TABLE;
+  return GetEncodeDataByTable(value, table);
+}
+
+unsigned long CHL7SubCom::GetEncodeDataByTable(unsigned long& value, unsigned long table) {
+  std::string key;
+  CHL7Facilitate::GetStringFromNum(table, key);
+  return LookUpCode(m_pBase->GetString(), key, value);
+}
+
+// ------------------------------------------------------------------- component
+
+CHL7Com::CHL7Com(const char* typeName)
+    : m_dwSubCount(1), m_bSimple(true), m_pSimpleSub(new CHL7SubCom(typeName)), m_strDataType(typeName ? typeName : "") {}
+
+CHL7Com::CHL7Com(CHL7DataRule* rule) : m_dwSubCount(0), m_bSimple(true), m_strDataType(rule ? rule->GetDataType() : "") {
+  if (CHL7Facilitate::IsSimpleDataType(m_strDataType.c_str())) {
+    m_dwSubCount = 1;
+    m_pSimpleSub.reset(new CHL7SubCom(rule));
+    return;
+  }
+  // A composite inside a field (a coded element in a component): its components
+  // become this component's subcomponents. Without a rule it stays empty.
+  m_bSimple = false;
+  CHL7TypeRule* typeRule = CHL7ParseConfig::GetInstance()->GetTypeRule(m_strDataType);
+  if (typeRule == nullptr) return;
+  m_dwSubCount = typeRule->GetComponentCount();
+  unsigned long key = 1;
+  for (auto& c : typeRule->GetComponents()) m_mapSubs[key++].reset(new CHL7SubCom(c.second));
+}
+
+CHL7Com::CHL7Com(const CHL7Com& other)
+    : m_dwSubCount(other.m_dwSubCount), m_bSimple(other.m_bSimple), m_strDataType(other.m_strDataType) {
+  if (other.m_pSimpleSub) m_pSimpleSub.reset(new CHL7SubCom(*other.m_pSimpleSub));
+  unsigned long key = 1;
+  for (auto& s : other.m_mapSubs) m_mapSubs[key++].reset(new CHL7SubCom(*s.second));
+}
+
+unsigned long CHL7Com::GetLength() const {
+  if (m_bSimple) return m_pSimpleSub ? m_pSimpleSub->GetLength() : 0;
+  return JoinedLength(m_mapSubs);
+}
+
+unsigned long CHL7Com::EncodeHL7SubComMsg(char*& cursor) {
+  unsigned long length = GetLength();
+  if (length == 0) return CErrorCode::ms_RETURN_NO_ERROR;
+  if (m_bSimple) return m_pSimpleSub->EncodeHL7BaseTypeMsg(cursor);
+  JoinedEncode(m_mapSubs, '&', length, cursor, [](CHL7SubCom& s, char*& c) { s.EncodeHL7BaseTypeMsg(c); });
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7Com::Locate(unsigned long sub, CHL7SubCom*& out) {
+  out = nullptr;
+  if (m_bSimple) {
+    if (sub != 1 || !m_pSimpleSub) return CErrorCode::ms_ERROR_HL7_SET_WRONG_SUBCOMP_NUMBER;
+    out = m_pSimpleSub.get();
+    return CErrorCode::ms_RETURN_NO_ERROR;
+  }
+  if (sub > m_dwSubCount) return CErrorCode::ms_ERROR_HL7_SET_OVER_SUBCOMP_NUMBER;
+  out = Lookup(m_mapSubs, sub);
+  return out ? CErrorCode::ms_RETURN_NO_ERROR : CErrorCode::ms_ERROR_HL7_UNKNOWN;
+}
+
+unsigned long CHL7Com::SetComString(unsigned long sub, const char* text) {
+  CHL7SubCom* s = nullptr;
+  unsigned long r = Locate(sub, s);
+  if (r != CErrorCode::ms_RETURN_NO_ERROR) return r;
+  s->SetStringData(text);
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7Com::GetComString(unsigned long sub, std::string& out) {
+  CHL7SubCom* s = nullptr;
+  unsigned long r = Locate(sub, s);
+  if (r != CErrorCode::ms_RETURN_NO_ERROR) return r;
+  s->GetStringData(out);
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+CHL7SubCom* CHL7Com::GetSubComp(unsigned long sub) {
+  if (m_bSimple) return sub == 1 ? m_pSimpleSub.get() : nullptr;
+  return Lookup(m_mapSubs, sub);
+}
+
+unsigned long CHL7Com::GetValidSubCompNum() const {
+  if (m_bSimple) return m_pSimpleSub && m_pSimpleSub->GetLength() ? 1 : 0;
+  return LastNonEmpty(m_mapSubs);
+}
+
+unsigned long CHL7Com::SetEncodeValue(unsigned long sub, unsigned long value) {
+  CHL7SubCom* s = nullptr;
+  unsigned long r = Locate(sub, s);
+  if (r != CErrorCode::ms_RETURN_NO_ERROR) return r;
+  return s->SetEncodeData(value);
+}
+
+unsigned long CHL7Com::GetEncodeValue(unsigned long sub, unsigned long& value) {
+  CHL7SubCom* s = nullptr;
+  unsigned long r = Locate(sub, s);
+  if (r != CErrorCode::ms_RETURN_NO_ERROR) return r;
+  return s->GetEncodeData(value);
+}
+
+unsigned long CHL7Com::SetCEFldByTable(unsigned long, unsigned long value, unsigned long table) {
+  if (m_strDataType != "CE") return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  bool found = false;
+  const std::string& code = CReadHL7Table::GetInstance()->GetEncodeString(value, table, found);
+  if (!found) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  std::string cs;
+  CodingSystemName(table, cs);
+  CHL7SubCom* s1 = GetSubComp(1);
+  CHL7SubCom* s3 = GetSubComp(3);
+  if (s1 && s3) {
+    s1->SetStringData(code.c_str());
+    s3->SetStringData(cs.c_str());
+  }
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7Com::GetCEMeaning(unsigned long& value, unsigned long table) {
+  if (m_strDataType != "CE") return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  CHL7SubCom* s1 = GetSubComp(1);
+  CHL7SubCom* s3 = GetSubComp(3);
+  if (!s1 || !s3) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  std::string cs, code, key;
+  s3->GetStringData(cs);
+  s1->GetStringData(code);
+  unsigned long r = TableForCodingSystem(cs, table, key);
+  if (r != CErrorCode::ms_RETURN_NO_ERROR) return r;
+  return LookUpCode(code, key, value);
+}
+
+// ----------------------------------------------------------------------- field
+
+CHL7Field::CHL7Field(CHL7FieldRule* rule)
+    : m_dwMaxLength(rule ? rule->GetLength() : 0), m_dwCompCount(0), m_pTypeRule(nullptr), m_pFieldRule(rule) {
+  m_szDataType[0] = '\0';
+  m_szUserCodeSystem[0] = '\0';
+  const char* type = rule ? rule->GetDataType() : "";
+  if (std::strlen(type) < sizeof m_szDataType) std::strcpy(m_szDataType, type);
+  if (CHL7Facilitate::IsSimpleDataType(m_szDataType))
+    BuildSimpleField(m_szDataType);
+  else
+    BuildComplexField(m_szDataType, rule ? rule->GetTypeRule() : nullptr);
+}
+
+CHL7Field::CHL7Field(const CHL7Field& other)
+    : m_dwMaxLength(other.m_dwMaxLength), m_dwCompCount(other.m_dwCompCount), m_pTypeRule(other.m_pTypeRule),
+      m_pFieldRule(other.m_pFieldRule) {
+  std::memcpy(m_szDataType, other.m_szDataType, sizeof m_szDataType);
+  std::memcpy(m_szUserCodeSystem, other.m_szUserCodeSystem, sizeof m_szUserCodeSystem);
+  if (other.m_pSimpleCom) m_pSimpleCom.reset(new CHL7Com(*other.m_pSimpleCom));
+  unsigned long key = 1;
+  for (auto& c : other.m_mapComps) m_mapComps[key++].reset(new CHL7Com(*c.second));
+}
+
+void CHL7Field::BuildSimpleField(const char* typeName) {
+  m_mapComps.clear();
+  m_pTypeRule = nullptr;
+  m_dwCompCount = 1;
+  m_pSimpleCom.reset(new CHL7Com(typeName));
+}
+
+void CHL7Field::BuildComplexField(const char*, CHL7TypeRule* typeRule) {
+  m_pSimpleCom.reset();
+  m_mapComps.clear();
+  m_pTypeRule = typeRule;
+  m_dwCompCount = typeRule ? typeRule->GetComponentCount() : 0;
+  if (typeRule == nullptr) return;
+  unsigned long key = 1;
+  for (auto& c : typeRule->GetComponents()) m_mapComps[key++].reset(new CHL7Com(c.second));
+}
+
+void CHL7Field::SetFieldRule(const char* typeName) {
+  const char* name = typeName ? typeName : "";
+  m_szDataType[0] = '\0';
+  if (std::strlen(name) < sizeof m_szDataType) std::strcpy(m_szDataType, name);
+  BuildSimpleField(m_szDataType);
+}
+
+void CHL7Field::SetFieldRule(CHL7TypeRule* typeRule) {
+  m_szDataType[0] = '\0';
+  if (typeRule && std::strlen(typeRule->GetTypeName()) < sizeof m_szDataType)
+    std::strcpy(m_szDataType, typeRule->GetTypeName());
+  BuildComplexField(m_szDataType, typeRule);
+}
+
+unsigned long CHL7Field::GetLength() const {
+  if (m_pSimpleCom) return m_pSimpleCom->GetLength();
+  return JoinedLength(m_mapComps);
+}
+
+unsigned long CHL7Field::EncodeHL7ComMsg(char*& cursor) {
+  unsigned long length = GetLength();
+  if (length == 0) return CErrorCode::ms_RETURN_NO_ERROR;
+  if (m_pSimpleCom) return m_pSimpleCom->EncodeHL7SubComMsg(cursor);
+  JoinedEncode(m_mapComps, '^', length, cursor, [](CHL7Com& c, char*& out) { c.EncodeHL7SubComMsg(out); });
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7Field::SetFldString(unsigned long comp, unsigned long sub, const char* text) {
+  if (text == nullptr) return CErrorCode::ms_ERROR_HL7_PARA_ERROR;
+  CHL7Com* c = nullptr;
+  if (m_pSimpleCom) {
+    if (comp != 1 || sub != 1) return CErrorCode::ms_ERROR_HL7_SET_WRONG_COMP_NUMBER;
+    c = m_pSimpleCom.get();
+  } else {
+    if (comp > m_dwCompCount) return CErrorCode::ms_ERROR_HL7_SET_OVER_COMP_NUMBER;
+    c = Lookup(m_mapComps, comp);
+    if (c == nullptr) return CErrorCode::ms_ERROR_HL7_SET_WRONG_COMP_NUMBER;
+  }
+  // The whole current length counts, the value about to be replaced included.
+  if (m_dwMaxLength < GetLength() + std::strlen(text)) return CErrorCode::ms_ERROR_HL7_SET_OVER_FIELD_LENGTH;
+  return c->SetComString(sub, text);
+}
+
+unsigned long CHL7Field::GetFldString(unsigned long comp, unsigned long sub, std::string& out) {
+  if (m_pSimpleCom) {
+    if (comp != 1 || sub != 1) return CErrorCode::ms_ERROR_HL7_SET_WRONG_COMP_NUMBER;
+    return m_pSimpleCom->GetComString(1, out);
+  }
+  if (comp > m_dwCompCount) return CErrorCode::ms_ERROR_HL7_SET_OVER_COMP_NUMBER;
+  CHL7Com* c = Lookup(m_mapComps, comp);
+  if (c == nullptr) return CErrorCode::ms_ERROR_HL7_SET_WRONG_COMP_NUMBER;
+  return c->GetComString(sub, out);
+}
+
+CHL7Com* CHL7Field::GetComp(unsigned long comp) {
+  if (m_pSimpleCom) return comp == 1 ? m_pSimpleCom.get() : nullptr;
+  return Lookup(m_mapComps, comp);
+}
+
+CHL7SubCom* CHL7Field::GetSubComp(unsigned long comp, unsigned long sub) {
+  CHL7Com* c = GetComp(comp);
+  return c ? c->GetSubComp(sub) : nullptr;
+}
+
+unsigned long CHL7Field::GetCompNum() const { return m_pSimpleCom ? 1 : m_mapComps.size(); }
+
+unsigned long CHL7Field::GetCompNumByRule() const { return m_pTypeRule ? m_pTypeRule->GetComponents().size() : 0; }
+
+unsigned long CHL7Field::GetValidCompNum() const {
+  if (m_pSimpleCom) return m_pSimpleCom->GetLength() ? 1 : 0;
+  return LastNonEmpty(m_mapComps);
+}
+
+// ---------------------------------------------------------------- coded values
+
+unsigned long CHL7Field::SetFldValue(unsigned long comp, unsigned long sub, unsigned long value) {
+  if (IfSetUserCodeSystem()) return SetEncodeByUserCS(comp, sub, value, m_szUserCodeSystem);
+  unsigned long table = FieldTable();
+  if (table != 0) return SetFldValueByTable(comp, sub, value, table);
+  return SetFldValueByRule(comp, sub, value);
+}
+
+unsigned long CHL7Field::SetFldValueByTable(unsigned long comp, unsigned long sub, unsigned long value,
+                                            unsigned long table) {
+  if (!m_pSimpleCom) return SetCEFldByTable(comp, sub, value, table);
+  return SetSimpleFldByTable(comp, sub, value, table);
+}
+
+unsigned long CHL7Field::SetSimpleFldByTable(unsigned long comp, unsigned long sub, unsigned long value,
+                                             unsigned long table) {
+  if (comp != 1 || sub != 1 || !m_pSimpleCom) return CErrorCode::ms_ERROR_HL7_SET_WRONG_COMP_NUMBER;
+  return m_pSimpleCom->GetSubComp(1)->SetEncodeDataByTable(value, table);
+}
+
+void CHL7Field::WriteCodedElement(const std::string& code, const std::string& codingSystem) {
+  CHL7Com* c1 = GetComp(1);
+  CHL7Com* c3 = GetComp(3);
+  if (c1 && c3) {
+    c1->SetComString(1, code.c_str());
+    c3->SetComString(1, codingSystem.c_str());
+  }
+}
+
+unsigned long CHL7Field::SetCEFldByTable(unsigned long, unsigned long, unsigned long value, unsigned long table) {
+  if (!IsCE()) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  bool found = false;
+  const std::string& code = CReadHL7Table::GetInstance()->GetEncodeString(value, table, found);
+  if (!found) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  std::string cs;
+  CodingSystemName(table, cs);
+  WriteCodedElement(code, cs);
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7Field::SetEncodeByUserCS(unsigned long, unsigned long, unsigned long value, const char* name) {
+  if (!IsCE() || name == nullptr) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  bool found = false;
+  const std::string& code = CReadHL7Table::GetInstance()->GetEncodeString(value, std::string(name), found);
+  if (!found) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  std::string cs = std::strcmp(name, kMakerTable) == 0 ? std::string("99") + name : std::string(name);
+  WriteCodedElement(code, cs);
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7Field::SetFldValueByRule(unsigned long comp, unsigned long sub, unsigned long value) {
+  if (m_pSimpleCom) return SetSimpleFldByRule(comp, sub, value);
+  return SetComplexFldByRule(comp, sub, value);
+}
+
+unsigned long CHL7Field::SetComplexFldByRule(unsigned long comp, unsigned long sub, unsigned long value) {
+  if (comp > m_dwCompCount) return CErrorCode::ms_ERROR_HL7_SET_OVER_COMP_NUMBER;
+  CHL7Com* c = Lookup(m_mapComps, comp);
+  if (c == nullptr) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  return c->SetEncodeValue(sub, value);
+}
+
+unsigned long CHL7Field::SetSimpleFldByRule(unsigned long comp, unsigned long sub, unsigned long value) {
+  if (comp != 1 || sub != 1 || !m_pSimpleCom) return CErrorCode::ms_ERROR_HL7_SET_WRONG_COMP_NUMBER;
+  return m_pSimpleCom->GetSubComp(1)->SetEncodeData(value);
+}
+
+unsigned long CHL7Field::SetCodeSystem(const char* name) {
+  if (!IsCE() || name == nullptr || std::strlen(name) >= sizeof m_szUserCodeSystem)
+    return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  std::strcpy(m_szUserCodeSystem, name);
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7Field::SetCEEncodeValue(unsigned long value) {
+  if (!IsCE()) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  if (IfSetUserCodeSystem()) return SetEncodeByUserCS(0, 0, value, m_szUserCodeSystem);
+  unsigned long table = FieldTable();
+  if (table != 0) return SetCEFldByTable(0, 0, value, table);
+  return CErrorCode::ms_ERROR_HL7_PARA_ERROR;
+}
+
+unsigned long CHL7Field::SetCEEncodeValue(unsigned long comp, unsigned long value) {
+  if (m_pSimpleCom || comp > m_dwCompCount) return CErrorCode::ms_ERROR_HL7_PARA_ERROR;
+  CHL7Com* c = Lookup(m_mapComps, comp);
+  if (c == nullptr) return CErrorCode::ms_ERROR_HL7_PARA_ERROR;
+  CHL7DataRule* rule = m_pTypeRule ? m_pTypeRule->GetDataRule(comp) : nullptr;
+  if (rule == nullptr) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  if (std::strcmp(rule->GetDataType(), "CE") != 0) return CErrorCode::ms_ERROR_HL7_PARA_ERROR;
+  unsigned long table = rule->GetTable() != 0 ? rule->GetTable() : rule->GetExtendTable();
+  return c->SetCEFldByTable(0, value, table);
+}
+
+unsigned long CHL7Field::GetFldValue(unsigned long comp, unsigned long sub, unsigned long& value) {
+  if (IfSetUserCodeSystem()) return GetValueByUserCS(value);
+  unsigned long table = FieldTable();
+  if (table != 0) return GetFldValueByTable(comp, sub, value, table);
+  return GetFldValueByRule(comp, sub, value);
+}
+
+unsigned long CHL7Field::GetValueByUserCS(unsigned long& value) {
+  if (!IsCE()) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  CHL7Com* c1 = GetComp(1);
+  if (c1 == nullptr) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  std::string code;
+  c1->GetComString(1, code);
+  return LookUpCode(code, m_szUserCodeSystem, value);
+}
+
+unsigned long CHL7Field::GetFldValueByTable(unsigned long comp, unsigned long sub, unsigned long& value,
+                                            unsigned long table) {
+  if (!m_pSimpleCom) return GetComplexFldByTable(value, table);
+  return GetSimpleFldByTable(comp, sub, value, table);
+}
+
+unsigned long CHL7Field::GetComplexFldByTable(unsigned long& value, unsigned long table) {
+  if (!IsCE()) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  CHL7Com* c1 = GetComp(1);
+  if (c1 == nullptr) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  std::string code, key;
+  c1->GetComString(1, code);
+  CHL7Facilitate::GetStringFromNum(table, key);
+  return LookUpCode(code, key, value);
+}
+
+unsigned long CHL7Field::GetSimpleFldByTable(unsigned long comp, unsigned long sub, unsigned long& value,
+                                             unsigned long table) {
+  if (comp != 1 || sub != 1 || !m_pSimpleCom) return CErrorCode::ms_ERROR_HL7_SET_WRONG_COMP_NUMBER;
+  return m_pSimpleCom->GetSubComp(1)->GetEncodeDataByTable(value, table);
+}
+
+unsigned long CHL7Field::GetFldValueByRule(unsigned long comp, unsigned long sub, unsigned long& value) {
+  if (m_pSimpleCom) return GetSimpleFldByRule(comp, sub, value);
+  return GetComplexFldByRule(comp, sub, value);
+}
+
+unsigned long CHL7Field::GetComplexFldByRule(unsigned long comp, unsigned long sub, unsigned long& value) {
+  if (comp > m_dwCompCount) return CErrorCode::ms_ERROR_HL7_SET_OVER_COMP_NUMBER;
+  CHL7Com* c = Lookup(m_mapComps, comp);
+  if (c == nullptr) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  return c->GetEncodeValue(sub, value);
+}
+
+unsigned long CHL7Field::GetSimpleFldByRule(unsigned long comp, unsigned long sub, unsigned long& value) {
+  if (comp != 1 || sub != 1 || !m_pSimpleCom) return CErrorCode::ms_ERROR_HL7_SET_WRONG_COMP_NUMBER;
+  return m_pSimpleCom->GetSubComp(1)->GetEncodeData(value);
+}
+
+unsigned long CHL7Field::GetCEFldMeaning(unsigned long& value) {
+  if (!IsCE()) return CErrorCode::ms_ERROR_HL7_FIELD_TYPE_ERROR;
+  CHL7Com* c1 = GetComp(1);
+  CHL7Com* c3 = GetComp(3);
+  if (!c1 || !c3) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  std::string cs, code, key;
+  c3->GetComString(1, cs);
+  c1->GetComString(1, code);
+  unsigned long r = TableForCodingSystem(cs, FieldTable(), key);
+  if (r != CErrorCode::ms_RETURN_NO_ERROR) return r;
+  return LookUpCode(code, key, value);
+}
+
+unsigned long CHL7Field::GetCEFldMeaning(unsigned long comp, unsigned long& value) {
+  if (m_pSimpleCom || comp > m_dwCompCount) return CErrorCode::ms_ERROR_HL7_PARA_ERROR;
+  CHL7Com* c = Lookup(m_mapComps, comp);
+  if (c == nullptr) return CErrorCode::ms_ERROR_HL7_PARA_ERROR;
+  CHL7DataRule* rule = m_pTypeRule ? m_pTypeRule->GetDataRule(comp) : nullptr;
+  if (rule == nullptr) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  if (std::strcmp(rule->GetDataType(), "CE") != 0) return CErrorCode::ms_ERROR_HL7_PARA_ERROR;
+  unsigned long table = rule->GetTable() != 0 ? rule->GetTable() : rule->GetExtendTable();
+  return c->GetCEMeaning(value, table);
+}
+
+// -------------------------------------------------------------- field position
+
+CHL7RepField::CHL7RepField() : m_dwMaxRepetitions(0), m_pFieldRule(nullptr), m_bRepeatable(false) {}
+
+CHL7RepField::CHL7RepField(CHL7FieldRule* rule)
+    : m_dwMaxRepetitions(rule ? rule->GetMaxRepetitions() : 0), m_pFieldRule(rule),
+      m_bRepeatable(rule ? rule->IsRepeatable() : false) {
+  // One repetition whatever the maximum; the decoder appends further ones.
+  if (m_bRepeatable)
+    m_mapReps[1].reset(new CHL7Field(rule));
+  else
+    m_pSingle.reset(new CHL7Field(rule));
+}
+
+CHL7RepField::CHL7RepField(const CHL7RepField& other)
+    : m_dwMaxRepetitions(other.m_dwMaxRepetitions), m_pFieldRule(other.m_pFieldRule),
+      m_bRepeatable(other.m_bRepeatable) {
+  if (other.m_pSingle) m_pSingle.reset(new CHL7Field(*other.m_pSingle));
+  unsigned long key = 1;
+  for (auto& r : other.m_mapReps) m_mapReps[key++].reset(new CHL7Field(*r.second));
+}
+
+unsigned long CHL7RepField::Select(unsigned long rep, CHL7Field*& out) {
+  out = nullptr;
+  if (!m_bRepeatable) {
+    if (rep != 1 || !m_pSingle) return CErrorCode::ms_ERROR_HL7_SET_WRONG_REPEAT_NUMBER;
+    out = m_pSingle.get();
+    return CErrorCode::ms_RETURN_NO_ERROR;
+  }
+  if (rep > m_dwMaxRepetitions) return CErrorCode::ms_ERROR_HL7_SET_OVER_REPEAT_NUMBER;
+  out = Lookup(m_mapReps, rep);
+  return out ? CErrorCode::ms_RETURN_NO_ERROR : CErrorCode::ms_ERROR_HL7_SET_OVER_REPEAT_NUMBER;
+}
+
+unsigned long CHL7RepField::GetLength() const {
+  if (m_bRepeatable) return JoinedLength(m_mapReps) + 1;
+  return (m_pSingle ? m_pSingle->GetLength() : 0) + 1;
+}
+
+unsigned long CHL7RepField::EncodeHL7RepMsg(char*& cursor) {
+  if (m_bRepeatable) {
+    JoinedEncode(m_mapReps, '~', JoinedLength(m_mapReps), cursor,
+                 [](CHL7Field& f, char*& out) { f.EncodeHL7ComMsg(out); });
+  } else if (m_pSingle) {
+    m_pSingle->EncodeHL7ComMsg(cursor);
+  }
+  *cursor++ = '|';
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7RepField::GetRepetitionCount() const {
+  return m_bRepeatable ? m_mapReps.size() : (m_pSingle ? 1 : 0);
+}
+
+unsigned long CHL7RepField::SetRepFldString(unsigned long rep, unsigned long comp, unsigned long sub,
+                                            const char* text) {
+  CHL7Field* f = nullptr;
+  unsigned long r = Select(rep, f);
+  return r != CErrorCode::ms_RETURN_NO_ERROR ? r : f->SetFldString(comp, sub, text);
+}
+
+unsigned long CHL7RepField::GetRepFldString(unsigned long rep, unsigned long comp, unsigned long sub,
+                                            std::string& out) {
+  CHL7Field* f = nullptr;
+  unsigned long r = Select(rep, f);
+  return r != CErrorCode::ms_RETURN_NO_ERROR ? r : f->GetFldString(comp, sub, out);
+}
+
+unsigned long CHL7RepField::SetFieldDataType(unsigned long rep, const char* typeName) {
+  CHL7Field* f = nullptr;
+  unsigned long r = Select(rep, f);
+  if (r != CErrorCode::ms_RETURN_NO_ERROR) return r;
+  if (typeName == nullptr) return CErrorCode::ms_ERROR_HL7_PARA_ERROR;
+  if (std::strcmp(f->GetFieldType(), "WILDCARD") != 0) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  if (CHL7TypeRule* typeRule = CHL7ParseConfig::GetInstance()->GetTypeRule(typeName))
+    f->SetFieldRule(typeRule);
+  else
+    f->SetFieldRule(typeName);
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+CHL7Field* CHL7RepField::GetField(unsigned long rep) {
+  CHL7Field* f = nullptr;
+  Select(rep, f);
+  return f;
+}
+
+CHL7Com* CHL7RepField::GetComp(unsigned long rep, unsigned long comp) {
+  CHL7Field* f = GetField(rep);
+  return f ? f->GetComp(comp) : nullptr;
+}
+
+CHL7SubCom* CHL7RepField::GetSubComp(unsigned long rep, unsigned long comp, unsigned long sub) {
+  CHL7Field* f = GetField(rep);
+  return f ? f->GetSubComp(comp, sub) : nullptr;
+}
+
+unsigned long CHL7RepField::SetEncodeValue(unsigned long rep, unsigned long comp, unsigned long sub,
+                                           unsigned long value) {
+  CHL7Field* f = nullptr;
+  unsigned long r = Select(rep, f);
+  return r != CErrorCode::ms_RETURN_NO_ERROR ? r : f->SetFldValue(comp, sub, value);
+}
+
+unsigned long CHL7RepField::GetEncodeValue(unsigned long rep, unsigned long comp, unsigned long sub,
+                                           unsigned long& value) {
+  CHL7Field* f = nullptr;
+  unsigned long r = Select(rep, f);
+  return r != CErrorCode::ms_RETURN_NO_ERROR ? r : f->GetFldValue(comp, sub, value);
+}
+
+unsigned long CHL7RepField::SetCodeSystem(unsigned long rep, const char* name) {
+  CHL7Field* f = nullptr;
+  unsigned long r = Select(rep, f);
+  return r != CErrorCode::ms_RETURN_NO_ERROR ? r : f->SetCodeSystem(name);
+}
+
+unsigned long CHL7RepField::InsertRepeatedFld(unsigned long n) {
+  if (!m_bRepeatable) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  CHL7Field* first = Lookup(m_mapReps, 1);
+  if (first == nullptr) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  for (unsigned long i = 0; i < n; ++i) {
+    unsigned long key = m_mapReps.size() + 1;
+    m_mapReps[key].reset(new CHL7Field(*first));
+  }
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}

@@ -1,0 +1,515 @@
+#include "HL7Msg.h"
+
+#include <cstring>
+#include <vector>
+
+#include "HL7Table.h"
+
+namespace {
+
+// Positions a search by name walks at each level of the tree.
+constexpr unsigned long kMaxSearchPositions = 69;
+
+template <size_t N>
+void CopyName(char (&dst)[N], const char* src) {
+  size_t n = ::strnlen(src ? src : "", N - 1);
+  std::memcpy(dst, src ? src : "", n);
+  dst[n] = '\0';
+}
+
+}  // namespace
+
+// --------------------------------------------------------------------- segment
+
+CHL7Seg::CHL7Seg(CHL7SegRule* rule, std::string& name)
+    : m_dwFieldCount(rule ? rule->GetFieldCount() : 0), m_pSegRule(rule), m_bDone(false), m_eProperty(SEGMENT),
+      m_dwMemberCount(0), m_pParent(nullptr) {
+  CopyName(m_szName, name.c_str());
+  BuildSegStruct();
+}
+
+CHL7Seg::CHL7Seg(HL7_SEGMENT_PROPERTY property)
+    : m_dwFieldCount(0), m_pSegRule(nullptr), m_bDone(false), m_eProperty(property), m_dwMemberCount(0),
+      m_pParent(nullptr) {
+  m_szName[0] = '\0';
+}
+
+CHL7Seg::CHL7Seg()
+    : m_dwFieldCount(0), m_pSegRule(nullptr), m_bDone(false), m_eProperty(SEGMENT), m_dwMemberCount(0),
+      m_pParent(nullptr) {
+  m_szName[0] = '\0';
+}
+
+CHL7Seg::CHL7Seg(CHL7Seg& source)
+    : m_dwFieldCount(source.m_dwFieldCount), m_pSegRule(source.m_pSegRule), m_bDone(false),
+      m_eProperty(source.m_eProperty), m_dwMemberCount(source.m_dwMemberCount), m_pParent(source.m_pParent) {
+  std::memcpy(m_szName, source.m_szName, sizeof m_szName);
+  unsigned long key = 1;
+  for (auto& f : source.m_mapFields) m_mapFields[key++] = new CHL7RepField(*f.second);
+  // A group copies the members it was built with, not the repetitions added since.
+  for (unsigned long i = 1; i <= source.m_dwMemberCount; ++i) {
+    CHL7Seg* member = source.GetComplexSeg(i);
+    if (member == nullptr) break;
+    CHL7Seg* copy = new CHL7Seg(*member);
+    copy->SetParent(this);
+    m_mapMembers[i] = copy;
+  }
+}
+
+CHL7Seg::~CHL7Seg() {
+  for (auto& f : m_mapFields) delete f.second;
+  for (auto& m : m_mapMembers) delete m.second;
+}
+
+unsigned long CHL7Seg::BuildSegStruct() {
+  if (m_pSegRule == nullptr) return CErrorCode::ms_RETURN_NO_ERROR;
+  unsigned long key = 1;
+  for (auto& f : m_pSegRule->GetFields()) m_mapFields[key++] = new CHL7RepField(f.second);
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7Seg::LinkComplexSegment(CHL7Seg* member) {
+  if (!IsComplexSeg() || member == nullptr) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  m_mapMembers[++m_dwMemberCount] = member;
+  member->SetParent(this);
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+CHL7Seg* CHL7Seg::GetComplexSeg(unsigned long position) {
+  auto it = m_mapMembers.find(position);
+  return it == m_mapMembers.end() ? nullptr : it->second;
+}
+
+bool CHL7Seg::CanInsertRepeateSeg(CHL7Seg*& group) {
+  switch (m_eProperty) {
+    case REPEAT:
+    case ANGLE:
+      group = this;
+      return true;
+    case OPTION:
+      // An optional group repeats only inside a group that may.
+      return m_pParent != nullptr && m_pParent->CanInsertRepeateSeg(group);
+    default:
+      return false;
+  }
+}
+
+unsigned long CHL7Seg::InsertRepeatedSeg(unsigned long count) {
+  if (m_eProperty == SEGMENT || m_eProperty == OPTION) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  for (unsigned long n = 0; n < count; ++n) {
+    for (unsigned long i = 1; i <= m_dwMemberCount; ++i) {
+      CHL7Seg* member = GetComplexSeg(i);
+      if (member == nullptr) break;
+      CHL7Seg* copy = new CHL7Seg(*member);
+      copy->SetParent(this);
+      unsigned long key = m_mapMembers.empty() ? 1 : m_mapMembers.rbegin()->first + 1;
+      m_mapMembers[key] = copy;
+    }
+  }
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+CHL7Seg* CHL7Seg::RecursiveFindSeg(const char* name) {
+  if (name == nullptr) return nullptr;
+  if (!IsComplexSeg()) return std::strcmp(m_szName, name) == 0 ? this : nullptr;
+  for (auto& m : m_mapMembers)
+    if (CHL7Seg* s = m.second->RecursiveFindSeg(name)) return s;
+  return nullptr;
+}
+
+CHL7Seg* CHL7Seg::RecursiveUnParsedFindSeg(const char* name) {
+  if (name == nullptr) return nullptr;
+  if (!IsComplexSeg()) return (!m_bDone && std::strcmp(m_szName, name) == 0) ? this : nullptr;
+  for (auto& m : m_mapMembers)
+    if (CHL7Seg* s = m.second->RecursiveUnParsedFindSeg(name)) return s;
+  return nullptr;
+}
+
+unsigned long CHL7Seg::CheckField(unsigned long fld, CHL7RepField*& out) const {
+  out = nullptr;
+  if (IsComplexSeg()) return CErrorCode::ms_ERROR_HL7_SET_COMLEX_SEG;
+  if (fld > m_dwFieldCount) return CErrorCode::ms_ERROR_HL7_SET_OVER_FIELD_NUMBER;
+  auto it = m_mapFields.find(fld);
+  if (it == m_mapFields.end()) return CErrorCode::ms_ERROR_HL7_SET_INVALID_FIELD;
+  out = it->second;
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7Seg::SetSegString(unsigned long fld, unsigned long rep, unsigned long comp, unsigned long sub,
+                                    const char* text) {
+  CHL7RepField* f = nullptr;
+  unsigned long r = CheckField(fld, f);
+  return r != CErrorCode::ms_RETURN_NO_ERROR ? r : f->SetRepFldString(rep, comp, sub, text);
+}
+
+unsigned long CHL7Seg::GetSegString(unsigned long fld, unsigned long rep, unsigned long comp, unsigned long sub,
+                                    std::string& out) {
+  CHL7RepField* f = nullptr;
+  unsigned long r = CheckField(fld, f);
+  if (r == CErrorCode::ms_ERROR_HL7_SET_OVER_FIELD_NUMBER) r = CErrorCode::ms_ERROR_HL7_SET_INVALID_FIELD;
+  return r != CErrorCode::ms_RETURN_NO_ERROR ? r : f->GetRepFldString(rep, comp, sub, out);
+}
+
+unsigned long CHL7Seg::SetSegEncodeValue(unsigned long fld, unsigned long rep, unsigned long comp, unsigned long sub,
+                                         unsigned long value) {
+  CHL7RepField* f = nullptr;
+  unsigned long r = CheckField(fld, f);
+  if (r == CErrorCode::ms_ERROR_HL7_SET_OVER_FIELD_NUMBER) r = CErrorCode::ms_ERROR_HL7_SET_INVALID_FIELD;
+  return r != CErrorCode::ms_RETURN_NO_ERROR ? r : f->SetEncodeValue(rep, comp, sub, value);
+}
+
+unsigned long CHL7Seg::GetSegEncodeValue(unsigned long fld, unsigned long rep, unsigned long comp, unsigned long sub,
+                                         unsigned long& value) {
+  CHL7RepField* f = nullptr;
+  unsigned long r = CheckField(fld, f);
+  if (r == CErrorCode::ms_ERROR_HL7_SET_OVER_FIELD_NUMBER) r = CErrorCode::ms_ERROR_HL7_SET_INVALID_FIELD;
+  return r != CErrorCode::ms_RETURN_NO_ERROR ? r : f->GetEncodeValue(rep, comp, sub, value);
+}
+
+unsigned long CHL7Seg::SetFieldDataType(unsigned long fld, unsigned long rep, const char* type) {
+  if (fld > m_dwFieldCount) return CErrorCode::ms_ERROR_HL7_SET_OVER_FIELD_NUMBER;
+  auto it = m_mapFields.find(fld);
+  if (it == m_mapFields.end()) return CErrorCode::ms_ERROR_HL7_SET_INVALID_FIELD;
+  return it->second->SetFieldDataType(rep, type);
+}
+
+unsigned long CHL7Seg::SetCodeSystem(unsigned long fld, unsigned long rep, const char* name) {
+  CHL7RepField* f = nullptr;
+  unsigned long r = CheckField(fld, f);
+  return r != CErrorCode::ms_RETURN_NO_ERROR ? r : f->SetCodeSystem(rep, name);
+}
+
+CHL7RepField* CHL7Seg::GetRepField(unsigned long fld) {
+  if (fld > m_dwFieldCount) return nullptr;
+  auto it = m_mapFields.find(fld);
+  return it == m_mapFields.end() ? nullptr : it->second;
+}
+
+CHL7Field* CHL7Seg::GetField(unsigned long fld, unsigned long rep) {
+  CHL7RepField* f = GetRepField(fld);
+  return f ? f->GetField(rep) : nullptr;
+}
+
+CHL7Com* CHL7Seg::GetComp(unsigned long fld, unsigned long rep, unsigned long comp) {
+  CHL7RepField* f = GetRepField(fld);
+  return f ? f->GetComp(rep, comp) : nullptr;
+}
+
+CHL7SubCom* CHL7Seg::GetSubComp(unsigned long fld, unsigned long rep, unsigned long comp, unsigned long sub) {
+  CHL7RepField* f = GetRepField(fld);
+  return f ? f->GetSubComp(rep, comp, sub) : nullptr;
+}
+
+unsigned long CHL7Seg::SetCEEncodeValue(unsigned long fld, unsigned long rep, unsigned long value) {
+  CHL7Field* f = GetField(fld, rep);
+  return f ? f->SetCEEncodeValue(value) : CErrorCode::ms_ERROR_HL7_PARA_ERROR;
+}
+
+unsigned long CHL7Seg::SetCEEncodeValue(unsigned long fld, unsigned long rep, unsigned long comp,
+                                        unsigned long value) {
+  CHL7Field* f = GetField(fld, rep);
+  return f ? f->SetCEEncodeValue(comp, value) : CErrorCode::ms_ERROR_HL7_PARA_ERROR;
+}
+
+unsigned long CHL7Seg::GetCEFldMeaning(unsigned long fld, unsigned long rep, unsigned long& value) {
+  CHL7Field* f = GetField(fld, rep);
+  return f ? f->GetCEFldMeaning(value) : CErrorCode::ms_ERROR_HL7_PARA_ERROR;
+}
+
+unsigned long CHL7Seg::GetCEFldMeaning(unsigned long fld, unsigned long rep, unsigned long comp,
+                                       unsigned long& value) {
+  CHL7Field* f = GetField(fld, rep);
+  return f ? f->GetCEFldMeaning(comp, value) : CErrorCode::ms_ERROR_HL7_PARA_ERROR;
+}
+
+unsigned long CHL7Seg::SetPIDData(const char* id, const char* familyName, const char* givenName, const char* birth) {
+  if (std::strcmp(m_szName, "PID") != 0) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  if (id) SetSegString(3, 1, 1, 1, id);
+  if (familyName) SetSegString(5, 1, 1, 1, familyName);
+  if (givenName) SetSegString(5, 1, 2, 1, givenName);
+  if (birth) SetSegString(7, 1, 1, 1, birth);
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7Seg::GetPIDData(std::string& id, std::string& familyName, std::string& givenName,
+                                  std::string& birth) {
+  if (std::strcmp(m_szName, "PID") != 0) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  GetSegString(3, 1, 1, 1, id);
+  GetSegString(5, 1, 1, 1, familyName);
+  GetSegString(5, 1, 2, 1, givenName);
+  GetSegString(7, 1, 1, 1, birth);
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7Seg::SetOBXData(void* data, unsigned long size) {
+  if (size >= 0x10000) return CErrorCode::ms_ERROR_HL7_PARA_ERROR;
+  if (std::strcmp(m_szName, "PID") == 0 && data != nullptr) return CErrorCode::ms_RETURN_NO_ERROR;
+  return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+}
+
+unsigned long CHL7Seg::InitMSHSeg(const char* name) {
+  if (name == nullptr) return CErrorCode::ms_ERROR_HL7_PARA_ERROR;
+  // Field n here is MSH-(n+1): the field separator after the name is no field.
+  SetSegString(1, 1, 1, 1, "^~\\&");
+  std::string now;
+  CHL7Facilitate::GetCurrentDateTime(now);
+  SetSegString(6, 1, 1, 1, now.c_str());
+  std::string type(name);
+  SetSegString(8, 1, 1, 1, type.substr(0, 3).c_str());
+  if (type != "ACK" && type != "MCF") SetSegString(8, 1, 2, 1, type.size() > 4 ? type.substr(4, 3).c_str() : "");
+  CGeneralInfo* info = CGeneralInfo::GetGeneralInstance();
+  SetSegString(2, 1, 1, 1, info->GetSendProgram().c_str());
+  SetSegString(3, 1, 1, 1, info->GetSendDevice().c_str());
+  SetSegString(4, 1, 1, 1, info->GetRecvProgram().c_str());
+  SetSegString(5, 1, 1, 1, info->GetRecvDevice().c_str());
+  SetSegString(9, 1, 1, 1, info->GetMSHControllerId().c_str());
+  SetSegEncodeValue(10, 1, 1, 1, CTagValue::ms_TAG_HL7_PROCESS_PRODUCT);
+  std::string version;
+  CHL7ParseConfig::GetInstance()->GetVersion(version);
+  SetSegString(11, 1, 1, 1, version.c_str());
+  SetSegString(15, 1, 1, 1, info->GetReportType().c_str());
+  SetSegString(17, 1, 1, 1, info->GetCodeType().c_str());
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7Seg::GetSegLength() const {
+  unsigned long n = 0;
+  for (auto& f : m_mapFields) n += f.second->GetLength();
+  return n;
+}
+
+unsigned long CHL7Seg::RecursiveGetSegLength() const {
+  if (!IsComplexSeg()) return std::strlen(m_szName) + 1 + GetSegLength() + 1;
+  unsigned long n = 0;
+  for (auto& m : m_mapMembers) n += m.second->RecursiveGetSegLength();
+  return n;
+}
+
+unsigned long CHL7Seg::EncodeHL7FldMsg(char*& cursor) {
+  if (IsComplexSeg()) return RecursiveEncodeMsg(cursor, true);
+  CHL7MsgDeal::HL7PoolToBuf(cursor, m_szName, std::strlen(m_szName));
+  *cursor++ = '|';
+  // Every field is written, also when nothing was set: peers count positions.
+  for (auto& f : m_mapFields) f.second->EncodeHL7RepMsg(cursor);
+  *cursor++ = '\r';
+  m_bDone = true;
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7Seg::RecursiveEncodeMsg(char*& cursor, bool encodeOptional) {
+  if (!IsComplexSeg()) return EncodeHL7FldMsg(cursor);
+  if (m_eProperty == OPTION && !encodeOptional) return CErrorCode::ms_RETURN_NO_ERROR;
+  for (auto& m : m_mapMembers) m.second->RecursiveEncodeMsg(cursor, encodeOptional);
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+// --------------------------------------------------------------------- message
+
+CHL7Msg::CHL7Msg(CHL7MSGRule* rule) : m_bEncodeOption(true), m_pRule(rule) {
+  m_szName[0] = '\0';
+  if (rule) CopyName(m_szName, rule->GetEventMsgName());
+  BuildMsg();
+}
+
+CHL7Msg::~CHL7Msg() {
+  for (auto& n : m_mapNodes) delete n.second;
+}
+
+unsigned long CHL7Msg::BuildMsg() {
+  if (m_pRule == nullptr) return CErrorCode::ms_RETURN_NO_ERROR;
+  unsigned long position = 1;
+  for (auto& t : m_pRule->GetTerms()) {
+    CHL7MSGTerm* term = t.second;
+    if (term->GetProperty() != CHL7MSGTerm::SEGMENT) {
+      CHL7Seg* group = new CHL7Seg(static_cast<CHL7Seg::HL7_SEGMENT_PROPERTY>(term->GetProperty()));
+      m_mapNodes[position++] = group;
+      for (auto& c : term->GetChildren()) RecursiveMsgTerm(group, c.second);
+    } else {
+      std::string name = term->GetSegName();
+      // Positions stay without gaps: searches end at the first absent one.
+      if (CHL7Seg* seg = CHL7SegFactory::GetInstance()->CreateSegment(name)) m_mapNodes[position++] = seg;
+    }
+  }
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7Msg::RecursiveMsgTerm(CHL7Seg* group, CHL7MSGTerm* term) {
+  if (group == nullptr || term == nullptr) return CErrorCode::ms_ERROR_HL7_PARA_ERROR;
+  if (term->GetProperty() != CHL7MSGTerm::SEGMENT) {
+    if (term->GetChildren().empty()) return CErrorCode::ms_RETURN_NO_ERROR;
+    CHL7Seg* sub = new CHL7Seg(static_cast<CHL7Seg::HL7_SEGMENT_PROPERTY>(term->GetProperty()));
+    group->LinkComplexSegment(sub);
+    for (auto& c : term->GetChildren()) RecursiveMsgTerm(sub, c.second);
+  } else {
+    std::string name = term->GetSegName();
+    if (CHL7Seg* seg = CHL7SegFactory::GetInstance()->CreateSegment(name)) group->LinkComplexSegment(seg);
+  }
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+CHL7Seg* CHL7Msg::GetSegment(unsigned long position) {
+  auto it = m_mapNodes.find(position);
+  return it == m_mapNodes.end() ? nullptr : it->second;
+}
+
+unsigned long CHL7Msg::InitMSHSeg(const char* name) {
+  if (CHL7Seg* msh = GetSegment(1)) msh->InitMSHSeg(name);
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+CHL7Seg* CHL7Msg::GetSegByTag(std::map<unsigned long, CHL7Seg*> nodes, std::string tag, int& occurrence) {
+  for (unsigned long pos = 1; pos <= kMaxSearchPositions; ++pos) {
+    auto it = nodes.find(pos);
+    if (it == nodes.end()) break;
+    CHL7Seg* node = it->second;
+    if (node->IsComplexSeg()) {
+      if (CHL7Seg* found = GetSegByTag(node->GetComplexSegMap(), tag, occurrence)) return found;
+    } else if (tag == node->GetSegName()) {
+      if (occurrence == 1) return node;
+      --occurrence;
+    }
+  }
+  return nullptr;
+}
+
+unsigned long CHL7Msg::GetEventMsgType(std::string& out) {
+  CHL7Seg* msh = GetSegment(1);
+  if (msh == nullptr) return CErrorCode::ms_RETURN_NO_ERROR;
+  std::string type, trigger;
+  msh->GetSegString(8, 1, 1, 1, type);
+  msh->GetSegString(8, 1, 2, 1, trigger);
+  out += type + "^" + trigger;
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7Msg::GetHL7MsgOriginalLength() const {
+  unsigned long n = 0;
+  for (auto& node : m_mapNodes) n += node.second->RecursiveGetSegLength();
+  return n;
+}
+
+unsigned long CHL7Msg::EncoderHL7OriginalMsg(char*& cursor) {
+  for (auto& node : m_mapNodes) {
+    CHL7Seg* seg = node.second;
+    if (!seg->IsComplexSeg()) {
+      seg->EncodeHL7FldMsg(cursor);
+    } else if (seg->GetProperty() != CHL7Seg::OPTION || m_bEncodeOption) {
+      for (auto& m : seg->GetComplexSegMap()) m.second->RecursiveEncodeMsg(cursor, m_bEncodeOption);
+    }
+  }
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7Msg::EncoderHL7OriginalMsg(char* buffer, unsigned long size, unsigned long& written) {
+  written = 0;
+  unsigned long length = GetHL7MsgOriginalLength();
+  if (buffer == nullptr || size < length) return CErrorCode::ms_ERROR_HL7_PARA_ERROR;
+  char* cursor = buffer;
+  EncoderHL7OriginalMsg(cursor);
+  written = static_cast<unsigned long>(cursor - buffer);
+  // Measure and writer must agree byte for byte; the caller sized its buffer so.
+  if (written > length || (m_bEncodeOption && written != length)) return CErrorCode::ms_ERROR_HL7_INIT;
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7Msg::EncodeToString(std::string& out) {
+  unsigned long length = GetHL7MsgOriginalLength();
+  std::vector<char> buffer(length + 1, '\0');
+  unsigned long written = 0;
+  unsigned long r = EncoderHL7OriginalMsg(buffer.data(), length, written);
+  out.assign(buffer.data(), written);
+  return r;
+}
+
+// ------------------------------------------------------------------- factories
+
+CHL7MsgFactory* CHL7MsgFactory::GetInstance() {
+  static CHL7MsgFactory* instance = new CHL7MsgFactory();
+  return instance;
+}
+
+CHL7Msg* CHL7MsgFactory::CreateHL7Msg(const char* name) {
+  CHL7MSGRule* rule = CHL7ParseConfig::GetInstance()->GetMsgRule(name);
+  if (rule == nullptr) return nullptr;
+  CHL7Msg* msg = new CHL7Msg(rule);
+  CHL7Seg* first = msg->GetSegment(1);
+  if (first == nullptr) {
+    delete msg;
+    return nullptr;
+  }
+  first->InitMSHSeg(name);
+  return msg;
+}
+
+CHL7SegFactory* CHL7SegFactory::GetInstance() {
+  static CHL7SegFactory* instance = new CHL7SegFactory();
+  return instance;
+}
+
+CHL7Seg* CHL7SegFactory::CreateSegment(std::string& name) {
+  CHL7SegRule* rule = CHL7ParseConfig::GetInstance()->GetSegRule(name);
+  if (rule == nullptr) return nullptr;
+  return new CHL7Seg(rule, name);
+}
+
+CGeneralInfo* CGeneralInfo::m_GeneralInfo = nullptr;
+
+CGeneralInfo* CGeneralInfo::GetGeneralInstance() {
+  if (m_GeneralInfo == nullptr) m_GeneralInfo = new CGeneralInfo();
+  return m_GeneralInfo;
+}
+
+// ------------------------------------------------------------ cursor utilities
+
+unsigned long CHL7MsgDeal::HL7PoolToBuf(char*& cursor, const char* source, unsigned long n) {
+  if (n != 0) std::memcpy(cursor, source, n);
+  cursor += n;
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7MsgDeal::HL7FlowCursor(char*& cursor, unsigned long& left, unsigned long n) {
+  cursor += n;
+  left -= n;
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+namespace {
+char* FirstOf(char* text, char* end, char c) {
+  if (text == nullptr || end == nullptr) return nullptr;
+  for (char* p = text; p <= end; ++p)
+    if (*p == c) return p;
+  return nullptr;
+}
+}  // namespace
+
+char* CHL7MsgDeal::GetNextSegSep(char* text, char* end) { return FirstOf(text, end, '\r'); }
+
+char* CHL7MsgDeal::GetNextFieldSep(char* text, char* segEnd) {
+  if (char* p = FirstOf(text, segEnd, '|')) return p;
+  return GetNextSegSep(text, segEnd);
+}
+
+char* CHL7MsgDeal::GetNextRepFieldSep(char* text, char* segEnd, char* fieldEnd) {
+  if (char* p = FirstOf(text, fieldEnd, '~')) return p;
+  return GetNextFieldSep(text, segEnd) == fieldEnd ? fieldEnd : nullptr;
+}
+
+char* CHL7MsgDeal::GetNextComSep(char* text, char* segEnd, char* fieldEnd, char* repEnd) {
+  if (char* p = FirstOf(text, repEnd, '^')) return p;
+  return GetNextRepFieldSep(text, segEnd, fieldEnd) == repEnd ? repEnd : nullptr;
+}
+
+char* CHL7MsgDeal::GetNextSubComSep(char* text, char* segEnd, char* fieldEnd, char* repEnd, char* comEnd) {
+  if (char* p = FirstOf(text, comEnd, '&')) return p;
+  return GetNextComSep(text, segEnd, fieldEnd, repEnd) == comEnd ? comEnd : nullptr;
+}
+
+int CHL7MsgDeal::Find(char* begin, char* end, char c) { return CHL7Facilitate::Find(begin, end, c); }
+
+int CHL7MsgDeal::ParseSegName(const char* text, char* name) {
+  std::memset(name, 0, 4);
+  if (text) std::memcpy(name, text, ::strnlen(text, 3));
+  return 0;
+}
+
+bool CHL7MsgDeal::IsCompleteSeg(char* text, char* end) { return FirstOf(text, end, '\r') != nullptr; }

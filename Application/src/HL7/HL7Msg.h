@@ -1,0 +1,193 @@
+// The upper half of the message tree: a CHL7Msg built from a message grammar
+// into CHL7Seg nodes (plain segments holding one CHL7RepField per field, and the
+// optional, repeating and angle-bracket groups), the factories, the header
+// settings and the cursor utilities shared by the ER7 writers and readers.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "HL7ErrorCode.h"
+#include "HL7Field.h"
+#include "HL7Rules.h"
+
+class CHL7Seg {
+ public:
+  enum HL7_SEGMENT_PROPERTY { SEGMENT = 0, OPTION = 1, REPEAT = 2, ANGLE = 3 };
+
+  CHL7Seg(CHL7SegRule* rule, std::string& name);
+  explicit CHL7Seg(HL7_SEGMENT_PROPERTY property);
+  CHL7Seg();
+  CHL7Seg(CHL7Seg& source);
+  virtual ~CHL7Seg();
+  CHL7Seg& operator=(const CHL7Seg&) = delete;
+
+  // Tree and repeats.
+  unsigned long BuildSegStruct();
+  unsigned long LinkComplexSegment(CHL7Seg* member);
+  void SetParent(CHL7Seg* parent) { m_pParent = parent; }
+  CHL7Seg* GetParent() const { return m_pParent; }
+  bool IsComplexSeg() const { return m_eProperty != SEGMENT; }
+  HL7_SEGMENT_PROPERTY GetProperty() const { return m_eProperty; }
+  const char* GetSegName() const { return m_szName; }
+  CHL7Seg* GetComplexSeg(unsigned long position);
+  std::map<unsigned long, CHL7Seg*> GetComplexSegMap() const { return m_mapMembers; }
+  unsigned long GetMemberCount() const { return m_dwMemberCount; }
+  unsigned long GetFieldCount() const { return m_dwFieldCount; }
+  CHL7SegRule* GetSegRule() const { return m_pSegRule; }
+  bool IsSegParsed() const { return !IsComplexSeg() && m_bDone; }
+  void SetSegParsed(bool done) { m_bDone = done; }
+  bool CanInsertRepeateSeg(CHL7Seg*& group);
+  unsigned long InsertRepeatedSeg(unsigned long count);
+  CHL7Seg* RecursiveFindSeg(const char* name);
+  CHL7Seg* RecursiveUnParsedFindSeg(const char* name);
+
+  // Fields by position.
+  unsigned long SetSegString(unsigned long fld, unsigned long rep, unsigned long comp, unsigned long sub,
+                             const char* text);
+  unsigned long GetSegString(unsigned long fld, unsigned long rep, unsigned long comp, unsigned long sub,
+                             std::string& out);
+  unsigned long SetSegEncodeValue(unsigned long fld, unsigned long rep, unsigned long comp, unsigned long sub,
+                                  unsigned long value);
+  unsigned long GetSegEncodeValue(unsigned long fld, unsigned long rep, unsigned long comp, unsigned long sub,
+                                  unsigned long& value);
+  unsigned long SetFieldDataType(unsigned long fld, unsigned long rep, const char* type);
+  unsigned long SetCodeSystem(unsigned long fld, unsigned long rep, const char* name);
+  CHL7RepField* GetRepField(unsigned long fld);
+  CHL7Field* GetField(unsigned long fld, unsigned long rep);
+  CHL7Com* GetComp(unsigned long fld, unsigned long rep, unsigned long comp);
+  CHL7SubCom* GetSubComp(unsigned long fld, unsigned long rep, unsigned long comp, unsigned long sub);
+  unsigned long SetCEEncodeValue(unsigned long fld, unsigned long rep, unsigned long value);
+  unsigned long SetCEEncodeValue(unsigned long fld, unsigned long rep, unsigned long comp, unsigned long value);
+  unsigned long GetCEFldMeaning(unsigned long fld, unsigned long rep, unsigned long& value);
+  unsigned long GetCEFldMeaning(unsigned long fld, unsigned long rep, unsigned long comp, unsigned long& value);
+  unsigned long SetPIDData(const char* id, const char* familyName, const char* givenName, const char* birth);
+  unsigned long GetPIDData(std::string& id, std::string& familyName, std::string& givenName, std::string& birth);
+  unsigned long SetOBXData(void* data, unsigned long size);
+  unsigned long InitMSHSeg(const char* name);
+
+  // ER7 text.
+  unsigned long GetSegLength() const;
+  unsigned long RecursiveGetSegLength() const;
+  unsigned long EncodeHL7FldMsg(char*& cursor);
+  unsigned long RecursiveEncodeMsg(char*& cursor, bool encodeOptional);
+
+ private:
+  unsigned long CheckField(unsigned long fld, CHL7RepField*& out) const;
+
+  std::map<unsigned long, CHL7RepField*> m_mapFields;
+  unsigned long m_dwFieldCount;
+  CHL7SegRule* m_pSegRule;
+  bool m_bDone;
+  char m_szName[4];
+  HL7_SEGMENT_PROPERTY m_eProperty;
+  std::map<unsigned long, CHL7Seg*> m_mapMembers;
+  unsigned long m_dwMemberCount;
+  CHL7Seg* m_pParent;
+};
+
+class CHL7Msg {
+ public:
+  explicit CHL7Msg(CHL7MSGRule* rule);
+  virtual ~CHL7Msg();
+  CHL7Msg(const CHL7Msg&) = delete;
+  CHL7Msg& operator=(const CHL7Msg&) = delete;
+
+  unsigned long BuildMsg();
+  unsigned long RecursiveMsgTerm(CHL7Seg* group, CHL7MSGTerm* term);
+  CHL7Seg* GetSegment(unsigned long position);
+  CHL7Seg* GetMSHSeg() { return GetSegment(1); }
+  unsigned long InitMSHSeg(const char* name);
+  std::map<unsigned long, CHL7Seg*> GetSegMap() const { return m_mapNodes; }
+  // The occurrence-th plain segment named tag, depth first in document order;
+  // occurrence is counted down on the way.
+  CHL7Seg* GetSegByTag(std::map<unsigned long, CHL7Seg*> nodes, std::string tag, int& occurrence);
+  unsigned long GetEventMsgType(std::string& out);
+  void SetEncodeOptionSeg(bool encode) { m_bEncodeOption = encode; }
+  const char* GetMsgName() const { return m_szName; }
+
+  // Bytes of the ER7 text; exact while optional groups are written (always, here).
+  unsigned long GetHL7MsgOriginalLength() const;
+  // Writes the ER7 text at the cursor; the caller sized the buffer by the length.
+  unsigned long EncoderHL7OriginalMsg(char*& cursor);
+  // Measures, refuses a buffer smaller than the text, writes and checks that the
+  // bytes written are the bytes measured. written is the text's length.
+  unsigned long EncoderHL7OriginalMsg(char* buffer, unsigned long size, unsigned long& written);
+  // The ER7 text as a string, through the checked writer.
+  unsigned long EncodeToString(std::string& out);
+
+ private:
+  char m_szName[8];
+  bool m_bEncodeOption;
+  CHL7MSGRule* m_pRule;
+  std::map<unsigned long, CHL7Seg*> m_mapNodes;
+};
+
+class CHL7MsgFactory {
+ public:
+  static CHL7MsgFactory* GetInstance();
+  // A message built from its rule with a filled header, or null. Caller owns it.
+  CHL7Msg* CreateHL7Msg(const char* name);
+
+ private:
+  CHL7MsgFactory() {}
+};
+
+class CHL7SegFactory {
+ public:
+  static CHL7SegFactory* GetInstance();
+  CHL7Seg* CreateSegment(std::string& name);
+
+ private:
+  CHL7SegFactory() {}
+};
+
+// Header settings, set before each message and read by InitMSHSeg.
+class CGeneralInfo {
+ public:
+  static CGeneralInfo* GetGeneralInstance();
+
+  void SetSendProgram(std::string v) { m_strSendProgram = std::move(v); }
+  void SetSendDevice(std::string v) { m_strSendDevice = std::move(v); }
+  void SetRecvDevice(std::string v) { m_strRecvDevice = std::move(v); }
+  void SetRecvProgram(std::string v) { m_strRecvProgram = std::move(v); }
+  void SetReportType(std::string v) { m_strReportType = std::move(v); }
+  void SetCodeType(std::string v) { m_strCodeType = std::move(v); }
+  void SetMSHControllerId(std::string v) { m_strMSHControllerId = std::move(v); }
+  std::string GetSendProgram() const { return m_strSendProgram; }
+  std::string GetSendDevice() const { return m_strSendDevice; }
+  std::string GetRecvDevice() const { return m_strRecvDevice; }
+  std::string GetRecvProgram() const { return m_strRecvProgram; }
+  std::string GetReportType() const { return m_strReportType; }
+  std::string GetCodeType() const { return m_strCodeType; }
+  std::string GetMSHControllerId() const { return m_strMSHControllerId; }
+
+ private:
+  CGeneralInfo() {}
+  static CGeneralInfo* m_GeneralInfo;
+  std::string m_strSendProgram;
+  std::string m_strSendDevice;
+  std::string m_strRecvDevice;
+  std::string m_strRecvProgram;
+  std::string m_strReportType;
+  std::string m_strCodeType;
+  std::string m_strMSHControllerId;
+};
+
+// Separators are fixed: carriage return ends a segment, "|" a field, "~" a
+// repetition, "^" a component, "&" a subcomponent. A scan given an end never
+// answers beyond it.
+class CHL7MsgDeal {
+ public:
+  virtual ~CHL7MsgDeal() {}
+  static unsigned long HL7PoolToBuf(char*& cursor, const char* source, unsigned long n);
+  static unsigned long HL7FlowCursor(char*& cursor, unsigned long& left, unsigned long n);
+  static char* GetNextSegSep(char* text, char* end);
+  static char* GetNextFieldSep(char* text, char* segEnd);
+  static char* GetNextRepFieldSep(char* text, char* segEnd, char* fieldEnd);
+  static char* GetNextComSep(char* text, char* segEnd, char* fieldEnd, char* repEnd);
+  static char* GetNextSubComSep(char* text, char* segEnd, char* fieldEnd, char* repEnd, char* comEnd);
+  static int Find(char* begin, char* end, char c);
+  static int ParseSegName(const char* text, char* name);
+  static bool IsCompleteSeg(char* text, char* end);
+};

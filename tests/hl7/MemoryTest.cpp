@@ -1,0 +1,81 @@
+// Every export reads the rule files and code tables again, builds and writes a
+// message and drops the rules: ten thousand such cycles must not grow the heap.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "HL7Msg.h"
+#include "HL7Rules.h"
+#include "HL7Table.h"
+#include "TempRoot.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUVO_HL7_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUVO_HL7_ASAN 1
+#endif
+#endif
+
+#ifdef QUVO_HL7_ASAN
+// From the sanitizer runtime (its interface header is not always installed).
+extern "C" size_t __sanitizer_get_current_allocated_bytes(void);
+static size_t AllocatedBytes() { return __sanitizer_get_current_allocated_bytes(); }
+#else
+#include <malloc.h>
+static size_t AllocatedBytes() { return mallinfo2().uordblks; }
+#endif
+
+namespace {
+
+// One export's work on the engine, as the result export drives it.
+size_t Cycle() {
+  CHL7ParseConfig::GetInstance()->ReadConfig(1);
+  CReadHL7Table::GetInstance()->ReadTable();
+  size_t bytes = 0;
+  for (const char* name : {"ORU^R01", "ACK"}) {
+    std::unique_ptr<CHL7Msg> msg(CHL7MsgFactory::GetInstance()->CreateHL7Msg(name));
+    if (!msg) return 0;
+    std::map<unsigned long, CHL7Seg*> nodes = msg->GetSegMap();
+    int n = 1;
+    if (CHL7Seg* pid = msg->GetSegByTag(nodes, "PID", n)) pid->SetSegString(3, 1, 1, 1, "PAT-0042");
+    n = 1;
+    if (CHL7Seg* obx = msg->GetSegByTag(nodes, "OBX", n)) {
+      CHL7Seg* group = nullptr;
+      if (obx->GetParent()->GetParent()->CanInsertRepeateSeg(group)) group->InsertRepeatedSeg(12);
+      for (int row = 1; row <= 13; ++row) {
+        int k = row;
+        CHL7Seg* seg = msg->GetSegByTag(msg->GetSegMap(), "OBX", k);
+        if (seg == nullptr) return 0;
+        seg->SetSegString(5, 1, 1, 1, "7.412");
+        seg->SetSegString(6, 1, 1, 1, "mmol/L");
+      }
+    }
+    n = 1;
+    if (CHL7Seg* msa = msg->GetSegByTag(nodes, "MSA", n))
+      msa->SetSegEncodeValue(1, 1, 1, 1, CTagValue::ms_TAG_HL7_ACK_CODE_AA);
+    std::string text;
+    if (msg->EncodeToString(text) != CErrorCode::ms_RETURN_NO_ERROR) return 0;
+    bytes += text.size();
+  }
+  CHL7ParseConfig::GetInstance()->ClearMap();
+  return bytes;
+}
+
+TEST(HL7Memory, TenThousandExportCyclesDoNotGrowTheHeap) {
+  quvo_test::TempRoot root(true);
+  const size_t expected = Cycle();
+  ASSERT_GT(expected, 500u);
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(Cycle(), expected);
+  const size_t before = AllocatedBytes();
+  bool same = true;
+  for (int i = 0; i < 10000; ++i) same = Cycle() == expected && same;
+  const size_t after = AllocatedBytes();
+  EXPECT_TRUE(same) << "every cycle writes the same message";
+  // A leak of even a few bytes per cycle would add up to far more than this.
+  EXPECT_LE(after, before + 1024) << "heap grew from " << before << " to " << after << " bytes";
+  CReadHL7Table::GetInstance()->ClearTables();
+}
+
+}  // namespace

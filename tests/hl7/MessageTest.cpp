@@ -1,0 +1,475 @@
+// Message level: trees built from grammars, the filled header, fields by
+// position on segments and groups, repeated groups, searches by name, the ER7
+// text (every measured length equal to the bytes written), and the shipped
+// result message read back by an independent parser.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "HL7Msg.h"
+#include "HL7Rules.h"
+#include "HL7Table.h"
+#include "HostClock.h"
+#include "Hl7TestUtil.h"
+#include "Spawn.h"
+#include "TempRoot.h"
+
+using hl7_test::Encode;
+using hl7_test::RenderMsg;
+
+namespace {
+
+const unsigned long OK = CErrorCode::ms_RETURN_NO_ERROR;
+
+time_t LocalInstant(int y, int mo, int d, int h, int mi, int s) {
+  struct tm t = {};
+  t.tm_year = y - 1900;
+  t.tm_mon = mo - 1;
+  t.tm_mday = d;
+  t.tm_hour = h;
+  t.tm_min = mi;
+  t.tm_sec = s;
+  t.tm_isdst = -1;
+  return std::mktime(&t);
+}
+
+void SetHeaderSettings() {
+  CGeneralInfo* info = CGeneralInfo::GetGeneralInstance();
+  info->SetSendProgram("QUVO");
+  info->SetSendDevice("LAB1");
+  info->SetRecvProgram("LIS");
+  info->SetRecvDevice("HOSP");
+  info->SetMSHControllerId("MSG0001");
+  info->SetReportType("AL");
+  info->SetCodeType("UNICODE UTF-8");
+}
+
+// ---------------------------------------------------------- fixture grammars
+
+const char* kTypes = "76 - ID message type\n3 - ID trigger event\n354 - ID message structure\nMSG\n";
+const char* kSegs =
+    "4 ST R N - encoding characters\n20 ST O N - sending application\n20 ST O N - sending facility\n"
+    "20 ST O N - receiving application\n20 ST O N - receiving facility\n26 TS R N - date/time\n"
+    "40 ST O N - security\n15 MSG R N - message type\n20 ST R N - control id\n"
+    "1 ID R N 0103 processing id\n8 ST R N - version\n"
+    "15 NM O N - sequence number\n180 ST O N - continuation pointer\n2 ID O N - accept ack\n"
+    "2 ID O N - application ack\n3 ID O N - country\n16 ID O N - character set\nMSH\n"
+    "10 ST O N - a1\n10 ST O N - a2\n10 ST O N - a3\n10 ST O N - a4\nA\n"
+    "10 ST O N - b1\n10 ST O N - b2\nB\n"
+    "10 ST O N - c1\nC\n";
+const char* kMsgs =
+    "REP:MSH {A B} \n"
+    "OPT:MSH [[A]] \n"
+    "ANG:MSH <A> \n"
+    "MIX:MSH [A] {B [C]} \n"
+    "UND:MSH ZZZ A \n"
+    "EMP:ZZZ \n"
+    "ACK:MSH A \n";
+
+class MessageTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    CHL7ParseConfig* cfg = CHL7ParseConfig::GetInstance();
+    cfg->ClearMap();
+    hl7_test::LoadRules(*cfg, kTypes, kSegs, kMsgs);
+    CReadHL7Table::GetInstance()->ClearTables();
+    hl7_test::LoadTable(*CReadHL7Table::GetInstance(), "HL7 103\n0x7ED0001:P\nTableEnd\n");
+  }
+  static void TearDownTestSuite() {
+    CHL7ParseConfig::GetInstance()->ClearMap();
+    CReadHL7Table::GetInstance()->ClearTables();
+  }
+  static CHL7Msg* Make(const char* name) { return CHL7MsgFactory::GetInstance()->CreateHL7Msg(name); }
+};
+
+TEST_F(MessageTest, TreesFollowTheGrammars) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"REP", "MSH {A B}"}, {"OPT", "MSH [[A]]"}, {"ANG", "MSH <A>"}, {"MIX", "MSH [A] {B [C]}"},
+      {"UND", "MSH A"}, {"ACK", "MSH A"}};
+  for (const auto& c : cases) {
+    std::unique_ptr<CHL7Msg> msg(Make(c.first));
+    ASSERT_NE(msg, nullptr) << c.first;
+    EXPECT_EQ(RenderMsg(msg.get()), c.second);
+    EXPECT_STREQ(msg->GetMsgName(), c.first);
+    Encode(msg.get());
+  }
+  EXPECT_EQ(Make("EMP"), nullptr);  // no first node
+  EXPECT_EQ(Make("NONE"), nullptr);
+  EXPECT_EQ(Make(nullptr), nullptr);
+  std::unique_ptr<CHL7Msg> msg(Make("MIX"));
+  EXPECT_EQ(msg->GetSegment(0), nullptr);
+  EXPECT_EQ(msg->GetSegment(4), nullptr);
+  EXPECT_EQ(msg->GetMSHSeg(), msg->GetSegment(1));
+  CHL7Seg* group = msg->GetSegment(3);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->GetParent(), nullptr);
+  EXPECT_EQ(group->GetComplexSeg(1)->GetParent(), group);
+  EXPECT_EQ(group->GetMemberCount(), 2u);
+}
+
+TEST_F(MessageTest, EverySegmentIsWrittenWithAllItsFields) {
+  std::unique_ptr<CHL7Msg> msg(Make("MIX"));
+  std::string text = Encode(msg.get());
+  // A has four fields, B two, C one, none of them set.
+  EXPECT_NE(text.find("\rA|||||\rB|||\rC||\r"), std::string::npos) << text;
+  EXPECT_EQ(text.back(), '\r');
+  EXPECT_EQ(text.compare(0, 9, "MSH|^~\\&|"), 0) << text;
+  EXPECT_TRUE(msg->GetSegment(2)->GetComplexSeg(1)->IsSegParsed());  // written marks it done
+  EXPECT_EQ(Encode(msg.get()), text);                                 // writing twice is the same
+}
+
+TEST_F(MessageTest, HeaderFilledAtCreation) {
+  host::Clock::Freeze(LocalInstant(2026, 3, 5, 8, 4, 9));
+  SetHeaderSettings();
+  std::unique_ptr<CHL7Msg> rep(Make("REP"));
+  std::unique_ptr<CHL7Msg> ack(Make("ACK"));
+  host::Clock::Reset();
+  std::string text = Encode(rep.get());
+  std::string version;
+  CHL7ParseConfig::GetInstance()->GetVersion(version);
+  EXPECT_EQ(text.substr(0, text.find('\r') + 1),
+            "MSH|^~\\&|QUVO|LAB1|LIS|HOSP|20260305080409||REP|MSG0001|P|" + version + "||||AL||UNICODE UTF-8|\r");
+  std::string type;
+  rep->GetEventMsgType(type);
+  EXPECT_EQ(type, "REP^");
+  std::string ackText = Encode(ack.get());
+  EXPECT_NE(ackText.find("|ACK|MSG0001|"), std::string::npos) << ackText;
+  CHL7Seg* msh = ack->GetMSHSeg();
+  EXPECT_EQ(msh->InitMSHSeg(nullptr), CErrorCode::ms_ERROR_HL7_PARA_ERROR);
+}
+
+TEST_F(MessageTest, FieldAccessCodes) {
+  std::unique_ptr<CHL7Msg> msg(Make("REP"));
+  CHL7Seg* group = msg->GetSegment(2);
+  CHL7Seg* a = group->GetComplexSeg(1);
+  std::string out;
+  EXPECT_EQ(group->SetSegString(1, 1, 1, 1, "x"), CErrorCode::ms_ERROR_HL7_SET_COMLEX_SEG);
+  EXPECT_EQ(group->GetSegString(1, 1, 1, 1, out), CErrorCode::ms_ERROR_HL7_SET_COMLEX_SEG);
+  EXPECT_EQ(group->SetFieldDataType(1, 1, "ST"), CErrorCode::ms_ERROR_HL7_SET_OVER_FIELD_NUMBER);
+  EXPECT_EQ(a->SetSegString(5, 1, 1, 1, "x"), CErrorCode::ms_ERROR_HL7_SET_OVER_FIELD_NUMBER);
+  EXPECT_EQ(a->SetSegString(0, 1, 1, 1, "x"), CErrorCode::ms_ERROR_HL7_SET_INVALID_FIELD);
+  EXPECT_EQ(a->GetSegString(5, 1, 1, 1, out), CErrorCode::ms_ERROR_HL7_SET_INVALID_FIELD);
+  EXPECT_EQ(a->GetSegString(0, 1, 1, 1, out), CErrorCode::ms_ERROR_HL7_SET_INVALID_FIELD);
+  EXPECT_EQ(a->SetSegEncodeValue(5, 1, 1, 1, 1), CErrorCode::ms_ERROR_HL7_SET_INVALID_FIELD);
+  EXPECT_EQ(a->SetSegString(4, 2, 1, 1, "x"), CErrorCode::ms_ERROR_HL7_SET_WRONG_REPEAT_NUMBER);
+  EXPECT_EQ(a->SetSegString(4, 1, 1, 1, "x"), OK);
+  EXPECT_EQ(a->GetSegString(4, 1, 1, 1, out), OK);
+  EXPECT_EQ(out, "x");
+  EXPECT_EQ(a->GetField(5, 1), nullptr);
+  EXPECT_NE(a->GetField(4, 1), nullptr);
+  EXPECT_EQ(a->SetCEEncodeValue(9, 1, 1), CErrorCode::ms_ERROR_HL7_PARA_ERROR);
+  EXPECT_EQ(a->SetPIDData("id", nullptr, nullptr, nullptr), CErrorCode::ms_ERROR_HL7_UNKNOWN);
+  EXPECT_EQ(a->SetOBXData(nullptr, 0x10000), CErrorCode::ms_ERROR_HL7_PARA_ERROR);
+  EXPECT_EQ(a->SetOBXData(&out, 1), CErrorCode::ms_ERROR_HL7_UNKNOWN);
+  Encode(msg.get());
+}
+
+TEST_F(MessageTest, RepeatingAGroupCopiesItsMembers) {
+  std::unique_ptr<CHL7Msg> msg(Make("REP"));
+  CHL7Seg* group = msg->GetSegment(2);
+  group->GetComplexSeg(1)->SetSegString(1, 1, 1, 1, "a1");
+  group->GetComplexSeg(2)->SetSegString(2, 1, 1, 1, "b2");
+  EXPECT_EQ(group->InsertRepeatedSeg(0), OK);
+  EXPECT_EQ(RenderMsg(msg.get()), "MSH {A B}");
+  ASSERT_EQ(group->InsertRepeatedSeg(2), OK);
+  EXPECT_EQ(RenderMsg(msg.get()), "MSH {A B A B A B}");
+  EXPECT_EQ(group->GetMemberCount(), 2u);
+  for (unsigned long i = 3; i <= 6; ++i) {
+    EXPECT_EQ(group->GetComplexSeg(i)->GetParent(), group);
+    EXPECT_FALSE(group->GetComplexSeg(i)->IsSegParsed());
+  }
+  // Copies start with the values of their source and change alone.
+  group->GetComplexSeg(3)->SetSegString(1, 1, 1, 1, "a3");
+  std::string text = Encode(msg.get());
+  EXPECT_NE(text.find("\rA|a1||||\rB||b2|\rA|a3||||\rB||b2|\rA|a1||||\rB||b2|\r"), std::string::npos) << text;
+
+  std::unique_ptr<CHL7Msg> opt(Make("OPT"));
+  CHL7Seg* outer = opt->GetSegment(2);
+  CHL7Seg* inner = outer->GetComplexSeg(1);
+  EXPECT_EQ(outer->InsertRepeatedSeg(1), CErrorCode::ms_ERROR_HL7_UNKNOWN);
+  EXPECT_EQ(inner->GetComplexSeg(1)->InsertRepeatedSeg(1), CErrorCode::ms_ERROR_HL7_UNKNOWN);
+  EXPECT_EQ(RenderMsg(opt.get()), "MSH [[A]]");
+}
+
+TEST_F(MessageTest, WhereAGroupMayRepeat) {
+  std::unique_ptr<CHL7Msg> opt(Make("OPT"));
+  CHL7Seg* inner = opt->GetSegment(2)->GetComplexSeg(1);
+  CHL7Seg* group = nullptr;
+  EXPECT_FALSE(inner->CanInsertRepeateSeg(group));
+  EXPECT_EQ(group, nullptr);
+  EXPECT_FALSE(inner->GetComplexSeg(1)->CanInsertRepeateSeg(group));
+
+  std::unique_ptr<CHL7Msg> mix(Make("MIX"));
+  CHL7Seg* repeat = mix->GetSegment(3);
+  CHL7Seg* optionalC = repeat->GetComplexSeg(2);
+  EXPECT_TRUE(optionalC->CanInsertRepeateSeg(group));
+  EXPECT_EQ(group, repeat);
+  ASSERT_EQ(group->InsertRepeatedSeg(1), OK);
+  EXPECT_EQ(RenderMsg(mix.get()), "MSH [A] {B [C] B [C]}");
+  Encode(mix.get());
+
+  std::unique_ptr<CHL7Msg> ang(Make("ANG"));
+  group = nullptr;
+  EXPECT_TRUE(ang->GetSegment(2)->CanInsertRepeateSeg(group));
+  EXPECT_EQ(group, ang->GetSegment(2));
+}
+
+TEST_F(MessageTest, SearchesByNameAndOccurrence) {
+  std::unique_ptr<CHL7Msg> msg(Make("MIX"));
+  msg->GetSegment(3)->InsertRepeatedSeg(1);
+  int n = 2;
+  CHL7Seg* second = msg->GetSegByTag(msg->GetSegMap(), "C", n);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second, msg->GetSegment(3)->GetComplexSeg(4)->GetComplexSeg(1));
+  n = 3;
+  EXPECT_EQ(msg->GetSegByTag(msg->GetSegMap(), "C", n), nullptr);
+  EXPECT_EQ(n, 1);
+  n = 1;
+  EXPECT_EQ(msg->GetSegByTag(msg->GetSegMap(), "MSH", n), msg->GetSegment(1));
+  EXPECT_EQ(msg->GetSegment(3)->RecursiveFindSeg("C"), msg->GetSegment(3)->GetComplexSeg(2)->GetComplexSeg(1));
+  Encode(msg.get());  // marks every segment done
+  EXPECT_EQ(msg->GetSegment(3)->RecursiveUnParsedFindSeg("C"), nullptr);
+}
+
+TEST_F(MessageTest, OptionalGroupsLeftOutOnRequest) {
+  std::unique_ptr<CHL7Msg> msg(Make("MIX"));
+  unsigned long full = msg->GetHL7MsgOriginalLength();
+  msg->SetEncodeOptionSeg(false);
+  EXPECT_EQ(msg->GetHL7MsgOriginalLength(), full);  // every group counts
+  std::vector<char> buffer(full + 1, '\0');
+  unsigned long written = 0;
+  EXPECT_EQ(msg->EncoderHL7OriginalMsg(buffer.data(), full, written), OK);
+  std::string text(buffer.data(), written);
+  EXPECT_EQ(text.find("\rA|"), std::string::npos) << text;
+  EXPECT_EQ(text.find("\rC|"), std::string::npos) << text;
+  EXPECT_NE(text.find("\rB|||\r"), std::string::npos) << text;
+  EXPECT_LT(written, full);
+}
+
+TEST_F(MessageTest, CheckedWriterRefusesAShortBuffer) {
+  std::unique_ptr<CHL7Msg> msg(Make("REP"));
+  unsigned long length = msg->GetHL7MsgOriginalLength();
+  std::vector<char> buffer(length, '#');
+  unsigned long written = 7;
+  EXPECT_EQ(msg->EncoderHL7OriginalMsg(buffer.data(), length - 1, written), CErrorCode::ms_ERROR_HL7_PARA_ERROR);
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(std::string(buffer.begin(), buffer.end()), std::string(length, '#'));
+  EXPECT_EQ(msg->EncoderHL7OriginalMsg(nullptr, 100, written), CErrorCode::ms_ERROR_HL7_PARA_ERROR);
+  EXPECT_EQ(msg->EncoderHL7OriginalMsg(buffer.data(), length, written), OK);
+  EXPECT_EQ(written, length);
+  std::string text;
+  EXPECT_EQ(msg->EncodeToString(text), OK);
+  EXPECT_EQ(text, std::string(buffer.begin(), buffer.end()));
+}
+
+TEST(MessageDeal, SeparatorScans) {
+  char text[] = "MSH|a~b^c&d|e\rPID|";
+  char* segEnd = text + 13;  // the carriage return
+  EXPECT_EQ(CHL7MsgDeal::GetNextSegSep(text, text + 18), segEnd);
+  EXPECT_EQ(CHL7MsgDeal::GetNextSegSep(text, text + 12), nullptr);
+  char* f1 = CHL7MsgDeal::GetNextFieldSep(text, segEnd);
+  EXPECT_EQ(f1, text + 3);
+  char* f2 = CHL7MsgDeal::GetNextFieldSep(f1 + 1, segEnd);
+  EXPECT_EQ(f2, text + 11);
+  EXPECT_EQ(CHL7MsgDeal::GetNextFieldSep(f2 + 1, segEnd), segEnd);
+  char* r1 = CHL7MsgDeal::GetNextRepFieldSep(f1 + 1, segEnd, f2);
+  EXPECT_EQ(r1, text + 5);
+  EXPECT_EQ(CHL7MsgDeal::GetNextRepFieldSep(r1 + 1, segEnd, f2), f2);
+  char* c1 = CHL7MsgDeal::GetNextComSep(r1 + 1, segEnd, f2, f2);
+  EXPECT_EQ(c1, text + 7);
+  EXPECT_EQ(CHL7MsgDeal::GetNextSubComSep(c1 + 1, segEnd, f2, f2, f2), text + 9);
+  EXPECT_EQ(CHL7MsgDeal::GetNextSubComSep(text + 10, segEnd, f2, f2, f2), f2);
+  EXPECT_EQ(CHL7MsgDeal::Find(text, segEnd, '|'), 2);
+  char name[4];
+  CHL7MsgDeal::ParseSegName(text + 14, name);
+  EXPECT_STREQ(name, "PID");
+  EXPECT_TRUE(CHL7MsgDeal::IsCompleteSeg(text, text + 13));
+  EXPECT_FALSE(CHL7MsgDeal::IsCompleteSeg(text, text + 12));
+  char out[8] = {0};
+  char* cursor = out;
+  CHL7MsgDeal::HL7PoolToBuf(cursor, "abc", 3);
+  unsigned long left = 5;
+  CHL7MsgDeal::HL7FlowCursor(cursor, left, 2);
+  EXPECT_EQ(cursor, out + 5);
+  EXPECT_EQ(left, 3u);
+  EXPECT_STREQ(out, "abc");
+}
+
+// ------------------------------------------------------------ shipped rules
+
+class ShippedMessages : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CHL7ParseConfig::GetInstance()->ClearMap();
+    CReadHL7Table::GetInstance()->ClearTables();
+    ASSERT_EQ(CHL7ParseConfig::GetInstance()->ReadConfig(CHL7ParseConfig::HL7_V24), OK);
+    ASSERT_EQ(CReadHL7Table::GetInstance()->ReadTable(), OK);
+    host::Clock::Freeze(LocalInstant(2026, 11, 30, 23, 59, 58));
+    SetHeaderSettings();
+  }
+  void TearDown() override {
+    host::Clock::Reset();
+    CHL7ParseConfig::GetInstance()->ClearMap();
+    CReadHL7Table::GetInstance()->ClearTables();
+  }
+  static CHL7Seg* Seg(CHL7Msg* msg, const char* tag, int n) { return msg->GetSegByTag(msg->GetSegMap(), tag, n); }
+  // n observation groups, as the result message makes them.
+  static void Observations(CHL7Msg* msg, int n) {
+    CHL7Seg* obx = Seg(msg, "OBX", 1);
+    ASSERT_NE(obx, nullptr);
+    CHL7Seg* group = nullptr;
+    ASSERT_TRUE(obx->GetParent()->GetParent()->CanInsertRepeateSeg(group));
+    ASSERT_EQ(group->InsertRepeatedSeg(n - 1), OK);
+  }
+  quvo_test::TempRoot root_{true};
+};
+
+TEST_F(ShippedMessages, ResultMessageWritesOBRUnfilled) {
+  std::unique_ptr<CHL7Msg> msg(CHL7MsgFactory::GetInstance()->CreateHL7Msg("ORU^R01"));
+  ASSERT_NE(msg, nullptr);
+  EXPECT_EQ(RenderMsg(msg.get()), "MSH {[PID] {OBR {[OBX]}}}");
+  EXPECT_EQ(Seg(msg.get(), "PID", 1)->SetSegString(3, 1, 1, 1, "PAT1"), OK);
+  EXPECT_EQ(Seg(msg.get(), "OBX", 1)->SetSegString(5, 1, 1, 1, "7.41"), OK);
+  std::string text = Encode(msg.get());
+  EXPECT_EQ(text.substr(0, text.find('\r') + 1),
+            "MSH|^~\\&|QUVO|LAB1|LIS|HOSP|20261130235958||ORU^R01|MSG0001|P|2.4||||AL||UNICODE UTF-8||||\r");
+  std::vector<std::string> segments;
+  std::istringstream in(text);
+  for (std::string s; std::getline(in, s, '\r');) segments.push_back(s);
+  ASSERT_EQ(segments.size(), 4u);
+  EXPECT_EQ(segments[1], "PID|||PAT1" + std::string(36, '|'));
+  EXPECT_EQ(segments[2], "OBR" + std::string(48, '|'));
+  EXPECT_EQ(segments[3], "OBX|||||7.41" + std::string(13, '|'));
+}
+
+TEST_F(ShippedMessages, Acknowledgement) {
+  std::unique_ptr<CHL7Msg> msg(CHL7MsgFactory::GetInstance()->CreateHL7Msg("ACK"));
+  ASSERT_NE(msg, nullptr);
+  CHL7Seg* msa = Seg(msg.get(), "MSA", 1);
+  ASSERT_NE(msa, nullptr);
+  EXPECT_EQ(msa->SetSegEncodeValue(1, 1, 1, 1, CTagValue::ms_TAG_HL7_ACK_CODE_AA), OK);
+  EXPECT_EQ(msa->SetSegString(2, 1, 1, 1, "CTL42"), OK);
+  std::string text = Encode(msg.get());
+  EXPECT_NE(text.find("||ACK|MSG0001|P|2.4|"), std::string::npos) << text;
+  EXPECT_EQ(text.substr(text.find("\rMSA")), "\rMSA|AA|CTL42|||||\r");
+  EXPECT_EQ(msa->SetSegEncodeValue(1, 1, 1, 1, 0x7DC0099), CErrorCode::ms_ERROR_HL7_VALUE_NO_ENCODED);
+}
+
+TEST_F(ShippedMessages, OneObservationGroupPerRow) {
+  std::unique_ptr<CHL7Msg> msg(CHL7MsgFactory::GetInstance()->CreateHL7Msg("ORU^R01"));
+  Observations(msg.get(), 3);
+  for (int i = 1; i <= 3; ++i) {
+    CHL7Seg* obx = Seg(msg.get(), "OBX", i);
+    ASSERT_NE(obx, nullptr) << i;
+    EXPECT_EQ(obx->SetSegString(1, 1, 1, 1, std::to_string(i).c_str()), OK);
+  }
+  EXPECT_EQ(Seg(msg.get(), "OBX", 4), nullptr);
+  EXPECT_EQ(Seg(msg.get(), "OBR", 2), nullptr);
+  int n = 3;
+  EXPECT_NE(msg->GetSegByTag(msg->GetSegMap(), "OBX", n), nullptr);
+  std::string text = Encode(msg.get());
+  EXPECT_NE(text.find("\rOBX|1|"), std::string::npos);
+  EXPECT_NE(text.find("\rOBX|3|"), std::string::npos);
+  EXPECT_LT(text.find("\rOBX|1|"), text.find("\rOBX|2|"));
+  msg->SetEncodeOptionSeg(false);
+  std::string lean;
+  EXPECT_EQ(msg->EncodeToString(lean), OK);
+  EXPECT_EQ(lean.find("OBX"), std::string::npos);
+  EXPECT_EQ(lean.find("PID"), std::string::npos);
+  EXPECT_NE(lean.find("\rOBR|"), std::string::npos);
+}
+
+// Runs the independent parser over the text and returns, per segment, its name
+// and field texts as that parser sees them (positions as the standard counts).
+std::vector<std::pair<std::string, std::vector<std::string>>> ParseWithPython(const quvo_test::TempRoot& root,
+                                                                              const std::string& text) {
+  std::vector<std::pair<std::string, std::vector<std::string>>> out;
+  std::string in = root.Path("/tmp/message.er7"), result = root.Path("/tmp/fields.txt");
+  root.Write("/tmp/message.er7", text);
+  int status = quvo_test::Spawn({"/usr/bin/python3", QUVO_HL7_FIELDS_SCRIPT, in, result});
+  EXPECT_EQ(status, 0) << "python3-hl7 could not read the message";
+  std::ifstream f(result);
+  for (std::string line; std::getline(f, line);) {
+    std::istringstream ls(line);
+    std::string kind, a, b;
+    ls >> kind >> a >> b;
+    if (kind == "SEG") {
+      out.push_back({a, {}});
+    } else if (kind == "FLD" && !out.empty()) {
+      std::string value;
+      for (size_t i = 0; i + 1 < b.size(); i += 2) value += static_cast<char>(std::stoi(b.substr(i, 2), nullptr, 16));
+      out.back().second.push_back(value);
+    }
+  }
+  return out;
+}
+
+TEST_F(ShippedMessages, IndependentParserSeesTheSameSegmentsAndFields) {
+  std::unique_ptr<CHL7Msg> msg(CHL7MsgFactory::GetInstance()->CreateHL7Msg("ORU^R01"));
+  ASSERT_NE(msg, nullptr);
+  Observations(msg.get(), 3);
+  // What is set, by segment occurrence and field position as the standard counts.
+  std::map<std::pair<std::string, int>, std::map<int, std::string>> expected;
+  auto set = [&](const char* tag, int occurrence, int field, int comp, const std::string& value,
+                 const std::string& wire) {
+    CHL7Seg* seg = Seg(msg.get(), tag, occurrence);
+    ASSERT_NE(seg, nullptr) << tag << occurrence;
+    ASSERT_EQ(seg->SetSegString(field, 1, comp, 1, value.c_str()), OK) << tag << "-" << field;
+    expected[{tag, occurrence}][field] = wire;
+  };
+  set("PID", 1, 3, 1, "PAT-0042", "PAT-0042");
+  set("PID", 1, 8, 1, "F", "F");
+  set("OBR", 1, 2, 1, "Level 2", "Level 2");
+  set("OBR", 1, 3, 1, "S 20261130 7", "S 20261130 7");
+  set("OBR", 1, 4, 1, "BG8", "BG8");
+  set("OBR", 1, 7, 1, "20261130235001", "20261130235001");
+  set("OBR", 1, 13, 1, "BGQc", "BGQc");
+  set("OBR", 1, 14, 1, "L2-4711", "L2-4711");
+  set("OBR", 1, 15, 1, "Arterial", "Arterial");
+  set("OBR", 1, 16, 1, "op 7", "op 7");
+  const char* names[] = {"Sodium ion", "Potassium", "pH"};
+  const char* values[] = {"141.3", "4.02", "7.412"};
+  for (int i = 1; i <= 3; ++i) {
+    set("OBX", i, 1, 1, std::to_string(i), std::to_string(i));
+    set("OBX", i, 2, 1, "NM", "NM");
+    set("OBX", i, 3, 1, std::string("P") + std::to_string(i), std::string("P") + std::to_string(i));
+    set("OBX", i, 4, 1, names[i - 1], names[i - 1]);
+    set("OBX", i, 5, 1, values[i - 1], values[i - 1]);
+    set("OBX", i, 6, 1, "mmol/L", "mmol/L");
+    set("OBX", i, 7, 1, "3.5^5.1", "3.5^5.1");  // the export relies on "^" making components
+    set("OBX", i, 8, 1, "N", "N");
+    set("OBX", i, 13, 1, "Pass", "Pass");
+    set("OBX", i, 14, 1, "20261130235958", "20261130235958");
+    set("OBX", i, 16, 1, "op 7", "op 7");
+  }
+  expected[{"MSH", 1}] = {{1, "|"},  {2, "^~\\&"},    {3, "QUVO"}, {4, "LAB1"}, {5, "LIS"},
+                          {6, "HOSP"}, {7, "20261130235958"}, {9, "ORU^R01"}, {10, "MSG0001"}, {11, "P"},
+                          {12, "2.4"}, {16, "AL"}, {18, "UNICODE UTF-8"}};
+  const std::map<std::string, size_t> fieldCounts = {{"MSH", 21}, {"PID", 38}, {"OBR", 47}, {"OBX", 17}};
+
+  std::string text = Encode(msg.get());
+  auto parsed = ParseWithPython(root_, text);
+  std::vector<std::string> order;
+  for (auto& s : parsed) order.push_back(s.first);
+  EXPECT_EQ(order, (std::vector<std::string>{"MSH", "PID", "OBR", "OBX", "OBX", "OBX"}));
+  std::map<std::string, int> seen;
+  for (auto& s : parsed) {
+    int occurrence = ++seen[s.first];
+    // Every field of the definition is there, and the empty text after the last "|".
+    ASSERT_EQ(s.second.size(), fieldCounts.at(s.first) + 1) << s.first;
+    EXPECT_EQ(s.second.back(), "") << s.first;
+    const auto& want = expected[{s.first, occurrence}];
+    for (size_t i = 0; i + 1 < s.second.size(); ++i) {
+      int position = static_cast<int>(i) + 1;
+      auto it = want.find(position);
+      EXPECT_EQ(s.second[i], it == want.end() ? "" : it->second) << s.first << occurrence << "-" << position;
+    }
+  }
+}
+
+}  // namespace
