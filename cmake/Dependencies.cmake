@@ -7,7 +7,7 @@ find_package(SQLite3 REQUIRED)
 find_package(Freetype REQUIRED)
 find_package(PNG REQUIRED)
 find_package(ZLIB REQUIRED)
-find_package(Cups)
+find_package(Cups REQUIRED)
 find_package(jsoncpp CONFIG)
 # The cloud codec needs RapidJSON (header-only) and cJSON.
 find_package(cJSON CONFIG REQUIRED)

@@ -6,3 +6,5 @@ dir=$1
 rm -rf "$dir"
 mkdir -p "$dir"
 cp -a "$here/instrument/." "$dir/"
+# The thermal printer's report font: a free CJK face from fonts-wqy-zenhei.
+ln -sf /usr/share/fonts/truetype/wqy/wqy-zenhei.ttc "$dir/home/quvo/Template/simsun.ttf"

@@ -4,6 +4,7 @@
 // result message read back by an independent parser.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <map>
@@ -409,12 +410,48 @@ std::vector<std::pair<std::string, std::vector<std::string>>> ParseWithPython(co
   return out;
 }
 
+// The independent parser's view of the message: the segments in order, each
+// with every field of its definition, holding exactly the texts expected.
+using Expected = std::map<std::pair<std::string, int>, std::map<int, std::string>>;
+void ExpectParsedAlike(const quvo_test::TempRoot& root, CHL7Msg* msg, Expected& expected,
+                       const std::map<std::string, size_t>& fieldCounts) {
+  std::vector<std::string> order;
+  CHL7Seg* first = msg->GetSegment(1);
+  order.push_back(first->GetSegName());
+  std::map<unsigned long, CHL7Seg*> nodes = msg->GetSegMap();
+  for (const char* tag : {"PID", "OBR", "OBX"}) {
+    for (int i = 1;; ++i) {
+      int n = i;
+      if (msg->GetSegByTag(nodes, tag, n) == nullptr) break;
+      order.push_back(tag);
+    }
+  }
+  std::string text = Encode(msg);
+  auto parsed = ParseWithPython(root, text);
+  std::vector<std::string> seenOrder;
+  for (auto& s : parsed) seenOrder.push_back(s.first);
+  EXPECT_EQ(seenOrder, order);
+  std::map<std::string, int> seen;
+  for (auto& s : parsed) {
+    int occurrence = ++seen[s.first];
+    // Every field of the definition is there, and the empty text after the last "|".
+    ASSERT_EQ(s.second.size(), fieldCounts.at(s.first) + 1) << s.first;
+    EXPECT_EQ(s.second.back(), "") << s.first;
+    const auto& want = expected[{s.first, occurrence}];
+    for (size_t i = 0; i + 1 < s.second.size(); ++i) {
+      int position = static_cast<int>(i) + 1;
+      auto it = want.find(position);
+      EXPECT_EQ(s.second[i], it == want.end() ? "" : it->second) << s.first << occurrence << "-" << position;
+    }
+  }
+}
+
 TEST_F(ShippedMessages, IndependentParserSeesTheSameSegmentsAndFields) {
   std::unique_ptr<CHL7Msg> msg(CHL7MsgFactory::GetInstance()->CreateHL7Msg("ORU^R01"));
   ASSERT_NE(msg, nullptr);
   Observations(msg.get(), 3);
   // What is set, by segment occurrence and field position as the standard counts.
-  std::map<std::pair<std::string, int>, std::map<int, std::string>> expected;
+  Expected expected;
   auto set = [&](const char* tag, int occurrence, int field, int comp, const std::string& value,
                  const std::string& wire) {
     CHL7Seg* seg = Seg(msg.get(), tag, occurrence);
@@ -452,23 +489,43 @@ TEST_F(ShippedMessages, IndependentParserSeesTheSameSegmentsAndFields) {
                           {12, "2.4"}, {16, "AL"}, {18, "UNICODE UTF-8"}};
   const std::map<std::string, size_t> fieldCounts = {{"MSH", 21}, {"PID", 38}, {"OBR", 47}, {"OBX", 17}};
 
-  std::string text = Encode(msg.get());
-  auto parsed = ParseWithPython(root_, text);
-  std::vector<std::string> order;
-  for (auto& s : parsed) order.push_back(s.first);
-  EXPECT_EQ(order, (std::vector<std::string>{"MSH", "PID", "OBR", "OBX", "OBX", "OBX"}));
-  std::map<std::string, int> seen;
-  for (auto& s : parsed) {
-    int occurrence = ++seen[s.first];
-    // Every field of the definition is there, and the empty text after the last "|".
-    ASSERT_EQ(s.second.size(), fieldCounts.at(s.first) + 1) << s.first;
-    EXPECT_EQ(s.second.back(), "") << s.first;
-    const auto& want = expected[{s.first, occurrence}];
-    for (size_t i = 0; i + 1 < s.second.size(); ++i) {
-      int position = static_cast<int>(i) + 1;
-      auto it = want.find(position);
-      EXPECT_EQ(s.second[i], it == want.end() ? "" : it->second) << s.first << occurrence << "-" << position;
+  ExpectParsedAlike(root_, msg.get(), expected, fieldCounts);
+}
+
+TEST_F(ShippedMessages, RandomTextsInEveryFieldReadBackAlike) {
+  // Bytes that are no separators: printable ASCII and bytes of UTF-8 letters,
+  // which pass through byte for byte.
+  std::string alphabet = "ABCXYZabcxyz0123456789 .,:;-_/()+*#%@!?='\"";
+  alphabet += "\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f\xe2\x82\xac";
+  const std::map<std::string, size_t> fieldCounts = {{"MSH", 21}, {"PID", 38}, {"OBR", 47}, {"OBX", 17}};
+  for (unsigned seed = 1; seed <= 5; ++seed) {
+    std::srand(seed);
+    std::unique_ptr<CHL7Msg> msg(CHL7MsgFactory::GetInstance()->CreateHL7Msg("ORU^R01"));
+    ASSERT_NE(msg, nullptr);
+    int rows = 1 + std::rand() % 37;
+    if (rows > 1) Observations(msg.get(), rows);
+    Expected expected;
+    expected[{"MSH", 1}] = {{1, "|"},  {2, "^~\\&"},    {3, "QUVO"}, {4, "LAB1"}, {5, "LIS"},
+                            {6, "HOSP"}, {7, "20261130235958"}, {9, "ORU^R01"}, {10, "MSG0001"}, {11, "P"},
+                            {12, "2.4"}, {16, "AL"}, {18, "UNICODE UTF-8"}};
+    std::map<unsigned long, CHL7Seg*> nodes = msg->GetSegMap();
+    for (const char* tag : {"PID", "OBR", "OBX"}) {
+      for (int occurrence = 1;; ++occurrence) {
+        int n = occurrence;
+        CHL7Seg* seg = msg->GetSegByTag(nodes, tag, n);
+        if (seg == nullptr) break;
+        for (unsigned long f = 1; f <= seg->GetFieldCount(); ++f) {
+          if (std::rand() % 4 == 0) continue;  // some fields stay empty
+          unsigned long room = seg->GetSegRule()->GetFieldRule(f)->GetLength();
+          size_t length = 1 + std::rand() % (room < 16 ? room : 16);
+          std::string text;
+          while (text.size() < length) text += alphabet[std::rand() % alphabet.size()];
+          ASSERT_EQ(seg->SetSegString(f, 1, 1, 1, text.c_str()), OK) << tag << "-" << f << " " << text;
+          expected[{tag, occurrence}][static_cast<int>(f)] = text;
+        }
+      }
     }
+    ExpectParsedAlike(root_, msg.get(), expected, fieldCounts);
   }
 }
 

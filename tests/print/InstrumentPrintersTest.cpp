@@ -16,6 +16,9 @@ using quvo_test::WaitFor;
 using Strings = std::vector<std::string>;
 
 TEST(InstrumentPrinters, InterfaceBeforeAndAfterInit) {
+  // A root without the printers' ports or a print service: the devices made
+  // here never reach the host's serial ports or its print service.
+  quvo_test::TempRoot root;
   quvo_test::StartBus();
   // Before the manager is made nothing is queued and the printer is not there.
   EXPECT_EQ(MxPrinterGetStatus(), 1);
@@ -60,6 +63,7 @@ TEST(InstrumentPrinters, ThermalWithoutPort) {
 }
 
 TEST(InstrumentPrinters, UsbWithoutPrinter) {
+  quvo_test::TempRoot root;
   device::CUSBPrinterDevice usb;
   EXPECT_EQ(usb.GetStatus(), 1);
   usb.CreateReport("((70))A\n");

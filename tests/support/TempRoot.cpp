@@ -28,8 +28,20 @@ TempRoot::TempRoot(bool stageInstrument) {
   if (stageInstrument) {
     std::error_code ec;
     fs::copy(InstrumentDir(), host_, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    StageReportFont();
   }
   ::setenv("QUVO_ROOT", host_.c_str(), 1);
+}
+
+std::string ReportFontSource() { return QUVO_REPORT_FONT_SOURCE; }
+
+// Linked, not copied: the face is large and never written.
+void TempRoot::StageReportFont() const {
+  fs::path dest = Path("/home/quvo/Template/simsun.ttf");
+  std::error_code ec;
+  fs::create_directories(dest.parent_path(), ec);
+  fs::remove(dest, ec);
+  fs::create_symlink(ReportFontSource(), dest, ec);
 }
 
 TempRoot::~TempRoot() {

@@ -26,6 +26,8 @@ class TempRoot {
   void MakeDir(const std::string& logical) const;
   // Copies a file or folder of the repository's instrument tree into the root.
   void Stage(const std::string& logical) const;
+  // Places the report font (a Debian CJK face) at "/home/quvo/Template/simsun.ttf".
+  void StageReportFont() const;
 
  private:
   std::string host_;
@@ -40,5 +42,7 @@ class RootTest : public ::testing::Test {
 };
 
 std::string InstrumentDir();
+// The host file the report font is staged from.
+std::string ReportFontSource();
 
 }  // namespace quvo_test

@@ -1,9 +1,10 @@
-// The built-in thermal printer on its serial port. Until its port, status
-// frames and rasteriser land it stands as a printer whose port could not be
-// opened: not connected, and every print fails as such.
+// The built-in thermal printer on its serial port: command frames out, status
+// frames in (decoded on the descriptor watcher's thread), report texts drawn
+// into the report bitmap file and printed from it row by row.
 #pragma once
 
 #include "AbstractPrinterDevice.h"
+#include "CYozBufQueue.h"
 
 namespace device {
 
@@ -14,7 +15,8 @@ class CThermosPrinterDevice : public CAbstractPrinterDevice {
 
   int GetStatus() override;
   void CreateReport(const char* text) override;
-  // 1 printed or nothing to print, -1 paper short, -2 not connected.
+  // 1 printed or nothing to print, -1 paper short, -2 not connected (or the
+  // printer stayed busy past the wait bound).
   int PrintReport() override;
 
   // Send the status request or the reset frame; the write's result (-1 while
@@ -22,8 +24,24 @@ class CThermosPrinterDevice : public CAbstractPrinterDevice {
   int query_status();
   int reset();
 
+  // The descriptor watcher's reader: takes what the port holds and decodes
+  // every complete status frame.
+  static void fd_callback(int fd, void* device);
+
+  // How long the printer may stay busy before a print gives up (5 s);
+  // tests shorten it.
+  static void SetBusyBoundMs(int ms);
+
  private:
+  int _print_scroll(unsigned char n);
+  int _print_line(unsigned char* data);
+  int _set_speed(unsigned char n);
   int _Write(const unsigned char* bytes, int length);
+  void _Decode();
+  // Waits while the busy bit is set, polling every stepUs; false when the bound passed.
+  bool _WaitWhileBusy(int stepUs);
+
+  YOZ::CYozBufQueue<char> m_queue;
 };
 
 }  // namespace device

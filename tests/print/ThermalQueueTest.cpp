@@ -1,0 +1,82 @@
+// The printer interface over the instrument's thermal printer device, with the
+// printer simulator on the pty: a report renders, prints and shows in the
+// simulator's print-out; paper running out part-way posts the failure message.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+
+#include "BusRecorder.h"
+#include "HexText.h"
+#include "PrinterManager.h"
+#include "TempRoot.h"
+#include "ThermalSim.h"
+#include "YozMessageId.h"
+
+namespace {
+
+using quvo_test::MessageRecorder;
+using quvo_test::WaitFor;
+using thermalsim::Command;
+using thermalsim::Script;
+
+bool EndsWithFeed14(const std::vector<Command>& c) {
+  return !c.empty() && c.back().kind == Command::kFeed && c.back().value == 14;
+}
+
+TEST(ThermalQueue, ReportsPrintThroughTheQueue) {
+  quvo_test::TempRoot root;
+  root.StageReportFont();
+  root.MakeDir("/tmp");
+  quvo_test::StartBus();
+  thermalsim::ThermalSim sim;
+  ASSERT_TRUE(sim.Open("/dev/ttyS4"));
+  sim.Start();
+  MessageRecorder recorder({YOZ::MSG_PRINT_FINISHED, YOZ::MSG_PRINT_ERROR});
+  MxPrinterInit();
+  ASSERT_TRUE(WaitFor([&] { return recorder.Count(YOZ::MSG_PRINT_FINISHED) >= 1; }));
+  ASSERT_TRUE(WaitFor([] { return MxPrinterGetStatus() == 0; })) << MxPrinterGetStatus();
+
+  // The status bar's query: reset, then the status request.
+  sim.Clear();
+  EXPECT_EQ(ThermoPrinterQueryStatus(), 3);
+  ASSERT_TRUE(sim.WaitBytes(6, 2000));
+  EXPECT_EQ(quvo_test::Hex(sim.ByteLog()), "1C ED 28 1C EE 00");
+
+  // Two renders and one print: one print-out of both, bands in order.
+  sim.Clear();
+  recorder.Clear();
+  ASSERT_EQ(MxPrinterCreatReport("((0))Sample((20))7.41\n"), 1);
+  ASSERT_EQ(MxPrinterCreatReport("((0))中文\n\n"), 1);
+  ASSERT_EQ(MxPrinterPrintReport(), 1);
+  ASSERT_TRUE(sim.WaitFor(EndsWithFeed14, 5000));
+  ASSERT_TRUE(WaitFor([&] { return MxCheckTaskEmpty() && recorder.Count(YOZ::MSG_PRINT_FINISHED) >= 1; }));
+  EXPECT_EQ(recorder.Count(YOZ::MSG_PRINT_ERROR), 0);
+  auto printouts = sim.Printouts();
+  ASSERT_EQ(printouts.size(), 1u);
+  EXPECT_EQ(printouts[0].size(), 87u) << "three bands of 29 rows";
+  EXPECT_FALSE(root.Exists("/tmp/report.bin"));
+  if (const char* dir = std::getenv("QUVO_SCREENSHOT_DIR")) {
+    std::string d = dir;
+    ::mkdir(d.c_str(), 0755);
+    EXPECT_TRUE(thermalsim::ThermalSim::SavePng(d + "/thermal-printout.png", printouts[0]));
+  }
+
+  // Paper out part-way: the rows stop, the paper is fed, 277 follows.
+  sim.SetScript(Script{Script::kPaperOutAfter, 10});
+  sim.Clear();
+  recorder.Clear();
+  std::string longReport;
+  for (int i = 0; i < 60; ++i) longReport += "((0))Line " + std::to_string(i) + "((20))value\n";
+  ASSERT_EQ(MxPrinterCreatReport(longReport.c_str()), 1);
+  ASSERT_EQ(MxPrinterPrintReport(), 1);
+  ASSERT_TRUE(recorder.WaitCount(2, 5000));
+  ASSERT_TRUE(WaitFor([&] { return recorder.Count(YOZ::MSG_PRINT_ERROR) == 1; }));
+  EXPECT_TRUE(EndsWithFeed14(sim.Commands()));
+  EXPECT_LT(sim.DotLineCount(), 60u * 29u);
+  EXPECT_EQ(MxPrinterGetStatus(), 2);
+  EXPECT_FALSE(root.Exists("/tmp/report.bin"));
+}
+
+}  // namespace
