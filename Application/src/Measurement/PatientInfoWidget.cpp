@@ -33,6 +33,7 @@ const int kFieldW = 160;
 const int kFieldH = 40;
 const int kPartW = 75;
 const int kPartGap = 85;
+const int kUnitW = 60;
 const char* const kScanPicture = "/home/quvo/pics/scanner2.png";
 const int kBusIds[] = {241, 242, 244};
 
@@ -320,7 +321,9 @@ void PatientInfoWidget::_CreateWidget(int mode) {
         ++_item_nr[_group_nr - 1];
         ++_select_nr;
       }
-      Fl_Box* unitBox = new Fl_Box(x + 170, y, 30, kFieldH);
+      // Wider than the 30 px once drawn, so that units such as "cmH2O" or
+      // "mmol/L" fit inside their box.
+      Fl_Box* unitBox = new Fl_Box(x + 170, y, kUnitW, kFieldH);
       unitBox->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
       unitBox->labelfont(font);
       unitBox->copy_label(unit == "NUL" ? "" : unit.c_str());
