@@ -213,6 +213,13 @@ std::vector<std::string> TempDataValues() {
     for (const std::string& n : t.names)
       for (const std::string& x : t.suffixes) p.push_back(t.name + "|" + n + "|" + x);
   }
+  // The record lists of the patient tables: one option per list column.
+  for (const auto& list : {std::make_pair("PatientMeasureDB", 6), std::make_pair("PatientInforDB", 7)}) {
+    for (int i = 0; i < list.second; ++i) {
+      p.push_back(std::string(list.first) + "|Browserview|Opt" + std::to_string(i));
+      p.push_back(std::string(list.first) + "|Browser|Width|Opt" + std::to_string(i));
+    }
+  }
   return p;
 }
 
