@@ -1,7 +1,11 @@
 // SaveFile of the factory settings document (one value changed per save) beside
-// TinyXML's own SaveFile of the same document in the same run, and a cached
-// GetStringNodeValue beside the first, uncached read of each path.
+// TinyXML's own SaveFile of the same document and beside the floor of any
+// durable save of those bytes (temporary file, fsync, rename, folder fsync),
+// all in the same run; and a cached GetStringNodeValue beside the first,
+// uncached read of each path.
 #include <tinyxml.h>
+
+#include <fcntl.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -47,6 +51,32 @@ bool Copy(const std::string& from, const std::string& to) {
   while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) ok = ok && std::fwrite(buf, 1, n, out) == n;
   std::fclose(in);
   return std::fclose(out) == 0 && ok;
+}
+
+// The least a save that survives a power cut must do with the document's
+// bytes: write a temporary file beside it, flush it to disk, rename it over the
+// old one and flush the folder, so the rename itself is on disk.
+bool DurableWrite(const std::string& dir, const std::string& name, const std::string& bytes) {
+  const std::string path = dir + "/" + name;
+  const std::string tmp = path + ".tmp";
+  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) {
+      close(fd);
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (fsync(fd) != 0 || close(fd) != 0) return false;
+  if (rename(tmp.c_str(), path.c_str()) != 0) return false;
+  int d = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (d < 0) return false;
+  bool ok = fsync(d) == 0;
+  close(d);
+  return ok;
 }
 
 }  // namespace
@@ -95,6 +125,23 @@ int main() {
   }
   int64_t tinyNs = NowNs() - t0;
 
+  // The same bytes as the saves above (the two values alternating), printed
+  // before the timing so only the durable write is measured.
+  std::string bytes[2];
+  for (int v = 0; v < 2; ++v) {
+    TiXmlText text(v ? "1" : "0");
+    tinyLeaf->Clear();
+    tinyLeaf->InsertEndChild(text);
+    TiXmlPrinter printer;
+    tiny.Accept(&printer);
+    bytes[v] = printer.Str();
+  }
+  t0 = NowNs();
+  for (int i = 0; i < kSaves; ++i) {
+    if (!DurableWrite(root, "Floor.xml", bytes[i % 2])) return 1;
+  }
+  int64_t floorNs = NowNs() - t0;
+
   // Uncached: the first read of every path on a fresh editor (made outside the
   // timing); cached: the same reads again on the same editor.
   const int kRounds = 20;
@@ -115,10 +162,14 @@ int main() {
   std::printf("document: %zu leaf values\n", leaves.size());
   std::printf("save: editor %.1f us, TinyXML SaveFile %.1f us, ratio %.2f\n", editorNs / 1000.0 / kSaves,
               tinyNs / 1000.0 / kSaves, static_cast<double>(editorNs) / static_cast<double>(tinyNs));
+  std::printf("save: editor %.1f us, durable floor (write, fsync, rename, folder fsync) %.1f us, ratio %.2f\n",
+              editorNs / 1000.0 / kSaves, floorNs / 1000.0 / kSaves,
+              static_cast<double>(editorNs) / static_cast<double>(floorNs));
   std::printf("read: cached %.0f ns, uncached %.0f ns, ratio %.3f\n", cachedNs / static_cast<double>(reads),
               firstNs / static_cast<double>(reads), static_cast<double>(cachedNs) / static_cast<double>(firstNs));
   std::remove((root + "/SysSetup.xml").c_str());
   std::remove((root + "/Tiny.xml").c_str());
+  std::remove((root + "/Floor.xml").c_str());
   rmdir(dir);
   return 0;
 }

@@ -56,6 +56,10 @@ std::vector<std::string> SysSetupValues() {
                         "BiLevelPressure", "PIP", "VentMode"})
     p.push_back(std::string("PatientInforSelect|") + f);
   Append(p, PerParameter("CalibrateFailSetup|", measure_para, 13, ""));
+  // Limits of the patient tab's numeric entries, in the default unit.
+  for (const char* f : {"Temperature", "RQ", "tHb", "LiterFlow", "MCHC", "PEEP", "CPAP", "Rate", "TVol", "MVol",
+                        "PIP", "Pplat", "PS", "BiLevelPressure", "IERatio"})
+    for (const char* bound : {"Value|Low", "Value|High"}) p.push_back(std::string("PatientInforSelect|") + f + bound);
   // The four configured addresses, octet by octet, the server's port and the
   // default address that stands in for a missing octet.
   for (const char* a : {"Net|IP", "Net|Mask", "Net|Gate", "Net|DMIP|IP"})
@@ -84,6 +88,9 @@ std::vector<std::string> SysSetupOptions() {
       "System|ProtectedMode|Mode", "PowerSetup|SaveMode", "Net|IP",            "Communications|port",
       "Communications|mode",   "Communications|format", "InterSimulator|QCMode", "Unit|Resolution",
       "PatientInforSelect|SampleTypeValue", "PatientInforSelect|AnimalTypeValue",
+      // The option lists of the patient tab's list fields.
+      "PatientInforSelect|SexValue", "PatientInforSelect|HbTypeValue", "PatientInforSelect|PunctureSiteValue",
+      "PatientInforSelect|VentModeValue", "PatientInforSelect|O2ModeValue", "PatientInforSelect|BypassValue",
   };
   // Current unit of every parameter the unit service knows.
   Append(p, PerParameter("Unit|", UnitTranslate::_tr_name_list, UnitTranslate::kNameCount, ""));

@@ -220,7 +220,11 @@ TEST(HL7Rules, MessageRuleFileLines) {
   {
     CHL7ParseConfig cfg;
     unsigned long r = 1;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     LoadRules(cfg, kTypes, kSegs, "A:MSH PID \r\nA:MSH OBR \nB:MSH - \nC:MSH \n", &r);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Bad char3: (45)\r\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Bad char - (45)\n");
     EXPECT_EQ(r, CErrorCode::ms_ERROR_HL7_INIT);
     EXPECT_EQ(RenderRule(cfg.GetMsgRule("A")), "MSH PID");
     EXPECT_EQ(cfg.GetMsgRule("B"), nullptr);
@@ -365,6 +369,35 @@ TEST_F(ShippedRules, EveryCompositeInUseIsDefined) {
     }
   }
   EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+}
+
+TEST_F(ShippedRules, FilesWithCarriageReturnLineEndsReadTheSame) {
+  auto crlf = [&](const char* name) {
+    std::string text = root_.Read(std::string("/home/quvo/HL7v24/rules/") + name), out;
+    for (char c : text) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+  };
+  CHL7ParseConfig other;
+  unsigned long r = 1;
+  testing::internal::CaptureStderr();
+  LoadRules(other, crlf("datatypes.v24"), crlf("segDefs.v24"), crlf("msgRules.v24"), &r);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(r, CErrorCode::ms_RETURN_NO_ERROR);
+  EXPECT_EQ(other.GetTypeRuleCount(), cfg_.GetTypeRuleCount());
+  EXPECT_EQ(other.GetSegRuleCount(), cfg_.GetSegRuleCount());
+  EXPECT_EQ(RenderRule(other.GetMsgRule("ORU^R01")), "MSH {[PID] {OBR {[OBX]}}}");
+  EXPECT_EQ(RenderRule(other.GetMsgRule("ACK")), "MSH MSA");
+  for (const char* seg : {"MSH", "PID", "OBR", "OBX", "MSA"}) {
+    CHL7SegRule* a = cfg_.GetSegRule(seg);
+    CHL7SegRule* b = other.GetSegRule(seg);
+    ASSERT_NE(b, nullptr) << seg;
+    ASSERT_EQ(a->GetFieldCount(), b->GetFieldCount()) << seg;
+    for (unsigned long f = 1; f <= a->GetFieldCount(); ++f) {
+      EXPECT_STREQ(a->GetFieldRule(f)->GetDescription(), b->GetFieldRule(f)->GetDescription()) << seg << f;
+      EXPECT_EQ(a->GetFieldRule(f)->GetLength(), b->GetFieldRule(f)->GetLength()) << seg << f;
+      EXPECT_EQ(a->GetFieldRule(f)->GetFieldTable(), b->GetFieldRule(f)->GetFieldTable()) << seg << f;
+    }
+  }
 }
 
 }  // namespace

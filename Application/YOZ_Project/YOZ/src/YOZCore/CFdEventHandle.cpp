@@ -20,7 +20,6 @@ namespace {
 // The descriptor whose callback the watcher is running now (-1: none), so that
 // a remover on another thread can wait until its device is no longer in use.
 std::atomic<int> g_busyFd{-1};
-std::atomic<bool> g_inPass{false};
 pthread_t g_watcherThread;
 std::atomic<bool> g_watcherKnown{false};
 
