@@ -10,6 +10,7 @@
 #include "BarcodeScannerInterface.h"
 #include "BarcodeScannerModule.h"
 #include "CFdDevice.h"
+#include "CLanguageManager.h"
 #include "CGpioDevice.h"
 #include "NumKeyBoard.h"
 #include "PatientTabFixture.h"
@@ -151,6 +152,10 @@ TEST_F(PatientChecksTest, TypedEntriesAreCheckedWhenTheKeypadCloses) {
     EXPECT_EQ(Text("SampleID"), "20250610006");
     Enter("SampleID", "7");
     EXPECT_EQ(Text("SampleID"), "20250610007");
+    host::Clock::Freeze(quvo_test::LocalInstant(2024, 3, 5, 9, 0, 0));
+    Enter("SampleID", "7");
+    EXPECT_EQ(Text("SampleID"), "20240305007");
+    host::Clock::Freeze(quvo_test::LocalInstant(2025, 6, 10, 10, 0, 0));
 
     // Temperature typed in ℉ against limits in ℃.
     Type(w, "Temperature", {"1", "1", "3"});
@@ -244,7 +249,9 @@ TEST_F(PatientChecksTest, ScanRequestsAndScannedCodes) {
     Operator("op1");
     StoreSampleID("S777");
     Switch({"PatientID", "SampleID", "DateOfBirth"});
+    ASSERT_TRUE(YOZ::CLanguageManager::LoadString("/home/quvo/etc/En.xml", "", '/'));
     quvo_test::BoxHook hook;
+    hook.ScreenshotEach("patient_scan_box");
     quvo_test::MessageRecorder rec{228};
     TabWindow w;
     for (const char* f : {"PatientID", "SampleID", "DateOfBirth"}) After(f, 2)->do_callback();
@@ -271,8 +278,10 @@ TEST_F(PatientChecksTest, ScanRequestsAndScannedCodes) {
     post(244, std::string("20250611", 9));
     EXPECT_EQ(Text("DateOfBirth"), "") << "tomorrow";
     post(244, std::string("2024", 5));
-    EXPECT_EQ(Texts(hook), (std::vector<std::string>{"SampleIDIsExist", "NotAlnumChar", "NotAlnumChar",
-                                                     "DateOfBirthInvalid", "DateOfBirthInvalid"}));
+    const auto tr = [](const char* id) { return YOZ::CLanguageManager::GetStringByID(id); };
+    EXPECT_EQ(Texts(hook), (std::vector<std::string>{tr("SampleIDIsExist"), tr("NotAlnumChar"), tr("NotAlnumChar"),
+                                                     tr("DateOfBirthInvalid"), tr("DateOfBirthInvalid")}));
+    EXPECT_EQ(hook.boxes()[0].text, "This sample ID is already used by a stored record.");
   });
 }
 

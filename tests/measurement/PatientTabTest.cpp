@@ -311,6 +311,46 @@ TEST_F(PatientTabTest, PatientScreenHoldsTheTabAsSecondChild) {
   });
 }
 
+TEST_F(PatientTabTest, NoFieldAskedStillStagesTheDefaults) {
+  InChild([this] {
+    Start(root_);
+    Operator("op3");
+    Switch({});
+    EXPECT_EQ(PatientInfoSelectNum(), 0);
+    // As the sample workflow does when no field is switched on.
+    PIW* tab = new PIW(0, 0, 0, 0);
+    tab->end();
+    tab->ResetInfo();
+    delete tab;
+    EXPECT_EQ(Result("OperatorID"), "op3");
+    EXPECT_EQ(Result("SampleID"), "20250610001");
+    EXPECT_EQ(Result("Temperature"), "NUL");
+    EXPECT_EQ(Lock("Temperature"), "1");
+    EXPECT_NE(root_.Read("/home/quvo/data/TempData.xml").find("<Result>op3</Result>"), std::string::npos)
+        << "saved once at the end";
+  });
+}
+
+TEST_F(PatientTabTest, ModifyCallbackBuildsTheTabForAStoredRecord) {
+  InChild([this] {
+    Start(root_);
+    Operator("op1");
+    Switch({"PatientID", "SampleID"});
+    Staging()->SetStringNodeValue("PatientInforDB|PatientID|Result", "Bella");
+    Staging()->SetStringNodeValue("PatientInforDB|SampleID|Result", "20240101003");
+    Fl_Double_Window win(0, 0, 800, 430);
+    PatientInfoEdit::ModifyPatientInfo(nullptr, nullptr);
+    win.end();
+    ASSERT_NE(PatientInfoEdit::_m_pWidget, nullptr);
+    EXPECT_EQ(PatientInfoEdit::_m_pWidget->parent(), &win);
+    EXPECT_EQ(Text("PatientID"), "Bella");
+    EXPECT_EQ(Text("SampleID"), "20240101003");
+    EXPECT_EQ(Field("SampleID")->x(), 520);
+    EXPECT_FALSE(Field("SampleID")->active());
+    EXPECT_EQ(Fl_Group::current(), nullptr) << "the tab's group is closed";
+  });
+}
+
 TEST(PatientFields, ListFieldsAndTheSwitchCount) {
   for (const char* f : {"Sex", "SampleType", "HbType", "PunctureSite", "Bypass", "O2Mode", "VentMode", "AnimalType"})
     EXPECT_EQ(IsListBoxPatientInfo(f), 1) << f;
