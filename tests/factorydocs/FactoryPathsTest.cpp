@@ -56,6 +56,10 @@ std::vector<std::string> SysSetupValues() {
                         "BiLevelPressure", "PIP", "VentMode"})
     p.push_back(std::string("PatientInforSelect|") + f);
   Append(p, PerParameter("CalibrateFailSetup|", measure_para, 13, ""));
+  // Limits of the patient tab's numeric entries, in the default unit.
+  for (const char* f : {"Temperature", "RQ", "tHb", "LiterFlow", "MCHC", "PEEP", "CPAP", "Rate", "TVol", "MVol",
+                        "PIP", "Pplat", "PS", "BiLevelPressure", "IERatio"})
+    for (const char* bound : {"Value|Low", "Value|High"}) p.push_back(std::string("PatientInforSelect|") + f + bound);
   // The four configured addresses, octet by octet, the server's port and the
   // default address that stands in for a missing octet.
   for (const char* a : {"Net|IP", "Net|Mask", "Net|Gate", "Net|DMIP|IP"})
@@ -84,6 +88,9 @@ std::vector<std::string> SysSetupOptions() {
       "System|ProtectedMode|Mode", "PowerSetup|SaveMode", "Net|IP",            "Communications|port",
       "Communications|mode",   "Communications|format", "InterSimulator|QCMode", "Unit|Resolution",
       "PatientInforSelect|SampleTypeValue", "PatientInforSelect|AnimalTypeValue",
+      // The option lists of the patient tab's list fields.
+      "PatientInforSelect|SexValue", "PatientInforSelect|HbTypeValue", "PatientInforSelect|PunctureSiteValue",
+      "PatientInforSelect|VentModeValue", "PatientInforSelect|O2ModeValue", "PatientInforSelect|BypassValue",
   };
   // Current unit of every parameter the unit service knows.
   Append(p, PerParameter("Unit|", UnitTranslate::_tr_name_list, UnitTranslate::kNameCount, ""));
@@ -178,10 +185,6 @@ std::vector<std::string> TempDataValues() {
   std::vector<std::string> p = {
       "Version",
       "CalibrationInfoBackups|CalibrationCount",
-      "NoteDB|Date",
-      "NoteDB|OperatorID",
-      "NoteDB|Event",
-      "NoteDB|Accession",
   };
   for (int i = 0; i < 10; ++i) p.push_back("CalibrationInfoBackups|BarCodeBak|BarCode" + std::to_string(i));
   // The patient tables: their definitions and every staged column key, in
@@ -203,6 +206,23 @@ std::vector<std::string> TempDataValues() {
        {"Result", "ReferHigh", "ReferLow", "Pf", "Lock"}},
       {"PatientCalculateDB", {"Accession"}, std::vector<std::string>(calculate_para, calculate_para + 24),
        {"Result", "Lock"}},
+      // The QC and log tables: QCID is the QC tables' last head entry.
+      {"LiquidCtlDB",
+       {"Date", "OperatorID", "Level", "QCType", "QCLot", "Accession", "QCID"},
+       std::vector<std::string>(measure_para, measure_para + 13),
+       {"Result", "High", "Low", "Pf", "Lock", "CaliRt"}},
+      {"CalverDB",
+       {"Date", "OperatorID", "Level", "QCType", "QCLot", "Accession", "QCID"},
+       std::vector<std::string>(measure_para, measure_para + 13),
+       {"Result", "High", "Low", "Pf", "Lock", "CaliRt"}},
+      {"ProficiencyMeasureDB",
+       {"Date", "OperatorID", "Accession", "QCLot", "QCID"},
+       std::vector<std::string>(measure_para, measure_para + 13),
+       {"Result", "Lock", "CaliRt"}},
+      {"SimulatorDB", {"Date", "OperatorID", "Accession", "Type", "Pf"}, {}, {}},
+      {"ErrorDB", {"Date", "Code", "Level", "Accession"}, {}, {}},
+      {"NoteDB", {"Date", "OperatorID", "Event", "Accession"}, {}, {}},
+      {"SecurityDB", {"OperatorID", "Password"}, {}, {}},
   };
   for (const Table& t : tables) {
     const std::pair<const char*, const std::vector<std::string>*> lists[] = {
@@ -212,6 +232,17 @@ std::vector<std::string> TempDataValues() {
     for (const std::string& h : t.heads) p.push_back(t.name + "|" + h);
     for (const std::string& n : t.names)
       for (const std::string& x : t.suffixes) p.push_back(t.name + "|" + n + "|" + x);
+  }
+  // The record lists of the patient tables: one option per list column.
+  for (const auto& list : {std::make_pair("PatientMeasureDB", 6), std::make_pair("PatientInforDB", 7),
+                            std::make_pair("LiquidCtlDB", 6), std::make_pair("CalverDB", 6),
+                            std::make_pair("ProficiencyMeasureDB", 5), std::make_pair("SimulatorDB", 6),
+                            std::make_pair("ErrorDB", 5), std::make_pair("NoteDB", 5),
+                            std::make_pair("SecurityDB", 2)}) {
+    for (int i = 0; i < list.second; ++i) {
+      p.push_back(std::string(list.first) + "|Browserview|Opt" + std::to_string(i));
+      p.push_back(std::string(list.first) + "|Browser|Width|Opt" + std::to_string(i));
+    }
   }
   return p;
 }

@@ -172,7 +172,7 @@ TEST(HL7Facilitate, SimpleDataTypesAreFragmentsOfTheList) {
       // Fragments spanning a blank count too ("T T" of "ST TN"); "T S" stands
       // nowhere in the list, so it is not simple.
       {"ST", true}, {"TS", true}, {"WILDCARD", true}, {"S", true}, {"T T", true}, {"", true},
-      {"T S", false}, {"ST TN TM", true},
+      {"T S", false}, {"T", true}, {"ST TN TM", true},
       {"CM", true}, {"TX", true}, {"CE", false}, {"XPN", false}, {"EI", false}, {"HD", false},
       {"MSG", false}, {"PT", false}};
   for (const auto& c : cases) EXPECT_EQ(CHL7Facilitate::IsSimpleDataType(c.first), c.second) << c.first;

@@ -2,6 +2,8 @@
 // inside the root without a shell, host-changing commands only recorded.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "HostCommand.h"
 #include "HostFault.h"
 #include "TempRoot.h"
@@ -91,6 +93,53 @@ TEST_F(CommandSeamTest, TarRunsInsideTheRoot) {
   host::CommandOutcome o = CommandSeam::Execute("tar -czf /mnt/usb/POCT/backup.tar.gz -C /home/quvo data");
   EXPECT_EQ(o.status, 0);
   EXPECT_TRUE(root_.Exists("/mnt/usb/POCT/backup.tar.gz"));
+}
+
+TEST_F(CommandSeamTest, GhostscriptRunsOnResolvedPathsAndSafe) {
+  root_.Write("/tmp/in.ps", "%!\n/Helvetica findfont 12 scalefont setfont 72 720 moveto (page) show showpage\n");
+  host::CommandOutcome o = CommandSeam::Execute("gs -dNOPAUSE -dBATCH -sDEVICE=ps2write -sOutputFile=/tmp/out.ps /tmp/in.ps");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(root_.Read("/tmp/out.ps").rfind("%!PS", 0), 0u);
+  // -dSAFER is kept even when a line asks to drop it: the page cannot open
+  // the host's files.
+  root_.Write("/tmp/evil.ps", "%!\n(/etc/passwd) (r) file closefile\n");
+  o = CommandSeam::Execute("gs -dNOPAUSE -dBATCH -dNOSAFER -sDEVICE=ps2write -sOutputFile=/tmp/out2.ps /tmp/evil.ps");
+  EXPECT_NE(o.status, 0);
+  // A path that leaves the root is refused, nothing runs.
+  o = CommandSeam::Execute("gs -dNOPAUSE -dBATCH -sDEVICE=ps2write -sOutputFile=/../../out.ps /tmp/in.ps");
+  EXPECT_EQ(o.status, 1);
+}
+
+TEST_F(CommandSeamTest, GhostscriptFindsTheRootsFontMap) {
+  root_.Write("/home/quvo/Template/cidfmap", "/Msimsun << /FileType /TrueType /Path (/home/quvo/Template/simsun.ttf) /SubfontID 0 /CSI [(GB1) 5] >> ;\n");
+  root_.Write("/tmp/in.ps", "%!\nshowpage\n");
+  CommandSeam::Execute("gs -dNOPAUSE -dBATCH -dSAFER -sDEVICE=ps2write -sOutputFile=/tmp/out.ps /tmp/in.ps");
+  EXPECT_EQ(root_.Read("/.host/gs/cidfmap"),
+            "/Msimsun << /FileType /TrueType /Path (" + root_.Path("/home/quvo/Template/simsun.ttf") +
+                ") /SubfontID 0 /CSI [(GB1) 5] >> ;\n");
+}
+
+TEST_F(CommandSeamTest, LpRunsOnlyForALoopbackPrintService) {
+  const char* prev = std::getenv("CUPS_SERVER");
+  std::string saved = prev ? prev : "";
+  ::unsetenv("CUPS_SERVER");
+  root_.Write("/tmp/report.ps", "%!\nshowpage\n");
+  host::CommandOutcome o = CommandSeam::Execute("lp -d P1606dn /tmp/report.ps");
+  EXPECT_TRUE(o.answered);
+  EXPECT_EQ(o.status, 0) << "recorded only: the machine's print service is never reached";
+  EXPECT_EQ(CommandSeam::Journal().back(), "lp -d P1606dn /tmp/report.ps");
+  struct {
+    const char* server;
+    bool loopback;
+  } cases[] = {{"127.0.0.1:631", true}, {"127.0.0.1", true}, {"[::1]:631", true}, {"::1", true},
+               {"localhost:8631", true}, {"192.168.1.5:631", false}, {"/run/cups/cups.sock", false},
+               {"127.0.0.1.example.com:631", false}, {"", false}};
+  for (const auto& c : cases) {
+    ::setenv("CUPS_SERVER", c.server, 1);
+    EXPECT_EQ(host::PrintServerIsLoopback(), c.loopback) << c.server;
+  }
+  if (prev) ::setenv("CUPS_SERVER", saved.c_str(), 1);
+  else ::unsetenv("CUPS_SERVER");
 }
 
 TEST_F(CommandSeamTest, InjectedFaultIsAnUnansweredCommand) {

@@ -50,7 +50,12 @@ const char* const kCodeIds[] = {
     "SoftKeyBoard", "NumKey", "Exit", "CapsLock", "Space", "CLR", "Backspace", "year", "month", "day", "hour",
     "minute", "second", "WaitingTimeout",
     // Database lists, service.
-    "Page", "PleaseUpdateAnalogSoftWare"};
+    "Page", "PleaseUpdateAnalogSoftWare",
+    // Patient information tab: page title, field labels, entry and scan refusals.
+    "PatientInfor", "PatientID", "OperatorID", "SampleID", "Sex", "AnimalType", "Temperature", "FIO2", "RQ", "tHb",
+    "LiterFlow", "MCHC", "PEEP", "CPAP", "Rate", "TVol", "MVol", "PIP", "HbType", "PunctureSite", "VentMode",
+    "O2Mode", "Pplat", "PS", "BiLevelPressure", "IERatio", "Bypass", "DateOfBirth", "OutOfLen16", "NotAlnumChar",
+    "SampleIDIsExist", "Input1to999", "DateOfBirthInvalid", "BirthMoreThanSystime"};
 
 std::string SourceDir() { return fs::path(QUVO_SOURCE_INSTRUMENT_DIR).parent_path().string(); }
 
@@ -209,6 +214,30 @@ TEST_F(LanguageSetTest, EveryCodeTextIsInEnglish) {
     }
   }
   EXPECT_TRUE(found.count("WaitCleanScreen"));
+}
+
+// The options of the patient tab's list fields are language ids too: the tab
+// shows their texts and the records store the ids.
+TEST_F(LanguageSetTest, EveryPatientOptionIsInEnglish) {
+  YOZ::CTinyXmlParser p('/');
+  ASSERT_TRUE(p.LoadFromFile(std::string(kEtc) + "SysSetup.xml"));
+  int seen = 0;
+  for (const char* f : {"Sex", "AnimalType", "HbType", "PunctureSite", "VentMode", "O2Mode", "Bypass"}) {
+    ASSERT_TRUE(p.MoveToRoot());
+    ASSERT_TRUE(p.MoveToPath(std::string("SysSetup/PatientInforSelect/") + f + "Value")) << f;
+    const unsigned int n = p.GetChildCount();
+    EXPECT_GT(n, 1u) << f;
+    for (unsigned int i = 0; i < n; ++i) {
+      ASSERT_TRUE(p.MoveToChild(static_cast<int>(i)));
+      const std::string id = p.GetNodeText();
+      if (id != "NUL") {
+        EXPECT_TRUE(englishSet_.count(id)) << id << " of " << f;
+        ++seen;
+      }
+      p.MoveToParent();
+    }
+  }
+  EXPECT_GT(seen, 20);
 }
 
 }  // namespace

@@ -402,10 +402,10 @@ TEST_F(XmlStoreTest, TextsThatWouldNotReadBackAreRefused) {
   for (const Case& c : cases) {
     SetUp();
     CXmlEditor e("/home/quvo/data/t.xml", '|');
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(e.SetStringNodeValue("A|B", c.text), c.ok) << c.what;
     EXPECT_EQ(e.SetStringAttribute("C", "x", c.text), c.ok) << c.what;
-    std::string out = testing::internal::GetCapturedStdout();
+    std::string out = testing::internal::GetCapturedStderr();
     std::string text, attr;
     ASSERT_TRUE(e.GetStringNodeValue("A|B", text));
     ASSERT_TRUE(e.GetStringAttribute("C", "x", attr));
@@ -433,9 +433,9 @@ TEST_F(XmlStoreTest, SaveThatDoesNotReadBackKeepsTheOldFile) {
   ASSERT_TRUE(p.MoveToPath("A|B"));
   p.SetNodeText("ok\xF0");
   std::string before = File();
-  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   EXPECT_FALSE(p.SaveToFile("/home/quvo/data/t.xml"));
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "xml: /home/quvo/data/t.xml not saved: the new copy does not read back, the old file stays\n");
   EXPECT_EQ(File(), before);
   EXPECT_EQ(host::ListDir("/home/quvo/data"), std::vector<std::string>{"t.xml"}) << "the temporary is removed";

@@ -86,3 +86,11 @@ std::string translate_default_tmformat(std::string text);
 std::string GetSystemID();
 // Stores the running procedure's name in SampleData and saves it.
 void SetCurrentProceduce(std::string name);
+
+// 1 when the patient field is entered by an option list (its stored values are
+// language ids): "Sex", "SampleType", "HbType", "PunctureSite", "Bypass",
+// "O2Mode", "VentMode", "AnimalType"; else 0.
+int IsListBoxPatientInfo(std::string field);
+// How many of the 27 patient-tab fields the settings switch on (a switch that
+// exists and reads non-zero).
+int PatientInfoSelectNum();

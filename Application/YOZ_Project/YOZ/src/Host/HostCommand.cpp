@@ -1,5 +1,6 @@
 #include "HostCommand.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +129,86 @@ int RunArchiver(const Simple& c, std::string* output) {
   return RunExec(argv, RootPrefix(), output);
 }
 
+// The host copy of the report font map: the root's map with every absolute
+// path in parentheses resolved, in a folder of the root's own that is put
+// first on Ghostscript's search path. "" when the root has no map.
+std::string StageFontMap() {
+  std::string map;
+  if (!ReadFile("/home/quvo/Template/cidfmap", &map)) return "";
+  std::string out;
+  size_t i = 0;
+  while (i < map.size()) {
+    size_t open = map.find("(/", i);
+    if (open == std::string::npos) {
+      out += map.substr(i);
+      break;
+    }
+    size_t close = map.find(')', open);
+    if (close == std::string::npos) {
+      out += map.substr(i);
+      break;
+    }
+    std::string resolved;
+    if (!ResolveChecked(map.substr(open + 1, close - open - 1), &resolved) || resolved.empty()) return "";
+    out += map.substr(i, open - i) + "(" + resolved + ")";
+    i = close + 1;
+  }
+  std::string dir = RootPrefix() + "/.host/gs";
+  ::mkdir((RootPrefix() + "/.host").c_str(), 0755);
+  ::mkdir(dir.c_str(), 0755);
+  FILE* f = std::fopen((dir + "/cidfmap").c_str(), "w");
+  if (!f) return "";
+  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+  ok = std::fclose(f) == 0 && ok;
+  return ok ? dir : "";
+}
+
+// Ghostscript on resolved paths (operands and -sOutputFile=), always with
+// -dSAFER, never through a shell.
+int RunGhostscript(const Simple& c, std::string* output) {
+  std::vector<std::string> argv{"gs"};
+  bool safer = false;
+  std::string fontDir = StageFontMap();
+  if (!fontDir.empty()) argv.push_back("-I" + fontDir);
+  const std::string outOpt = "-sOutputFile=";
+  for (size_t i = 1; i < c.argv.size(); ++i) {
+    const std::string& a = c.argv[i];
+    std::string p;
+    if (a.compare(0, outOpt.size(), outOpt) == 0) {
+      if (!ResolveChecked(Logical(a.substr(outOpt.size())), &p) || p.empty()) return 1;
+      argv.push_back(outOpt + p);
+    } else if (!a.empty() && a[0] == '-') {
+      if (a == "-dSAFER") safer = true;
+      if (a == "-dNOSAFER" || a == "-dDELAYSAFER") continue;  // never loosened here
+      argv.push_back(a);
+    } else {
+      if (!ResolveChecked(Logical(a), &p) || p.empty()) return 1;
+      argv.push_back(p);
+    }
+  }
+  if (!safer) argv.insert(argv.begin() + 1, "-dSAFER");
+  return RunExec(argv, RootPrefix(), output);
+}
+
+// lp is run only when the print service it would reach is a loopback one (a
+// test's own daemon); otherwise the line is only recorded.
+int RunLp(const Simple& c, std::string* output) {
+  if (!PrintServerIsLoopback()) return 0;
+  std::vector<std::string> argv{"lp"};
+  for (size_t i = 1; i < c.argv.size(); ++i) {
+    const std::string& a = c.argv[i];
+    bool operand = !a.empty() && a[0] == '/' && (i < 2 || c.argv[i - 1] != "-d");
+    if (operand) {
+      std::string p;
+      if (!ResolveChecked(a, &p) || p.empty()) return 1;
+      argv.push_back(p);
+    } else {
+      argv.push_back(a);
+    }
+  }
+  return RunExec(argv, RootPrefix(), output);
+}
+
 int RunFileVerb(const Simple& c, std::string* output) {
   const std::string& verb = c.argv[0];
   std::string flags;
@@ -211,12 +292,14 @@ int RunFileVerb(const Simple& c, std::string* output) {
     return ok ? 0 : 1;
   }
   if (verb == "tar" || verb == "gzip" || verb == "gunzip") return RunArchiver(c, output);
+  if (verb == "gs") return RunGhostscript(c, output);
+  if (verb == "lp") return RunLp(c, output);
   return 0;  // recorded only
 }
 
 bool IsFileVerb(const std::string& v) {
   return v == "cp" || v == "mv" || v == "rm" || v == "mkdir" || v == "touch" || v == "chmod" ||
-         v == "echo" || v == "tar" || v == "gzip" || v == "gunzip";
+         v == "echo" || v == "tar" || v == "gzip" || v == "gunzip" || v == "gs" || v == "lp";
 }
 
 // Writes to device nodes and sysfs lines change the host: recorded only.
@@ -278,6 +361,23 @@ CommandOutcome RunUnderRoot(const std::string& line) {
 }
 
 }  // namespace
+
+bool PrintServerIsLoopback() {
+  const char* env = std::getenv("CUPS_SERVER");
+  if (env == nullptr || *env == '\0') return false;
+  std::string server = env;
+  std::string hostName;
+  if (server[0] == '[') {
+    size_t close = server.find(']');
+    if (close == std::string::npos) return false;
+    hostName = server.substr(1, close - 1);
+  } else if (std::count(server.begin(), server.end(), ':') > 1) {
+    hostName = server;  // a bare IPv6 address
+  } else {
+    hostName = server.substr(0, server.find(':'));
+  }
+  return hostName == "127.0.0.1" || hostName == "::1" || hostName == "localhost";
+}
 
 std::string ShellQuote(const std::string& arg) {
   std::string q = "'";

@@ -6,7 +6,9 @@
 // local command service client installs. Under a root prefix the host is never
 // changed: each line is appended to a journal inside the root, file verbs (cp,
 // mv, rm, mkdir, touch, chmod, echo/redirect, tar, gzip, gunzip) are carried out
-// on resolved paths without a shell, and everything else (reboot, mount, umount,
+// on resolved paths without a shell, as are gs (always -dSAFER, the root's
+// report font map first on its search path) and lp (only while CUPS_SERVER is
+// a loopback address, else recorded), and everything else (reboot, mount, umount,
 // sync, pkill, ifconfig, route, udhcpc, date, hwclock, ...) is only recorded and
 // answered as done.
 #pragma once
@@ -25,6 +27,11 @@ std::string ShellQuote(const std::string& arg);
 // ">", ">>", "<", "2>", "2>&1") as a shell would, honouring quotes and
 // backslashes; no expansion. False on an unbalanced quote.
 bool SplitCommandLine(const std::string& line, std::vector<std::string>* words);
+
+// True when CUPS_SERVER names a loopback address (127.0.0.1, ::1, localhost,
+// with or without a port): a print service a test started itself. Under a root
+// nothing reaches any other print service.
+bool PrintServerIsLoopback();
 
 struct CommandOutcome {
   bool answered = false;  // the line was taken and run (or recorded)

@@ -95,8 +95,7 @@ bool CTinyXmlParser::SaveToFileMode(const std::string& path, mode_t mode) {
     return readBack;
   });
   if (!readBack) {
-    std::printf("xml: %s not saved: the new copy does not read back, the old file stays\n", path.c_str());
-    std::fflush(stdout);
+    std::fprintf(stderr, "xml: %s not saved: the new copy does not read back, the old file stays\n", path.c_str());
   }
   return ok;
 }

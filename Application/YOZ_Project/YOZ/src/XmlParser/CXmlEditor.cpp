@@ -147,8 +147,8 @@ unsigned long CXmlEditor::RefusedWriteCount() { return g_refusedWrites.load(); }
 
 void CXmlEditor::_ReportRefused(const std::string& key) const {
   g_refusedWrites.fetch_add(1);
-  std::printf("xml: refused a text that is not well-formed for %s in %s\n", key.c_str(), _m_strFilePath.c_str());
-  std::fflush(stdout);
+  std::fprintf(stderr, "xml: refused a text that is not well-formed for %s in %s\n", key.c_str(),
+               _m_strFilePath.c_str());
 }
 
 bool CXmlEditor::SaveFile() {
