@@ -191,6 +191,8 @@ std::vector<std::string> TempDataValues() {
       "NoteDB|Accession",
   };
   for (int i = 0; i < 10; ++i) p.push_back("CalibrationInfoBackups|BarCodeBak|BarCode" + std::to_string(i));
+  // The error log's staged row.
+  for (const char* c : {"Date", "Code", "Level", "Accession"}) p.push_back(std::string("ErrorDB|") + c);
   // The patient tables: their definitions and every staged column key, in
   // the stored column order (start-up adds LotID and DateOfBirth last).
   struct Table {
