@@ -23,9 +23,11 @@
 #include "HL7Rules.h"
 #include "HL7Socket.h"
 #include "HL7Table.h"
+#include "CYozSingleton.h"
 #include "Spawn.h"
 #include "TempRoot.h"
 #include "WaitUntil.h"
+#include "XmlDocuments.h"
 
 extern char** environ;
 
@@ -94,6 +96,16 @@ unsigned short FreePort() {
 
 class SocketTest : public ::testing::Test {
  protected:
+  // One root for the suite: the settings document is loaded once per process.
+  static void SetUpTestSuite() {
+    root_ = new quvo_test::TempRoot(true);
+    // The working copy the first start makes of the factory settings.
+    root_->Write("/home/quvo/data/SysSetup.xml", root_->Read("/home/quvo/etc/SysSetup.xml"));
+  }
+  static void TearDownTestSuite() {
+    delete root_;
+    root_ = nullptr;
+  }
   void SetUp() override {
     CHL7ParseConfig::GetInstance()->ClearMap();
     ASSERT_EQ(HL7Init(), 1);
@@ -128,7 +140,8 @@ class SocketTest : public ::testing::Test {
   }
   // The laboratory system: a python3-hl7 server answering with kind.
   unsigned short StartLab(const char* kind) {
-    std::string portfile = root_.Path("/tmp/lab.port");
+    std::string portfile = root_->Path("/tmp/lab.port");
+    ::unlink(portfile.c_str());
     std::vector<std::string> args = {"/usr/bin/python3", QUVO_HL7_PEER_SCRIPT, "serve", portfile, kind};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(&a[0]);
@@ -140,19 +153,21 @@ class SocketTest : public ::testing::Test {
     return static_cast<unsigned short>(port);
   }
   std::string Peer(const std::string& mode, unsigned short port, const std::string& input) {
-    root_.Write("/tmp/peer.in", input);
+    root_->Write("/tmp/peer.in", input);
     int status = quvo_test::Spawn({"/usr/bin/python3", QUVO_HL7_PEER_SCRIPT, mode, std::to_string(port),
-                                   root_.Path("/tmp/peer.in"), root_.Path("/tmp/peer.out")});
+                                   root_->Path("/tmp/peer.in"), root_->Path("/tmp/peer.out")});
     EXPECT_EQ(status, 0);
-    return root_.Read("/tmp/peer.out");
+    return root_->Read("/tmp/peer.out");
   }
 
-  quvo_test::TempRoot root_{true};
+  static quvo_test::TempRoot* root_;
   std::mutex mutex_;
   std::vector<std::pair<REC_DATA_SCT_MODE, std::string>> frames_;
   bool answer_ = false;
   pid_t peer_ = 0;
 };
+
+quvo_test::TempRoot* SocketTest::root_ = nullptr;
 
 TEST_F(SocketTest, ServerAnswersMllpSendWithAck) {
   answer_ = true;
@@ -363,6 +378,27 @@ TEST_F(SocketTest, ClientAgainstOwnServer) {
   client.SetHeadAndTail(kHead, kTail);
   EXPECT_TRUE(CHL7MsgParse::Instance()->CltSendPathMsg(&client, ""));
   EXPECT_EQ(CHL7MsgParse::Instance()->m_InMsg.m_Info.AckControlID, "quvo001");
+}
+
+TEST_F(SocketTest, StartUpFromSettings) {
+  // The two addresses are settings; tests keep both on loopback.
+  SysSetup* setup = YOZ::CYozSingleton<SysSetup>::Instance();
+  ASSERT_TRUE(setup->SetStringNodeValue("HL7Socket|LocalAddress", "127.0.0.1"));
+  ASSERT_TRUE(setup->SetStringNodeValue("HL7Socket|ServerAddress", "127.0.0.1"));
+  ASSERT_TRUE(setup->SetStringNodeValue("HL7Socket|PrintMessages", "0"));
+  answer_ = true;
+  CHL7Socket* s = CHL7Socket::Instance();
+  s->SocketTest();
+  EXPECT_EQ(s->GetServerPort(), 12112);
+  EXPECT_EQ(s->GetErrorCode(HL7_SCT_SVR), 0);
+  EXPECT_FALSE(CHL7SocketBase::PrintMessages());
+  std::string input = kMsg2 + "\n";
+  for (auto& c : input)
+    if (c == '\r') c = '\n';
+  std::istringstream out(Peer("send", 12112, input));
+  auto reply = ReadReply(out);
+  EXPECT_EQ(reply["MSA-1"], "AA");
+  EXPECT_EQ(reply["MSA-2"], "CTL2");
 }
 
 }  // namespace

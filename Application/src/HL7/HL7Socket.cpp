@@ -15,14 +15,18 @@
 #include <cstring>
 #include <system_error>
 
+#include "CYozSingleton.h"
 #include "HL7ErrorCode.h"
 #include "HL7Item.h"
+#include "XmlDocuments.h"
 
 namespace {
 
 std::mutex g_HandlerMutex;
 CHL7SocketBase::FrameHandler g_Handler;
 std::atomic<bool> g_bPrintMessages{false};
+
+SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
 
 void Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
@@ -152,6 +156,8 @@ bool CHL7SocketBase::ReadFrame(int fd, char* buffer, unsigned int& length) {
 CHL7SvrSocket::~CHL7SvrSocket() { ShutSocket(); }
 
 bool CHL7SvrSocket::InitSocket(const char* address, const char* port, const char*) {
+  int print = 0;
+  if (Setup()->GetNumericalNodeValue<int>("HL7Socket|PrintMessages", print)) SetPrintMessages(print != 0);
   int fd = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
   if (fd < 0) {
     std::puts("Create the Server Socket fails");
@@ -660,6 +666,9 @@ void CHL7Socket::SetTestAddresses(const std::string& local, const std::string& s
 
 void CHL7Socket::SocketTest() {
   std::puts("Begin HL7Socket Test\r");
+  std::string local, server;
+  if (Setup()->GetStringNodeValue("HL7Socket|LocalAddress", local)) m_strLocalAddress = local;
+  if (Setup()->GetStringNodeValue("HL7Socket|ServerAddress", server)) m_strServerAddress = server;
   if (!HL7Init()) std::printf("HL7Init Err");
   if (!Open(m_strLocalAddress.c_str(), "12112", HL7_SCT_SVR)) std::printf("Open  HL7SocketSvr Err");
   if (!Open(m_strServerAddress.c_str(), "21110", HL7_SCT_CLT)) std::printf("Open HL7SocketClt Err");
