@@ -206,4 +206,37 @@ TEST_F(PrintoutsTest, SimulatorErrorAndEventLines) {
   });
 }
 
+TEST_F(PrintoutsTest, PaperShortStopsTheWalkAfterThatRecord) {
+  InChild([] {
+    quvo_test::TestPrinter* printer = Start();
+    database::NoteDatabase store;
+    store.creat_table("NoteDB");
+    store_test::Seed("NoteDB", {{"2026-03-10 10:00:00", "a", "0", "1"}, {"2026-03-10 11:00:00", "b", "1", "2"},
+                                {"2026-03-10 12:00:00", "c", "0", "3"}, {"2026-03-10 13:00:00", "d", "1", "4"}});
+    struct Case {
+      bool search;
+    } cases[] = {{false}, {true}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.search);
+      database::DataAbstract::SetSearch(c.search, "SELECT * FROM NoteDB WHERE Date >= ?1", {"2026-03-10"});
+      quvo_test::MessageRecorder done{YOZ::MSG_PRINT_FINISHED};
+      printer->Reset();
+      printer->HoldNextStatus();
+      // Paper short right after the first job: the rest are not queued.
+      printer->SetStatus(2);
+      const int result = c.search ? database::NoteDatabase::Note_searchline_all(0)
+                                  : database::NoteDatabase::Note_basic_print("ALL");
+      EXPECT_EQ(result, -1);
+      printer->SetStatus(0);
+      EXPECT_TRUE(printer->WaitHeld());
+      printer->Release();
+      EXPECT_TRUE(quvo_test::WaitFor([&] { return done.Count() >= 1 && MxCheckTaskEmpty(); }));
+      const std::vector<std::string> got = printer->Received();
+      ASSERT_EQ(got.size(), 2u);  // one render, one print
+      EXPECT_NE(got[0].find("opD"), std::string::npos) << "the newest record first";
+    }
+    database::DataAbstract::SetSearch(false);
+  });
+}
+
 }  // namespace
