@@ -211,8 +211,8 @@ TEST_F(PrintoutsTest, PaperShortStopsTheWalkAfterThatRecord) {
     quvo_test::TestPrinter* printer = Start();
     database::NoteDatabase store;
     store.creat_table("NoteDB");
-    store_test::Seed("NoteDB", {{"2026-03-10 10:00:00", "a", "0", "1"}, {"2026-03-10 11:00:00", "b", "1", "2"},
-                                {"2026-03-10 12:00:00", "c", "0", "3"}, {"2026-03-10 13:00:00", "d", "1", "4"}});
+    store_test::Seed("NoteDB", {{"2026-03-10 10:00:00", "opA", "0", "1"}, {"2026-03-10 11:00:00", "opB", "1", "2"},
+                                {"2026-03-10 12:00:00", "opC", "0", "3"}, {"2026-03-10 13:00:00", "opD", "1", "4"}});
     struct Case {
       bool search;
     } cases[] = {{false}, {true}};
