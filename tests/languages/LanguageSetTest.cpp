@@ -66,7 +66,11 @@ const char* const kCodeIds[] = {
     "PatientInfor", "PatientID", "OperatorID", "SampleID", "Sex", "AnimalType", "Temperature", "FIO2", "RQ", "tHb",
     "LiterFlow", "MCHC", "PEEP", "CPAP", "Rate", "TVol", "MVol", "PIP", "HbType", "PunctureSite", "VentMode",
     "O2Mode", "Pplat", "PS", "BiLevelPressure", "IERatio", "Bypass", "DateOfBirth", "OutOfLen16", "NotAlnumChar",
-    "SampleIDIsExist", "Input1to999", "DateOfBirthInvalid", "BirthMoreThanSystime"};
+    "SampleIDIsExist", "Input1to999", "DateOfBirthInvalid", "BirthMoreThanSystime",
+    // Error handler: barcode, printer and main-board boxes, the kinds of barcode.
+    "BarcodeScanError", "ErrorBarcode", "TestCartridge", "CalibrantFluidPack", "BGControlLiquid",
+    "HCTControlLiquid", "TestCartridgeHuman", "TestCartridgeVet", "BarcodeUnrecognized", "BarcodeChecksumErr",
+    "PrtShortPaper", "InstallCalPack", "Error5007", "Error5008", "Error5009"};
 
 std::string SourceDir() { return fs::path(QUVO_SOURCE_INSTRUMENT_DIR).parent_path().string(); }
 
