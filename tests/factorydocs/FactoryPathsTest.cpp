@@ -101,6 +101,7 @@ std::vector<std::string> SysSetupOptions() {
 std::vector<std::string> SampleDataValues() {
   std::vector<std::string> p = {
       "Version",
+      "Accession|AutoUpdateBit",
       "CalibrationInformation|Barcode",
       "CalibrationInformation|Lot",
       "CalibrationInformation|RemainTimes",

@@ -20,6 +20,11 @@ class QuvoMwBrowser;
 
 namespace database {
 
+// How export_trans announces its file: 1 a compressed record archive (the
+// length alone), any other value a plain document ("UNCOMPRESSED" + length);
+// 2 also keeps the file after the transfer.
+enum FLAG_IS_DATA_COMPRESSED { IS_DATA_UNCOMPRESSED = 0, IS_DATA_COMPRESSED = 1, IS_DATA_KEEP = 2 };
+
 class DataAbstract {
  public:
   // Making a store ends any search in progress.
@@ -34,6 +39,21 @@ class DataAbstract {
   virtual int data_export_HL7(std::string key);
   // The XML report file of one record.
   virtual int export_insert_data(std::string accession);
+
+  // Sends the file at path to the data-manager server on a connection of its
+  // own: announcement, "START", chunks of at most 1000 bytes each answered by
+  // "CONTINUE", then "SUCCESS". The file is deleted afterwards unless flag is
+  // IS_DATA_KEEP. 0 sent; -1 unreadable file, failed send or wrong or missing
+  // reply; -2 unusable server address; -3 no socket; -4 link down or
+  // connection refused. Both transfer flags are 0 again when it returns.
+  static int export_trans(std::string path, FLAG_IS_DATA_COMPRESSED flag);
+  // Sends one HL7 message framed by 0x0B and 0x1C 0x0D, on the kept-open
+  // socket (connection kind 1) or a connection of its own, and takes any
+  // reply of one byte or more as the acknowledgement. Codes as export_trans.
+  static int export_trans_HL7(const char* message, int& length);
+  // Reply waits in seconds of the file transfer (5) and of the HL7
+  // acknowledgement (50); test builds shorten them.
+  static void SetTransferWaits(int fileSeconds, int hl7Seconds);
 
   // Creates table T from its TempData definition (head columns, then every
   // name joined with every suffix; the QC tables drop their last head entry
