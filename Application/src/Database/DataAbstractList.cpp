@@ -21,6 +21,7 @@
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
 #include "DataAbstract.h"
+#include "SecurityDatabase.h"
 #include "DateTimeWidget.h"
 #include "MeasureCommon.h"
 #include "QuvoMwBrowser.h"
@@ -191,7 +192,10 @@ void DataAbstract::view_query(widget::QuvoMwBrowser* list, std::string table) {
       } else {
         const char* name = t.GetColName(k);
         const std::string column = name != nullptr ? name : "";
-        if (column.compare(0, 10, "OperatorID") == 0 || column.compare(0, 9, "PatientID") == 0) {
+        if (table == "SecurityDB" && column == "Password") {
+          // Never the stored text, nor its length.
+          line += Centred(SecurityDatabase::kMask);
+        } else if (column.compare(0, 10, "OperatorID") == 0 || column.compare(0, 9, "PatientID") == 0) {
           const std::string shown = Tr(v);
           line += fl_width(shown.c_str()) > widths[j] - 4 ? Left(shown) : Centred(shown);
         } else {

@@ -21,6 +21,12 @@ class ErrorDatabase : public DataAbstract {
   // database menu object.
   ErrorDatabase();
   ~ErrorDatabase() override;
+
+  // Appends one error-log row from the staged TempData keys "ErrorDB|Date",
+  // "ErrorDB|Code" and "ErrorDB|Level" under the next accession, writing the
+  // report of the previous entry first when it has none; the caller stages
+  // the keys and saves the document first.
+  static void Error_insert();
   static ErrorDatabase* self;
   // The store's print report with its packs.
   static SimulatorReport* cError;
