@@ -1,9 +1,13 @@
 // The record stores' side of the data-manager link: one file by the file
 // transfer protocol on a connection of its own, or one HL7 message. Both run
 // on the network thread, inside a store's export.
+#include <sys/stat.h>
+
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "DataAbstract.h"
@@ -23,21 +27,6 @@ const int kChunk = 1000;
 // Time-out arguments of the Wi-Fi receive (the module's own wait).
 const int kWifiFileWait = 40;
 const int kWifiHl7Wait = 50;
-
-// Raised while a transfer runs, so the clock posts no receive poll and no
-// kept-open link check meanwhile.
-struct TransferFlags {
-  TransferFlags() {
-    socket_recv_status = 1;
-    socket_transmit_status = 1;
-  }
-  // Lowered at the end of every transfer, success included: a flag left
-  // raised would stop the kept-open link from ever being polled again.
-  ~TransferFlags() {
-    socket_recv_status = 0;
-    socket_transmit_status = 0;
-  }
-};
 
 // Sends every byte, going on after a partial send.
 bool SendAll(int fd, const char* data, int length) {
@@ -69,13 +58,37 @@ int ExpectToken(int fd, const char* token) {
 
 }  // namespace
 
+namespace {
+std::mutex g_holdLock;
+int g_holds = 0;
+}  // namespace
+
+// Raised while a transfer runs, so the clock posts no receive poll and no
+// kept-open link check meanwhile. Lowered when the last hold ends, success
+// included: a flag left raised would stop the kept-open link from ever being
+// polled again.
+DataAbstract::TransferHold::TransferHold() {
+  std::lock_guard<std::mutex> lock(g_holdLock);
+  ++g_holds;
+  socket_recv_status = 1;
+  socket_transmit_status = 1;
+}
+
+DataAbstract::TransferHold::~TransferHold() {
+  std::lock_guard<std::mutex> lock(g_holdLock);
+  if (--g_holds > 0) return;
+  g_holds = 0;
+  socket_recv_status = 0;
+  socket_transmit_status = 0;
+}
+
 void DataAbstract::SetTransferWaits(int fileSeconds, int hl7Seconds) {
   g_fileWait = fileSeconds;
   g_hl7Wait = hl7Seconds;
 }
 
 int DataAbstract::export_trans(std::string path, FLAG_IS_DATA_COMPRESSED flag) {
-  TransferFlags flags;
+  TransferHold flags;
   int fd = -1;
   FILE* file = nullptr;
   auto finish = [&](int result) {
@@ -86,8 +99,12 @@ int DataAbstract::export_trans(std::string path, FLAG_IS_DATA_COMPRESSED flag) {
     return result;
   };
   if (NetConfig::Net_DM_OK == 0) return finish(-4);
-  const int length = read_file(path, 0, nullptr);
-  if (length < 0) return finish(-1);
+  // One open for the size and the chunks: the archive is read once.
+  file = host::Fopen(path, "rb");
+  if (file == nullptr) return finish(-1);
+  struct stat st;
+  if (::fstat(fileno(file), &st) != 0 || st.st_size > INT_MAX) return finish(-1);
+  const int length = static_cast<int>(st.st_size);
 
   const std::string server = NetConfig::GetDMIPSet();
   if (NetConfig::SetServerIP(server.c_str(), NetConfig::GetDMPort()) != 0) return finish(-2);
@@ -104,8 +121,6 @@ int DataAbstract::export_trans(std::string path, FLAG_IS_DATA_COMPRESSED flag) {
   if (!SendAll(fd, announcement.data(), static_cast<int>(announcement.size()))) return finish(-1);
   if (ExpectToken(fd, "START") != 1) return finish(-1);
 
-  file = host::Fopen(path, "rb");
-  if (file == nullptr) return finish(-1);
   const bool wifi = NetConfig::GetSocketMode() == 2;
   char chunk[kChunk];
   for (;;) {
@@ -123,7 +138,7 @@ int DataAbstract::export_trans(std::string path, FLAG_IS_DATA_COMPRESSED flag) {
 }
 
 int DataAbstract::export_trans_HL7(const char* message, int& length) {
-  TransferFlags flags;
+  TransferHold flags;
   const bool kept = NetConfig::GetSocketConnectType() == 1;
   const bool wifi = NetConfig::GetSocketMode() == 2;
   int fd = -1;
