@@ -467,6 +467,37 @@ TEST_F(NetLinkTest, AutomaticTransmissionTable) {
   }
 }
 
+TEST_F(NetLinkTest, ExportRequestsAreParsedStrictly) {
+  struct Row {
+    std::string request;
+    bool taken;
+  };
+  const std::vector<Row> rows = {
+      {"0,ALL", true},        {"6,1234567890", true}, {"2,7", true},         {"7,1", false},
+      {"0;1", false},         {"0,", false},          {"0,12345678901", false}, {"0,1 OR 1=1", false},
+      {"0,ALL ", false},      {"00,1", false},        {"0,-1", false},       {"0,../1", false},
+      {"", false},            {"0,all", false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.request);
+    Case([&] {
+      AutoDocs(1, 1);  // a pending automatic transfer must not bypass the check
+      Stores stores;
+      MessageRecorder rec{173, 307, 308};
+      LinkThread thread;
+      testing::internal::CaptureStderr();
+      thread.DataSendToDM(r.request, 1);
+      const std::string diagnostics = testing::internal::GetCapturedStderr();
+      ASSERT_TRUE(rec.WaitCount(2));
+      EXPECT_EQ(stores.Calls(), r.taken ? 1u : 0u);
+      if (!r.taken) {
+        EXPECT_EQ(rec.Payloads()[0], T("ErrorSendFile"));
+        EXPECT_NE(diagnostics.find("malformed"), std::string::npos);
+      }
+    });
+  }
+}
+
 TEST_F(NetLinkTest, RequestOfAnUnknownKindReportsFailure) {
   Case([&] {
     AutoDocs(0, 0);
