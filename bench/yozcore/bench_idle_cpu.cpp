@@ -140,7 +140,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_idle_cpu: a window was never mapped\n");
     return 1;
   }
-  std::printf("idle CPU on the log-in screen over %d s: %.3f%% of one core (bare FLTK window %.3f%%), ratio %.1f\n",
-              kIdleSeconds, 100.0 * app, 100.0 * bare, bare > 0 ? app / bare : 0.0);
+  std::printf("idle CPU on the log-in screen over %d s: %.1f ms, %.3f%% of one core "
+              "(bare FLTK window %.1f ms, %.3f%%)",
+              kIdleSeconds, 1000.0 * kIdleSeconds * app, 100.0 * app, 1000.0 * kIdleSeconds * bare, 100.0 * bare);
+  // A bare window idle for 10 s may use no measurable time at all.
+  if (bare > 0) std::printf(", ratio %.1f\n", app / bare);
+  else std::printf(", ratio not defined (the bare window used none)\n");
   return 0;
 }

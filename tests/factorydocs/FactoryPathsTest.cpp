@@ -104,6 +104,7 @@ std::vector<std::string> SysSetupOptions() {
 std::vector<std::string> SampleDataValues() {
   std::vector<std::string> p = {
       "Version",
+      "Accession|AutoUpdateBit",
       "CalibrationInformation|Barcode",
       "CalibrationInformation|Lot",
       "CalibrationInformation|RemainTimes",
@@ -188,10 +189,6 @@ std::vector<std::string> TempDataValues() {
   std::vector<std::string> p = {
       "Version",
       "CalibrationInfoBackups|CalibrationCount",
-      "NoteDB|Date",
-      "NoteDB|OperatorID",
-      "NoteDB|Event",
-      "NoteDB|Accession",
   };
   for (int i = 0; i < 10; ++i) p.push_back("CalibrationInfoBackups|BarCodeBak|BarCode" + std::to_string(i));
   // The patient tables: their definitions and every staged column key, in
@@ -213,6 +210,23 @@ std::vector<std::string> TempDataValues() {
        {"Result", "ReferHigh", "ReferLow", "Pf", "Lock"}},
       {"PatientCalculateDB", {"Accession"}, std::vector<std::string>(calculate_para, calculate_para + 24),
        {"Result", "Lock"}},
+      // The QC and log tables: QCID is the QC tables' last head entry.
+      {"LiquidCtlDB",
+       {"Date", "OperatorID", "Level", "QCType", "QCLot", "Accession", "QCID"},
+       std::vector<std::string>(measure_para, measure_para + 13),
+       {"Result", "High", "Low", "Pf", "Lock", "CaliRt"}},
+      {"CalverDB",
+       {"Date", "OperatorID", "Level", "QCType", "QCLot", "Accession", "QCID"},
+       std::vector<std::string>(measure_para, measure_para + 13),
+       {"Result", "High", "Low", "Pf", "Lock", "CaliRt"}},
+      {"ProficiencyMeasureDB",
+       {"Date", "OperatorID", "Accession", "QCLot", "QCID"},
+       std::vector<std::string>(measure_para, measure_para + 13),
+       {"Result", "Lock", "CaliRt"}},
+      {"SimulatorDB", {"Date", "OperatorID", "Accession", "Type", "Pf"}, {}, {}},
+      {"ErrorDB", {"Date", "Code", "Level", "Accession"}, {}, {}},
+      {"NoteDB", {"Date", "OperatorID", "Event", "Accession"}, {}, {}},
+      {"SecurityDB", {"OperatorID", "Password"}, {}, {}},
   };
   for (const Table& t : tables) {
     const std::pair<const char*, const std::vector<std::string>*> lists[] = {
@@ -222,6 +236,17 @@ std::vector<std::string> TempDataValues() {
     for (const std::string& h : t.heads) p.push_back(t.name + "|" + h);
     for (const std::string& n : t.names)
       for (const std::string& x : t.suffixes) p.push_back(t.name + "|" + n + "|" + x);
+  }
+  // The record lists of the patient tables: one option per list column.
+  for (const auto& list : {std::make_pair("PatientMeasureDB", 6), std::make_pair("PatientInforDB", 7),
+                            std::make_pair("LiquidCtlDB", 6), std::make_pair("CalverDB", 6),
+                            std::make_pair("ProficiencyMeasureDB", 5), std::make_pair("SimulatorDB", 6),
+                            std::make_pair("ErrorDB", 5), std::make_pair("NoteDB", 5),
+                            std::make_pair("SecurityDB", 2)}) {
+    for (int i = 0; i < list.second; ++i) {
+      p.push_back(std::string(list.first) + "|Browserview|Opt" + std::to_string(i));
+      p.push_back(std::string(list.first) + "|Browser|Width|Opt" + std::to_string(i));
+    }
   }
   return p;
 }

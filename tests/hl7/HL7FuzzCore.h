@@ -15,3 +15,13 @@ namespace hl7test {
 int RulesFuzzOne(const std::uint8_t* data, std::size_t size);
 
 }  // namespace hl7test
+
+namespace hl7test {
+
+// Received text read into a message built from fixed rules: the first byte
+// picks the reader (by names, in grammar order, or the XML form), the rest is
+// the text. The cursor must stay inside the text, the count left must follow
+// it, and the filled message must still write exactly its measured length.
+int DecodeFuzzOne(const std::uint8_t* data, std::size_t size);
+
+}  // namespace hl7test

@@ -43,9 +43,20 @@ const char* const kCodeIds[] = {
     "USBFreeSpaceNotEnough", "InputError", "PasswordError",
     // Screen engine: refusals, settings boxes, the cleaning screen, list titles.
     "AccessReject", "SureResetSyspas", "ResetSysPasswordOK", "WaitCleanScreen", "XMLReadErr",
-    // System password dialog.
-    "ChangeSysPassword", "OldPassword", "NewPassword", "NewPasswordAgain", "ChangeSysPasswordOK",
-    "OldPasswordWrong", "NewPasswordMismatch", "SysPasswordInvalid",
+    // Operator account and system password dialogs, their field checks and boxes.
+    "ChangeSysPassword", "InputOldPassword", "InputNewPassword", "InputNewPasswordAgain", "ChangePasswordOK",
+    "ChangePasswordError", "SecurityAdd", "ChangePassword", "IDInput", "PasswordInput", "PasswordInputAgain",
+    "SearchOperatorID", "ButtonOK", "ButtonCancel", "OperatorIDInvalid", "UserInvalid", "OperatorIDExist",
+    "PasswordInvalid", "Correct", "SysPasswordError", "InputOperatorID", "InputPassword", "AddOprOK",
+    "PleaseInputOperatorID", "SecurityDBMustDeleteOutData",
+    // QC and log records: print-outs, statistics windows, send refusal.
+    "ThisFunctionIsNotAvailable", "SystemID", "CurTime", "TestTime", "ReportType", "LiquidReport", "CalverReport",
+    "ProficiencyReport", "ReportOperatorID", "QCLot", "CalibrateResult", "LiquidResultReport",
+    "CalverResultReport", "ProficiencyResultReport", "LiquidRangeReport", "CalverRangeReport",
+    "ExterSimulatorReport", "InterSimulatorReport", "Simulator", "ErrorTime", "NoteTime", "ErrorReport",
+    "NoteReport", "Code", "Event", "Note0", "Note1", "Note2", "Note3", "Note4", "Note5", "UnderControl",
+    "OutControl", "CaliFail", "Pass", "Fail", "LiquidStatistic", "CalverStatistic", "ProficiencyStatistic",
+    "ErrorStatistic", "Parameter", "QCPf", "Result", "Unit", "ReferRange", "CaliPf", "LevelIs", "ButtonReturn",
     // Widgets: keyboards, date and time spinners, waiting box.
     "SoftKeyBoard", "NumKey", "Exit", "CapsLock", "Space", "CLR", "Backspace", "year", "month", "day", "hour",
     "minute", "second", "WaitingTimeout",
@@ -60,7 +71,11 @@ const char* const kCodeIds[] = {
     "AppUnMatch", "LowPowerDisableMeasure", "AnalogModeErr", "InterSimulatorFailWarning", "ExterSimulatorFailWarning",
     "CaliOutAbnormal", "CaliDoorOpenAbnormal", "InsertCardLater", "TodaySampleIDAllUsed", "CalibrationInvalid",
     "CalibrationUsedUp", "ErrHint2010", "TestCardOveruse", "Calibrating", "Sampling", "Measuring", "BoardNotReady",
-    "BoardTemperatureFault", "BoardPressureFault", "BoardPumpFault"};
+    "BoardTemperatureFault", "BoardPressureFault", "BoardPumpFault",
+    // Error handler: barcode, printer and main-board boxes, the kinds of barcode.
+    "BarcodeScanError", "ErrorBarcode", "TestCartridge", "CalibrantFluidPack", "BGControlLiquid",
+    "HCTControlLiquid", "TestCartridgeHuman", "TestCartridgeVet", "BarcodeUnrecognized", "BarcodeChecksumErr",
+    "PrtShortPaper", "InstallCalPack", "Error5007", "Error5008", "Error5009"};
 
 std::string SourceDir() { return fs::path(QUVO_SOURCE_INSTRUMENT_DIR).parent_path().string(); }
 

@@ -9,7 +9,9 @@
 
 #include "BusRecorder.h"
 #include "HexText.h"
+#include "PrintPack.h"
 #include "PrinterManager.h"
+#include "Reports.h"
 #include "TempRoot.h"
 #include "ThermalSim.h"
 #include "YozMessageId.h"
@@ -26,8 +28,7 @@ bool EndsWithFeed14(const std::vector<Command>& c) {
 }
 
 TEST(ThermalQueue, ReportsPrintThroughTheQueue) {
-  quvo_test::TempRoot root;
-  root.StageReportFont();
+  quvo_test::TempRoot root(true);  // templates and the report font
   root.MakeDir("/tmp");
   quvo_test::StartBus();
   thermalsim::ThermalSim sim;
@@ -60,7 +61,36 @@ TEST(ThermalQueue, ReportsPrintThroughTheQueue) {
   if (const char* dir = std::getenv("QUVO_SCREENSHOT_DIR")) {
     std::string d = dir;
     ::mkdir(d.c_str(), 0755);
-    EXPECT_TRUE(thermalsim::ThermalSim::SavePng(d + "/thermal-printout.png", printouts[0]));
+    EXPECT_TRUE(thermalsim::ThermalSim::SavePng(d + "/print_thermal_printout.png", printouts[0]));
+  }
+
+  // A QC report through the thermal templates.
+  sim.Clear();
+  recorder.Clear();
+  {
+    QCReport qc;
+    HeadPrintPack* head = qc.GetHeadPack();
+    head->SetMachineName("", "QUVO Vet Analyser", true);
+    head->SetReportType("Report", "QC", true);
+    head->SetSystemID("System ID", "SN-0042", true);
+    head->SetReportTime("Printed", "2026-12-27 02:20", true);
+    head->SetMeasureTime("Measured", "2026-12-27 02:10", true);
+    qc.GetMeasurePack()->SetHead("Results", true);
+    qc.GetMeasurePack()->SetMeasureData("pH", "pH", "7.412", "", "", true);
+    qc.GetMeasurePack()->SetMeasureData("pCO2", "pCO2", "38.1", "", "mmHg", true);
+    qc.GetMeasurePack()->SetMeasureData("Na", "Na+", "141", "H", "mmol/L", true);
+    qc.GetCalibratePack()->Visible(false);
+    qc.GetQCStatePack()->Visible(false);
+    qc.GetRangePack()->Visible(false);
+    EXPECT_EQ(qc.PrintTaskHandle(), 0);
+  }
+  ASSERT_TRUE(sim.WaitFor(EndsWithFeed14, 5000));
+  ASSERT_TRUE(WaitFor([&] { return MxCheckTaskEmpty() && recorder.Count(YOZ::MSG_PRINT_FINISHED) >= 1; }));
+  printouts = sim.Printouts();
+  ASSERT_EQ(printouts.size(), 1u);
+  EXPECT_GE(printouts[0].size(), 29u * 8) << "head lines, the rule, the heading and three results";
+  if (const char* dir = std::getenv("QUVO_SCREENSHOT_DIR")) {
+    EXPECT_TRUE(thermalsim::ThermalSim::SavePng(std::string(dir) + "/print_thermal_qc_report.png", printouts[0]));
   }
 
   // Paper out part-way: the rows stop, the paper is fed, 277 follows.

@@ -3,6 +3,7 @@
 // test's own (private cupsd on loopback with a test back end).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -236,6 +237,10 @@ TEST_F(UsbPrinterCups, RenderAndPrintReachTheQueue) {
   EXPECT_NE(jobs[0].find("/P2055dn-"), std::string::npos) << jobs[0];
   std::string pdf = root_.Path("/job.pdf");
   ASSERT_EQ(quvo_test::Spawn({"ps2pdf", jobs[0], pdf}), 0);
+  if (const char* dir = std::getenv("QUVO_SCREENSHOT_DIR")) {
+    ::mkdir(dir, 0755);
+    quvo_test::Spawn({"pdftoppm", "-png", "-r", "60", "-singlefile", pdf, std::string(dir) + "/print_usb_job"});
+  }
   double height = 0;
   std::vector<Word> words = PdfWords(pdf, &height);
   ASSERT_GT(height, 0);

@@ -10,6 +10,7 @@
 #include <FL/fl_draw.H>
 
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "BoxHook.h"
@@ -457,8 +458,17 @@ TEST(ScreenLoaderBrowser, RecordListShowsTheTableAndRefusesUnknownTables) {
   ASSERT_EQ(0, objDB.ExecSQL("CREATE TABLE IF NOT EXISTS NoteDB (Date TEXT, OperatorID TEXT,"
                              " Event TEXT, Accession TEXT)"));
   ASSERT_EQ(0, objDB.ExecSQL("DELETE FROM NoteDB"));
-  ASSERT_EQ(0, objDB.ExecSQL("INSERT INTO NoteDB VALUES ('2026-01-01 08:00:00','op','1','1'),"
-                             " ('2026-01-02 08:00:00','op','NULL','2')"));
+  // The list shows the last month: two rows of the last hours.
+  auto hoursAgo = [](int h) {
+    const time_t t = time(nullptr) - h * 3600;
+    struct tm local {};
+    localtime_r(&t, &local);
+    char text[32];
+    strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return std::string(text);
+  };
+  const std::string older = hoursAgo(3), newer = hoursAgo(2);
+  ASSERT_EQ(0, objDB.ExecSQL("INSERT INTO NoteDB VALUES (?1,'op','1','1'), (?2,'op','NULL','2')", {older, newer}));
   {
     Screen s;
     Build(s, "/home/quvo/etc/test/notes.xml",
@@ -471,8 +481,9 @@ TEST(ScreenLoaderBrowser, RecordListShowsTheTableAndRefusesUnknownTables) {
     ASSERT_NE(nullptr, list);
     ASSERT_EQ(2, list->size());
     // Newest first; the second column is the running number; "NULL" is empty.
-    EXPECT_STREQ("@c2026-01-02 08:00:00\t@c1\t\t", list->text(1));
-    EXPECT_STREQ("@c2026-01-01 08:00:00\t@c2\t@c1\t", list->text(2));
+    EXPECT_EQ("@c" + newer + "\t@c1\t\t", std::string(list->text(1)));
+    // The event column shows the text of "Note" + the code.
+    EXPECT_EQ("@c" + older + "\t@c2\t@cNote1\t", std::string(list->text(2)));
     EXPECT_NE(nullptr, std::strstr(Child(s, 1)->label(), "1/1"));
   }
   {

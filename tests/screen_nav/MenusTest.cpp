@@ -160,8 +160,7 @@ class MenusTest : public ::testing::Test {
   // The language ids of the boxes shown (the boxes carry the looked-up texts).
   std::vector<std::string> BoxTexts() const {
     static const char* const ids[] = {"AccessReject",        "SureResetSyspas",  "ResetSysPasswordOK",
-                                      "PleaseUpdateAnalogSoftWare", "ChangeSysPasswordOK", "OldPasswordWrong",
-                                      "NewPasswordMismatch", "SysPasswordInvalid"};
+                                      "PleaseUpdateAnalogSoftWare", "ChangePasswordOK", "ChangePasswordError"};
     std::vector<std::string> out;
     for (const auto& b : hook_.boxes()) {
       std::string id = "?" + b.text;
@@ -286,7 +285,9 @@ TEST_F(MenusTest, PasswordResetOnlyAtLevelFourAndOnlyAfterOk) {
   EXPECT_EQ("804719", Password());
 }
 
-// The password-change dialog, answered by a timer inside its own loop.
+// The password-change dialog, answered by a timer inside its own loop: the
+// entries and OK (or Cancel) first; a dialog still open after a refusal is
+// cancelled.
 struct DialogAnswer {
   const char* old_password;
   const char* new_password;
@@ -301,6 +302,12 @@ void AnswerDialog(void* p) {
     Fl::repeat_timeout(0.01, AnswerDialog, p);
     return;
   }
+  if (a->seen > 0) {
+    // Still open after the first answer: a refusal kept it (a finished
+    // dialog ignores the press).
+    d->cancel_button()->do_callback();
+    return;
+  }
   ++a->seen;
   static bool shot = false;
   if (!shot) {
@@ -311,11 +318,15 @@ void AnswerDialog(void* p) {
   d->old_field()->value(a->old_password);
   d->new_field()->value(a->new_password);
   d->again_field()->value(a->again);
+  Fl::repeat_timeout(0.01, AnswerDialog, p);
   (a->ok ? d->ok_button() : d->cancel_button())->do_callback();
 }
 
 TEST_F(MenusTest, SystemPasswordChangeChecksLevelOldPasswordAndTheNewOne) {
   SetPassword("135790");
+  SysSetup* setup = YOZ::CYozSingleton<SysSetup>::Instance();
+  setup->SetStringNodeValue("Security|Login|Password", "-1");
+  setup->SaveFile();
   struct Case {
     int level;
     DialogAnswer answer;
@@ -325,21 +336,32 @@ TEST_F(MenusTest, SystemPasswordChangeChecksLevelOldPasswordAndTheNewOne) {
   } cases[] = {
       {3, {"135790", "246802", "246802", true}, 0, kRefused, "135790"},
       {2, {"135790", "246802", "246802", false}, 1, {}, "135790"},
-      {2, {"999999", "246802", "246802", true}, 1, {"OldPasswordWrong"}, "135790"},
-      {2, {"135790", "246802", "246803", true}, 1, {"NewPasswordMismatch"}, "135790"},
-      {2, {"135790", "24680a", "24680a", true}, 1, {"SysPasswordInvalid"}, "135790"},
-      {2, {"135790", "246802", "246802", true}, 1, {"ChangeSysPasswordOK"}, "246802"},
+      // A refusal keeps the dialog open; the answer then cancels it.
+      {2, {"999999", "246802", "246802", true}, 1, {"ChangePasswordError"}, "135790"},
+      {2, {"135790", "246802", "246803", true}, 1, {"ChangePasswordError"}, "135790"},
+      {2, {"135790", "2468_a", "2468_a", true}, 1, {"ChangePasswordError"}, "135790"},
+      {2, {"135790", "abc", "abc", true}, 1, {"ChangePasswordError"}, "135790"},
+      {2, {"135790", "Abcd1234xyz", "Abcd1234xyz", true}, 1, {"ChangePasswordOK"}, "Abcd1234xyz"},
   };
   for (Case& c : cases) {
-    SCOPED_TRACE(c.answer.old_password + std::string(" level ") + std::to_string(c.level));
+    SCOPED_TRACE(c.answer.old_password + std::string(" ") + c.answer.new_password + " level " +
+                 std::to_string(c.level));
     widget::LogInUI::loginlevel = c.level;
+    widget::LogInUI::cur_pas = "135790";
     Fl::add_timeout(0.0, AnswerDialog, &c.answer);
     Run("sys_passwd_modify", true);
     Fl::remove_timeout(AnswerDialog, &c.answer);
     EXPECT_EQ(c.dialogs, c.answer.seen);
     EXPECT_EQ(c.boxes, BoxTexts());
     EXPECT_EQ(c.stored, Password());
-    EXPECT_NE(std::string::npos, nav_test::Environment::root().Read(kSettingsFile).find(c.stored));
+    const std::string file = nav_test::Environment::root().Read(kSettingsFile);
+    EXPECT_NE(std::string::npos, file.find(std::string("<SysPassword>") + c.stored + "</SysPassword>"));
+    // The log-in's marker stays; only the current log-in learns the new one.
+    std::string marker;
+    setup->GetStringNodeValue("Security|Login|Password", marker);
+    EXPECT_EQ("-1", marker);
+    EXPECT_EQ(c.boxes == std::vector<std::string>{"ChangePasswordOK"} ? c.stored : "135790",
+              widget::LogInUI::cur_pas);
   }
 }
 

@@ -12,12 +12,18 @@
 #include <vector>
 
 class Fl_Widget;
+class Fl_Group;
 
 namespace widget {
 class QuvoMwBrowser;
 }
 
 namespace database {
+
+// How export_trans announces its file: 1 a compressed record archive (the
+// length alone), any other value a plain document ("UNCOMPRESSED" + length);
+// 2 also keeps the file after the transfer.
+enum FLAG_IS_DATA_COMPRESSED { IS_DATA_UNCOMPRESSED = 0, IS_DATA_COMPRESSED = 1, IS_DATA_KEEP = 2 };
 
 class DataAbstract {
  public:
@@ -33,6 +39,21 @@ class DataAbstract {
   virtual int data_export_HL7(std::string key);
   // The XML report file of one record.
   virtual int export_insert_data(std::string accession);
+
+  // Sends the file at path to the data-manager server on a connection of its
+  // own: announcement, "START", chunks of at most 1000 bytes each answered by
+  // "CONTINUE", then "SUCCESS". The file is deleted afterwards unless flag is
+  // IS_DATA_KEEP. 0 sent; -1 unreadable file, failed send or wrong or missing
+  // reply; -2 unusable server address; -3 no socket; -4 link down or
+  // connection refused. Both transfer flags are 0 again when it returns.
+  static int export_trans(std::string path, FLAG_IS_DATA_COMPRESSED flag);
+  // Sends one HL7 message framed by 0x0B and 0x1C 0x0D, on the kept-open
+  // socket (connection kind 1) or a connection of its own, and takes any
+  // reply of one byte or more as the acknowledgement. Codes as export_trans.
+  static int export_trans_HL7(const char* message, int& length);
+  // Reply waits in seconds of the file transfer (5) and of the HL7
+  // acknowledgement (50); test builds shorten them.
+  static void SetTransferWaits(int fileSeconds, int hl7Seconds);
 
   // Creates table T from its TempData definition (head columns, then every
   // name joined with every suffix; the QC tables drop their last head entry
@@ -74,15 +95,42 @@ class DataAbstract {
   // True for the three QC tables (QCID last, the last head entry left out).
   static bool IsQcTable(const std::string& table);
 
+  // The search in force: a statement "SELECT * FROM <table> ..." with "?"
+  // placeholders (no ORDER BY, no LIMIT) and the values bound to them. Set,
+  // cleared and read under one lock, since the network thread reads it while
+  // it exports; searchflag and searchsql mirror it for readers of the list
+  // state, and are written only here.
+  struct Search {
+    bool active = false;
+    std::string sql;
+    std::vector<std::string> values;
+  };
+  static void SetSearch(bool active, const std::string& sql = std::string(),
+                        const std::vector<std::string>& values = {});
+  static Search CurrentSearch();
+
   // Fills `list` with page `cur_page` of `table` (newest first), or of the
   // search in force, and sets `total_page`. Does nothing for a null list or a
   // table that is not one of the record database's own tables: table names
   // come from screen files and reach SQL only after this check.
   static void view_query(widget::QuvoMwBrowser* list, std::string table);
-  // Rows behind the list.
+  // Rows behind the list: the search, the whole table (operator accounts and
+  // proficiency tests) or the last month of it.
   static int View_DB_Row(std::string table);
+  // Rows of the whole table, or of the search in force.
+  static int Query_DB_Row(std::string table);
   // True for a table of the record database.
   static bool KnownTable(const std::string& table);
+  // 1 when the start date of a search form (the editor; the end date is its
+  // parent's second child) is not after the end date; otherwise tells the
+  // operator and returns 0.
+  static int SearchDetectDateCB(void* start_date);
+  // The keys of every row of the search, newest first, in a new array the
+  // caller frees; their number (0 and nothing allocated without a search).
+  static int SearchAll_Prt_Accession(std::string table, int*& keys);
+  // The report-file names of one page of the table or of the search, in
+  // insertion order, each followed by a blank.
+  static std::string Get_SearchAll_Accession(std::string table, int page, int per_page);
 
   // Shared buttons of the record screens, reached by name from screen files.
   // Previous and next page step `cur_page` within 1..total_page and refill.
@@ -101,10 +149,31 @@ class DataAbstract {
   static void search_cb(Fl_Widget* widget, void* data);
   static void cancel_del(Fl_Widget* widget, void* data);
   static void statistic_home_cb(Fl_Widget* widget, void* data);
-  // Deletion and printing from the lists belong to the record stores; these
-  // entries keep the names bindable until they are there.
+
+  // The delete button ("browser_del"): the selected row, the rows of the
+  // search shown, or the whole table, after asking.
   static void delete_cb(Fl_Widget* widget, void* data);
-  static void print_cb(Fl_Widget* widget, void* data);
+  // Deletes the row whose key is in tmpsql and refills the list.
+  static void delete_item(Fl_Widget* widget, void* data);
+  // Asks, then deletes the rows of the search result on this page.
+  static void delete_search_all();
+  // Drops the list's table and refills the list.
+  static void delete_all(std::string table);
+  static void delete_db_cb(Fl_Widget* widget, void* data);
+  // The selected row's key in the list that is child 2 of data, "" for none.
+  static std::string SelectedKey(Fl_Group* data);
+  // What the print buttons are to print: a key, "ALL" or "NUL" (nothing).
+  // data is the screen whose child 2 is the list.
+  static std::string print_cb(Fl_Widget* widget, void* data);
+  // What the USB button is to export: a key, "ALL" or "NUL"; with a key or
+  // "ALL" the wait box is open and the instrument marked busy.
+  static std::string usb_cb(Fl_Widget* widget, void* data);
+  // 0 when an export to the data manager is to run (key set, or all set for
+  // every row), -1 when not.
+  static int export_cb(Fl_Widget* widget, void* data, std::string& key, bool& all);
+  // Moves folder + archive into usb_folder under a time-stamped name: 0 when
+  // the file is there, -1 otherwise (also when the disk went away).
+  static int export_usb(std::string folder, std::string archive, std::string usb_folder);
 
   static widget::QuvoMwBrowser* browser;
   static int cur_page;

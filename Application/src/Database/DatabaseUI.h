@@ -50,6 +50,9 @@ class DatabaseUI : public YOZ::CYozThreadDev {
   static void SearchEndDateCB(Fl_Widget* widget, void* data);
   static void backup_data_cb(Fl_Widget* widget, void* data);
   static void backup_cb(Fl_Widget* widget, void* data);
+
+  // After a backup: offers to delete the backed-up records (ends with 172).
+  void delete_backup_db();
 };
 
 }  // namespace ui

@@ -1,11 +1,17 @@
-// Error log records.
+// Error log records: table ErrorDB, record kind 6.
 // Its screen buttons are reached by name from the screen files.
 #pragma once
+
+#include <string>
 
 #include "DataAbstract.h"
 
 class Fl_Widget;
 class SimulatorReport;
+
+namespace widget {
+class QuvoMwBrowser;
+}
 
 namespace database {
 
@@ -15,6 +21,12 @@ class ErrorDatabase : public DataAbstract {
   // database menu object.
   ErrorDatabase();
   ~ErrorDatabase() override;
+
+  // Appends one error-log row from the staged TempData keys "ErrorDB|Date",
+  // "ErrorDB|Code" and "ErrorDB|Level" under the next accession, writing the
+  // report of the previous entry first when it has none; the caller stages
+  // the keys and saves the document first.
+  static void Error_insert();
   static ErrorDatabase* self;
   // The store's print report with its packs.
   static SimulatorReport* cError;
@@ -23,8 +35,17 @@ class ErrorDatabase : public DataAbstract {
   static void Error_print_cb(Fl_Widget* widget, void* data);
   static void Error_usb_cb(Fl_Widget* widget, void* data);
   static void Error_search_cb(Fl_Widget* widget, void* data);
-  static void Error_search(Fl_Widget* widget, void* data);
   static void Error_search_up_cb(Fl_Widget* widget, void* data);
+  static void Error_search(Fl_Widget* widget, void* data);
+
+  // Prints every record of the search in force, newest first (mode 0),
+  // stopping at the first -1: the last print's result.
+  static int Error_searchline_all(int mode);
+  // Prints one record, or every record for "ALL": one job per record; -1
+  // when the printer ran short of paper after a job, else 0.
+  static int Error_basic_print(std::string accession);
+  // Appends the record's lines to the statistics list.
+  static void Error_statistic(std::string accession, widget::QuvoMwBrowser* list);
 };
 
 }  // namespace database

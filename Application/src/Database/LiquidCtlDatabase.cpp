@@ -1,11 +1,21 @@
 #include "LiquidCtlDatabase.h"
 
+#include "RecordStoreScreens.h"
 #include "Reports.h"
 
 namespace database {
 
+namespace {
+
+const char* const kLevels[5] = {"1", "2", "3", "Low", "High"};
+const record_store::Screens kScreens = {"LiquidCtlDB", 2, "LiquidDBUI.xml", "LiquidctlSearch.xml",
+                                           "LiquidSearchResult.xml", "OperatorID", kLevels};
+
+}  // namespace
+
 LiquidCtlDatabase* LiquidCtlDatabase::self = nullptr;
 QCReport* LiquidCtlDatabase::cLiquid = nullptr;
+SMeasureData LiquidCtlDatabase::s_MeasData;
 
 LiquidCtlDatabase::LiquidCtlDatabase() {
   self = this;
@@ -18,12 +28,18 @@ LiquidCtlDatabase::~LiquidCtlDatabase() {
   if (self == this) self = nullptr;
 }
 
-void LiquidCtlDatabase::liquidCtl_statistic_cb(Fl_Widget*, void*) {}
-void LiquidCtlDatabase::liquidCtl_print_cb(Fl_Widget*, void*) {}
-void LiquidCtlDatabase::liquidCtl_usb_cb(Fl_Widget*, void*) {}
-void LiquidCtlDatabase::liquidCtl_search_cb(Fl_Widget*, void*) {}
-void LiquidCtlDatabase::liquidCtl_search_up_cb(Fl_Widget*, void*) {}
-void LiquidCtlDatabase::liquidCtl_search(Fl_Widget*, void*) {}
-void LiquidCtlDatabase::liquidctl_export_cb(Fl_Widget*, void*) {}
+void LiquidCtlDatabase::liquidCtl_search_cb(Fl_Widget* w, void* d) { record_store::OpenSearch(w, d, kScreens); }
+void LiquidCtlDatabase::liquidCtl_search_up_cb(Fl_Widget* w, void* d) { record_store::LeaveSearch(w, d, kScreens); }
+void LiquidCtlDatabase::liquidCtl_search(Fl_Widget* w, void* d) { record_store::RunSearch(w, d, kScreens); }
+void LiquidCtlDatabase::liquidCtl_print_cb(Fl_Widget* w, void* d) { record_store::Print(w, d, kScreens, liquidCtl_basic_print); }
+void LiquidCtlDatabase::liquidCtl_usb_cb(Fl_Widget* w, void* d) { record_store::Usb(w, d, kScreens); }
+void LiquidCtlDatabase::liquidctl_export_cb(Fl_Widget* w, void* d) { record_store::Send(w, d, kScreens, false); }
+
+int LiquidCtlDatabase::liquidCtl_searchline_all(int mode) {
+  if (mode != 0) return 0;
+  return record_store::PrintFound(kScreens, liquidCtl_basic_print);
+}
+
+void LiquidCtlDatabase::liquidctl_insert() { record_store::Insert(self, "LiquidCtlDB"); }
 
 }  // namespace database

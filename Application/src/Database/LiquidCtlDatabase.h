@@ -1,13 +1,23 @@
-// Liquid QC records.
+// Liquid QC records: table LiquidCtlDB, record kind 2.
 // Its screen buttons are reached by name from the screen files.
 #pragma once
 
+#include <string>
+
 #include "DataAbstract.h"
+#include "SMeasureData.h"
 
 class Fl_Widget;
 class QCReport;
 
+namespace widget {
+class QuvoMwBrowser;
+}
+
 namespace database {
+
+// Column widths of the statistics window, zero-terminated; they add up to 640.
+extern int liquid_static_width[6];
 
 class LiquidCtlDatabase : public DataAbstract {
  public:
@@ -18,6 +28,10 @@ class LiquidCtlDatabase : public DataAbstract {
   static LiquidCtlDatabase* self;
   // The store's print report with its packs.
   static QCReport* cLiquid;
+  // The export record of one stored result, filled by the HL7 export.
+  static SMeasureData s_MeasData;
+  // Language ids of the statistics window's columns.
+  static const std::string static_liquidcolumn_name[5];
 
   static void liquidCtl_statistic_cb(Fl_Widget* widget, void* data);
   static void liquidCtl_print_cb(Fl_Widget* widget, void* data);
@@ -26,6 +40,17 @@ class LiquidCtlDatabase : public DataAbstract {
   static void liquidCtl_search_up_cb(Fl_Widget* widget, void* data);
   static void liquidCtl_search(Fl_Widget* widget, void* data);
   static void liquidctl_export_cb(Fl_Widget* widget, void* data);
+
+  // Stores the row staged under "LiquidCtlDB|..." and writes its report.
+  static void liquidctl_insert();
+  // Prints every record of the search in force, newest first (mode 0),
+  // stopping at the first -1: the last print's result.
+  static int liquidCtl_searchline_all(int mode);
+  // Prints one record, or every record for "ALL": one job per record; -1
+  // when the printer ran short of paper after a job, else 0.
+  static int liquidCtl_basic_print(std::string accession);
+  // Appends the record's lines to the statistics list.
+  static void liquidCtl_statistic(std::string accession, widget::QuvoMwBrowser* list);
 };
 
 }  // namespace database

@@ -6,13 +6,23 @@
 
 #include "CSqlite3DB.h"
 #include "CYozSingleton.h"
+#include "RecordStoreScreens.h"
 #include "Reports.h"
 #include "XmlDocuments.h"
 
 namespace database {
 
+namespace {
+
+const record_store::Screens kScreens = {"NoteDB", 5, "NoteDBUI.xml", "NoteSearch.xml",
+                                           "NoteSearchResult.xml", "OperatorID", nullptr};
+
+}  // namespace
+
 NoteDatabase* NoteDatabase::self = nullptr;
 SimulatorReport* NoteDatabase::cNote = nullptr;
+const std::string NoteDatabase::NoteInfo[6] = {"NoteLogIn",     "NoteLogOut",    "NoteReSetSysTime",
+                                               "NoteResetCorr", "NoteChangeCali", "NoteModifyPatientInfo"};
 
 NoteDatabase::NoteDatabase() {
   self = this;
@@ -25,11 +35,16 @@ NoteDatabase::~NoteDatabase() {
   if (self == this) self = nullptr;
 }
 
-void NoteDatabase::Note_search_cb(Fl_Widget*, void*) {}
-void NoteDatabase::Note_search(Fl_Widget*, void*) {}
-void NoteDatabase::Note_print_cb(Fl_Widget*, void*) {}
-void NoteDatabase::Note_search_up_cb(Fl_Widget*, void*) {}
-void NoteDatabase::Note_usb_cb(Fl_Widget*, void*) {}
+void NoteDatabase::Note_search_cb(Fl_Widget* w, void* d) { record_store::OpenSearch(w, d, kScreens); }
+void NoteDatabase::Note_search_up_cb(Fl_Widget* w, void* d) { record_store::LeaveSearch(w, d, kScreens); }
+void NoteDatabase::Note_search(Fl_Widget* w, void* d) { record_store::RunSearch(w, d, kScreens); }
+void NoteDatabase::Note_print_cb(Fl_Widget* w, void* d) { record_store::Print(w, d, kScreens, Note_basic_print); }
+void NoteDatabase::Note_usb_cb(Fl_Widget* w, void* d) { record_store::Usb(w, d, kScreens); }
+
+int NoteDatabase::Note_searchline_all(int mode) {
+  if (mode != 0) return 0;
+  return record_store::PrintFound(kScreens, Note_basic_print);
+}
 
 void NoteDatabase::Note_insert() {
   sqlite3* db = objDB.GetHandle();

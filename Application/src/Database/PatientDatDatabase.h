@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "CSqlite3DB.h"
 #include "DataAbstract.h"
 #include "SMeasureData.h"
 
@@ -38,6 +39,22 @@ class PatientDatDatabase : public DataAbstract {
 
   // Sample ID of the record whose report files are being written.
   std::string _m_strSampleID;
+
+  // Writes the two XML reports of a stored sample into the report folder,
+  // replacing older ones: 0, or -1 when its rows do not allow it (none, or
+  // two PatientInforDB rows: old reports kept) or a template is unreadable.
+  int export_insert_data(std::string accession) override;
+  // The patient-information report of each of the first count rows; -1 when
+  // the template cannot be loaded. The last argument is not read.
+  int export_patientinfor_item(YOZ::CSqlite3Table rows, int count, int unused);
+  // The result report of each of the first count row pairs; -1 when the
+  // template cannot be loaded.
+  int export_item(YOZ::CSqlite3Table measured, YOZ::CSqlite3Table calculated, int count, int unused);
+  // Fill s_MeasData from a sample's first PatientInforDB row (header and
+  // information entries) and its first measured and calculated rows (result
+  // rows); both return 0.
+  static int fetch_patient_data(YOZ::CSqlite3Table rows, int unused);
+  static int fetch_result_data(YOZ::CSqlite3Table measured, YOZ::CSqlite3Table calculated, int unused);
 
   // Stores the staged sample: measured, calculated and patient-information
   // rows in that order, then its report files.

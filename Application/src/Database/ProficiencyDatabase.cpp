@@ -1,8 +1,16 @@
 #include "ProficiencyDatabase.h"
 
+#include "RecordStoreScreens.h"
 #include "Reports.h"
 
 namespace database {
+
+namespace {
+
+const record_store::Screens kScreens = {"ProficiencyMeasureDB", 4, "ProficiencyDBUI.xml", "ProficiencySearch.xml",
+                                           "ProficiencySearchResult.xml", "OperatorID", nullptr};
+
+}  // namespace
 
 ProficiencyDatabase* ProficiencyDatabase::self = nullptr;
 QCReport* ProficiencyDatabase::cProficiency = nullptr;
@@ -18,12 +26,18 @@ ProficiencyDatabase::~ProficiencyDatabase() {
   if (self == this) self = nullptr;
 }
 
-void ProficiencyDatabase::proficiency_search_cb(Fl_Widget*, void*) {}
-void ProficiencyDatabase::proficiency_search_up_cb(Fl_Widget*, void*) {}
-void ProficiencyDatabase::proficiency_search(Fl_Widget*, void*) {}
-void ProficiencyDatabase::proficiency_print_cb(Fl_Widget*, void*) {}
-void ProficiencyDatabase::proficiency_usb_cb(Fl_Widget*, void*) {}
-void ProficiencyDatabase::proficiency_statistic_cb(Fl_Widget*, void*) {}
-void ProficiencyDatabase::proficiency_export_cb(Fl_Widget*, void*) {}
+void ProficiencyDatabase::proficiency_search_cb(Fl_Widget* w, void* d) { record_store::OpenSearch(w, d, kScreens); }
+void ProficiencyDatabase::proficiency_search_up_cb(Fl_Widget* w, void* d) { record_store::LeaveSearch(w, d, kScreens); }
+void ProficiencyDatabase::proficiency_search(Fl_Widget* w, void* d) { record_store::RunSearch(w, d, kScreens); }
+void ProficiencyDatabase::proficiency_print_cb(Fl_Widget* w, void* d) { record_store::Print(w, d, kScreens, proficiency_basic_print); }
+void ProficiencyDatabase::proficiency_usb_cb(Fl_Widget* w, void* d) { record_store::Usb(w, d, kScreens); }
+void ProficiencyDatabase::proficiency_export_cb(Fl_Widget* w, void* d) { record_store::Send(w, d, kScreens, true); }
+
+int ProficiencyDatabase::proficiency_searchline_all(int mode) {
+  if (mode != 0) return 0;
+  return record_store::PrintFound(kScreens, proficiency_basic_print);
+}
+
+void ProficiencyDatabase::proficiency_insert() { record_store::Insert(self, "ProficiencyMeasureDB"); }
 
 }  // namespace database

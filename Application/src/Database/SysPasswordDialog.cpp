@@ -1,91 +1,80 @@
 #include "SysPasswordDialog.h"
 
-#include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 
-#include <cctype>
 #include <string>
 
-#include "CLanguageManager.h"
-#include "CYozSingleton.h"
 #include "LogInUI.h"
 #include "LoginSecrets.h"
 #include "MwSecretInput.h"
+#include "QuvoMwBrowser.h"
+#include "SecurityDatabase.h"
+#include "SecurityDialogLayout.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
 
 namespace database {
 
+using account_dialog::Tr;
+
 namespace {
 
 const char kPasswordKey[] = "Security|Login|SysPassword";
 
-std::string Tr(const char* id) { return YOZ::CLanguageManager::GetStringByID(id); }
+std::string FieldText(Fl_Input* field) { return field != nullptr && field->value() != nullptr ? field->value() : ""; }
 
-bool SixDigits(const std::string& s) {
-  if (s.size() != 6) return false;
-  for (char c : s)
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  return true;
+bool HasMessage(Fl_Widget* field) {
+  return field != nullptr && field->label() != nullptr && field->label()[0] != '\0';
 }
 
-// Overwrites a typed secret before the field lets it go.
-void Wipe(widget::MwSecretInput* field) {
+// Overwrites a typed secret before the field lets it go, and clears its
+// message.
+void Empty(widget::MwSecretInput* field) {
   if (field == nullptr) return;
   std::string blank(static_cast<std::size_t>(field->size()), ' ');
   field->value(blank.c_str());
   field->value("");
+  field->copy_label("");
+  field->redraw();
 }
 
 }  // namespace
 
-SysPasswordDialog::SysPasswordDialog() : PopUpWindow(150, 60, 500, 330) {
-  color(0xF3F3F300);
-  Fl_Box* title = new Fl_Box(0, 10, 500, 40);
-  title->copy_label(Tr("ChangeSysPassword").c_str());
-  title->labelsize(24);
-  struct Row {
-    const char* id;
-    widget::MwSecretInput** field;
-  } rows[] = {{"OldPassword", &_old}, {"NewPassword", &_new}, {"NewPasswordAgain", &_again}};
-  int y = 70;
-  for (const Row& r : rows) {
-    Fl_Box* label = new Fl_Box(20, y, 200, 45);
-    label->copy_label(Tr(r.id).c_str());
-    label->labelsize(18);
-    label->align(FL_ALIGN_INSIDE | FL_ALIGN_RIGHT);
-    *r.field = new widget::MwSecretInput(230, y, 240, 45);
-    (*r.field)->textsize(20);
-    y += 60;
+SysPasswordDialog::SysPasswordDialog() : PopUpWindow(0, 0, 800, 430) {
+  using namespace account_dialog;
+  SecurityDatabase::syspassold = nullptr;
+  SecurityDatabase::password = nullptr;
+  SecurityDatabase::passwdagain = nullptr;
+  Frame(this, "ChangeSysPassword");
+  Caption(0, 220, "InputOldPassword");
+  Caption(1, 220, "InputNewPassword");
+  Caption(2, 220, "InputNewPasswordAgain");
+  widget::MwSecretInput** fields[] = {&_old, &_new, &_again};
+  Fl_Callback* checks[] = {SecurityDatabase::sysold_warn_cb, SecurityDatabase::password_warn_cb,
+                           SecurityDatabase::passwdagain_warn_cb};
+  for (int i = 0; i < 3; ++i) {
+    *fields[i] = new widget::MwSecretInput(360, 130 + 70 * i, 230, 40);
+    Field(*fields[i]);
+    (*fields[i])->_changed_cb = checks[i];
   }
-  _ok = new Fl_Button(70, 260, 160, 50);
-  _ok->copy_label(Tr("OK").c_str());
-  _ok->labelsize(20);
-  _ok->callback(_OkCB, this);
-  _cancel = new Fl_Button(270, 260, 160, 50);
-  _cancel->copy_label(Tr("Cancel").c_str());
-  _cancel->labelsize(20);
-  _cancel->callback(_CancelCB, this);
+  _ok = Button(490, "ButtonOK", "/home/quvo/pics/ok.png");
+  _ok->callback(SecurityDatabase::change_sys_pwd, this);
+  _cancel = Button(620, "ButtonCancel", "/home/quvo/pics/cancel.png");
+  _cancel->callback(SecurityDatabase::quit_change_sys, this);
   end();
   set_modal();
+  SecurityDatabase::syspassold = _old;
+  SecurityDatabase::password = _new;
+  SecurityDatabase::passwdagain = _again;
 }
 
 SysPasswordDialog::~SysPasswordDialog() {
-  Wipe(_old);
-  Wipe(_new);
-  Wipe(_again);
-}
-
-void SysPasswordDialog::_OkCB(Fl_Widget*, void* self) {
-  auto* d = static_cast<SysPasswordDialog*>(self);
-  d->_accepted = true;
-  d->_done = true;
-}
-
-void SysPasswordDialog::_CancelCB(Fl_Widget*, void* self) {
-  auto* d = static_cast<SysPasswordDialog*>(self);
-  d->_accepted = false;
-  d->_done = true;
+  Empty(_old);
+  Empty(_new);
+  Empty(_again);
+  if (SecurityDatabase::syspassold == _old) SecurityDatabase::syspassold = nullptr;
+  if (SecurityDatabase::password == _new) SecurityDatabase::password = nullptr;
+  if (SecurityDatabase::passwdagain == _again) SecurityDatabase::passwdagain = nullptr;
 }
 
 SysPasswordDialog::Result SysPasswordDialog::Change(const std::string& old_password,
@@ -94,39 +83,83 @@ SysPasswordDialog::Result SysPasswordDialog::Change(const std::string& old_passw
   if (widget::LogInUI::loginlevel != 2) return kRefused;
   SysSetup* setup = YOZ::CYozSingleton<SysSetup>::Instance();
   std::string stored;
-  if (!setup->GetStringNodeValue(kPasswordKey, stored) || stored.empty() ||
-      !LoginSecrets::ConstantTimeEqual(stored, old_password)) {
-    return kWrongOld;
-  }
+  const bool known = setup->GetStringNodeValue(kPasswordKey, stored) && !stored.empty();
+  const bool old_ok = known && LoginSecrets::ConstantTimeEqual(stored, old_password);
+  std::fill(stored.begin(), stored.end(), '\0');
+  if (!old_ok) return kWrongOld;
+  if (new_password.empty() || !SecurityDatabase::PasswordMessage(new_password).empty()) return kInvalid;
   if (!LoginSecrets::ConstantTimeEqual(new_password, again)) return kMismatch;
-  if (!SixDigits(new_password)) return kInvalid;
+  // "Security|Login|Password" keeps the log-in's marker: typed passwords stay
+  // out of the settings document.
   setup->LockedSave(true);
   const bool set = setup->SetStringNodeValue(kPasswordKey, new_password);
   setup->LockedSave(false);
   if (!set || !setup->SaveFile()) return kInvalid;
+  widget::LogInUI::cur_pas = new_password;
   return kChanged;
 }
 
 const char* SysPasswordDialog::TextOf(Result r) {
   switch (r) {
-    case kChanged: return "ChangeSysPasswordOK";
+    case kChanged: return "ChangePasswordOK";
     case kRefused: return "AccessReject";
-    case kWrongOld: return "OldPasswordWrong";
-    case kMismatch: return "NewPasswordMismatch";
-    case kInvalid: return "SysPasswordInvalid";
+    case kWrongOld:
+    case kMismatch:
+    case kInvalid: return "ChangePasswordError";
     case kCancelled: break;
   }
   return "";
 }
 
-SysPasswordDialog::Result SysPasswordDialog::Run() {
+void SecurityDatabase::change_sys_pwd(Fl_Widget*, void* data) {
+  auto* d = static_cast<SysPasswordDialog*>(data);
+  // Nothing more once the dialog has its outcome.
+  if (d == nullptr || d->_done) return;
+  // A field showing its check message does not pass, whatever it holds.
+  std::string fresh = FieldText(d->_new);
+  const bool marked = HasMessage(d->_new);
+  SysPasswordDialog::Result r =
+      SysPasswordDialog::Change(FieldText(d->_old), marked ? std::string() : fresh, FieldText(d->_again));
+  std::fill(fresh.begin(), fresh.end(), '\0');
+  if (r == SysPasswordDialog::kRefused) {
+    d->_result = r;
+    d->_done = true;
+    return;
+  }
+  if (r == SysPasswordDialog::kChanged) {
+    if (d->_list != nullptr) {
+      d->_list->clear();
+      d->_list->add((std::string("@cadmin\t@c") + kMask + "\t").c_str());
+    }
+    d->_result = r;
+    d->_done = true;
+    return;
+  }
+  WarningWidget box(Tr("ChangePasswordError"), "", Tr("OK"), WarningWidget::kWarn);
+  if (r == SysPasswordDialog::kWrongOld) Empty(d->_old);
+  if (HasMessage(d->_new) || r == SysPasswordDialog::kInvalid) {
+    Empty(d->_new);
+  } else if (r == SysPasswordDialog::kMismatch) {
+    Empty(d->_again);
+  }
+}
+
+void SecurityDatabase::quit_change_sys(Fl_Widget*, void* data) {
+  auto* d = static_cast<SysPasswordDialog*>(data);
+  if (d == nullptr || d->_done) return;
+  d->_result = SysPasswordDialog::kCancelled;
+  d->_done = true;
+}
+
+SysPasswordDialog::Result SysPasswordDialog::Run(widget::QuvoMwBrowser* list) {
   Result r = kCancelled;
   if (widget::LogInUI::loginlevel != 2) {
     r = kRefused;
   } else {
     SysPasswordDialog dialog;
+    dialog._list = list;
     dialog._popup();
-    if (dialog._accepted) r = Change(dialog._old->value(), dialog._new->value(), dialog._again->value());
+    r = dialog._result;
   }
   if (r == kCancelled) return r;
   WarningWidget box(Tr(TextOf(r)), "", Tr("OK"), r == kChanged ? WarningWidget::kSuccess : WarningWidget::kWarn);

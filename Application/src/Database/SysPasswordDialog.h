@@ -1,7 +1,8 @@
-// The system-password change dialog: the old password, the new one and the
-// new one again, each masked, with OK and Cancel. The screens bind it directly
-// by name, so it checks the log-in level (administrator) and the old password
-// itself before anything is written.
+// The system-password change dialog of "admin": the old password, the new one
+// and the new one again, each masked, with OK and Cancel. The screens bind it
+// by name, so it checks the log-in level (administrator) itself, and compares
+// the old password in constant time before anything is written. It stays open
+// after a refusal with the offending fields emptied.
 #pragma once
 
 #include <string>
@@ -13,23 +14,25 @@ class Fl_Widget;
 
 namespace widget {
 class MwSecretInput;
-}
+class QuvoMwBrowser;
+}  // namespace widget
 
 namespace database {
 
 class SysPasswordDialog : public PopUpWindow {
  public:
-  enum Result { kChanged = 0, kRefused, kWrongOld, kMismatch, kInvalid, kCancelled };
+  enum Result { kChanged = 0, kRefused, kWrongOld, kInvalid, kMismatch, kCancelled };
 
   SysPasswordDialog();
   ~SysPasswordDialog() override;
 
-  // Opens the dialog when the level allows it and carries out the change on
-  // OK; the outcome is told in a message box.
-  static Result Run();
-  // The change itself, without the dialog: the level, the old password against
-  // the stored one, the two new entries equal and of six decimal digits; the
-  // new password is written and saved only when all hold.
+  // Opens the dialog at level 2 (else "AccessReject") and runs it until the
+  // password was changed or Cancel; list, when given, then shows the
+  // administrator line.
+  static Result Run(widget::QuvoMwBrowser* list = nullptr);
+  // The change itself: the level, the old password against the stored one,
+  // the new one valid and repeated. Only kChanged writes, saves
+  // "Security|Login|SysPassword" and sets the log-in's current password.
   static Result Change(const std::string& old_password, const std::string& new_password,
                        const std::string& again);
   // The box text of an outcome ("" for a cancel).
@@ -42,15 +45,15 @@ class SysPasswordDialog : public PopUpWindow {
   Fl_Button* cancel_button() const { return _cancel; }
 
  private:
-  static void _OkCB(Fl_Widget*, void* self);
-  static void _CancelCB(Fl_Widget*, void* self);
+  friend class SecurityDatabase;
 
   widget::MwSecretInput* _old = nullptr;
   widget::MwSecretInput* _new = nullptr;
   widget::MwSecretInput* _again = nullptr;
   Fl_Button* _ok = nullptr;
   Fl_Button* _cancel = nullptr;
-  bool _accepted = false;
+  widget::QuvoMwBrowser* _list = nullptr;
+  Result _result = kCancelled;
 };
 
 }  // namespace database

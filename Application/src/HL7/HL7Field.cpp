@@ -1,9 +1,13 @@
 #include "HL7Field.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
+#include "HL7Msg.h"
 #include "HL7Table.h"
+
+#include <tinyxml.h>
 
 namespace {
 
@@ -697,5 +701,257 @@ unsigned long CHL7RepField::InsertRepeatedFld(unsigned long n) {
     unsigned long key = m_mapReps.size() + 1;
     m_mapReps[key].reset(new CHL7Field(*first));
   }
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+// ------------------------------------------------------------ received text
+//
+// Every level narrows the end it reads to and never moves the cursor past it;
+// the segment level judges the whole by where the cursor ends.
+
+namespace {
+
+const unsigned long kIncomplete = CErrorCode::ms_ERROR_HL7_PARSE_NO_COMPLETE;
+
+// Steps over a separator under the cursor, never past limit.
+bool StepOver(char*& cursor, char* limit, char separator, unsigned long& left) {
+  if (cursor == nullptr || cursor >= limit || *cursor != separator || left == 0) return false;
+  CHL7MsgDeal::HL7FlowCursor(cursor, left, 1);
+  return true;
+}
+
+TiXmlElement* AddElement(TiXmlNode* parent, const char* prefix, unsigned long position) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%s.%lu", prefix, position);
+  TiXmlElement* element = new TiXmlElement(name);
+  parent->LinkEndChild(element);
+  return element;
+}
+
+void AddText(TiXmlNode* element, const std::string& value) { element->LinkEndChild(new TiXmlText(value.c_str())); }
+
+std::string ElementText(TiXmlNode* node) {
+  TiXmlElement* element = node ? node->ToElement() : nullptr;
+  const char* text = element ? element->GetText() : nullptr;
+  return text ? text : "";
+}
+
+// Calls read(position, child) for each child element carrying a position.
+template <typename Read>
+void EachPositionedChild(TiXmlNode* node, Read read) {
+  if (node == nullptr) return;
+  for (TiXmlElement* child = node->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    unsigned long position = CHL7MsgDeal::GetXMLElementSequence(child);
+    if (position != 0) read(position, child);
+  }
+}
+
+}  // namespace
+
+unsigned long CHL7SubCom::DecodeHl7BaseTypeMsg(char*& cursor, char* end, unsigned long& left) {
+  return m_pBase->Decode(cursor, end, left);
+}
+
+unsigned long CHL7Com::DecodeHL7SubComMsg(char*& cursor, char* segEnd, char* fieldEnd, char* repEnd, char* comEnd,
+                                          unsigned long& left) {
+  if (m_dwSubCount == 1) {
+    CHL7SubCom* sub = GetSubComp(1);
+    char* subEnd = CHL7MsgDeal::GetNextSubComSep(cursor, segEnd, fieldEnd, repEnd, comEnd);
+    if (sub == nullptr || subEnd == nullptr) return kIncomplete;
+    return sub->DecodeHl7BaseTypeMsg(cursor, subEnd, left);
+  }
+  bool first = true;
+  for (auto& s : m_mapSubs) {
+    if (cursor == comEnd) return CErrorCode::ms_RETURN_NO_ERROR;
+    if (!first) StepOver(cursor, comEnd, '&', left);
+    first = false;
+    char* subEnd = CHL7MsgDeal::GetNextSubComSep(cursor, segEnd, fieldEnd, repEnd, comEnd);
+    if (subEnd == nullptr) break;
+    s.second->DecodeHl7BaseTypeMsg(cursor, subEnd, left);
+  }
+  return cursor == comEnd ? CErrorCode::ms_RETURN_NO_ERROR : kIncomplete;
+}
+
+unsigned long CHL7Field::DecodeHL7ComMsg(char*& cursor, char* segEnd, char* fieldEnd, char* repEnd,
+                                         unsigned long& left) {
+  if (m_pSimpleCom) {
+    char* comEnd = CHL7MsgDeal::GetNextComSep(cursor, segEnd, fieldEnd, repEnd);
+    if (comEnd) return m_pSimpleCom->DecodeHL7SubComMsg(cursor, segEnd, fieldEnd, repEnd, comEnd, left);
+    return (cursor == repEnd || cursor == fieldEnd) ? CErrorCode::ms_RETURN_NO_ERROR : kIncomplete;
+  }
+  // The count runs to the field's end, so later repetitions' "^" count too.
+  unsigned long separators = static_cast<unsigned long>(CHL7Facilitate::Find(cursor, fieldEnd, '^'));
+  if (m_mapComps.size() < separators + 1) InsertCompFact(separators + 1 - m_mapComps.size());
+  bool first = true;
+  for (auto& c : m_mapComps) {
+    if (cursor == repEnd || cursor == fieldEnd) break;
+    if (!first) {
+      // The "^" that ended the previous component; a second one: this one is empty.
+      StepOver(cursor, repEnd, '^', left);
+      if (cursor < repEnd && *cursor == '^') continue;
+    }
+    first = false;
+    char* comEnd = CHL7MsgDeal::GetNextComSep(cursor, segEnd, fieldEnd, repEnd);
+    if (comEnd == nullptr) return kIncomplete;
+    c.second->DecodeHL7SubComMsg(cursor, segEnd, fieldEnd, repEnd, comEnd, left);
+  }
+  return (cursor == repEnd || cursor == fieldEnd) ? CErrorCode::ms_RETURN_NO_ERROR : kIncomplete;
+}
+
+unsigned long CHL7Field::InsertCompFact(unsigned long n) {
+  if (CHL7Facilitate::IsSimpleDataType(m_szDataType) || m_pSimpleCom) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  unsigned long p = m_pTypeRule ? m_pTypeRule->GetComponents().size() : 0;
+  if (p == 0 || m_mapComps.size() < p) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  auto appendCopies = [this](unsigned long count) {
+    for (unsigned long i = 1; i <= count; ++i) {
+      CHL7Com* source = Lookup(m_mapComps, i);
+      unsigned long key = m_mapComps.size() + 1;
+      m_mapComps[key].reset(new CHL7Com(*source));
+    }
+  };
+  for (unsigned long q = n / p; q > 0; --q) appendCopies(p);
+  appendCopies(n % p);
+  m_dwCompCount = m_mapComps.size();
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7Field::InsertComp(unsigned long n) {
+  if (CHL7Facilitate::IsSimpleDataType(m_szDataType) || m_pSimpleCom) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  unsigned long p = m_pTypeRule ? m_pTypeRule->GetComponents().size() : 0;
+  if (p == 0 || m_mapComps.size() < p) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  return InsertCompFact(n * p);
+}
+
+unsigned long CHL7RepField::DecodeHL7RepMsg(char*& cursor, char* segEnd, unsigned long& left) {
+  if (cursor == nullptr || segEnd == nullptr || cursor >= segEnd) return kIncomplete;
+  if (!StepOver(cursor, segEnd, '|', left)) return kIncomplete;
+  // An empty field keeps its values; the cursor stays on the next "|".
+  if (cursor < segEnd && *cursor == '|') return CErrorCode::ms_RETURN_NO_ERROR;
+  char* fieldEnd = CHL7MsgDeal::GetNextFieldSep(cursor, segEnd);
+  if (fieldEnd == nullptr) return kIncomplete;
+  if (m_bRepeatable) return DecodeHL7RepField(cursor, segEnd, fieldEnd, left);
+  if (!m_pSingle) return kIncomplete;
+  // A "~" cuts the text of a field that does not repeat.
+  char* repEnd = CHL7MsgDeal::GetNextRepFieldSep(cursor, segEnd, fieldEnd);
+  if (repEnd == nullptr) return kIncomplete;
+  return m_pSingle->DecodeHL7ComMsg(cursor, segEnd, fieldEnd, repEnd, left);
+}
+
+unsigned long CHL7RepField::DecodeHL7RepField(char*& cursor, char* segEnd, char* fieldEnd, unsigned long& left) {
+  char* repEnd = CHL7MsgDeal::GetNextRepFieldSep(cursor, segEnd, fieldEnd);
+  CHL7Field* first = Lookup(m_mapReps, 1);
+  if (repEnd == nullptr || first == nullptr) return kIncomplete;
+  if (repEnd == fieldEnd) return first->DecodeHL7ComMsg(cursor, segEnd, fieldEnd, fieldEnd, left);
+  unsigned long n = static_cast<unsigned long>(CHL7MsgDeal::Find(cursor, fieldEnd, '~'));
+  InsertRepeatedFld(n);
+  ParseRepFldpacket(cursor, segEnd, fieldEnd, left);
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7RepField::ParseRepFldpacket(char*& cursor, char* segEnd, char* fieldEnd, unsigned long& left) {
+  for (auto& r : m_mapReps) {
+    char* repEnd = CHL7MsgDeal::GetNextRepFieldSep(cursor, segEnd, fieldEnd);
+    if (repEnd) r.second->DecodeHL7ComMsg(cursor, segEnd, fieldEnd, repEnd, left);
+    StepOver(cursor, fieldEnd, '~', left);
+  }
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+// ------------------------------------------------------------------ XML form
+//
+// One element per field position that holds text ("PID.5"), "rep.k" for each
+// repetition of a field that has several, "comp.k" per component and "sub.k"
+// per subcomponent holding a value; empty positions have no element, so the
+// numbers in the names give the positions.
+
+unsigned long CHL7SubCom::EncodeHL7XmlMsg(TiXmlNode* element) {
+  if (element) AddText(element, m_pBase->GetString());
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7SubCom::DecodeHL7XmlMsg(TiXmlNode* element) {
+  m_pBase->SetString(ElementText(element).c_str());
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7Com::EncodeHL7XmlMsg(TiXmlNode* element, unsigned long, unsigned long comp) {
+  if (element == nullptr || GetLength() == 0) return CErrorCode::ms_RETURN_NO_ERROR;
+  TiXmlElement* own = AddElement(element, "comp", comp);
+  if (m_bSimple) {
+    if (m_pSimpleSub) m_pSimpleSub->EncodeHL7XmlMsg(own);
+    return CErrorCode::ms_RETURN_NO_ERROR;
+  }
+  for (auto& s : m_mapSubs)
+    if (s.second->GetLength() != 0) s.second->EncodeHL7XmlMsg(AddElement(own, "sub", s.first));
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7Com::DecodeHL7XmlMsg(TiXmlNode* element) {
+  if (m_bSimple) {
+    if (m_pSimpleSub) m_pSimpleSub->DecodeHL7XmlMsg(element);
+    return CErrorCode::ms_RETURN_NO_ERROR;
+  }
+  EachPositionedChild(element, [this](unsigned long sub, TiXmlElement* child) {
+    if (CHL7SubCom* s = Lookup(m_mapSubs, sub)) s->DecodeHL7XmlMsg(child);
+  });
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7Field::EncodeHL7XmlMsg(TiXmlNode* element, unsigned long, unsigned long rep) {
+  if (element == nullptr || GetLength() == 0) return CErrorCode::ms_RETURN_NO_ERROR;
+  if (m_pSimpleCom) {
+    if (CHL7SubCom* s = m_pSimpleCom->GetSubComp(1)) s->EncodeHL7XmlMsg(element);
+    return CErrorCode::ms_RETURN_NO_ERROR;
+  }
+  for (auto& c : m_mapComps) c.second->EncodeHL7XmlMsg(element, rep, c.first);
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7Field::DecodeHL7XmlMsg(TiXmlNode* element) {
+  if (m_pSimpleCom) return m_pSimpleCom->DecodeHL7XmlMsg(element);
+  EachPositionedChild(element, [this](unsigned long comp, TiXmlElement* child) {
+    if (CHL7Com* c = Lookup(m_mapComps, comp)) c->DecodeHL7XmlMsg(child);
+  });
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7RepField::EncodeHL7XmlMsg(TiXmlNode* segment, unsigned long fld) {
+  if (segment == nullptr || GetLength() <= 1) return CErrorCode::ms_RETURN_NO_ERROR;
+  TiXmlElement* own = AddElement(segment, segment->Value(), fld);
+  if (!m_bRepeatable) {
+    if (m_pSingle) m_pSingle->EncodeHL7XmlMsg(own, fld, 1);
+  } else if (m_mapReps.size() == 1) {
+    m_mapReps.begin()->second->EncodeHL7XmlMsg(own, fld, 1);
+  } else {
+    for (auto& r : m_mapReps) r.second->EncodeHL7XmlMsg(AddElement(own, "rep", r.first), fld, r.first);
+  }
+  return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+unsigned long CHL7RepField::DecodeHL7XmlMsg(TiXmlNode* element) {
+  if (element == nullptr) return CErrorCode::ms_RETURN_NO_ERROR;
+  if (!m_bRepeatable) {
+    if (m_pSingle) m_pSingle->DecodeHL7XmlMsg(element);
+    return CErrorCode::ms_RETURN_NO_ERROR;
+  }
+  // Repetition elements read into a tree that holds one repetition would land
+  // in its components: the missing repetitions are appended first.
+  TiXmlElement* firstChild = element->FirstChildElement();
+  bool repetitions = firstChild && std::strncmp(firstChild->Value(), "rep.", 4) == 0;
+  if (m_mapReps.size() == 1 && !repetitions) {
+    m_mapReps.begin()->second->DecodeHL7XmlMsg(element);
+    return CErrorCode::ms_RETURN_NO_ERROR;
+  }
+  if (repetitions) {
+    unsigned long highest = 0;
+    EachPositionedChild(element, [&highest](unsigned long rep, TiXmlElement*) { highest = std::max(highest, rep); });
+    // Bounded by the field's maximum so a hostile document cannot make millions.
+    unsigned long limit = std::max<unsigned long>(m_dwMaxRepetitions, 1);
+    if (highest > limit) highest = limit;
+    if (highest > m_mapReps.size()) InsertRepeatedFld(highest - m_mapReps.size());
+  }
+  EachPositionedChild(element, [this](unsigned long rep, TiXmlElement* child) {
+    if (CHL7Field* f = Lookup(m_mapReps, rep)) f->DecodeHL7XmlMsg(child);
+  });
   return CErrorCode::ms_RETURN_NO_ERROR;
 }

@@ -13,6 +13,8 @@
 #include "HL7ErrorCode.h"
 #include "HL7Rules.h"
 
+class TiXmlNode;
+
 class CHL7BaseType {
  public:
   CHL7BaseType() {}
@@ -48,6 +50,10 @@ class CHL7SubCom {
   CHL7BaseType* GetBaseTypeValue() { return m_pBase.get(); }
   CHL7DataRule* GetDataRule() const { return m_pDataRule; }
   unsigned long EncodeHL7BaseTypeMsg(char*& cursor);
+  // Received text: the bytes from the cursor up to end become the value.
+  unsigned long DecodeHl7BaseTypeMsg(char*& cursor, char* end, unsigned long& left);
+  unsigned long EncodeHL7XmlMsg(TiXmlNode* element);
+  unsigned long DecodeHL7XmlMsg(TiXmlNode* element);
 
   // Coded values: the code text of value in the data rule's table (or table T).
   unsigned long SetEncodeData(unsigned long value);
@@ -71,6 +77,11 @@ class CHL7Com {
 
   unsigned long GetLength() const;
   unsigned long EncodeHL7SubComMsg(char*& cursor);
+  unsigned long DecodeHL7SubComMsg(char*& cursor, char* segEnd, char* fieldEnd, char* repEnd, char* comEnd,
+                                   unsigned long& left);
+  // Adds "comp.<comp>" below element when the component holds a value.
+  unsigned long EncodeHL7XmlMsg(TiXmlNode* element, unsigned long rep, unsigned long comp);
+  unsigned long DecodeHL7XmlMsg(TiXmlNode* element);
   unsigned long SetComString(unsigned long sub, const char* text);
   unsigned long GetComString(unsigned long sub, std::string& out);
   CHL7SubCom* GetSubComp(unsigned long sub);
@@ -109,6 +120,14 @@ class CHL7Field {
 
   unsigned long GetLength() const;
   unsigned long EncodeHL7ComMsg(char*& cursor);
+  unsigned long DecodeHL7ComMsg(char*& cursor, char* segEnd, char* fieldEnd, char* repEnd, unsigned long& left);
+  // Appends n components, copies of the rule's components in turn (received
+  // text holding more components than the type defines).
+  unsigned long InsertCompFact(unsigned long n);
+  // Appends n whole sets of the rule's components.
+  unsigned long InsertComp(unsigned long n);
+  unsigned long EncodeHL7XmlMsg(TiXmlNode* element, unsigned long fld, unsigned long rep);
+  unsigned long DecodeHL7XmlMsg(TiXmlNode* element);
   unsigned long SetFldString(unsigned long comp, unsigned long sub, const char* text);
   unsigned long GetFldString(unsigned long comp, unsigned long sub, std::string& out);
   // Re-typing (a "WILDCARD" field only; the caller checks).
@@ -173,6 +192,14 @@ class CHL7RepField {
   // Bytes EncodeHL7RepMsg writes, the closing "|" included.
   unsigned long GetLength() const;
   unsigned long EncodeHL7RepMsg(char*& cursor);
+  // Reads one field position of received text; the cursor stands on the "|"
+  // before the field and ends on the separator after it.
+  unsigned long DecodeHL7RepMsg(char*& cursor, char* segEnd, unsigned long& left);
+  unsigned long DecodeHL7RepField(char*& cursor, char* segEnd, char* fieldEnd, unsigned long& left);
+  unsigned long ParseRepFldpacket(char*& cursor, char* segEnd, char* fieldEnd, unsigned long& left);
+  // Adds "<segment>.<fld>" below the segment's element unless the field is empty.
+  unsigned long EncodeHL7XmlMsg(TiXmlNode* segment, unsigned long fld);
+  unsigned long DecodeHL7XmlMsg(TiXmlNode* element);
   unsigned long SetRepFldString(unsigned long rep, unsigned long comp, unsigned long sub, const char* text);
   unsigned long GetRepFldString(unsigned long rep, unsigned long comp, unsigned long sub, std::string& out);
   unsigned long SetFieldDataType(unsigned long rep, const char* typeName);

@@ -1,9 +1,12 @@
 #include "HL7Msg.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "HL7Table.h"
+
+#include <tinyxml.h>
 
 namespace {
 
@@ -513,3 +516,293 @@ int CHL7MsgDeal::ParseSegName(const char* text, char* name) {
 }
 
 bool CHL7MsgDeal::IsCompleteSeg(char* text, char* end) { return FirstOf(text, end, '\r') != nullptr; }
+
+// ------------------------------------------------------------ received text
+
+namespace {
+
+const unsigned long kOK = CErrorCode::ms_RETURN_NO_ERROR;
+const unsigned long kIncomplete = CErrorCode::ms_ERROR_HL7_PARSE_NO_COMPLETE;
+const unsigned long kIgnore = CErrorCode::ms_ERROR_HL7_PARSE_OPTION_SEG_IGNORE;
+
+void Advance(char*& cursor, unsigned long& left, unsigned long n) {
+  if (n > left) n = left;
+  CHL7MsgDeal::HL7FlowCursor(cursor, left, n);
+}
+
+// A carriage return (and a line feed after it) between segments; the one on
+// end closes the message and is left to the message level.
+void SkipSegmentEnd(char*& cursor, char* end, unsigned long& left) {
+  if (cursor < end && *cursor == '\r') Advance(cursor, left, 1);
+  if (cursor < end && *cursor == '\n') Advance(cursor, left, 1);
+}
+
+bool NameAt(const char* cursor, const char* end, const char* name) {
+  size_t n = std::strlen(name);
+  return n != 0 && static_cast<size_t>(end - cursor) >= n && std::memcmp(cursor, name, n) == 0;
+}
+
+}  // namespace
+
+unsigned long CHL7Seg::DecodeHL7FldMsg(char*& cursor, char* segEnd, unsigned long& left) {
+  if (IsComplexSeg() || cursor == nullptr || segEnd == nullptr || cursor > segEnd) return kIncomplete;
+  size_t nameLength = std::strlen(m_szName);
+  if (static_cast<size_t>(segEnd - cursor) < nameLength || left < nameLength) return kIncomplete;
+  Advance(cursor, left, nameLength);
+  bool header = std::strcmp(m_szName, "MSH") == 0;
+  for (auto& f : m_mapFields) {
+    if (cursor >= segEnd) break;
+    if (header && f.first == 1) {
+      // The field separator and the four encoding characters.
+      if (segEnd - cursor < 5) return kIncomplete;
+      Advance(cursor, left, 5);
+      continue;
+    }
+    f.second->DecodeHL7RepMsg(cursor, segEnd, left);
+  }
+  if (cursor < segEnd && *cursor == '|') Advance(cursor, left, 1);
+  if (cursor != segEnd) return kIncomplete;
+  m_bDone = true;
+  return kOK;
+}
+
+CHL7Seg* CHL7Msg::RecursiveFindSeg(const char* name) {
+  for (auto& n : m_mapNodes)
+    if (CHL7Seg* s = n.second->RecursiveFindSeg(name)) return s;
+  return nullptr;
+}
+
+CHL7Seg* CHL7Msg::RecursiveUnParsedFindSeg(const char* name) {
+  for (auto& n : m_mapNodes)
+    if (CHL7Seg* s = n.second->RecursiveUnParsedFindSeg(name)) return s;
+  return nullptr;
+}
+
+namespace {
+
+// The segment a received occurrence of name fills: the first free one, else a
+// new repetition of the group around the first one. Null with the code.
+CHL7Seg* TargetFor(CHL7Msg& msg, const char* name, unsigned long& code) {
+  CHL7Seg* first = msg.RecursiveFindSeg(name);
+  code = CErrorCode::ms_ERROR_HL7_PARSE_MSG_ERROR;
+  if (first == nullptr) return nullptr;
+  if (!first->IsSegParsed()) return first;
+  if (CHL7Seg* free = msg.RecursiveUnParsedFindSeg(name)) return free;
+  CHL7Seg* group = nullptr;
+  if (first->GetParent() == nullptr || !first->GetParent()->CanInsertRepeateSeg(group) || group == nullptr)
+    return nullptr;
+  if (group->InsertRepeatedSeg(1) != kOK) return nullptr;
+  code = kIncomplete;
+  return group->RecursiveUnParsedFindSeg(name);
+}
+
+}  // namespace
+
+unsigned long CHL7Msg::HL7ParseMsg(char*& cursor, char* end, unsigned long& left) {
+  if (cursor == nullptr || end == nullptr || cursor > end) return kIncomplete;
+  while (cursor < end) {
+    if (*cursor == '\r') {
+      Advance(cursor, left, 1);
+      if (cursor < end && *cursor == '\n') Advance(cursor, left, 1);
+      continue;
+    }
+    char name[4];
+    if (end - cursor < 3) return kIncomplete;
+    std::memcpy(name, cursor, 3);
+    name[3] = '\0';
+    unsigned long code = kOK;
+    CHL7Seg* target = TargetFor(*this, name, code);
+    if (target == nullptr) return code;
+    char* segEnd = CHL7MsgDeal::GetNextSegSep(cursor, end);
+    if (segEnd == nullptr) return kIncomplete;
+    unsigned long r = target->DecodeHL7FldMsg(cursor, segEnd, left);
+    if (r != kOK) return r;
+  }
+  if (cursor != end) return kIncomplete;
+  Advance(cursor, left, 1);
+  return kOK;
+}
+
+unsigned long CHL7Msg::HL7ParseMsgByRule(char*& cursor, char* end, unsigned long& left) {
+  if (cursor == nullptr || end == nullptr || cursor > end) return kIncomplete;
+  for (auto& n : m_mapNodes) {
+    if (cursor == end) break;
+    SkipSegmentEnd(cursor, end, left);
+    CHL7Seg* node = n.second;
+    if (node->IsComplexSeg()) {
+      unsigned long r = HL7ParseComplexSegMsg(node, cursor, end, left);
+      if (r != kOK) return r;
+      continue;
+    }
+    if (!NameAt(cursor, end, node->GetSegName())) return kIncomplete;
+    char* segEnd = CHL7MsgDeal::GetNextSegSep(cursor, end);
+    if (segEnd == nullptr) return kIncomplete;
+    unsigned long r = node->DecodeHL7FldMsg(cursor, segEnd, left);
+    if (r != kOK) return r;
+  }
+  if (cursor != end) return kIncomplete;
+  Advance(cursor, left, 1);
+  return kOK;
+}
+
+unsigned long CHL7Msg::HL7ParseComplexSegMsg(CHL7Seg* node, char*& cursor, char* end, unsigned long& left) {
+  if (node == nullptr) return kIncomplete;
+  if (!node->IsComplexSeg()) {
+    if (!NameAt(cursor, end, node->GetSegName())) return kIgnore;
+    char* segEnd = CHL7MsgDeal::GetNextSegSep(cursor, end);
+    if (segEnd == nullptr) return kIncomplete;
+    return node->DecodeHL7FldMsg(cursor, segEnd, left);
+  }
+  if (node->GetMemberCount() == 0) return kOK;
+  bool mayLack = node->GetProperty() == CHL7Seg::OPTION || node->GetProperty() == CHL7Seg::ANGLE;
+  SkipSegmentEnd(cursor, end, left);
+  // Each group is read once: grammar order adds no repetitions.
+  for (auto& m : node->GetComplexSegMap()) {
+    // The text may end inside a group too: the members not received stay empty.
+    if (cursor == end) return kOK;
+    unsigned long r = HL7ParseComplexSegMsg(m.second, cursor, end, left);
+    if (r == kIgnore && mayLack) continue;
+    if (r != kOK) return kIncomplete;
+    SkipSegmentEnd(cursor, end, left);
+  }
+  return kOK;
+}
+
+// ------------------------------------------------------------------ XML form
+
+unsigned long CHL7Seg::EncodeHL7XmlMsg(TiXmlNode* element) {
+  if (element == nullptr) return kOK;
+  for (auto& f : m_mapFields) f.second->EncodeHL7XmlMsg(element, f.first);
+  return kOK;
+}
+
+unsigned long CHL7Seg::RecursiveEncodeXML(TiXmlNode* parent, bool encodeOptional) {
+  if (parent == nullptr) return kOK;
+  if (!IsComplexSeg()) {
+    TiXmlElement* element = new TiXmlElement(m_szName);
+    parent->LinkEndChild(element);
+    return EncodeHL7XmlMsg(element);
+  }
+  if (m_eProperty == OPTION && !encodeOptional) return kOK;
+  for (auto& m : m_mapMembers) m.second->RecursiveEncodeXML(parent, encodeOptional);
+  return kOK;
+}
+
+unsigned long CHL7Seg::DecodeHL7XmlMsg(TiXmlNode* element) {
+  if (element == nullptr || IsComplexSeg()) return kOK;
+  for (TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+    unsigned long fld = CHL7MsgDeal::GetXMLSegElementSequence(child, m_szName);
+    if (fld == 0) continue;
+    if (CHL7RepField* f = GetRepField(fld)) f->DecodeHL7XmlMsg(child);
+  }
+  m_bDone = true;
+  return kOK;
+}
+
+unsigned long CHL7Msg::EncodeHL7XMLMsg(TiXmlNode* parent) {
+  for (auto& n : m_mapNodes) n.second->RecursiveEncodeXML(parent, m_bEncodeOption);
+  return kOK;
+}
+
+unsigned long CHL7Msg::ParseHL7XMLMsg(TiXmlNode* root) {
+  if (root == nullptr) return CErrorCode::ms_ERROR_HL7_PARSE_MSG_ERROR;
+  for (TiXmlElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+    const char* name = e->Value();
+    if (name == nullptr || std::strlen(name) >= 4) return CErrorCode::ms_ERROR_HL7_PARSE_MSG_ERROR;
+    unsigned long code = kOK;
+    CHL7Seg* target = TargetFor(*this, name, code);
+    if (target == nullptr) return code;
+    target->DecodeHL7XmlMsg(e);
+  }
+  return kOK;
+}
+
+unsigned long CHL7Msg::ParseHL7XMLMsgByRule(TiXmlNode* root) {
+  if (root == nullptr) return kIncomplete;
+  unsigned long index = 0;
+  for (auto& n : m_mapNodes) {
+    CHL7Seg* node = n.second;
+    if (node->IsComplexSeg()) {
+      unsigned long r = HL7ParseXMLComplexSeg(node, root, index);
+      if (r != kOK) return r;
+      continue;
+    }
+    TiXmlNode* e = CHL7MsgDeal::GetXMLElement(root, index);
+    if (e == nullptr || std::strcmp(e->Value(), node->GetSegName()) != 0) return kIncomplete;
+    node->DecodeHL7XmlMsg(e);
+    ++index;
+  }
+  return kOK;
+}
+
+unsigned long CHL7Msg::HL7ParseXMLComplexSeg(CHL7Seg* node, TiXmlNode* root, unsigned long& index) {
+  if (node == nullptr) return kIncomplete;
+  if (!node->IsComplexSeg()) {
+    TiXmlNode* e = CHL7MsgDeal::GetXMLElement(root, index);
+    if (e == nullptr) return kIncomplete;
+    if (std::strcmp(e->Value(), node->GetSegName()) != 0) return kIgnore;
+    node->DecodeHL7XmlMsg(e);
+    ++index;
+    return kOK;
+  }
+  bool mayLack = node->GetProperty() == CHL7Seg::OPTION || node->GetProperty() == CHL7Seg::ANGLE;
+  for (auto& m : node->GetComplexSegMap()) {
+    unsigned long r = HL7ParseXMLComplexSeg(m.second, root, index);
+    if (r == kIgnore && mayLack) continue;
+    if (r != kOK) return kIncomplete;
+  }
+  return kOK;
+}
+
+unsigned long CHL7MsgDeal::HL7GetMsgType(char* text, char* end, std::string& type) {
+  if (text == nullptr || end == nullptr || end < text || GetNextSegSep(text, end) == nullptr) return kIncomplete;
+  if (end - text < 3 || std::memcmp(text, "MSH", 3) != 0) return kIncomplete;
+  return GetEventType(text, type);
+}
+
+unsigned long CHL7MsgDeal::GetEventType(char* text, std::string& type) {
+  if (text == nullptr) return kIncomplete;
+  // The header only: a short header must not borrow a piece of the next segment.
+  const char* eighth = nullptr;
+  int bars = 0;
+  for (const char* p = text; *p != '\0' && *p != '\r'; ++p) {
+    if (*p != '|') continue;
+    if (++bars == 8) {
+      eighth = p;
+    } else if (bars == 9) {
+      type.append(eighth + 1, p);
+      return kOK;
+    }
+  }
+  return kIncomplete;
+}
+
+TiXmlNode* CHL7MsgDeal::GetXMLElement(TiXmlNode* node, unsigned long& index) {
+  if (node == nullptr) return nullptr;
+  unsigned long i = 0;
+  for (TiXmlElement* e = node->FirstChildElement(); e; e = e->NextSiblingElement(), ++i)
+    if (i == index) return e;
+  return nullptr;
+}
+
+unsigned long CHL7MsgDeal::GetXMLElementSequence(TiXmlNode* element) {
+  const char* name = element ? element->Value() : nullptr;
+  const char* dot = name ? std::strchr(name, '.') : nullptr;
+  if (dot == nullptr || dot[1] < '0' || dot[1] > '9') return 0;
+  return std::strtoul(dot + 1, nullptr, 10);
+}
+
+unsigned long CHL7MsgDeal::GetXMLSegElementSequence(TiXmlNode* element, char* segName) {
+  const char* name = element ? element->Value() : nullptr;
+  if (name == nullptr || segName == nullptr || std::strstr(name, segName) == nullptr) return 0;
+  return GetXMLElementSequence(element);
+}
+
+unsigned long CHL7MsgDeal::GetMsgNameFromXML(TiXmlDocument* document, std::string& name) {
+  TiXmlElement* first = document ? document->FirstChildElement() : nullptr;
+  if (first == nullptr || first->Value() == nullptr || first->Value()[0] == '\0')
+    return CErrorCode::ms_ERROR_HL7_PARSE_MSG_NAME_FROM_XML;
+  name = first->Value();
+  if (name.size() > 3 && name[3] == '_') name[3] = '^';
+  return kOK;
+}

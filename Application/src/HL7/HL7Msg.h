@@ -11,6 +11,9 @@
 #include "HL7Field.h"
 #include "HL7Rules.h"
 
+class TiXmlDocument;
+class TiXmlNode;
+
 class CHL7Seg {
  public:
   enum HL7_SEGMENT_PROPERTY { SEGMENT = 0, OPTION = 1, REPEAT = 2, ANGLE = 3 };
@@ -71,6 +74,14 @@ class CHL7Seg {
   unsigned long RecursiveGetSegLength() const;
   unsigned long EncodeHL7FldMsg(char*& cursor);
   unsigned long RecursiveEncodeMsg(char*& cursor, bool encodeOptional);
+  // Received text: the fields of one segment, from its name up to segEnd (its
+  // carriage return). Sets the done flag when the text fits the definition.
+  unsigned long DecodeHL7FldMsg(char*& cursor, char* segEnd, unsigned long& left);
+
+  // XML form: an element per plain segment, groups leave none.
+  unsigned long RecursiveEncodeXML(TiXmlNode* parent, bool encodeOptional);
+  unsigned long EncodeHL7XmlMsg(TiXmlNode* element);
+  unsigned long DecodeHL7XmlMsg(TiXmlNode* element);
 
  private:
   unsigned long CheckField(unsigned long fld, CHL7RepField*& out) const;
@@ -97,6 +108,7 @@ class CHL7Msg {
   unsigned long RecursiveMsgTerm(CHL7Seg* group, CHL7MSGTerm* term);
   CHL7Seg* GetSegment(unsigned long position);
   CHL7Seg* GetMSHSeg() { return GetSegment(1); }
+  bool GetEncodeOptionSeg() const { return m_bEncodeOption; }
   unsigned long InitMSHSeg(const char* name);
   std::map<unsigned long, CHL7Seg*> GetSegMap() const { return m_mapNodes; }
   // The occurrence-th plain segment named tag, depth first in document order;
@@ -115,6 +127,21 @@ class CHL7Msg {
   unsigned long EncoderHL7OriginalMsg(char* buffer, unsigned long size, unsigned long& written);
   // The ER7 text as a string, through the checked writer.
   unsigned long EncodeToString(std::string& out);
+
+  // Received ER7 text; end stands on the carriage return of the last segment.
+  // By names: segments in any order, more occurrences add group repetitions.
+  unsigned long HL7ParseMsg(char*& cursor, char* end, unsigned long& left);
+  // In grammar order; success at the end of the text, later nodes stay empty.
+  unsigned long HL7ParseMsgByRule(char*& cursor, char* end, unsigned long& left);
+  unsigned long HL7ParseComplexSegMsg(CHL7Seg* node, char*& cursor, char* end, unsigned long& left);
+  CHL7Seg* RecursiveFindSeg(const char* name);
+  CHL7Seg* RecursiveUnParsedFindSeg(const char* name);
+
+  // XML form below a node the caller owns.
+  unsigned long EncodeHL7XMLMsg(TiXmlNode* parent);
+  unsigned long ParseHL7XMLMsg(TiXmlNode* root);
+  unsigned long ParseHL7XMLMsgByRule(TiXmlNode* root);
+  unsigned long HL7ParseXMLComplexSeg(CHL7Seg* node, TiXmlNode* root, unsigned long& index);
 
  private:
   char m_szName[8];
@@ -190,4 +217,12 @@ class CHL7MsgDeal {
   static int Find(char* begin, char* end, char c);
   static int ParseSegName(const char* text, char* name);
   static bool IsCompleteSeg(char* text, char* end);
+  // The type field of a received header ("ORU^R01"), appended to type.
+  static unsigned long HL7GetMsgType(char* text, char* end, std::string& type);
+  // Appends the text between the eighth and the ninth "|" of the header.
+  static unsigned long GetEventType(char* text, std::string& type);
+  static TiXmlNode* GetXMLElement(TiXmlNode* node, unsigned long& index);
+  static unsigned long GetXMLElementSequence(TiXmlNode* element);
+  static unsigned long GetXMLSegElementSequence(TiXmlNode* element, char* segName);
+  static unsigned long GetMsgNameFromXML(TiXmlDocument* document, std::string& name);
 };

@@ -521,6 +521,11 @@ void NetConfig::SetWifiModuleName(const std::string& name) {
 
 bool NetConfig::IsRS9113() { return GetWifiModuleName() == "RS9113"; }
 
+void NetConfig::WifiDriverTask() {
+  std::lock_guard<std::recursive_mutex> lock(g_wifiMutex);
+  if (g_wifiModule) g_wifiModule->DriverTask();
+}
+
 void NetConfig::wifi_module_probe() {
   std::lock_guard<std::recursive_mutex> lock(g_wifiMutex);
   if (!g_wifiModule) {

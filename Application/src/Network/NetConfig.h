@@ -130,6 +130,8 @@ class NetConfig {
   static std::string GetWifiModuleName();
   static void SetWifiModuleName(const std::string& name);
   static bool IsRS9113();
+  // One pass of the RS9113 driver's task pump, under the module lock.
+  static void WifiDriverTask();
 
   // The address-conflict check of the wired address: 1 another host answers
   // for target, else 0. The prober can be replaced (the ARP probe, tests).

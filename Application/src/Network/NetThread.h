@@ -41,6 +41,27 @@ class NetThread : public YOZ::CYozThread {
   // calibration result is ready to go out.
   static std::atomic<int> NetTranCount;
 
+  // Feeds one received text (up to its zero byte) to the file transfer
+  // state machine; 0.
+  int ReceiveHandleEvent(void* text);
+  // The link probe of 284: 1 the server is reachable, 0 the wired probe's
+  // socket became readable only, -1 not reachable, -2 Wi-Fi not joined.
+  int net_fd_select(double timeout);
+  // Decimal value from the first digit of text: 0 without a digit, -1 when
+  // the digits do not fit an int.
+  static int ParseRecvFileSize(const char* text);
+  // Reply recognisers: the token anywhere in the text.
+  static bool _isReceiverHead(const char* text);
+  static bool _isContainStart(const char* text);
+  static bool _isContainContinue(const char* text);
+  static bool _isContainSuccess(const char* text);
+  static bool _isContainFail(const char* text);
+  // Largest command document taken from the server.
+  static const int kMaxReceiveLength = 1 << 20;
+  // The transfer time-out's arming and cancelling (the clock's; tests count).
+  using TimerHook = void (*)();
+  static void SetTransferTimer(TimerHook start, TimerHook stop);
+
   // Record transmission, USB export and backup (all return 0).
   int DataSendToDM(std::string request, int mode);
   int DataSendToHL7(std::string request);
@@ -57,6 +78,14 @@ class NetThread : public YOZ::CYozThread {
   // A command document received from the data manager.
   void _CommandDocument();
 
+  bool _sendCMD(int fd, const char* text, int retries);
+  int _sendDatas();
+  void _SetCmdState(int state);
+  int _processReceiveDatas();
+  void _EndSend(bool failed);
+  void _CloseKeptSocket();
+  void _KeptLinkFailed();
+
   void _WifiScan();
   void _WifiJoin();
   void _WifiAutoJoin();
@@ -69,4 +98,5 @@ class NetThread : public YOZ::CYozThread {
 
   std::string m_strRecvData;
   NetSendData* m_pSendData;
+  int RecvFileLen = 0;
 };

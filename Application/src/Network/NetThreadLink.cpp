@@ -1,21 +1,557 @@
 // The data-manager side of the network thread: link supervision (284, 295,
-// 296), the file transfer (300, 303), command documents (299) and record
-// transmission, USB export and backup (285, 286, 287, 291). These are the
-// thread's entry points; the link, the transfer and the record work fill them.
-#include "NetThread.h"
+// 296), the file transfer in both directions (300, 303 and the received
+// texts), command documents (299) and record transmission (285, 287).
+#include <fcntl.h>
+#include <sys/select.h>
+#include <unistd.h>
 
-void NetThread::_LinkProbe() {}
-void NetThread::_ReceivePoll() {}
-void NetThread::_KeepLink() {}
-void NetThread::_SendFile(const char*) {}
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "CYozMessageCenter.h"
+#include "CYozSingleton.h"
+#include "DataAbstract.h"
+#include "DatabaseUI.h"
+#include "CalverDatabase.h"
+#include "ErrorDatabase.h"
+#include "HostFile.h"
+#include "HostPath.h"
+#include "LiquidCtlDatabase.h"
+#include "NetConfig.h"
+#include "NetThread.h"
+#include "NoteDatabase.h"
+#include "PatientDatDatabase.h"
+#include "ProficiencyDatabase.h"
+#include "QuvoClock.h"
+#include "SetUIParameter.h"
+#include "SimulatorDatabase.h"
+#include "XmlDocuments.h"
+
+namespace {
+
+enum {
+  kMsgWifiIcon = 159,
+  kMsgIdle = 173,
+  kMsgLinkState = 293,
+  kMsgSendFailed = 301,
+  kMsgWaitDone = 307,
+  kMsgWaitFailed = 308,
+  kMsgOpenWaitBox = 319,
+};
+
+const char kReceivedDocument[] = "/home/quvo/data/dms_config/SetInstrumentData.xml";
+const char kSendableFolder[] = "/home/quvo/data/dms_config/";
+const int kMaxPath = 199;
+const int kChunk = 8000;
+const int kRetries = 3;
+
+// Wi-Fi probe socket and the heartbeats sent on it (0: none open).
+int s_iProbeSocket = -1;
+int s_iProbeBeats = 0;
+
+void PostText(int id, const char* text) {
+  YOZ::CYozMessageCenter::SendMessage(id, static_cast<unsigned>(std::strlen(text) + 1), text);
+}
+
+void StartTimer() { widget::QuvoClock::NetCommunicateTimerStart(); }
+void StopTimer() { widget::QuvoClock::NetCommunicateTimerStop(); }
+NetThread::TimerHook g_timerStart = StartTimer;
+NetThread::TimerHook g_timerStop = StopTimer;
+
+void ArmTimeout() { g_timerStart(); }
+void CancelTimeout() { g_timerStop(); }
+
+bool Contains(const char* text, const char* token) { return text != nullptr && std::strstr(text, token) != nullptr; }
+
+// The store of a record kind, none for a kind outside 0 to 6 or a store not made.
+database::DataAbstract* StoreOf(int kind) {
+  switch (kind) {
+    case 0: return ui::DatabaseUI::PDDB;
+    case 1: return ui::DatabaseUI::CDB;
+    case 2: return ui::DatabaseUI::LCDB;
+    case 3: return ui::DatabaseUI::SDB;
+    case 4: return ui::DatabaseUI::PCPD;
+    case 5: return ui::DatabaseUI::NDB;
+    case 6: return ui::DatabaseUI::ERRDB;
+    default: return nullptr;
+  }
+}
+
+// "kind,accession": the kind is the decimal text before the first ",".
+void ParseRequest(const std::string& request, int& kind, std::string& accession) {
+  const size_t comma = request.find(',');
+  const std::string head = request.substr(0, comma);
+  accession = comma == std::string::npos ? std::string() : request.substr(comma + 1);
+  char* end = nullptr;
+  errno = 0;
+  long value = std::strtol(head.c_str(), &end, 10);
+  kind = (end == head.c_str() || errno != 0 || value < INT_MIN || value > INT_MAX) ? -1 : static_cast<int>(value);
+}
+
+// The server's record type to a record kind.
+int KindOfServerType(int type) {
+  switch (type) {
+    case 1: return 0;
+    case 2: return 2;
+    case 3: return 1;
+    case 4: return 3;
+    case 5: return 4;
+    default: return 0;
+  }
+}
+
+void ReportResult(int result) {
+  if (result == 0) {
+    PostText(kMsgWaitDone, "SendFileOK");
+  } else if (result < -1) {
+    NetConfig::Net_DM_OK = 0;
+    PostText(kMsgWaitFailed, "NetSetErr");
+  } else {
+    PostText(kMsgWaitFailed, "ErrorSendFile");
+  }
+  YOZ::CYozMessageCenter::SendMessage(kMsgIdle);
+}
+
+}  // namespace
+
+void NetThread::SetTransferTimer(TimerHook start, TimerHook stop) {
+  g_timerStart = start != nullptr ? start : StartTimer;
+  g_timerStop = stop != nullptr ? stop : StopTimer;
+}
+
+// ---------------------------------------------------------------------------
+// File transfer
+
+bool NetThread::_isReceiverHead(const char* text) { return Contains(text, "UNCOMPRESSED"); }
+bool NetThread::_isContainStart(const char* text) { return Contains(text, "START"); }
+bool NetThread::_isContainContinue(const char* text) { return Contains(text, "CONTINUE"); }
+bool NetThread::_isContainSuccess(const char* text) { return Contains(text, "SUCCESS"); }
+bool NetThread::_isContainFail(const char* text) { return Contains(text, "FAIL"); }
+
+int NetThread::ParseRecvFileSize(const char* text) {
+  if (text == nullptr) return 0;
+  const char* p = text;
+  while (*p != '\0' && (*p < '0' || *p > '9')) ++p;
+  if (*p == '\0') return 0;
+  long long value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    value = value * 10 + (*p - '0');
+    if (value > INT_MAX) return -1;
+  }
+  return static_cast<int>(value);
+}
+
+void NetThread::_SetCmdState(int state) { m_iState = state; }
+
+bool NetThread::_sendCMD(int fd, const char* text, int retries) {
+  const int length = static_cast<int>(std::strlen(text));
+  for (int attempt = 0;; ++attempt) {
+    if (NetConfig::SocketSend(fd, text, length, 0) >= 0) return true;
+    if (attempt >= retries) return false;
+    ::sleep(1);
+  }
+}
+
+int NetThread::_sendDatas() {
+  if (m_pSendData == nullptr || m_pSendData->strData.empty()) return -2;
+  if (m_pSendData->iSentLen == 0 && !m_pSendData->bAnnounced) {
+    const std::string announcement = "UNCOMPRESSED" + std::to_string(m_pSendData->strData.size());
+    if (!_sendCMD(socket_connect_attribute, announcement.c_str(), kRetries)) return -1;
+    m_pSendData->bAnnounced = true;
+    ArmTimeout();
+    return 0;
+  }
+  const int left = static_cast<int>(m_pSendData->strData.size()) - m_pSendData->iSentLen;
+  const int n = left < kChunk ? (left < 0 ? 0 : left) : kChunk;
+  char buffer[kChunk + 1];
+  std::memset(buffer, 0, sizeof buffer);
+  std::memcpy(buffer, m_pSendData->strData.data() + m_pSendData->iSentLen, static_cast<size_t>(n));
+  // An empty chunk (the server asks again after the last one) puts nothing
+  // on the wire.
+  if (n > 0 && !_sendCMD(socket_connect_attribute, buffer, kRetries)) return -1;
+  m_pSendData->iSentLen += n;
+  ArmTimeout();
+  return 0;
+}
+
+void NetThread::_EndSend(bool failed) {
+  _SetCmdState(1);
+  delete m_pSendData;
+  m_pSendData = nullptr;
+  if (failed) YOZ::CYozMessageCenter::SendMessage(kMsgSendFailed);
+}
+
+int NetThread::_processReceiveDatas() {
+  host::MkdirP("/home/quvo/data/dms_config");
+  FILE* fp = host::Fopen(kReceivedDocument, "w");
+  if (fp == nullptr) return -1;
+  const size_t written = std::fwrite(m_strRecvData.data(), 1, m_strRecvData.size(), fp);
+  if (written == 0) {
+    std::fclose(fp);
+    return -2;
+  }
+  std::fclose(fp);
+  m_strRecvData.clear();
+  RecvFileLen = 0;
+  function::SetUIParameter::AnalyseFromDMSPro();
+  function::SetUIParameter::SendCMDFromInstrumentPro();
+  return 0;
+}
+
+int NetThread::ReceiveHandleEvent(void* data) {
+  const char* text = static_cast<const char*>(data);
+  if (text == nullptr) return 0;
+  const int fd = socket_connect_attribute;
+  switch (m_iState.load()) {
+    case 1: {
+      if (!_isReceiverHead(text)) break;
+      const int length = ParseRecvFileSize(text);
+      if (length == -1 || length > kMaxReceiveLength) {
+        // A document this size is no command: refused before any byte of it.
+        std::fprintf(stderr, "network: announced document too long; refused\n");
+        _sendCMD(fd, "FAIL", kRetries);
+        break;
+      }
+      if (length < 1) break;
+      RecvFileLen = length;
+      _SetCmdState(4);
+      m_strRecvData.clear();
+      _sendCMD(fd, "START", kRetries);
+      ArmTimeout();
+      break;
+    }
+    case 2:
+      if (!_isContainStart(text)) break;
+      CancelTimeout();
+      _SetCmdState(3);
+      if (_sendDatas() == -1) _EndSend(true);
+      break;
+    case 3:
+      if (_isContainSuccess(text)) {
+        CancelTimeout();
+        _EndSend(false);
+      } else if (_isContainContinue(text)) {
+        CancelTimeout();
+        _SetCmdState(3);
+        if (_sendDatas() == -1) _EndSend(true);
+      } else if (_isContainFail(text)) {
+        CancelTimeout();
+        _EndSend(false);
+      }
+      break;
+    case 4: {
+      m_strRecvData.append(text);
+      CancelTimeout();
+      const size_t have = m_strRecvData.size();
+      const size_t want = static_cast<size_t>(RecvFileLen);
+      if (have == want) {
+        _SetCmdState(1);
+        _sendCMD(fd, _processReceiveDatas() == 0 ? "SUCCESS" : "FAIL", kRetries);
+      } else if (have < want) {
+        _SetCmdState(4);
+        if (_sendCMD(fd, "CONTINUE", kRetries)) ArmTimeout();
+      } else {
+        _SetCmdState(1);
+        _sendCMD(fd, "FAIL", kRetries);
+      }
+      break;
+    }
+    default: break;
+  }
+  return 0;
+}
+
+void NetThread::_SendFile(const char* path) {
+  if (path == nullptr) return;
+  const size_t length = strnlen(path, kMaxPath + 1);
+  if (length > static_cast<size_t>(kMaxPath)) return;
+  // Only the reply documents of the data manager's folder leave this way.
+  std::string logical;
+  if (!host::NormaliseLogical(std::string(path, length), &logical) ||
+      logical.compare(0, sizeof kSendableFolder - 1, kSendableFolder) != 0) {
+    std::fprintf(stderr, "network: a file outside the data-manager folder was not sent\n");
+    return;
+  }
+  delete m_pSendData;
+  m_pSendData = new NetSendData();
+  if (function::SetUIParameter::ReadFileContent(logical, m_pSendData->strData) < 0) {
+    delete m_pSendData;
+    m_pSendData = nullptr;
+    return;
+  }
+  m_pSendData->iSentLen = 0;
+  m_pSendData->bAnnounced = false;
+  _SetCmdState(2);
+  if (_sendDatas() == -1) _EndSend(true);
+}
+
 void NetThread::_TransferTimeout() {
-  m_iState = 1;
+  _SetCmdState(1);
   delete m_pSendData;
   m_pSendData = nullptr;
 }
-void NetThread::_CommandDocument() {}
 
-int NetThread::DataSendToDM(std::string, int) { return 0; }
-int NetThread::DataSendToHL7(std::string) { return 0; }
+void NetThread::_CommandDocument() {
+  function::SetUIParameter::AnalyseFromDMSPro();
+  function::SetUIParameter::SendCMDFromInstrumentPro();
+}
+
+// ---------------------------------------------------------------------------
+// Link supervision
+
+int NetThread::net_fd_select(double) {
+  const std::string server = NetConfig::GetDMIPSet();
+  if (NetConfig::GetSocketMode() != 2) {
+    if (NetConfig::SetServerIP(server.c_str(), NetConfig::GetDMPort()) == -1) return -1;
+    s_iProbeSocket = NetConfig::SocketCreate(2, 1, 0);
+    if (s_iProbeSocket < 0) {
+      s_iProbeSocket = -1;
+      return -1;
+    }
+    const int flags = ::fcntl(s_iProbeSocket, F_GETFL, 0);
+    ::fcntl(s_iProbeSocket, F_SETFL, flags | O_NONBLOCK);
+    int result = -1;
+    if (NetConfig::SocketConnect(s_iProbeSocket) == 0) {
+      result = 1;
+    } else if (errno == EINPROGRESS) {
+      fd_set readable, writable;
+      FD_ZERO(&readable);
+      FD_ZERO(&writable);
+      FD_SET(s_iProbeSocket, &readable);
+      FD_SET(s_iProbeSocket, &writable);
+      struct timeval wait = {2, 0};
+      // A refused connect is both readable and writable: two ready.
+      const int ready = ::select(s_iProbeSocket + 1, &readable, &writable, nullptr, &wait);
+      if (ready == 1) result = FD_ISSET(s_iProbeSocket, &writable) ? 1 : 0;
+    }
+    s_iProbeBeats = 0;
+    NetConfig::SocketClose(s_iProbeSocket);
+    s_iProbeSocket = -1;
+    return result;
+  }
+
+  auto closeProbe = [] {
+    if (s_iProbeSocket >= 0) NetConfig::SocketClose(s_iProbeSocket);
+    s_iProbeSocket = -1;
+    s_iProbeBeats = 0;
+  };
+  if (NetConfig::QueryWIFIConnect() < 0) {
+    NetConfig::Wifi_Join_OK = 0;
+    NetConfig::wifi_connect_label();
+    closeProbe();
+    return -2;
+  }
+  if (s_iProbeBeats == 0) {
+    if (NetConfig::SetServerIP(server.c_str(), NetConfig::GetDMPort()) == -1) return -1;
+    s_iProbeSocket = NetConfig::SocketCreate(2, 1, 0);
+    if (s_iProbeSocket < 0) {
+      s_iProbeSocket = -1;
+      return -1;
+    }
+    if (NetConfig::SocketConnect(s_iProbeSocket) < 0) {
+      closeProbe();
+      return -1;
+    }
+  }
+  ++s_iProbeBeats;
+  if (NetConfig::SendHeartPack(s_iProbeSocket) < 0) {
+    closeProbe();
+    return -1;
+  }
+  return 1;
+}
+
+void NetThread::_LinkProbe() {
+  if (NetConfig::GetSocketConnectType() == 1) return;
+  if (NetConfig::GetSocketProtocol() == 2 && NetTranCount > 0) {
+    if (++NetTranCount > 3) NetTranCount = 0;
+  }
+  const int r = net_fd_select(0);
+  if (r == 1) {
+    NetConfig::Net_DM_OK = 1;
+    PostText(kMsgLinkState, "NETWORK_CONNECT");
+  } else {
+    NetConfig::Net_DM_OK = 0;
+    PostText(kMsgLinkState, "NETWORK_NOT_CONNECT");
+    if (r == -2) NetConfig::SetWifiStatusToRemove();
+  }
+}
+
+void NetThread::_CloseKeptSocket() {
+  // The descriptor is forgotten with the close, so a later close cannot hit
+  // a socket that reused its number.
+  const int fd = socket_connect_attribute.exchange(-1);
+  if (fd >= 0) NetConfig::SocketClose(fd, NetConfig::GetLockSocketMode());
+}
+
+void NetThread::_KeptLinkFailed() {
+  NetConfig::SetNetStatusToDown();
+  socket_transmit_status = 1;
+  NetConfig::Net_SocketStatus = 0;
+  socket_connect_status = 0;
+  NetConfig::Net_SocketCreateSW = 0;
+  _CloseKeptSocket();
+}
+
+void NetThread::_KeepLink() {
+  NetConfig::EnterLockSocketMode();
+  const int latched = NetConfig::GetLockSocketMode();
+  if (NetConfig::GetNetworkStatus() != 0) {
+    NetConfig::SetWifiStatusToRemove();
+    NetConfig::SetNetStatusToDown();
+    NetConfig::Net_SocketStatus = 0;
+    socket_connect_status = 0;
+    NetConfig::Net_SocketCreateSW = 0;
+    socket_transmit_status = 0;
+    _CloseKeptSocket();
+    return;
+  }
+  socket_transmit_status = 1;
+  if (latched == 2) PostText(kMsgWifiIcon, "add");
+
+  if (NetConfig::Net_SocketCreateSW == 0) {
+    NetConfig::Net_SocketCreateSW = 1;
+    if (NetConfig::Net_SocketStatus == 1) {
+      NetConfig::Net_SocketStatus = 0;
+      _CloseKeptSocket();
+    }
+    const std::string server = NetConfig::GetDMIPSet();
+    if (NetConfig::SetServerIP(server.c_str(), NetConfig::GetDMPort(), latched) == -1) {
+      NetConfig::Net_SocketCreateSW = 0;
+      // Nothing else will lower it: the clock would poll this link no more.
+      socket_transmit_status = 0;
+      return;
+    }
+    const int fd = NetConfig::SocketCreate(2, 1, 0, latched);
+    if (fd < 0) {
+      NetConfig::Net_SocketCreateSW = 0;
+      _KeptLinkFailed();
+      return;
+    }
+    socket_connect_attribute = fd;
+    NetConfig::Net_SocketStatus = 1;
+    if (NetConfig::SocketSetOpt(fd, 20, 2, latched) != 0) {
+      _KeptLinkFailed();
+      return;
+    }
+    if (NetConfig::SocketConnect(fd, latched) < 0) {
+      NetConfig::DMS_Status = 0;
+      _KeptLinkFailed();
+      return;
+    }
+    NetConfig::DMS_Status = 1;
+    if (NetConfig::SendHeartPack(fd) < 0) {
+      _KeptLinkFailed();
+      return;
+    }
+    if (NetConfig::GetSocketProtocol() == 1) {
+      function::SetUIParameter::UpdateXMLFunction();
+      function::SetUIParameter::SendCMDFromInstrumentPro();
+    } else {
+      socket_connect_status = 1;
+    }
+    socket_transmit_status = 0;
+    NetConfig::SetNetStatusToUp();
+    return;
+  }
+
+  if (NetConfig::GetWifiModuleName() == "RS9110" && NetConfig::DMS_Status == 0) {
+    _KeptLinkFailed();
+    return;
+  }
+  if (NetConfig::SendHeartPack(socket_connect_attribute) < 0) {
+    NetConfig::SetNetStatusToDown();
+    _CloseKeptSocket();
+    NetConfig::DMS_Status = 0;
+    socket_connect_status = 0;
+    NetConfig::Net_SocketCreateSW = 0;
+    socket_transmit_status = 0;
+    return;
+  }
+  socket_transmit_status = 0;
+  socket_connect_status = 1;
+  NetConfig::SetNetStatusToUp();
+}
+
+void NetThread::_ReceivePoll() {
+  if (NetConfig::GetSocketMode() == 2 && NetConfig::IsRS9113()) {
+    NetConfig::WifiDriverTask();
+    ::usleep(100);
+    if (socket_tmp_buff[0] == 0) {
+      socket_recv_status = 0;
+      socket_transmit_status = 0;
+      return;
+    }
+  } else {
+    const int fd = socket_connect_attribute;
+    int n = -1;
+    if (fd >= 0) {
+      n = NetConfig::GetSocketMode() == 2 ? NetConfig::SocketRecv_wifi(fd, socket_tmp_buff, 1000, 0, 1)
+                                          : NetConfig::SocketRecv(fd, socket_tmp_buff, 1000, 0, 1);
+    }
+    if (n < 1) {
+      socket_recv_status = 0;
+      socket_transmit_status = 0;
+      return;
+    }
+    socket_tmp_buff[n > 1000 ? 1000 : n] = 0;
+  }
+  socket_tmp_buff[1000] = 0;
+  socket_recv_status = 1;
+  ReceiveHandleEvent(socket_tmp_buff);
+  std::memset(socket_tmp_buff, 0, 1000);
+  socket_recv_status = 0;
+  socket_transmit_status = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Records
+
+int NetThread::DataSendToDM(std::string request, int mode) {
+  int kind = -1;
+  std::string accession;
+  ParseRequest(request, kind, accession);
+
+  int type = 0;
+  int autoBit = 0;
+  YOZ::CYozSingleton<SampleReportAutoPack>::Instance()->GetNumericalNodeValue<int>("ROOT|DATA|Type", type);
+  SampleData* sample = YOZ::CYozSingleton<SampleData>::Instance();
+  sample->GetNumericalNodeValue<int>("Accession|AutoUpdateBit", autoBit);
+
+  if (mode == 2) PostText(kMsgOpenWaitBox, "TransWait");
+
+  int result = -1;
+  if (autoBit == 1) {
+    // The server's pending request decides the store, whatever was asked.
+    database::DataAbstract* store = StoreOf(KindOfServerType(type));
+    if (store != nullptr) result = store->data_export(accession, 0);
+    sample->LockedSave(true);
+    sample->SetNumericalNodeValue<int>("Accession|AutoUpdateBit", 0);
+    sample->LockedSave(false);
+    sample->SaveFile();
+  } else {
+    database::DataAbstract* store = StoreOf(kind);
+    if (store != nullptr) result = store->data_export(accession, 0);
+    else std::fprintf(stderr, "network: export request of kind %d has no store\n", kind);
+  }
+  ReportResult(result);
+  return 0;
+}
+
+int NetThread::DataSendToHL7(std::string request) {
+  int kind = -1;
+  std::string accession;
+  ParseRequest(request, kind, accession);
+  database::DataAbstract* store = StoreOf(kind);
+  int result = -1;
+  if (store != nullptr) result = store->data_export_HL7(accession);
+  else std::fprintf(stderr, "network: export request of kind %d has no store\n", kind);
+  ReportResult(result);
+  return 0;
+}
+
 int NetThread::DataSendToUSB(std::string) { return 0; }
 int NetThread::DataBackUp(char*) { return 0; }

@@ -1,6 +1,11 @@
 #include "SetUIParameter.h"
 
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
 #include "CYozMessageCenter.h"
+#include "HostFile.h"
 
 namespace function {
 
@@ -10,5 +15,26 @@ SetUIParameter::~SetUIParameter() {}
 
 void SetUIParameter::ThreadMessageHandle(YOZ::CYozMessage*) {}
 
+int SetUIParameter::ReadFileContent(std::string path, std::string& out) {
+  FILE* fp = host::Fopen(path, "rb");
+  if (fp == nullptr) return -1;
+  std::string text;
+  char chunk[4096];
+  for (;;) {
+    size_t got = std::fread(chunk, 1, sizeof chunk, fp);
+    if (got == 0) break;
+    text.append(chunk, got);
+  }
+  std::fclose(fp);
+  // The documents are text: the content ends at its first zero byte.
+  out.assign(text.c_str());
+  return 0;
+}
+
+// The command dispatcher and its packs are built with the command documents;
+// until then a received document is stored and nothing is answered.
+void SetUIParameter::AnalyseFromDMSPro() {}
+void SetUIParameter::SendCMDFromInstrumentPro() {}
+void SetUIParameter::UpdateXMLFunction() {}
 
 }  // namespace function

@@ -65,7 +65,7 @@ void XmlUI::load_database(Fl_Widget*, void*) {
     Refuse();
     return;
   }
-  database::DataAbstract::searchflag = false;
+  database::DataAbstract::SetSearch(false);
   Leave(kDatabaseMenu);
 }
 

@@ -1,15 +1,58 @@
-// Error and alarm handling.
+// Error and alarm handling: turns the boards' error reports and a few device
+// and workflow events into error-log rows, alarm beeps, message boxes and the
+// timed remove-card prompt. It has no screen; the bus runs it on the GUI thread.
 #pragma once
+
+#include <string>
 
 #include "CYozThread.h"
 
 namespace function {
+
+// Run flags: a run has been entered (card-insert screen up), and the card is
+// in and measuring. They decide whether a board error cancels the run.
+extern bool bEnterMeasure;
+extern bool bMeasuring;
+// Display lists of level-1 and level-2 board errors: text ids, each followed
+// by ",".
+extern std::string _errA_display;
+extern std::string _errB_display;
 
 class ErrorFunction : public YOZ::CYozThreadDev {
  public:
   ErrorFunction();
   ~ErrorFunction() override;
   void ThreadMessageHandle(YOZ::CYozMessage* message) override;
+
+  // 1 shown at once with an alarm, 2 shown on the result screen, 3 logged.
+  static unsigned int _GetErrLevel(unsigned int code);
+  // "Error<code>": a main-board error's text id and the error table's key.
+  static std::string _GetErrInfo(unsigned int code);
+  bool _ProcessErrA(unsigned int level, unsigned int code);
+  bool _ProcessErrB(unsigned int level, unsigned int code);
+  void _DisplayErrA();
+  void _DisplayErrB();
+
+  static void _alarm_timer(void* data);
+  static void _measue_finish_prompt_timer(void* data);
+
+  void _analyze_power_error(char* payload);
+  void _analyze_main_error(char* payload);
+  void _analyze_analog_error(char* payload);
+  bool _StatisticsErr(int code);
+
+  // Stores one error-log row through the staged run-time data.
+  static void StoreRow(unsigned int code, unsigned int level, const std::string& date);
+  // Starts an alarm of `beeps` beeps 1 s apart unless one is pending.
+  void StartAlarm(int beeps);
+
+  int _m_iBeepCount = 0;
+  int _m_iBeepTotal = 0;
+
+ private:
+  void _Prompt(int beeps);
+  void _WrongBarcode(const char* payload, unsigned int length);
+  bool _ProcessErr(unsigned int want, unsigned int level, unsigned int code, std::string& list);
 };
 
 }  // namespace function

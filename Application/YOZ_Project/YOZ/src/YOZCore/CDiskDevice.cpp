@@ -1,6 +1,8 @@
 #include "CDiskDevice.h"
 
 #include <mntent.h>
+#include <cstdlib>
+#include <sstream>
 #include <unistd.h>
 
 #include "HostFile.h"
@@ -10,9 +12,45 @@ namespace YOZ {
 
 namespace {
 const std::string kMountTable = "/proc/mounts";
+
+bool OnUsbDisk(const std::string& path) {
+  const std::string mount = CDiskDevice::kUsbMountPoint;
+  return path.compare(0, mount.size(), mount) == 0 && (path.size() == mount.size() || path[mount.size()] == '/');
+}
+
+// The value of one key of the root's disk state file; false when there is no
+// root, no file or no such line.
+bool DiskState(const std::string& path, const std::string& key, std::string* value) {
+  if (!host::HasRoot() || !OnUsbDisk(path)) return false;
+  std::string text;
+  if (!host::ReadFile(CDiskDevice::kDiskStateFile, &text)) return false;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string k, v;
+    if (words >> k >> v && k == key) {
+      *value = v;
+      return true;
+    }
+  }
+  return false;
+}
+}  // namespace
+
+bool CDiskDevice::IsWritable(const std::string& path) {
+  std::string v;
+  if (DiskState(path, "writable", &v)) return v == "1";
+  return host::Access(path, W_OK) == 0;
 }
 
 int64_t CDiskDevice::GetFreeSpace(const std::string& path) {
+  std::string v;
+  if (DiskState(path, "free_kib", &v)) {
+    char* end = nullptr;
+    const long long n = std::strtoll(v.c_str(), &end, 10);
+    return (end != v.c_str() && *end == '\0' && n >= 0) ? static_cast<int64_t>(n) : -1;
+  }
   struct statfs st;
   if (host::Statfs(path, &st) != 0) return -1;
   return static_cast<int64_t>(st.f_bfree) * static_cast<int64_t>(st.f_bsize) / 1024;

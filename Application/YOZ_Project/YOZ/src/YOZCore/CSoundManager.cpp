@@ -299,12 +299,28 @@ bool MxSoundRegister(SSoundConfigFile* table, int count) {
   return m != nullptr && m->SoundRegister(table, count);
 }
 
+namespace {
+std::atomic<SoundRequestHook> g_requestHook{nullptr};
+std::atomic<void*> g_requestHookData{nullptr};
+void Watch(int id) {
+  SoundRequestHook hook = g_requestHook.load();
+  if (hook != nullptr) hook(id, g_requestHookData.load());
+}
+}  // namespace
+
+void MxSetSoundRequestHook(SoundRequestHook hook, void* data) {
+  g_requestHookData.store(data);
+  g_requestHook.store(hook);
+}
+
 bool MxSoundPlay(int id) {
+  Watch(id);
   CSoundManager* m = g_soundManager.load();
   return m != nullptr && m->QueueSoundTask(id);
 }
 
 bool MxStopSound() {
+  Watch(-1);
   CSoundManager* m = g_soundManager.load();
   return m != nullptr && m->StopDevice();
 }

@@ -110,4 +110,10 @@ void MxRestartSound();
 bool MxSetSoundSpeed(int hz);
 int MxSetSoundVolume(int value);
 
+// Watches every play request (its sound id) and every stop (id -1) before it
+// reaches the manager; the test suite records them with their times, as it
+// answers message boxes. Null removes the hook.
+using SoundRequestHook = void (*)(int id, void* data);
+void MxSetSoundRequestHook(SoundRequestHook hook, void* data);
+
 }  // namespace YOZ

@@ -1,0 +1,172 @@
+// The record stores' side of the data-manager link: one file by the file
+// transfer protocol on a connection of its own, or one HL7 message. Both run
+// on the network thread, inside a store's export.
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "DataAbstract.h"
+#include "HostFile.h"
+#include "NetConfig.h"
+#include "NetThread.h"
+#include "CYozMessageCenter.h"
+
+namespace database {
+
+namespace {
+
+std::atomic<int> g_fileWait{5};
+std::atomic<int> g_hl7Wait{50};
+
+const int kChunk = 1000;
+// Time-out arguments of the Wi-Fi receive (the module's own wait).
+const int kWifiFileWait = 40;
+const int kWifiHl7Wait = 50;
+
+// Raised while a transfer runs, so the clock posts no receive poll and no
+// kept-open link check meanwhile.
+struct TransferFlags {
+  TransferFlags() {
+    socket_recv_status = 1;
+    socket_transmit_status = 1;
+  }
+  // Lowered at the end of every transfer, success included: a flag left
+  // raised would stop the kept-open link from ever being polled again.
+  ~TransferFlags() {
+    socket_recv_status = 0;
+    socket_transmit_status = 0;
+  }
+};
+
+// Sends every byte, going on after a partial send.
+bool SendAll(int fd, const char* data, int length) {
+  int sent = 0;
+  while (sent < length) {
+    int n = NetConfig::SocketSend(fd, data + sent, length - sent, 0);
+    if (n <= 0) return false;
+    sent += n;
+  }
+  return true;
+}
+
+// Reads the fixed-length reply token: until its length has arrived, the
+// wait ends or the bytes so far cannot be the token, so a token split over
+// two segments still counts. 1 the token, 0 a wrong reply, -1 nothing came.
+int ExpectToken(int fd, const char* token) {
+  const int want = static_cast<int>(std::strlen(token));
+  char buffer[16] = {0};
+  int got = 0;
+  while (got < want) {
+    int n = NetConfig::SocketRecv(fd, buffer + got, want - got, 0, kWifiFileWait);
+    if (n <= 0) break;
+    if (std::memcmp(buffer + got, token + got, static_cast<size_t>(n)) != 0) return 0;
+    got += n;
+  }
+  if (got == 0) return -1;
+  return got == want ? 1 : 0;
+}
+
+}  // namespace
+
+void DataAbstract::SetTransferWaits(int fileSeconds, int hl7Seconds) {
+  g_fileWait = fileSeconds;
+  g_hl7Wait = hl7Seconds;
+}
+
+int DataAbstract::export_trans(std::string path, FLAG_IS_DATA_COMPRESSED flag) {
+  TransferFlags flags;
+  int fd = -1;
+  FILE* file = nullptr;
+  auto finish = [&](int result) {
+    if (file != nullptr) std::fclose(file);
+    if (fd >= 0) NetConfig::SocketClose(fd);
+    // A failed transfer is redone from a new archive; none is kept.
+    if (flag != IS_DATA_KEEP) host::Unlink(path);
+    return result;
+  };
+  if (NetConfig::Net_DM_OK == 0) return finish(-4);
+  const int length = read_file(path, 0, nullptr);
+  if (length < 0) return finish(-1);
+
+  const std::string server = NetConfig::GetDMIPSet();
+  if (NetConfig::SetServerIP(server.c_str(), NetConfig::GetDMPort()) != 0) return finish(-2);
+  fd = NetConfig::SocketCreate(2, 1, 0);
+  if (fd < 0) {
+    fd = -1;
+    return finish(-3);
+  }
+  NetConfig::SocketSetOpt(fd, 20, g_fileWait);
+  if (NetConfig::SocketConnect(fd) < 0) return finish(-4);
+
+  std::string announcement = std::to_string(length);
+  if (flag != IS_DATA_COMPRESSED) announcement = "UNCOMPRESSED" + announcement;
+  if (!SendAll(fd, announcement.data(), static_cast<int>(announcement.size()))) return finish(-1);
+  if (ExpectToken(fd, "START") != 1) return finish(-1);
+
+  file = host::Fopen(path, "rb");
+  if (file == nullptr) return finish(-1);
+  const bool wifi = NetConfig::GetSocketMode() == 2;
+  char chunk[kChunk];
+  for (;;) {
+    const size_t got = std::fread(chunk, 1, sizeof chunk, file);
+    if (got == 0) break;
+    if (!SendAll(fd, chunk, static_cast<int>(got))) return finish(-1);
+    const int reply = ExpectToken(fd, "CONTINUE");
+    if (reply == 1) continue;
+    // The module's receive may miss an answer; the transfer goes on.
+    if (reply == -1 && wifi) continue;
+    return finish(-1);
+  }
+  if (ExpectToken(fd, "SUCCESS") != 1) return finish(-1);
+  return finish(0);
+}
+
+int DataAbstract::export_trans_HL7(const char* message, int& length) {
+  TransferFlags flags;
+  const bool kept = NetConfig::GetSocketConnectType() == 1;
+  const bool wifi = NetConfig::GetSocketMode() == 2;
+  int fd = -1;
+  auto fail = [&](int result) {
+    if (!kept && fd >= 0) NetConfig::SocketClose(fd);
+    socket_connect_status = 0;
+    return result;
+  };
+  if (kept) {
+    if (length < 1 || message == nullptr) return fail(-1);
+    fd = socket_connect_attribute;
+    if (fd < 0) return fail(-3);
+    if (socket_connect_status == 0) return fail(-4);
+    NetConfig::SocketSetOpt(fd, 20, g_hl7Wait);
+  } else {
+    const std::string server = NetConfig::GetDMIPSet();
+    if (NetConfig::SetServerIP(server.c_str(), NetConfig::GetDMPort()) != 0) return fail(-2);
+    fd = NetConfig::SocketCreate(2, 1, 0);
+    if (fd < 0) {
+      fd = -1;
+      return fail(-3);
+    }
+    NetConfig::SocketSetOpt(fd, 20, g_hl7Wait);
+    if (NetConfig::SocketConnect(fd) < 0) return fail(-4);
+  }
+
+  static const char kStart[1] = {0x0B};
+  static const char kEnd[2] = {0x1C, 0x0D};
+  char reply[100];
+  bool ok = SendAll(fd, kStart, 1) && (length < 1 || SendAll(fd, message, length)) && SendAll(fd, kEnd, 2);
+  if (ok) ok = NetConfig::SocketRecv(fd, reply, sizeof reply, 0, kWifiHl7Wait) >= 1;
+  if (!ok) {
+    if (kept && wifi) {
+      // The network thread builds the kept-open connection again.
+      NetConfig::Net_SocketCreateSW = 0;
+      NetThread::NetTranCount = 0;
+      static const char kDown[] = "NETWORK_NOT_CONNECT";
+      YOZ::CYozMessageCenter::SendMessage(293, sizeof kDown, kDown);
+    }
+    return fail(-1);
+  }
+  if (!kept) NetConfig::SocketClose(fd);
+  return 0;
+}
+
+}  // namespace database

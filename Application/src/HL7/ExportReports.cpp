@@ -1,0 +1,130 @@
+#include "ExportReports.h"
+
+#include <initializer_list>
+#include <utility>
+
+namespace database {
+
+namespace {
+
+// Writes "V" of the element's children by position; an empty text or a
+// missing child leaves that position alone.
+void SetChildValues(YOZ::CTinyXmlParser* p, const std::string& path, int first,
+                    std::initializer_list<std::string> values) {
+  if (!p->MoveToPath(path)) return;
+  int index = first;
+  for (const std::string& v : values) {
+    if (!v.empty() && p->MoveToChild(index)) {
+      p->SetAttribute("V", v);
+      p->MoveToParent();
+    }
+    ++index;
+  }
+}
+
+// Appends tag below the element at path and leaves the parser on it.
+bool AppendAt(YOZ::CTinyXmlParser* p, const std::string& path, const std::string& tag) {
+  return p->MoveToPath(path) && p->AddChildNode(tag);
+}
+
+// Adds a child of the current element with the given attributes and comes back.
+void AddLeaf(YOZ::CTinyXmlParser* p, const std::string& tag,
+             std::initializer_list<std::pair<const char*, std::string>> attributes) {
+  if (!p->AddChildNode(tag)) return;
+  for (const auto& a : attributes) p->SetAttribute(a.first, a.second);
+  p->MoveToParent();
+}
+
+}  // namespace
+
+SampleExportReport::SampleExportReport() : _m_pParser(new YOZ::CTinyXmlParser('/')) {}
+SampleExportReport::~SampleExportReport() { delete _m_pParser; }
+
+int SampleExportReport::SetHDRData(std::string a, std::string b, std::string c) {
+  SetChildValues(_m_pParser, "OBS.R01/HDR", 0, {a, b, c});
+  return 0;
+}
+
+int SampleExportReport::SetSVCData(std::string a, std::string b, std::string c, std::string d) {
+  SetChildValues(_m_pParser, "OBS.R01/SVC", 1, {a, b, c, d});
+  return 0;
+}
+
+int SampleExportReport::SetPTData(std::string a, std::string b) {
+  SetChildValues(_m_pParser, "OBS.R01/SVC/PT", 0, {a, b});
+  return 0;
+}
+
+int SampleExportReport::SetSPCData(std::string a, std::string b) {
+  SetChildValues(_m_pParser, "OBS.R01/SVC/SPC", 0, {a, b});
+  return 0;
+}
+
+int SampleExportReport::SetOPRData(std::string a) {
+  SetChildValues(_m_pParser, "OBS.R01/SVC/OPR", 0, {a});
+  return 0;
+}
+
+int SampleExportReport::SetOBSData(std::string name, std::string value, std::string unit, std::string method,
+                                   std::string qualitative, std::string interpretation, std::string normal,
+                                   std::string critical) {
+  YOZ::CTinyXmlParser* p = _m_pParser;
+  if (!AppendAt(p, "OBS.R01/SVC/PT", "OBS")) return 0;
+  if (!name.empty()) AddLeaf(p, "OBS.observation_id", {{"V", "2703-7"}, {"SN", "LN"}, {"DN", name}});
+  if (!value.empty()) AddLeaf(p, "OBS.value", {{"V", value}, {"U", unit}});
+  if (!method.empty()) AddLeaf(p, "OBS.method_cd", {{"V", method}});
+  if (!qualitative.empty()) AddLeaf(p, "OBS.qualitative_value", {{"V", qualitative}});
+  if (!interpretation.empty()) AddLeaf(p, "OBS.interpretation_cd", {{"V", interpretation}});
+  if (!normal.empty()) AddLeaf(p, "OBS.normal_lo-hi_limit", {{"V", normal}, {"U", unit}});
+  if (!critical.empty()) AddLeaf(p, "OBS.critical_lo-hi_limit", {{"V", critical}, {"U", unit}});
+  return 0;
+}
+
+RThreeExportReport::RThreeExportReport() : _m_pParser(new YOZ::CTinyXmlParser('/')) {}
+RThreeExportReport::~RThreeExportReport() { delete _m_pParser; }
+
+int RThreeExportReport::SetHDRData(std::string a, std::string b, std::string c) {
+  SetChildValues(_m_pParser, "OBS.R03/HDR", 0, {a, b, c});
+  return 0;
+}
+
+int RThreeExportReport::SetSVCData(std::string a, std::string b, std::string c, std::string d, std::string e,
+                                   std::string err) {
+  SetChildValues(_m_pParser, "OBS.R03/SVC", 0, {a, b, c, d, e});
+  if (!err.empty() && _m_pParser->MoveToPath("OBS.R03/SVC")) AddLeaf(_m_pParser, "SVC.err_cd", {{"V", err}});
+  return 0;
+}
+
+int RThreeExportReport::SetPTData(std::string id, std::string gender, std::string birth) {
+  YOZ::CTinyXmlParser* p = _m_pParser;
+  if (!AppendAt(p, "OBS.R03/SVC", "PT")) return 0;
+  if (!id.empty()) AddLeaf(p, "PT.patient_id", {{"V", id}});
+  if (!gender.empty()) AddLeaf(p, "PT.gender_cd", {{"V", gender}});
+  if (!birth.empty()) AddLeaf(p, "PT.DateOfBirth", {{"V", birth}});
+  return 0;
+}
+
+int RThreeExportReport::SetOBSData(std::string name, std::string value, std::string unit, std::string status) {
+  YOZ::CTinyXmlParser* p = _m_pParser;
+  if (!AppendAt(p, "OBS.R03/SVC/PT", "OBS")) return 0;
+  AddLeaf(p, "OBS.observation_id", {{"V", "2703-7"}, {"SN", "LN"}, {"DN", name}});
+  AddLeaf(p, "OBS.value", {{"V", value}, {"U", unit}});
+  AddLeaf(p, "OBS.status_cd", {{"V", status}});
+  return 0;
+}
+
+int RThreeExportReport::SetOPRData(std::string op) {
+  if (op.empty()) return 0;
+  if (AppendAt(_m_pParser, "OBS.R03/SVC", "OPR")) AddLeaf(_m_pParser, "OPR.operator_id", {{"V", op}});
+  return 0;
+}
+
+int RThreeExportReport::SetSPCData(std::string id, std::string type) {
+  YOZ::CTinyXmlParser* p = _m_pParser;
+  if (!AppendAt(p, "OBS.R03/SVC", "SPC")) return 0;
+  if (!id.empty()) AddLeaf(p, "SPC.specimen_id", {{"V", id}});
+  if (!type.empty()) AddLeaf(p, "SPC.type_cd", {{"V", type}});
+  return 0;
+}
+
+}  // namespace database

@@ -1,0 +1,119 @@
+// The result exporter over the shipped rule files: one export record in, one
+// ORU^R01 out, read back by python3-hl7.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ExportReportHL7.h"
+#include "HostFile.h"
+#include "Spawn.h"
+#include "TempRoot.h"
+
+namespace {
+
+using Segments = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+Segments ParseWithPython(const quvo_test::TempRoot& root, const std::string& text) {
+  Segments out;
+  root.Write("/tmp/message.er7", text);
+  const std::string in = root.Path("/tmp/message.er7"), result = root.Path("/tmp/fields.txt");
+  EXPECT_EQ(quvo_test::Spawn({"/usr/bin/python3", QUVO_HL7_FIELDS_SCRIPT, in, result}), 0);
+  std::ifstream f(result);
+  for (std::string line; std::getline(f, line);) {
+    std::istringstream ls(line);
+    std::string kind, a, b;
+    ls >> kind >> a >> b;
+    if (kind == "SEG") {
+      out.push_back({a, {}});
+    } else if (kind == "FLD" && !out.empty()) {
+      std::string value;
+      for (size_t i = 0; i + 1 < b.size(); i += 2) value += static_cast<char>(std::stoi(b.substr(i, 2), nullptr, 16));
+      out.back().second.push_back(value);
+    }
+  }
+  return out;
+}
+
+void Fill(SMeasureData& d) {
+  const std::string header[8] = {"0", "QUVO^q73", "20230705140309", "op1", "PAT-7", "F", "S-1", "Arterial"};
+  for (int i = 0; i < 8; ++i) d.header[i] = header[i];
+  d.measure_count = 2;
+  d.calculate_count = 1;
+  const char* names[3] = {"pH", "pCO2", "HCO3act"};
+  const char* values[3] = {"7.412", "41.0", "24.5"};
+  for (int r = 0; r < 3; ++r) {
+    d.result[r].index = r;
+    const std::string t[11] = {"ST", r < 2 ? "0" : "1", names[r], values[r], r == 0 ? "" : "mmHg", "1^2",
+                               r == 1 ? "***" : "", r == 0 ? "C" : "", "", "20230705140309", "op1"};
+    for (int k = 0; k < 11; ++k) d.result[r].text[k] = t[k];
+  }
+  d.info_count = 2;
+  const std::string e0[7] = {"ST", "2", "AnimalType", "Dog", "", "20230705140309", "op1"};
+  const std::string e1[7] = {"ST", "2", "Temperature", "37.5", "C", "20230705140309", "op1"};
+  for (int k = 0; k < 7; ++k) {
+    d.info[0][k] = e0[k];
+    d.info[1][k] = e1[k];
+  }
+}
+
+TEST(HL7Export, OneResultMessageWithOneObservationPerRowAndEntry) {
+  quvo_test::TempRoot root(true);
+  root.Write("/home/quvo/data/SysSetup.xml",
+             "<?xml version=\"1.0\" ?>\n<SysSetup><SystemInfor><SystemID>Q7-0042</SystemID></SystemInfor></SysSetup>\n");
+  static SMeasureData d;
+  Fill(d);
+  database::ExportReportHL7* exporter = new database::ExportReportHL7;
+  exporter->SetMSHData(&d);
+  exporter->SetOBXDataSample(&d);
+  std::string message;
+  const int length = exporter->EncodeData(&d, message);
+  delete exporter;
+  ASSERT_GT(length, 0);
+  ASSERT_EQ(static_cast<size_t>(length), message.size());
+
+  const Segments segs = ParseWithPython(root, message);
+  std::vector<std::string> names;
+  for (const auto& s : segs) names.push_back(s.first);
+  EXPECT_EQ(names, (std::vector<std::string>{"MSH", "PID", "OBR", "OBX", "OBX", "OBX", "OBX", "OBX"}));
+  ASSERT_EQ(segs.size(), 8u);
+  // python-hl7 numbers MSH from the field separator (MSH-1).
+  EXPECT_EQ(segs[0].second[8], "ORU^R01");
+  EXPECT_EQ(segs[0].second[17], "UNICODE UTF-8");
+  EXPECT_EQ(segs[0].second[2], "q73^Q7-0042");
+  EXPECT_EQ(segs[1].second[2], "PAT-7");
+  EXPECT_EQ(segs[1].second[7], "F");
+  EXPECT_EQ(segs[2].second[1], "S-1");
+  EXPECT_EQ(segs[2].second[3], "QUVO^q73");
+  EXPECT_EQ(segs[2].second[6], "20230705140309");
+  const char* ids[5] = {"0", "1", "2", "3", "4"};
+  const char* values[5] = {"7.412", "41.0", "24.5", "Dog", "37.5"};
+  for (int r = 0; r < 5; ++r) {
+    const std::vector<std::string>& f = segs[3 + r].second;
+    EXPECT_EQ(f[0], ids[r]);
+    EXPECT_EQ(f[1], "ST");
+    EXPECT_EQ(f[4], values[r]);
+  }
+  EXPECT_EQ(segs[3].second[2], "0^pH");
+  EXPECT_EQ(segs[4].second[7], "***");
+  EXPECT_EQ(segs[6].second[2], "2^AnimalType");
+  EXPECT_EQ(segs[7].second[5], "C");
+}
+
+TEST(HL7Export, UnreadableRuleFilesGiveTheEncoderErrorAndNoMessage) {
+  quvo_test::TempRoot root(true);
+  ASSERT_TRUE(host::RemovePath("/home/quvo/HL7v24/rules", true));
+  static SMeasureData d;
+  Fill(d);
+  database::ExportReportHL7 exporter;
+  exporter.SetMSHData(&d);
+  exporter.SetOBXDataSample(&d);
+  std::string message = "left over";
+  EXPECT_EQ(exporter.EncodeData(&d, message), 65536);
+  EXPECT_TRUE(message.empty());
+}
+
+}  // namespace

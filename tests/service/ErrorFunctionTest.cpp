@@ -1,0 +1,415 @@
+// The error handler in real windows: board error frames become error-log rows,
+// boxes answered by the hook, alarm beeps recorded with their times, and the
+// messages it posts. Each case runs in a child process on a fresh root (the
+// data documents are process-wide singletons).
+#include <gtest/gtest.h>
+
+#include <FL/Fl.H>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "BoxHook.h"
+#include "BusRecorder.h"
+#include "CLanguageManager.h"
+#include "CSoundManager.h"
+#include "CSqlite3DB.h"
+#include "CYozMessageCenter.h"
+#include "CYozSingleton.h"
+#include "ErrorDatabase.h"
+#include "ErrorFunction.h"
+#include "HostFile.h"
+#include "InChild.h"
+#include "LogInUI.h"
+#include "TempRoot.h"
+#include "XmlDocuments.h"
+
+namespace {
+
+using quvo_test::InChild;
+using Strings = std::vector<std::string>;
+using Clock = std::chrono::steady_clock;
+
+const char kTempData[] =
+    "<?xml version=\"1.0\" ?>\n<TempData><Version>1</Version><ErrorDB><tablehead><Opt0>Date</Opt0>"
+    "<Opt1>Code</Opt1><Opt2>Level</Opt2><Opt3>Accession</Opt3></tablehead><tablename></tablename>"
+    "<tableparas></tableparas><Date></Date><Code></Code><Level></Level><Accession></Accession></ErrorDB>"
+    "</TempData>\n";
+
+std::string SampleXml(int card_in, int clean) {
+  return "<?xml version=\"1.0\" ?>\n<SampleData><Version>1</Version><Accession><Error>1</Error></Accession>"
+         "<ErrorInMeasure>0</ErrorInMeasure><ErrorInfo>0</ErrorInfo><CardInsert>" +
+         std::to_string(card_in) +
+         "</CardInsert><CaliOutAbnormal>0</CaliOutAbnormal><CalibrationInformation><SysCleanFlag>" +
+         std::to_string(clean) + "</SysCleanFlag></CalibrationInformation></SampleData>\n";
+}
+
+// The error table of the cases: one text for 2051, one text for two level-1
+// codes, a level-2 code with a text and one with an empty text.
+const char kTable[] =
+    "<?xml version=\"1.0\" ?>\n<ErrorTable><Error2051>TxtPack</Error2051><Error2064>TxtPump</Error2064>"
+    "<Error2065>TxtPump</Error2065><Error2600>TxtLate</Error2600><Error2601></Error2601>"
+    "<Error2602>TxtLate2</Error2602></ErrorTable>\n";
+
+// Every sound request with its time since the recorder was made.
+struct SoundLog {
+  Clock::time_point start = Clock::now();
+  std::vector<std::pair<int, double>> requests;
+  SoundLog() { YOZ::MxSetSoundRequestHook(&SoundLog::Hook, this); }
+  ~SoundLog() { YOZ::MxSetSoundRequestHook(nullptr, nullptr); }
+  static void Hook(int id, void* data) {
+    auto* self = static_cast<SoundLog*>(data);
+    self->requests.emplace_back(id, std::chrono::duration<double>(Clock::now() - self->start).count());
+  }
+  int Count(int id) const {
+    int n = 0;
+    for (const auto& r : requests) n += r.first == id;
+    return n;
+  }
+};
+
+struct Rows {
+  Strings codes, levels, dates, accessions;
+};
+
+Rows ErrorRows() {
+  Rows r;
+  YOZ::CSqlite3Table t = objDB.QuerySQL("SELECT Code, Level, Date, Accession FROM ErrorDB ORDER BY rowid");
+  for (int i = 0; i < t.GetRowCount(); ++i) {
+    t.GoRow(i);
+    r.codes.push_back(t.GetStringValue(0));
+    r.levels.push_back(t.GetStringValue(1));
+    r.dates.push_back(t.GetStringValue(2));
+    r.accessions.push_back(t.GetStringValue(3));
+  }
+  return r;
+}
+
+Strings Texts(const quvo_test::BoxHook& hook) {
+  Strings out;
+  for (const auto& b : hook.boxes()) out.push_back(b.text);
+  return out;
+}
+
+// Runs the GUI loop (timers and the bus) for about `seconds`.
+void Pump(double seconds) {
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  while (Clock::now() < end) {
+    YOZ::CYozMessageCenter::DispatchPending();
+    Fl::wait(0.02);
+  }
+}
+
+void Send(int id, const std::string& payload) {
+  YOZ::CYozMessageCenter::SendMessage(id, static_cast<unsigned int>(payload.size()), payload.data());
+}
+
+std::string Frame(const std::vector<unsigned int>& codes) {
+  std::string f(1, static_cast<char>(codes.size()));
+  for (unsigned int c : codes) {
+    f += static_cast<char>(c & 0xFF);
+    f += static_cast<char>(c >> 8);
+  }
+  return f;
+}
+
+class ErrorFunctionTest : public quvo_test::RootTest {
+ protected:
+  void Stage(int card_in = 0, int clean = 0, bool table = true) {
+    root_.Write("/home/quvo/data/TempData.xml", kTempData);
+    root_.Write("/home/quvo/data/SampleData.xml", SampleXml(card_in, clean));
+    if (table) root_.Write("/home/quvo/etc/ErrorData.xml", kTable);
+    root_.Write("/home/quvo/etc/En.xml",
+                "<?xml version=\"1.0\" ?>\n<Language><OK>OK</OK><BarcodeScanError>Read xxx, want XXX.</BarcodeScanError>"
+                "<TestCartridge>card</TestCartridge><CalibrantFluidPack>pack</CalibrantFluidPack>"
+                "<BGControlLiquid>BG</BGControlLiquid><HCTControlLiquid>HCT</HCTControlLiquid>"
+                "<TestCartridgeHuman>human</TestCartridgeHuman><TestCartridgeVet>vet</TestCartridgeVet>"
+                "<Error5009>door opened with a card</Error5009></Language>\n");
+  }
+  // The common start of a case in its child.
+  static void Begin() {
+    YOZ::YozInit("");
+    ASSERT_TRUE(YOZ::CLanguageManager::LoadString("/home/quvo/etc/En.xml", "", '|'));
+    host::MkdirP("/home/quvo/data");
+    ASSERT_EQ(objDB.Open("/home/quvo/data/information.db"), 0);
+  }
+};
+
+TEST(ErrorLevel, FollowsTheCodeAlone) {
+  struct Case {
+    unsigned int code, level;
+  };
+  for (const Case& c : {Case{1, 1}, Case{499, 1}, Case{500, 2}, Case{750, 2}, Case{1500, 3}, Case{2000, 3},
+                        Case{2001, 1}, Case{2100, 1}, Case{2600, 2}, Case{2750, 2}, Case{3500, 3}, Case{65535, 3}}) {
+    EXPECT_EQ(function::ErrorFunction::_GetErrLevel(c.code), c.level) << c.code;
+  }
+  EXPECT_EQ(function::ErrorFunction::_GetErrInfo(5007), "Error5007");
+}
+
+TEST_F(ErrorFunctionTest, PowerBitsGiveRowsInOrderOneDateAndFiveBeepsWithoutABox) {
+  Stage();
+  InChild([] {
+    Begin();
+    database::ErrorDatabase store;
+    quvo_test::BoxHook hook;
+    SoundLog sounds;
+    function::ErrorFunction f;
+    for (unsigned char byte : {0x20, 0x80, 0xA0}) Send(198, std::string(1, static_cast<char>(byte)));
+    Pump(0.2);
+    EXPECT_TRUE(ErrorRows().codes.empty());
+    Pump(1.2);
+    EXPECT_TRUE(sounds.requests.empty()) << "bits 5 and 7 are not errors";
+    Send(198, std::string(1, '\x1F'));
+    Pump(0.2);
+    Rows r = ErrorRows();
+    EXPECT_EQ(r.codes, (Strings{"7005", "7004", "7003", "7002", "7001"}));
+    EXPECT_EQ(r.levels, Strings(5, "1"));
+    ASSERT_EQ(r.dates.size(), 5u);
+    EXPECT_EQ(r.dates, Strings(5, r.dates[0]));
+    EXPECT_EQ(r.accessions, (Strings{"1", "2", "3", "4", "5"}));
+    Pump(5.4);
+    EXPECT_EQ(sounds.Count(4), 5);
+    EXPECT_TRUE(hook.boxes().empty());
+    Send(198, std::string(1, '\x41'));
+    Pump(0.2);
+    r = ErrorRows();
+    ASSERT_EQ(r.codes.size(), 7u);
+    EXPECT_EQ(r.codes[5], "7005");
+    EXPECT_EQ(r.codes[6], "7006");
+    int next = 0;
+    YOZ::CYozSingleton<SampleData>::Instance()->GetNumericalNodeValue<int>("Accession|Error", next);
+    EXPECT_EQ(next, 8);
+  });
+}
+
+TEST_F(ErrorFunctionTest, MainBoardRemovedPackWithNobodyLoggedInAsksForAPack) {
+  Stage(0, 1);
+  InChild([] {
+    Begin();
+    database::ErrorDatabase store;
+    quvo_test::BoxHook hook;
+    function::ErrorFunction f;
+    widget::LogInUI::cur_opr.clear();
+    Send(196, std::string("\x00\x00", 2));
+    Pump(0.1);
+    EXPECT_TRUE(ErrorRows().codes.empty());
+    Send(196, std::string("\x8F\x13", 2));
+    Pump(0.2);
+    Rows r = ErrorRows();
+    EXPECT_EQ(r.codes, Strings{"5007"});
+    EXPECT_EQ(r.levels, Strings{"3"});
+    EXPECT_EQ(Texts(hook), Strings{"InstallCalPack"});
+    ASSERT_EQ(hook.boxes().size(), 1u);
+    EXPECT_EQ(hook.boxes()[0].kind, 2);
+  });
+}
+
+TEST_F(ErrorFunctionTest, DoorOpenedWithACardInCancelsAnEnteredRun) {
+  Stage(1, 0);
+  InChild([] {
+    Begin();
+    database::ErrorDatabase store;
+    quvo_test::BoxHook hook;
+    quvo_test::MessageRecorder posted({175});
+    SoundLog sounds;
+    function::ErrorFunction f;
+    widget::LogInUI::cur_opr.clear();
+    YOZ::CYozMessageCenter::SendMessage(161);
+    Pump(0.1);
+    ASSERT_TRUE(function::bEnterMeasure);
+    Send(196, std::string("\x90\x13", 2));  // 5008
+    Pump(3.5);
+    EXPECT_EQ(posted.Count(175), 1);
+    EXPECT_FALSE(function::bEnterMeasure);
+    EXPECT_EQ(ErrorRows().codes, Strings{"5008"});
+    EXPECT_EQ(Texts(hook), Strings{"door opened with a card"});
+    ASSERT_EQ(hook.boxes().size(), 1u);
+    EXPECT_EQ(hook.boxes()[0].kind, 3);
+    EXPECT_EQ(sounds.Count(4), 3);
+    // Measuring: only the row.
+    hook.Clear();
+    YOZ::CYozMessageCenter::SendMessage(161);
+    YOZ::CYozMessageCenter::SendMessage(162);
+    Pump(0.1);
+    Send(196, std::string("\x90\x13", 2));
+    Pump(0.2);
+    EXPECT_EQ(ErrorRows().codes.size(), 2u);
+    EXPECT_TRUE(hook.boxes().empty());
+    EXPECT_EQ(posted.Count(175), 1);
+    YOZ::CYozMessageCenter::SendMessage(166);
+    Pump(0.1);
+    EXPECT_FALSE(function::bEnterMeasure);
+    EXPECT_FALSE(function::bMeasuring);
+  });
+}
+
+TEST_F(ErrorFunctionTest, MeasuringFrameRowsCarryTheRunStartAndOneStatisticsMessage) {
+  Stage(0, 0, false);  // no error table
+  InChild([] {
+    Begin();
+    database::ErrorDatabase store;
+    quvo_test::BoxHook hook;
+    quvo_test::MessageRecorder posted({148, 166, 175, 203, 204, 205, 206, 207, 209, 210, 211});
+    function::ErrorFunction f;
+    measure_start_time = "2020-09-16";
+    Send(195, Frame({2070, 0, 2051}));
+    Pump(0.3);
+    Rows r = ErrorRows();
+    EXPECT_EQ(r.codes, (Strings{"2070", "2051"}));
+    EXPECT_EQ(r.levels, (Strings{"1", "1"}));
+    EXPECT_EQ(measure_start_time.size(), 19u) << "renewed from its start value";
+    EXPECT_EQ(r.dates, Strings(2, measure_start_time));
+    EXPECT_EQ(posted.Joined(), "207, 148");
+    std::string abnormal;
+    YOZ::CYozSingleton<SampleData>::Instance()->GetStringNodeValue("CaliOutAbnormal", abnormal);
+    EXPECT_EQ(abnormal, "1");
+    EXPECT_TRUE(hook.boxes().empty()) << "without the table no code has a text";
+    // A kept start time dates the next frame; 2068 before 2050 counts only 209.
+    posted.Clear();
+    measure_start_time = "2024-01-02 03:04:05";
+    Send(195, Frame({2068, 2050}));
+    Send(195, Frame({}));
+    Pump(0.3);
+    r = ErrorRows();
+    ASSERT_EQ(r.codes.size(), 4u);
+    EXPECT_EQ(r.dates[3], "2024-01-02 03:04:05");
+    EXPECT_EQ(posted.Joined(), "209");
+    std::string info;
+    YOZ::CYozSingleton<SampleData>::Instance()->GetStringNodeValue("ErrorInfo", info);
+    EXPECT_EQ(info, "0") << "an empty frame writes no list";
+  });
+}
+
+TEST_F(ErrorFunctionTest, LevelOneTextsEndTheRunAndShowEachTextOnce) {
+  Stage();
+  InChild([] {
+    Begin();
+    database::ErrorDatabase store;
+    quvo_test::BoxHook hook;
+    quvo_test::MessageRecorder posted({166, 175, 203});
+    function::ErrorFunction f;
+    widget::LogInUI::cur_opr = "op7";
+    YOZ::CYozMessageCenter::SendMessage(161);
+    Pump(0.1);
+    hook.ScreenshotEach("service_errors_level1");
+    Send(195, Frame({2064, 2065, 2051}));
+    Pump(0.5);
+    EXPECT_EQ(Texts(hook), (Strings{"TxtPump", "TxtPack"})) << "two codes of one text: one box";
+    EXPECT_EQ(posted.Joined(), "203, 175, 166");
+    EXPECT_FALSE(function::bEnterMeasure);
+    // Two frames queued together: the second is handled inside the first
+    // one's first box; the text still waiting (TxtPack) is not shown twice,
+    // the one already taken off (TxtPump) comes again.
+    hook.Clear();
+    posted.Clear();
+    Send(195, Frame({2064, 2051}));
+    Send(195, Frame({2051, 2065}));
+    Pump(0.5);
+    EXPECT_EQ(Texts(hook), (Strings{"TxtPump", "TxtPack", "TxtPump"}));
+    EXPECT_EQ(posted.Count(175), 0) << "no run entered";
+    EXPECT_EQ(posted.Count(166), 2);
+    EXPECT_EQ(posted.Count(203), 2) << "one statistics message per frame";
+    EXPECT_TRUE(function::_errA_display.empty());
+    for (const auto& b : hook.boxes()) EXPECT_EQ(b.kind, 3);
+  });
+}
+
+TEST_F(ErrorFunctionTest, LevelTwoTextsWaitForTheResultScreen) {
+  Stage();
+  InChild([] {
+    Begin();
+    database::ErrorDatabase store;
+    quvo_test::BoxHook hook;
+    quvo_test::MessageRecorder posted({166});
+    function::ErrorFunction f;
+    Send(195, Frame({2600, 2601, 2602, 2600}));
+    Pump(0.2);
+    EXPECT_TRUE(hook.boxes().empty());
+    EXPECT_EQ(posted.Count(166), 0);
+    auto* sample = YOZ::CYozSingleton<SampleData>::Instance();
+    std::string info;
+    sample->GetStringNodeValue("ErrorInfo", info);
+    EXPECT_EQ(info, "TxtLate,TxtLate2,");
+    YOZ::CYozMessageCenter::SendMessage(197);
+    Pump(0.2);
+    EXPECT_TRUE(hook.boxes().empty()) << "no error reported during the run";
+    sample->SetStringNodeValue("ErrorInMeasure", "1");
+    YOZ::CYozMessageCenter::SendMessage(197);
+    Pump(0.2);
+    EXPECT_EQ(Texts(hook), (Strings{"TxtLate", "TxtLate2"}));
+    for (const auto& b : hook.boxes()) EXPECT_EQ(b.kind, 2);
+  });
+}
+
+TEST_F(ErrorFunctionTest, WrongBarcodeNamesBothKindsOrFallsBack) {
+  Stage();
+  InChild([] {
+    Begin();
+    quvo_test::BoxHook hook;
+    function::ErrorFunction f;
+    struct Case {
+      std::string payload, text;
+    };
+    const Case cases[] = {{std::string("\x03\x04", 2), "Read BG, want HCT."},
+                          {std::string("\x84\x02", 2), "Read HCT, want pack."},
+                          {std::string("\x01\x01", 2), "Read human, want vet."},
+                          {std::string("\x03", 1), "BarcodeUnrecognized"},
+                          {std::string("\x00\x05", 2), "BarcodeUnrecognized"},
+                          {"", "BarcodeUnrecognized"}};
+    for (const Case& c : cases) {
+      hook.Clear();
+      Send(246, c.payload);
+      Pump(0.1);
+      EXPECT_EQ(Texts(hook), Strings{c.text});
+    }
+    hook.Clear();
+    YOZ::CYozMessageCenter::SendMessage(245);
+    YOZ::CYozMessageCenter::SendMessage(277);
+    Send(199, std::string("RestartPopupCard\0", 17));
+    Pump(0.2);
+    EXPECT_EQ(Texts(hook), (Strings{"BarcodeChecksumErr", "PrtShortPaper", "RestartPopupCard"}));
+  });
+}
+
+TEST_F(ErrorFunctionTest, APendingAlarmIsLeftAloneAndThePromptEndsWithItsLastBeep) {
+  Stage();
+  InChild([] {
+    Begin();
+    quvo_test::BoxHook hook;
+    quvo_test::MessageRecorder posted({309});
+    function::ErrorFunction f;
+    {
+      SoundLog sounds;
+      YOZ::CYozMessageCenter::SendMessage(201);  // 5 beeps
+      Pump(1.5);
+      Send(201, std::string(1, '\x03'));
+      Pump(4.2);
+      EXPECT_EQ(sounds.Count(4), 5);
+      Pump(1.2);
+      EXPECT_EQ(sounds.Count(4), 5) << "the second request changed nothing";
+      for (size_t i = 1; i < sounds.requests.size(); ++i) {
+        const double gap = sounds.requests[i].second - sounds.requests[i - 1].second;
+        EXPECT_GT(gap, 0.8);
+      }
+    }
+    {
+      SoundLog sounds;
+      YOZ::CYozMessageCenter::SendMessage(320);
+      Pump(0.3);
+      YOZ::CYozMessageCenter::SendMessage(320);  // dropped whole
+      Pump(4.0);
+      EXPECT_EQ(posted.Count(309), 0);
+      Pump(1.2);
+      EXPECT_EQ(sounds.Count(4), 5);
+      EXPECT_EQ(posted.Count(309), 1);
+      ASSERT_EQ(sounds.requests.size(), 5u);
+      EXPECT_GT(sounds.requests[0].second, 0.8);
+      Pump(1.2);
+      EXPECT_EQ(sounds.Count(4), 5);
+    }
+    EXPECT_TRUE(hook.boxes().empty());
+  });
+}
+
+}  // namespace
