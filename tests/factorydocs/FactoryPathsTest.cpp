@@ -45,6 +45,9 @@ std::vector<std::string> SysSetupValues() {
       "InterSimulator|Time",
       "InterSimulator|Select",
       "CalibrateFailSetup|SelectAll",
+      "HL7Socket|LocalAddress",
+      "HL7Socket|ServerAddress",
+      "HL7Socket|PrintMessages",
   };
   // Reverted from the factory copy at each version refresh.
   for (const char* r : {"tHbest", "BEecf", "BEB", "BBB", "RI", "pO2FIO2", "Ca74", "AnGap", "RIT", "pO2TFIO2"})

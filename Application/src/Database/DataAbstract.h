@@ -55,6 +55,17 @@ class DataAbstract {
   // acknowledgement (50); test builds shorten them.
   static void SetTransferWaits(int fileSeconds, int hl7Seconds);
 
+  // Holds both transfer flags raised while it lives. Holds nest (an export of
+  // every record holds them over all its archives while each transfer holds
+  // them again); the last one to end lowers them, whatever path it leaves by.
+  class TransferHold {
+   public:
+    TransferHold();
+    ~TransferHold();
+    TransferHold(const TransferHold&) = delete;
+    TransferHold& operator=(const TransferHold&) = delete;
+  };
+
   // Creates table T from its TempData definition (head columns, then every
   // name joined with every suffix; the QC tables drop their last head entry
   // and get QCID last). The result of the last statement: 0 when the table

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "DataAbstract.h"
@@ -23,21 +24,6 @@ const int kChunk = 1000;
 // Time-out arguments of the Wi-Fi receive (the module's own wait).
 const int kWifiFileWait = 40;
 const int kWifiHl7Wait = 50;
-
-// Raised while a transfer runs, so the clock posts no receive poll and no
-// kept-open link check meanwhile.
-struct TransferFlags {
-  TransferFlags() {
-    socket_recv_status = 1;
-    socket_transmit_status = 1;
-  }
-  // Lowered at the end of every transfer, success included: a flag left
-  // raised would stop the kept-open link from ever being polled again.
-  ~TransferFlags() {
-    socket_recv_status = 0;
-    socket_transmit_status = 0;
-  }
-};
 
 // Sends every byte, going on after a partial send.
 bool SendAll(int fd, const char* data, int length) {
@@ -69,13 +55,37 @@ int ExpectToken(int fd, const char* token) {
 
 }  // namespace
 
+namespace {
+std::mutex g_holdLock;
+int g_holds = 0;
+}  // namespace
+
+// Raised while a transfer runs, so the clock posts no receive poll and no
+// kept-open link check meanwhile. Lowered when the last hold ends, success
+// included: a flag left raised would stop the kept-open link from ever being
+// polled again.
+DataAbstract::TransferHold::TransferHold() {
+  std::lock_guard<std::mutex> lock(g_holdLock);
+  ++g_holds;
+  socket_recv_status = 1;
+  socket_transmit_status = 1;
+}
+
+DataAbstract::TransferHold::~TransferHold() {
+  std::lock_guard<std::mutex> lock(g_holdLock);
+  if (--g_holds > 0) return;
+  g_holds = 0;
+  socket_recv_status = 0;
+  socket_transmit_status = 0;
+}
+
 void DataAbstract::SetTransferWaits(int fileSeconds, int hl7Seconds) {
   g_fileWait = fileSeconds;
   g_hl7Wait = hl7Seconds;
 }
 
 int DataAbstract::export_trans(std::string path, FLAG_IS_DATA_COMPRESSED flag) {
-  TransferFlags flags;
+  TransferHold flags;
   int fd = -1;
   FILE* file = nullptr;
   auto finish = [&](int result) {
@@ -123,7 +133,7 @@ int DataAbstract::export_trans(std::string path, FLAG_IS_DATA_COMPRESSED flag) {
 }
 
 int DataAbstract::export_trans_HL7(const char* message, int& length) {
-  TransferFlags flags;
+  TransferHold flags;
   const bool kept = NetConfig::GetSocketConnectType() == 1;
   const bool wifi = NetConfig::GetSocketMode() == 2;
   int fd = -1;

@@ -44,6 +44,16 @@ class PatientDatDatabase : public DataAbstract {
   // replacing older ones: 0, or -1 when its rows do not allow it (none, or
   // two PatientInforDB rows: old reports kept) or a template is unreadable.
   int export_insert_data(std::string accession) override;
+  // Packs report files into archives: one record as "PatientSample.tar.gz",
+  // "ALL" as "PatientSample_<page>_<pages>.tar.gz" of 1000 records (the
+  // server's automatic transfer may ask for the new ones only); mode 0 sends
+  // them to the data-manager server (at most eight), 1 moves them to the USB
+  // disk, 2 to its backup folder (every page). 0, the failed transfer's code,
+  // or -1 when a move to the disk failed.
+  int data_export(std::string selection, int mode) override;
+  // Sends one stored sample as an HL7 result message: -1 when it cannot be
+  // read or encoded, else the transfer's result.
+  int data_export_HL7(std::string accession) override;
   // The patient-information report of each of the first count rows; -1 when
   // the template cannot be loaded. The last argument is not read.
   int export_patientinfor_item(YOZ::CSqlite3Table rows, int count, int unused);

@@ -1,0 +1,397 @@
+// The patient store's exports in a fresh root: archives listed with tar,
+// transfers to the data-manager stand-in on loopback, and the HL7 message to
+// python-hl7's MLLP server.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CYozSingleton.h"
+#include "DmServer.h"
+#include "HostClock.h"
+#include "HostCommand.h"
+#include "HostFile.h"
+#include "LocalInstant.h"
+#include "MeasureCommon.h"
+#include "NetConfig.h"
+#include "PatientDatDatabase.h"
+#include "StoreFixture.h"
+#include "WaitUntil.h"
+#include "XmlDocuments.h"
+
+namespace {
+
+using database::PatientDatDatabase;
+using quvo_test::DmServer;
+using quvo_test::InChild;
+using Names = std::vector<std::string>;
+
+const std::string kFolder = "/home/quvo/database/SampleReport/";
+
+std::string Option(const std::string& tag, int current) {
+  return "<" + tag + " CurrentOption=\"" + std::to_string(current) + "\"><Opt0>a</Opt0><Opt1>b</Opt1></" + tag + ">";
+}
+
+class PatientExportTest : public quvo_test::RootTest {
+ protected:
+  void SetUp() override {
+    root_.Stage("/home/quvo/etc/TempData.xml");
+    root_.Write("/home/quvo/data/TempData.xml", root_.Read("/home/quvo/etc/TempData.xml"));
+    Setup(0, 0, 8000);
+    Auto(0, 0, 1);
+    root_.Write("/dev/usb", "");
+    root_.MakeDir("/mnt/usb");
+    root_.MakeDir("/tmp");
+    root_.Write("/proc/mounts", "/dev/usb /mnt/usb vfat rw 0 0\n");
+  }
+  // Connection kind option (0 a connection per transfer, 1 kept open),
+  // format (0 file, 1 HL7), server port on loopback.
+  void Setup(int mode, int format, int port) {
+    root_.Write("/home/quvo/data/SysSetup.xml",
+                "<?xml version=\"1.0\" ?>\n<SysSetup><Version>1</Version><Communications>" + Option("port", 0) +
+                    Option("mode", mode) + Option("format", format) +
+                    "</Communications><Net><DMIP><IP1>127</IP1><IP2>0</IP2><IP3>0</IP3><IP4>1</IP4><Port>" +
+                    std::to_string(port) + "</Port></DMIP></Net></SysSetup>\n");
+  }
+  void Auto(int maxNum, int autoBit, int serverMode) {
+    root_.Write("/home/quvo/data/SampleData.xml",
+                "<?xml version=\"1.0\" ?>\n<SampleData><Accession><AutoUpdateBit>" + std::to_string(autoBit) +
+                    "</AutoUpdateBit><SampleMaxNum>" + std::to_string(maxNum) +
+                    "</SampleMaxNum></Accession></SampleData>\n");
+    root_.Write("/home/quvo/data/dms_config/SampleReportAuto.xml",
+                "<?xml version=\"1.0\" ?>\n<ROOT><DATA><Type>1</Type><Mode>" + std::to_string(serverMode) +
+                    "</Mode></DATA></ROOT>\n");
+  }
+};
+
+// n stored records 1..n with both compressed reports each (uncompressed when
+// plain), in insertion order.
+void Records(int n, bool plain = false) {
+  for (const char* t : {"PatientInforDB", "PatientMeasureDB", "PatientCalculateDB"})
+    ASSERT_EQ(PatientDatDatabase::self->creat_table(t), 0);
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 1; i <= n; ++i) {
+    std::vector<std::string> row(75, "1");
+    row[0] = store_test::SecondOfDay(i);
+    row[3] = std::to_string(i);
+    rows.push_back(row);
+    const std::string ext = plain ? ".xml" : ".xml.gz";
+    host::WriteFileAtomic(kFolder + "SampleReport_" + std::to_string(i) + ext, "s" + std::to_string(i));
+    host::WriteFileAtomic(kFolder + "PatientInforReport_" + std::to_string(i) + ext, "p" + std::to_string(i));
+  }
+  store_test::Seed("PatientMeasureDB", rows);
+}
+
+// What tar lists of an archive (host path), sorted.
+Names TarList(const std::string& hostPath) {
+  int fds[2];
+  if (pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    execl("/bin/tar", "tar", "-tzf", hostPath.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string out;
+  char buf[4096];
+  for (ssize_t got; (got = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(got));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Names names;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) names.push_back(line);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+Names TarListBytes(const quvo_test::TempRoot& root, const std::string& bytes) {
+  root.Write("/tmp/received.tar.gz", bytes);
+  return TarList(root.Path("/tmp/received.tar.gz"));
+}
+
+int SampleInt(const std::string& key) {
+  int v = -99;
+  YOZ::CYozSingleton<SampleData>::Instance()->GetNumericalNodeValue<int>(key, v);
+  return v;
+}
+
+template <typename F>
+void Case(F body) {
+  InChild([&] {
+    socket_connect_attribute = -1;
+    database::DataAbstract::SetTransferWaits(1, 1);
+    store_test::OpenDb();
+    PatientDatDatabase store;
+    host::MkdirP("/home/quvo/database/SampleReport", 0700);
+    body(store);
+  });
+}
+
+TEST_F(PatientExportTest, OneRecordToTheUsbDiskIsNamedByTheTimeAndHoldsBothReports) {
+  Case([&](PatientDatDatabase& store) {
+    host::Clock::Freeze(quvo_test::LocalInstant(2024, 11, 2, 17, 45, 30));
+    Records(3, true);
+    host::CommandSeam::ClearJournal();
+    EXPECT_EQ(store.data_export("2", 1), 0);
+    const std::string archive = "/mnt/usb/POCT/PatientSample/PatientSample_20241102174530.tar.gz";
+    ASSERT_TRUE(host::Exists(archive));
+    EXPECT_EQ(TarList(root_.Path(archive)), (Names{"PatientInforReport_2.xml.gz", "SampleReport_2.xml.gz"}));
+    // Every report was compressed in place; the archive left the folder.
+    EXPECT_TRUE(host::Exists(kFolder + "SampleReport_3.xml.gz"));
+    EXPECT_FALSE(host::Exists(kFolder + "SampleReport_3.xml"));
+    EXPECT_FALSE(host::Exists(kFolder + "PatientSample.tar.gz"));
+    const Names journal = host::CommandSeam::Journal();
+    ASSERT_GE(journal.size(), 3u);
+    EXPECT_EQ(journal[0].rfind("gzip -f ", 0), 0u) << journal[0];
+    EXPECT_EQ(journal[1], "tar -zcf " + kFolder + "PatientSample.tar.gz -C " + kFolder +
+                              " SampleReport_2.xml.gz PatientInforReport_2.xml.gz");
+
+    // Without its patient report the record goes with its other file alone.
+    host::Unlink(kFolder + "PatientInforReport_3.xml.gz");
+    host::Clock::Freeze(quvo_test::LocalInstant(2024, 11, 2, 17, 45, 31));
+    EXPECT_EQ(store.data_export("3", 1), 0);
+    EXPECT_EQ(TarList(root_.Path("/mnt/usb/POCT/PatientSample/PatientSample_20241102174531.tar.gz")),
+              (Names{"SampleReport_3.xml.gz"}));
+    // A key that is no accession names no file and runs nothing.
+    host::CommandSeam::ClearJournal();
+    EXPECT_EQ(store.data_export("3 /etc/passwd", 1), -1);
+    EXPECT_EQ(store.data_export("../3", 0), -1);
+    for (const std::string& line : host::CommandSeam::Journal()) EXPECT_EQ(line.find("passwd"), std::string::npos);
+    // Disk pulled: -1.
+    host::Unlink("/dev/usb");
+    EXPECT_EQ(store.data_export("1", 1), -1);
+  });
+}
+
+TEST_F(PatientExportTest, AllRecordsToTheServerGoAsPagesOfAThousand) {
+  Case([&](PatientDatDatabase& store) {
+    DmServer server(DmServer::kFileReceiver);
+    Setup(0, 0, server.Port());
+    NetConfig::Net_DM_OK = 1;
+    Records(1200);
+    host::CommandSeam::ClearJournal();
+    EXPECT_EQ(store.data_export("ALL", 0), 0);
+    const auto files = server.Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(TarListBytes(root_, files[0]).size(), 2000u);
+    const Names second = TarListBytes(root_, files[1]);
+    ASSERT_EQ(second.size(), 400u);
+    EXPECT_TRUE(std::binary_search(second.begin(), second.end(), "SampleReport_1001.xml.gz"));
+    EXPECT_TRUE(std::binary_search(second.begin(), second.end(), "PatientInforReport_1200.xml.gz"));
+    Names tars;
+    for (const std::string& line : host::CommandSeam::Journal())
+      if (line.rfind("tar ", 0) == 0) tars.push_back(line.substr(9, line.find(' ', 9) - 9));
+    EXPECT_EQ(tars, (Names{kFolder + "PatientSample_1_2.tar.gz", kFolder + "PatientSample_2_2.tar.gz"}));
+    EXPECT_FALSE(host::Exists(kFolder + "PatientSample_1_2.tar.gz"));
+    EXPECT_FALSE(host::Exists(kFolder + "PatientSample_2_2.tar.gz"));
+    EXPECT_EQ(socket_transmit_status, 0);
+    EXPECT_EQ(socket_recv_status, 0);
+    EXPECT_EQ(SampleInt("Accession|SampleMaxNum"), 1200) << "the first export of all stores the count";
+  });
+}
+
+TEST_F(PatientExportTest, TheServerGetsEightArchivesTheUsbDiskEveryPage) {
+  Case([&](PatientDatDatabase& store) {
+    DmServer server(DmServer::kFileReceiver);
+    Setup(0, 0, server.Port());
+    NetConfig::Net_DM_OK = 1;
+    Records(9500);
+    EXPECT_EQ(store.data_export("ALL", 0), 0);
+    EXPECT_EQ(server.Files().size(), 8u);
+    host::Clock::Freeze(quvo_test::LocalInstant(2024, 11, 2, 17, 45, 30));
+    EXPECT_EQ(store.data_export("ALL", 1), 0);
+    Names usb = host::ListDir("/mnt/usb/POCT/PatientSample");
+    ASSERT_EQ(usb.size(), 10u);
+    EXPECT_NE(std::find(usb.begin(), usb.end(), "PatientSample_10_10_20241102174530.tar.gz"), usb.end());
+    EXPECT_EQ(TarList(root_.Path("/mnt/usb/POCT/PatientSample/PatientSample_10_10_20241102174530.tar.gz")).size(),
+              1000u);
+    EXPECT_EQ(store.data_export("ALL", 2), 0);
+    EXPECT_EQ(host::ListDir("/mnt/usb/POCT/Backup/PatientSample").size(), 10u);
+  });
+}
+
+TEST_F(PatientExportTest, AutomaticTransferOfNewRecordsOnly) {
+  struct Row {
+    int records;
+    size_t archives;
+    std::vector<size_t> members;
+  } rows[] = {{100, 0, {}}, {250, 2, {200, 100}}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.records);
+    Auto(100, 1, 2);
+    host::RemovePath("/home/quvo/data/information.db", false);
+    Case([&](PatientDatDatabase& store) {
+      DmServer server(DmServer::kFileReceiver);
+      Setup(0, 0, server.Port());
+      NetConfig::Net_DM_OK = 1;
+      Records(r.records);
+      EXPECT_EQ(store.data_export("ALL", 0), 0);
+      const auto files = server.Files();
+      ASSERT_EQ(files.size(), r.archives);
+      for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(TarListBytes(root_, files[i]).size(), r.members[i]);
+      if (r.archives == 2) {
+        const Names page = TarListBytes(root_, files[0]);
+        EXPECT_TRUE(std::binary_search(page.begin(), page.end(), "SampleReport_101.xml.gz"));
+        EXPECT_FALSE(std::binary_search(page.begin(), page.end(), "SampleReport_100.xml.gz"));
+      }
+      EXPECT_EQ(SampleInt("Accession|SampleMaxNum"), r.records);
+      EXPECT_EQ(SampleInt("Accession|AutoUpdateBit"), 0);
+    });
+  }
+}
+
+TEST_F(PatientExportTest, FailedTransfersEndTheExportWithTheirCode) {
+  Case([&](PatientDatDatabase& store) {
+    Records(1500);
+    {
+      DmServer server(DmServer::kFileReceiver);
+      server.Script(2, {DmServer::kClose, "", 0});  // gone after the first chunk
+      Setup(0, 0, server.Port());
+      NetConfig::Net_DM_OK = 1;
+      EXPECT_EQ(store.data_export("ALL", 0), -1);
+      EXPECT_EQ(server.Connections(), 1) << "later pages are not sent";
+      EXPECT_FALSE(host::Exists(kFolder + "PatientSample_1_2.tar.gz"));
+      EXPECT_EQ(socket_transmit_status, 0);
+      EXPECT_EQ(socket_recv_status, 0);
+    }
+    int closedPort = 0;
+    {
+      DmServer gone(DmServer::kFileReceiver);
+      closedPort = gone.Port();
+    }
+    Setup(0, 0, closedPort);
+    EXPECT_EQ(store.data_export("7", 0), -4);
+    EXPECT_FALSE(host::Exists(kFolder + "PatientSample.tar.gz"));
+    NetConfig::Net_DM_OK = 0;
+    EXPECT_EQ(store.data_export("7", 0), -4);
+    EXPECT_EQ(socket_transmit_status, 0);
+  });
+}
+
+TEST_F(PatientExportTest, NoRecordsNoArchive) {
+  Case([&](PatientDatDatabase& store) {
+    Records(0);
+    host::CommandSeam::ClearJournal();
+    EXPECT_EQ(store.data_export("ALL", 0), 0);
+    for (const std::string& line : host::CommandSeam::Journal()) EXPECT_EQ(line.rfind("tar ", 0), std::string::npos);
+  });
+}
+
+// ---------------------------------------------------------------------------
+// HL7
+
+struct MllpPeer {
+  pid_t pid = -1;
+  int port = 0;
+  std::string out;
+  explicit MllpPeer(const quvo_test::TempRoot& root) {
+    const std::string portFile = root.Path("/tmp/mllp.port");
+    out = root.Path("/tmp/mllp.txt");
+    pid = fork();
+    if (pid == 0) {
+      execl("/usr/bin/python3", "python3", QUVO_MLLP_SERVER_SCRIPT, "0", portFile.c_str(), out.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    quvo_test::WaitUntil([&] { return access(portFile.c_str(), R_OK) == 0; }, 10000);
+    std::ifstream f(portFile);
+    f >> port;
+  }
+  ~MllpPeer() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  // Segments of the messages received: name and field texts.
+  std::vector<std::vector<std::pair<std::string, Names>>> Messages() {
+    std::vector<std::vector<std::pair<std::string, Names>>> all(1);
+    std::ifstream f(out);
+    for (std::string line; std::getline(f, line);) {
+      std::istringstream ls(line);
+      std::string kind, a, b;
+      ls >> kind >> a >> b;
+      if (kind == "END") {
+        all.emplace_back();
+      } else if (kind == "SEG") {
+        all.back().push_back({a, {}});
+      } else if (kind == "FLD" && !all.back().empty()) {
+        std::string v;
+        for (size_t i = 0; i + 1 < b.size(); i += 2) v += static_cast<char>(std::stoi(b.substr(i, 2), nullptr, 16));
+        all.back().back().second.push_back(v);
+      }
+    }
+    all.pop_back();
+    return all;
+  }
+};
+
+void StageSample(const std::string& accession) {
+  TempData* t = YOZ::CYozSingleton<TempData>::Instance();
+  auto set = [&](const std::string& k, const std::string& v) { t->SetStringNodeValue(k, v); };
+  set("PatientMeasureDB|Date", "2023-07-05 14:03:09");
+  set("PatientMeasureDB|OperatorID", "op1");
+  set("PatientMeasureDB|Accession", accession);
+  for (int i = 0; i < 13; ++i) {
+    set("PatientMeasureDB|" + measure_para[i] + "|Result", "7.5");
+    set("PatientMeasureDB|" + measure_para[i] + "|Lock", i < 3 ? "0" : "1");
+  }
+  set("PatientMeasureDB|Na|Lock", "8");
+  set("PatientCalculateDB|Accession", accession);
+  for (int i = 0; i < 24; ++i) set("PatientCalculateDB|" + calculate_para[i] + "|Lock", i < 2 ? "0" : "1");
+  set("PatientInforDB|Date", "2023-07-05 14:03:09");
+  set("PatientInforDB|Accession", accession);
+  for (int i = 0; i < 29; ++i) set("PatientInforDB|" + patient_infor_para[i] + "|Lock", "1");
+  set("PatientInforDB|PatientID|Result", "PAT-7");
+  set("PatientInforDB|PatientID|Lock", "0");
+  set("PatientInforDB|AnimalType|Result", "Dog");
+  set("PatientInforDB|AnimalType|Lock", "0");
+}
+
+TEST_F(PatientExportTest, OneSampleAsAnHl7MessageToAnMllpServer) {
+  root_.Stage("/home/quvo/HL7v24");
+  Case([&](PatientDatDatabase& store) {
+    MllpPeer peer(root_);
+    ASSERT_GT(peer.port, 0);
+    Setup(0, 1, peer.port);
+    StageSample("31");
+    PatientDatDatabase::patientdat_insert();
+    EXPECT_EQ(store.data_export_HL7("31"), 0);
+    auto messages = peer.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    Names segs;
+    for (const auto& s : messages[0]) segs.push_back(s.first);
+    // Four measured rows (three unmarked, Na low), two calculated, one entry.
+    EXPECT_EQ(segs, (Names{"MSH", "PID", "OBR", "OBX", "OBX", "OBX", "OBX", "OBX", "OBX", "OBX"}));
+    ASSERT_EQ(segs.size(), 10u);
+    EXPECT_EQ(messages[0][0].second[8], "ORU^R01");
+    EXPECT_EQ(messages[0][1].second[2], "PAT-7");
+    EXPECT_EQ(messages[0][3 + 3].second[7], "\xE2\x86\x93") << "Na flagged low";
+    EXPECT_EQ(messages[0][9].second[0], "6");
+    EXPECT_EQ(messages[0][9].second[2], "2^AnimalType");
+    EXPECT_EQ(socket_transmit_status, 0);
+
+    // Deleted accession, "ALL": nothing is sent.
+    PatientDatDatabase::delete_patdat_item("31");
+    EXPECT_EQ(store.data_export_HL7("31"), -1);
+    EXPECT_EQ(store.data_export_HL7("ALL"), -1);
+    // Unreadable rule files: nothing is sent.
+    StageSample("32");
+    PatientDatDatabase::patientdat_insert();
+    host::RemovePath("/home/quvo/HL7v24/rules", true);
+    EXPECT_EQ(store.data_export_HL7("32"), -1);
+    usleep(200 * 1000);
+    EXPECT_EQ(peer.Messages().size(), 1u);
+  });
+}
+
+}  // namespace
