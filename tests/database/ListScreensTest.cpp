@@ -467,6 +467,31 @@ TEST_F(ListScreens, DeletingTheLastRowOfTheLastPageShowsThePageBeforeAndTheWhole
   EXPECT_EQ(Strings{"DBIsEmpty"}, Said(hook, kIds));
 }
 
+TEST_F(ListScreens, DeletingWithoutASelectionOnASearchTakesOnlyTheLinesShown) {
+  Patients(70);
+  // Accessions 1..60 are patient "S" (60 rows: a full first page and 10 more).
+  objDB.ExecSQL("UPDATE PatientMeasureDB SET PatientID = 'S' WHERE CAST(Accession AS INTEGER) <= 60");
+  DataAbstract::SetSearch(true, "SELECT * FROM PatientMeasureDB WHERE PatientID = ?1", {"S"});
+  Show("PatientDateSearchResult.xml");
+  ASSERT_EQ(50, List()->size());
+  ASSERT_EQ(2, DataAbstract::total_page);
+  quvo_test::BoxHook hook;
+  DataAbstract::delete_cb(Win(), Win());
+  EXPECT_EQ(Strings{"SureDel"}, Said(hook, kIds));
+  EXPECT_EQ(10, DataAbstract::Query_DB_Row("PatientMeasureDB"));
+  EXPECT_EQ(20, Rows("SELECT COUNT(*) FROM PatientInforDB"));  // whole samples went
+  EXPECT_EQ(10, List()->size());
+  EXPECT_EQ(1, DataAbstract::total_page);
+  // A search that finds nothing.
+  DataAbstract::SetSearch(true, "SELECT * FROM PatientMeasureDB WHERE PatientID = ?1", {"nobody"});
+  Show("PatientDateSearchResult.xml");
+  hook.Clear();
+  DataAbstract::delete_cb(Win(), Win());
+  EXPECT_EQ("NUL", DataAbstract::print_cb(Win(), Win()));
+  EXPECT_EQ(Strings({"SearchIsEmpty", "SearchIsEmpty"}), Said(hook, kIds));
+  EXPECT_EQ(20, Rows("SELECT COUNT(*) FROM PatientMeasureDB"));
+}
+
 TEST_F(ListScreens, UsbExportChecksTheDiskAndItsRoom) {
   Patients(3);
   Show("PatientDateDBUI.xml");

@@ -13,6 +13,7 @@
 #include "BusRecorder.h"
 #include "CLanguageManager.h"
 #include "CYozSingleton.h"
+#include "CDiskDevice.h"
 #include "CalverDatabase.h"
 #include "DateTimeWidget.h"
 #include "ErrorDatabase.h"
@@ -276,6 +277,64 @@ TEST_F(QcStoresTest, StatisticsWindowShowsOneLinePerReportedParameter) {
     Fl_Window* top = Fl::first_window();
     database::ErrorDatabase::Error_statistic_cb(errors_screen.list, &errors_screen.group);
     EXPECT_EQ(Fl::first_window(), top);
+  });
+}
+
+TEST_F(QcStoresTest, AcceptedUsbExportPostsTheKindAndTheAccession) {
+  root_.Write("/dev/usb", "");
+  root_.Write("/proc/mounts", "/dev/usb /mnt/usb vfat rw 0 0\n");
+  root_.MakeDir("/mnt/usb");
+  root_.Write(YOZ::CDiskDevice::kDiskStateFile, "free_kib 40960\nwritable 1\n");
+  InChild([] {
+    Start();
+    quvo_test::BoxHook hook;
+    quvo_test::MessageRecorder bus{171, 172, 286};
+    database::LiquidCtlDatabase liquid;
+    liquid.creat_table("LiquidCtlDB");
+    store_test::Seed("LiquidCtlDB", {QcRow("2026-03-10 10:00:00", "op1", "1", "12")});
+    ListScreen screen("LiquidCtlDB");
+    screen.list->add("@c12\t@c1\t");
+    screen.list->select(1);
+    screen.list->current_line(1);
+    database::LiquidCtlDatabase::liquidCtl_usb_cb(screen.list, &screen.group);
+    quvo_test::WaitFor([&] { return bus.Count() >= 2; }, 2000);
+    ASSERT_EQ(bus.Ids(), (std::vector<int>{171, 286}));
+    EXPECT_EQ(bus.Payloads()[1], std::string("2,12\0", 5));
+  });
+}
+
+// A store whose report step is seen: the insert stores the staged row, then
+// reaches the report through self with the staged accession.
+struct SeenLiquid : database::LiquidCtlDatabase {
+  std::vector<std::string> reports;
+  int export_insert_data(std::string accession) override {
+    reports.push_back(accession);
+    return 0;
+  }
+};
+
+TEST_F(QcStoresTest, InsertStoresTheStagedRowThenWritesItsReport) {
+  InChild([] {
+    Start();
+    SeenLiquid store;
+    TempData* temp = YOZ::CYozSingleton<TempData>::Instance();
+    ASSERT_TRUE(temp->SetStringNodeValue("LiquidCtlDB|Date", "2026-03-10 10:00:00"));
+    ASSERT_TRUE(temp->SetStringNodeValue("LiquidCtlDB|Accession", "31"));
+    ASSERT_TRUE(temp->SetStringNodeValue("LiquidCtlDB|Level", "Low"));
+    ASSERT_TRUE(temp->SetStringNodeValue("LiquidCtlDB|pH|Result", "7.412"));
+    ASSERT_TRUE(temp->SetStringNodeValue("LiquidCtlDB|TCO2|CaliRt", "Pass"));
+    ASSERT_TRUE(temp->SetStringNodeValue("LiquidCtlDB|QCID", "Q77"));
+    database::LiquidCtlDatabase::liquidctl_insert();
+    EXPECT_EQ(store.reports, (std::vector<std::string>{"31"}));
+    YOZ::CSqlite3Table t = objDB.QuerySQL("SELECT * FROM LiquidCtlDB");
+    ASSERT_EQ(t.GetRowCount(), 1);
+    ASSERT_EQ(t.GetColCount(), 85);
+    t.GoRow(0);
+    EXPECT_STREQ(t.GetStringValue(2), "Low");
+    EXPECT_STREQ(t.GetStringValue(5), "31");
+    EXPECT_STREQ(t.GetStringValue(6), "7.412");
+    EXPECT_STREQ(t.GetStringValue(83), "Pass");
+    EXPECT_STREQ(t.GetStringValue(84), "Q77");
   });
 }
 

@@ -254,6 +254,40 @@ std::vector<std::string> TempDataValues() {
   return p;
 }
 
+// The usage statistics: every slot's times and counters, the ring of month
+// slots and the year slots the roll-over moves through.
+std::vector<std::string> DataStatisticsValues() {
+  std::vector<std::string> p = {"Version", "MonthCount", "CurrentMonth", "CurrentYear",
+                                "SystemInfor|RecentExportTime"};
+  const char* const children[] = {"TimeStart",
+                                  "TimeEnd",
+                                  "UsedCardNumber",
+                                  "KBAUsedCardNumber",
+                                  "KBCUsedCardNumber",
+                                  "KBHUsedCardNumber",
+                                  "OtherUsedCardNumber",
+                                  "PumpCaliErr",
+                                  "CaliResultFail",
+                                  "CartridgeCheckErrIB",
+                                  "CartridgeCheckErrALERT",
+                                  "CartridgeCheckErr",
+                                  "KBAErrorNumber",
+                                  "KBCErrorNumber",
+                                  "KBHErrorNumber",
+                                  "OtherCardErrorNumber",
+                                  "OverAlert",
+                                  "SampleClot",
+                                  "SampleBubble",
+                                  "CartAbnormalEject",
+                                  "TotalErr"};
+  std::vector<std::string> slots;
+  for (int i = 1; i <= 12; ++i) slots.push_back("Month" + std::to_string(i));
+  for (int i = 1; i <= 30; ++i) slots.push_back("Year" + std::to_string(i));
+  for (const std::string& slot : slots)
+    for (const char* c : children) p.push_back(slot + "|" + c);
+  return p;
+}
+
 struct Document {
   const char* file;  // logical path of the factory copy
   std::vector<std::string> values;
@@ -267,7 +301,7 @@ std::vector<Document> Documents() {
       {"/home/quvo/etc/TempData.xml", TempDataValues(), {}},
       {"/home/quvo/etc/SystemConfig.xml", {"Version", "Net|MAC", "Net|SetMACFlag"}, {}},
       {"/home/quvo/etc/MacTable.xml", {"Version", "MAINROOT|MacTotal"}, {}},
-      {"/home/quvo/etc/DataStatistics.xml", {"Version"}, {}},
+      {"/home/quvo/etc/DataStatistics.xml", DataStatisticsValues(), {}},
       {"/home/quvo/etc/DemoData.xml", {"Version"}, {}},
       {"/home/quvo/etc/ErrorData.xml", {"Version", "Error1", "Error2", "Error3", "Error4"}, {}},
       {"/home/quvo/etc/dms_config/DMSSettingPack.xml", {"ROOT|DATA"}, {}},

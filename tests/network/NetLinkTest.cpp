@@ -210,6 +210,22 @@ TEST_F(NetLinkTest, ReceiverTable) {
   }
 }
 
+// One receive poll takes at most 1000 bytes; the rest waits for the next.
+TEST_F(NetLinkTest, ReceivePollTakesAThousandBytesAtMost) {
+  Case([&] {
+    DmServer server(DmServer::kPassive);
+    Settings(1, 0, server.Port());
+    KeptLink link(server);
+    EXPECT_EQ(link.Exchange("UNCOMPRESSED1500"), "START");
+    EXPECT_EQ(link.Exchange(std::string(1500, 'd')), "CONTINUE");
+    link.thread._ReceivePoll();
+    EXPECT_TRUE(server.Wait([&] { return server.Received(0) == "   STARTCONTINUESUCCESS"; }));
+    EXPECT_EQ(root_.Read("/home/quvo/data/dms_config/SetInstrumentData.xml"), std::string(1500, 'd'));
+    EXPECT_EQ(socket_recv_status, 0);
+    EXPECT_EQ(socket_transmit_status, 0);
+  });
+}
+
 // States 2 and 3 by substring: a heartbeat is no "START", "xxSTARTyy" is;
 // "SUCCESS" wins over "CONTINUE", "CONTINUE" over "FAIL".
 TEST_F(NetLinkTest, SenderGoesInChunksOfEightThousand) {
@@ -447,6 +463,37 @@ TEST_F(NetLinkTest, AutomaticTransmissionTable) {
       int bit = -1;
       YOZ::CYozSingleton<SampleData>::Instance()->GetNumericalNodeValue<int>("Accession|AutoUpdateBit", bit);
       EXPECT_EQ(bit, 0);
+    });
+  }
+}
+
+TEST_F(NetLinkTest, ExportRequestsAreParsedStrictly) {
+  struct Row {
+    std::string request;
+    bool taken;
+  };
+  const std::vector<Row> rows = {
+      {"0,ALL", true},        {"6,1234567890", true}, {"2,7", true},         {"7,1", false},
+      {"0;1", false},         {"0,", false},          {"0,12345678901", false}, {"0,1 OR 1=1", false},
+      {"0,ALL ", false},      {"00,1", false},        {"0,-1", false},       {"0,../1", false},
+      {"", false},            {"0,all", false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.request);
+    Case([&] {
+      AutoDocs(1, 1);  // a pending automatic transfer must not bypass the check
+      Stores stores;
+      MessageRecorder rec{173, 307, 308};
+      LinkThread thread;
+      testing::internal::CaptureStderr();
+      thread.DataSendToDM(r.request, 1);
+      const std::string diagnostics = testing::internal::GetCapturedStderr();
+      ASSERT_TRUE(rec.WaitCount(2));
+      EXPECT_EQ(stores.Calls(), r.taken ? 1u : 0u);
+      if (!r.taken) {
+        EXPECT_EQ(rec.Payloads()[0], T("ErrorSendFile"));
+        EXPECT_NE(diagnostics.find("malformed"), std::string::npos);
+      }
     });
   }
 }

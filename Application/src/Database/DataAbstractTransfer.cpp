@@ -1,7 +1,10 @@
 // The record stores' side of the data-manager link: one file by the file
 // transfer protocol on a connection of its own, or one HL7 message. Both run
 // on the network thread, inside a store's export.
+#include <sys/stat.h>
+
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -96,8 +99,12 @@ int DataAbstract::export_trans(std::string path, FLAG_IS_DATA_COMPRESSED flag) {
     return result;
   };
   if (NetConfig::Net_DM_OK == 0) return finish(-4);
-  const int length = read_file(path, 0, nullptr);
-  if (length < 0) return finish(-1);
+  // One open for the size and the chunks: the archive is read once.
+  file = host::Fopen(path, "rb");
+  if (file == nullptr) return finish(-1);
+  struct stat st;
+  if (::fstat(fileno(file), &st) != 0 || st.st_size > INT_MAX) return finish(-1);
+  const int length = static_cast<int>(st.st_size);
 
   const std::string server = NetConfig::GetDMIPSet();
   if (NetConfig::SetServerIP(server.c_str(), NetConfig::GetDMPort()) != 0) return finish(-2);
@@ -114,8 +121,6 @@ int DataAbstract::export_trans(std::string path, FLAG_IS_DATA_COMPRESSED flag) {
   if (!SendAll(fd, announcement.data(), static_cast<int>(announcement.size()))) return finish(-1);
   if (ExpectToken(fd, "START") != 1) return finish(-1);
 
-  file = host::Fopen(path, "rb");
-  if (file == nullptr) return finish(-1);
   const bool wifi = NetConfig::GetSocketMode() == 2;
   char chunk[kChunk];
   for (;;) {

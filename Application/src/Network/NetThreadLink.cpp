@@ -80,15 +80,23 @@ database::DataAbstract* StoreOf(int kind) {
   }
 }
 
-// "kind,accession": the kind is the decimal text before the first ",".
+// "kind,selection": a kind 0 to 6, a comma, then "ALL" or an accession of 1 to
+// 10 digits (the text ends at its NUL, within the payload's length). Anything
+// else is refused: kind -1, no selection, one diagnostics line without the
+// text itself.
 void ParseRequest(const std::string& request, int& kind, std::string& accession) {
-  const size_t comma = request.find(',');
-  const std::string head = request.substr(0, comma);
-  accession = comma == std::string::npos ? std::string() : request.substr(comma + 1);
-  char* end = nullptr;
-  errno = 0;
-  long value = std::strtol(head.c_str(), &end, 10);
-  kind = (end == head.c_str() || errno != 0 || value < INT_MIN || value > INT_MAX) ? -1 : static_cast<int>(value);
+  kind = -1;
+  accession.clear();
+  const bool shaped = request.size() >= 3 && request[0] >= '0' && request[0] <= '6' && request[1] == ',';
+  const std::string rest = shaped ? request.substr(2) : std::string();
+  bool digits = !rest.empty() && rest.size() <= 10;
+  for (char c : rest) digits = digits && c >= '0' && c <= '9';
+  if (!shaped || (rest != "ALL" && !digits)) {
+    std::fprintf(stderr, "network: a malformed %zu-byte export request refused\n", request.size());
+    return;
+  }
+  kind = request[0] - '0';
+  accession = rest;
 }
 
 // The server's record type to a record kind.
@@ -524,7 +532,9 @@ int NetThread::DataSendToDM(std::string request, int mode) {
   if (mode == 2) PostText(kMsgOpenWaitBox, "TransWait");
 
   int result = -1;
-  if (autoBit == 1) {
+  if (kind < 0) {
+    // Refused above; nothing is exported.
+  } else if (autoBit == 1) {
     // The server's pending request decides the store, whatever was asked.
     database::DataAbstract* store = StoreOf(KindOfServerType(type));
     if (store != nullptr) result = store->data_export(accession, 0);

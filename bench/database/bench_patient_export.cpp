@@ -1,0 +1,181 @@
+// Exporting all of 2,500 patient records: to the data-manager stand-in on
+// loopback beside the same archive bytes written straight to a socket, and
+// the archive step (the USB export: gzip pass, tar, move) beside tar -czf of
+// the same files run directly, in the same run.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CSqlite3DB.h"
+#include "DataAbstract.h"
+#include "DmServer.h"
+#include "HostFile.h"
+#include "NetConfig.h"
+#include "PatientDatDatabase.h"
+
+namespace {
+
+const int kRecords = 2500;
+const std::string kFolder = "/home/quvo/database/SampleReport/";
+
+int64_t NowNs() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+std::string Slurp(const char* path) {
+  std::string s;
+  FILE* f = std::fopen(path, "rb");
+  if (f == nullptr) return s;
+  char buf[65536];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+  std::fclose(f);
+  return s;
+}
+
+// Sends every archive over one loopback connection to a reader that drops it.
+double RawSocketMs(const std::vector<std::string>& files) {
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a = {};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  listen(listener, 1);
+  socklen_t len = sizeof a;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+  std::thread sink([listener] {
+    int c = accept(listener, nullptr, nullptr);
+    char buf[65536];
+    while (read(c, buf, sizeof buf) > 0) {
+    }
+    close(c);
+  });
+  const int64_t t0 = NowNs();
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  for (const std::string& f : files) {
+    size_t sent = 0;
+    while (sent < f.size()) {
+      ssize_t n = write(fd, f.data() + sent, f.size() - sent);
+      if (n <= 0) break;
+      sent += static_cast<size_t>(n);
+    }
+  }
+  close(fd);
+  sink.join();
+  const int64_t t1 = NowNs();
+  close(listener);
+  return (t1 - t0) / 1e6;
+}
+
+// tar -czf of the same pages straight from the host folder.
+double DirectTarMs(const std::string& hostFolder) {
+  const int64_t t0 = NowNs();
+  for (int page = 0; page * 1000 < kRecords; ++page) {
+    std::vector<std::string> args{"tar", "-czf", "/tmp/quvo-bench-direct.tar.gz", "-C", hostFolder};
+    for (int i = page * 1000 + 1; i <= kRecords && i <= (page + 1) * 1000; ++i) {
+      args.push_back("SampleReport_" + std::to_string(i) + ".xml.gz");
+      args.push_back("PatientInforReport_" + std::to_string(i) + ".xml.gz");
+    }
+    std::vector<char*> argv;
+    for (std::string& s : args) argv.push_back(&s[0]);
+    argv.push_back(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      execv("/bin/tar", argv.data());
+      _exit(127);
+    }
+    waitpid(pid, nullptr, 0);
+  }
+  const int64_t t1 = NowNs();
+  unlink("/tmp/quvo-bench-direct.tar.gz");
+  return (t1 - t0) / 1e6;
+}
+
+}  // namespace
+
+int main() {
+  char dir[] = "/tmp/quvo-bench-export-XXXXXX";
+  if (mkdtemp(dir) == nullptr) return 1;
+  setenv("QUVO_ROOT", dir, 1);
+  const std::string factory = Slurp(QUVO_FACTORY_TEMPDATA);
+  if (factory.empty()) return 1;
+  quvo_test::DmServer server(quvo_test::DmServer::kFileReceiver);
+  host::MkdirP("/home/quvo/data/dms_config");
+  host::WriteFileAtomic("/home/quvo/data/TempData.xml", factory);
+  host::WriteFileAtomic("/home/quvo/data/SysSetup.xml",
+                        "<?xml version=\"1.0\" ?>\n<SysSetup><Communications><port CurrentOption=\"0\"><Opt0>a</Opt0>"
+                        "</port><mode CurrentOption=\"0\"><Opt0>a</Opt0></mode></Communications><Net><DMIP>"
+                        "<IP1>127</IP1><IP2>0</IP2><IP3>0</IP3><IP4>1</IP4><Port>" +
+                            std::to_string(server.Port()) + "</Port></DMIP></Net></SysSetup>\n");
+  host::WriteFileAtomic("/home/quvo/data/SampleData.xml",
+                        "<?xml version=\"1.0\" ?>\n<SampleData><Accession><AutoUpdateBit>0</AutoUpdateBit>"
+                        "<SampleMaxNum>0</SampleMaxNum></Accession></SampleData>\n");
+  host::MkdirP("/home/quvo/database/SampleReport", 0700);
+  // The disk's device node, as a plain file inside the root.
+  host::MkdirP("/dev");
+  if (FILE* usb = std::fopen((std::string(dir) + "/dev/usb").c_str(), "w")) std::fclose(usb);
+  host::MkdirP("/mnt/usb");
+  if (objDB.Open("/home/quvo/data/information.db") != 0) return 1;
+  {
+    database::PatientDatDatabase store;
+    for (const char* t : {"PatientInforDB", "PatientMeasureDB", "PatientCalculateDB"}) store.creat_table(t);
+    objDB.ExecSQL("BEGIN");
+    std::string filler;
+    for (int i = 0; i < 600; ++i) filler += static_cast<char>('a' + (i * 7919) % 26);
+    for (int i = 1; i <= kRecords; ++i) {
+      std::vector<std::string> row(75, "1.234");
+      row[0] = "2025-06-10 08:00:00";
+      row[3] = std::to_string(i);
+      std::string sql = "INSERT INTO PatientMeasureDB VALUES (?1";
+      for (int k = 2; k <= 75; ++k) sql += ",?" + std::to_string(k);
+      objDB.ExecSQL((sql + ")").c_str(), row);
+      host::WriteFileAtomic(kFolder + "SampleReport_" + std::to_string(i) + ".xml.gz", filler + std::to_string(i));
+      host::WriteFileAtomic(kFolder + "PatientInforReport_" + std::to_string(i) + ".xml.gz", filler);
+    }
+    objDB.ExecSQL("COMMIT");
+
+    database::DataAbstract::SetTransferWaits(5, 5);
+    NetConfig::Net_DM_OK = 1;
+    int64_t t0 = NowNs();
+    const int sent = store.data_export("ALL", 0);
+    const double exportMs = (NowNs() - t0) / 1e6;
+    const std::vector<std::string> files = server.Files();
+    size_t bytes = 0;
+    for (const std::string& f : files) bytes += f.size();
+    const double rawMs = RawSocketMs(files);
+
+    t0 = NowNs();
+    const int moved = store.data_export("ALL", 1);
+    const double archiveMs = (NowNs() - t0) / 1e6;
+    const double tarMs = DirectTarMs(std::string(dir) + kFolder);
+
+    std::printf("export of all %d records to the loopback server (result %d, %zu archives, %zu bytes): %.1f ms\n",
+                kRecords, sent, files.size(), bytes, exportMs);
+    std::printf("baseline, the same archive bytes written straight to a loopback socket:      %.1f ms\n", rawMs);
+    std::printf("ratio: %.2f\n", rawMs > 0 ? exportMs / rawMs : 0.0);
+    std::printf("archive step, export of all to the USB folder (result %d):                   %.1f ms\n", moved,
+                archiveMs);
+    std::printf("baseline, tar -czf of the same files per page:                               %.1f ms\n", tarMs);
+    std::printf("ratio: %.2f\n", tarMs > 0 ? archiveMs / tarMs : 0.0);
+  }
+  objDB.Close();
+  server.Stop();
+  host::RemovePath("/home", true);
+  host::RemovePath("/mnt", true);
+  host::RemovePath("/dev", true);
+  host::RemovePath("/.host", true);
+  rmdir(dir);
+  return 0;
+}
