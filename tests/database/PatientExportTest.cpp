@@ -377,7 +377,8 @@ TEST_F(PatientExportTest, OneSampleAsAnHl7MessageToAnMllpServer) {
     EXPECT_EQ(messages[0][1].second[2], "PAT-7");
     EXPECT_EQ(messages[0][3 + 3].second[7], "\xE2\x86\x93") << "Na flagged low";
     EXPECT_EQ(messages[0][9].second[0], "6");
-    EXPECT_EQ(messages[0][9].second[2], "2^AnimalType");
+    EXPECT_EQ(messages[0][9].second[2], "2");
+    EXPECT_EQ(messages[0][9].second[3], "AnimalType");
     EXPECT_EQ(socket_transmit_status, 0);
 
     // Deleted accession, "ALL": nothing is sent.

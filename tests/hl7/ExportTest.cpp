@@ -83,10 +83,16 @@ TEST(HL7Export, OneResultMessageWithOneObservationPerRowAndEntry) {
   // python-hl7 numbers MSH from the field separator (MSH-1).
   EXPECT_EQ(segs[0].second[8], "ORU^R01");
   EXPECT_EQ(segs[0].second[17], "UNICODE UTF-8");
-  EXPECT_EQ(segs[0].second[2], "q73^Q7-0042");
+  EXPECT_EQ(segs[0].second[2], "QUVO");
+  EXPECT_EQ(segs[0].second[3], "q73^Q7-0042");
+  EXPECT_EQ(segs[0].second[4], "LIS");
+  EXPECT_EQ(segs[0].second[15], "0");
   EXPECT_EQ(segs[1].second[2], "PAT-7");
   EXPECT_EQ(segs[1].second[7], "F");
-  EXPECT_EQ(segs[2].second[1], "S-1");
+  EXPECT_EQ(segs[2].second[1], "");
+  EXPECT_EQ(segs[2].second[2], "S-1");
+  EXPECT_EQ(segs[2].second[14], "Arterial");
+  EXPECT_EQ(segs[2].second[15], "op1");
   EXPECT_EQ(segs[2].second[3], "QUVO^q73");
   EXPECT_EQ(segs[2].second[6], "20230705140309");
   const char* ids[5] = {"0", "1", "2", "3", "4"};
@@ -97,9 +103,12 @@ TEST(HL7Export, OneResultMessageWithOneObservationPerRowAndEntry) {
     EXPECT_EQ(f[1], "ST");
     EXPECT_EQ(f[4], values[r]);
   }
-  EXPECT_EQ(segs[3].second[2], "0^pH");
+  EXPECT_EQ(segs[3].second[2], "0");
+  EXPECT_EQ(segs[3].second[3], "pH");
+  EXPECT_EQ(segs[3].second[12], "C") << "measured row keeps its calibration result";
   EXPECT_EQ(segs[4].second[7], "***");
-  EXPECT_EQ(segs[6].second[2], "2^AnimalType");
+  EXPECT_EQ(segs[6].second[2], "2");
+  EXPECT_EQ(segs[6].second[3], "AnimalType");
   EXPECT_EQ(segs[7].second[5], "C");
 }
 

@@ -210,6 +210,22 @@ TEST_F(NetLinkTest, ReceiverTable) {
   }
 }
 
+// One receive poll takes at most 1000 bytes; the rest waits for the next.
+TEST_F(NetLinkTest, ReceivePollTakesAThousandBytesAtMost) {
+  Case([&] {
+    DmServer server(DmServer::kPassive);
+    Settings(1, 0, server.Port());
+    KeptLink link(server);
+    EXPECT_EQ(link.Exchange("UNCOMPRESSED1500"), "START");
+    EXPECT_EQ(link.Exchange(std::string(1500, 'd')), "CONTINUE");
+    link.thread._ReceivePoll();
+    EXPECT_TRUE(server.Wait([&] { return server.Received(0) == "   STARTCONTINUESUCCESS"; }));
+    EXPECT_EQ(root_.Read("/home/quvo/data/dms_config/SetInstrumentData.xml"), std::string(1500, 'd'));
+    EXPECT_EQ(socket_recv_status, 0);
+    EXPECT_EQ(socket_transmit_status, 0);
+  });
+}
+
 // States 2 and 3 by substring: a heartbeat is no "START", "xxSTARTyy" is;
 // "SUCCESS" wins over "CONTINUE", "CONTINUE" over "FAIL".
 TEST_F(NetLinkTest, SenderGoesInChunksOfEightThousand) {

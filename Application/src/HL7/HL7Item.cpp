@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "HL7Msg.h"
+#include "HL7ResultMsg.h"
 #include "HL7Rules.h"
 #include "HL7Table.h"
 
@@ -33,6 +34,17 @@ void CPOCTSampleInfo::SetItem(unsigned long id, const char* text) {
     case 0x100040: m_strPatientSex = text; break;
     case 0x300003: m_strMsgType = text; break;
     case 0x300004: m_iAckCode = static_cast<int>(std::strtol(text, nullptr, 10)); break;
+    case 0x300005: m_strText05 = text; break;
+    case 0x300006: m_strSampleID = text; break;
+    case 0x300007: m_strUniqueService = text; break;
+    case 0x300008: m_strExamDate = text; break;
+    case 0x300009: m_strSampleType = text; break;
+    case 0x30000a: m_strOprID = text; break;
+    case 0x30000b: m_strQCLevel = text; break;
+    case 0x30000c: m_strQCName = text; break;
+    case 0x30000d: m_strQCType = text; break;
+    case 0x30000e: m_strQCLotNum = text; break;
+    case 0x300010: m_strText10 = text; break;
     case 0x300061: m_strAckControlID = text; break;
     case 0x300040: info->SetSendProgram(text); break;
     case 0x300041: info->SetRecvProgram(text); break;
@@ -52,6 +64,17 @@ std::string CPOCTSampleInfo::GetItem(unsigned long id) const {
     case 0x100020: return m_strPatientID;
     case 0x100040: return m_strPatientSex;
     case 0x300003: return m_strMsgType;
+    case 0x300006: return m_strSampleID;
+    case 0x300007: return m_strUniqueService;
+    case 0x300008: return m_strExamDate;
+    case 0x300009: return m_strSampleType;
+    case 0x30000a: return m_strOprID;
+    case 0x30000b: return m_strQCLevel;
+    case 0x30000c: return m_strQCName;
+    case 0x30000d: return m_strQCType;
+    case 0x30000e: return m_strQCLotNum;
+    case 0x300020: return m_strDecodedOrder;
+    case 0x300024: return m_strText24;
     case 0x300061: return m_strAckControlID;
     case 0x300040: return info->GetSendProgram();
     case 0x300041: return info->GetRecvProgram();
@@ -62,6 +85,65 @@ std::string CPOCTSampleInfo::GetItem(unsigned long id) const {
     case 0x300046: return info->GetReportType();
     default: return std::string();
   }
+}
+
+void CPOCTSampleInfo::SetOBXItem(int row, unsigned long id, const char* text) {
+  if (text == nullptr || row < 0 || row >= m_iOBXNum || id < 0x500001 || id > 0x50000c) return;
+  m_OBXRows[static_cast<size_t>(row)].text[id - 0x500001] = text;
+}
+
+void CPOCTSampleInfo::InitOBXstruct(int n) {
+  if (n < 0) n = 0;
+  m_OBXRows.assign(static_cast<size_t>(n), OBXRow());
+  m_iOBXNum = n;
+}
+
+CConvertSegToPatExam* CConvertSegToPatExam::m_pPatientExam = nullptr;
+
+CConvertSegToPatExam* CConvertSegToPatExam::GetInstance() {
+  static CConvertSegToPatExam instance;
+  m_pPatientExam = &instance;
+  return m_pPatientExam;
+}
+
+void CConvertSegToPatExam::InfotoPID(PID& pid, CPOCTSampleInfo* info) {
+  if (info == nullptr) return;
+  pid.PatientID = info->m_strPatientID;
+  pid.Sex = info->m_strPatientSex;
+}
+
+void CConvertSegToPatExam::InfotoOBR(OBR& obr, CPOCTSampleInfo* info) {
+  if (info == nullptr) return;
+  obr.UniqueService = info->m_strUniqueService;
+  obr.ExamDate = info->m_strExamDate;
+  obr.OprID = info->m_strOprID;
+  obr.SampleID = info->m_strSampleID;
+  obr.SampleType = info->m_strSampleType;
+  obr.QCLevel = info->m_strQCLevel;
+  obr.QCName = info->m_strQCName;
+  obr.QCType = info->m_strQCType;
+  obr.QCLotNum = info->m_strQCLotNum;
+}
+
+void CConvertSegToPatExam::InfotoOBX(OBX& obx, CPOCTSampleInfo* info, int row) {
+  if (info == nullptr || row < 0 || row >= info->m_iOBXNum) return;
+  for (int k = 0; k < 12; ++k) obx.text[k] = info->m_OBXRows[static_cast<size_t>(row)].text[k];
+}
+
+void CConvertSegToPatExam::PIDtoInfo(CPOCTSampleInfo* info, PID pid) {
+  if (info == nullptr) return;
+  info->m_strPatientID = pid.PatientID;
+  info->m_strPatientSex = pid.Sex;
+}
+
+void CConvertSegToPatExam::OBRtoInfo(CPOCTSampleInfo* info, OBR obr) {
+  if (info == nullptr) return;
+  info->m_strDecodedService = obr.UniqueService;
+  info->m_strDecodedOrder = obr.Spare;
+}
+
+void CConvertSegToPatExam::SetTriggerEvent(CPOCTSampleInfo* info, std::string type) {
+  if (info != nullptr) info->m_strMsgType = std::move(type);
 }
 
 int HL7Init() {
@@ -80,6 +162,20 @@ unsigned long SetItemValueContent(unsigned long id, const char* text) {
   return id;
 }
 
+int InitOBXItemNum(int n) {
+  if (g_POCTExamInfo == nullptr) return -1;
+  g_POCTExamInfo->InitOBXstruct(n);
+  return 0;
+}
+
+unsigned long SetOBXItemValueContent(int row, unsigned long id, const char* text) {
+  if (g_POCTExamInfo == nullptr || text == nullptr) return 0;
+  g_POCTExamInfo->SetOBXItem(row, id, text);
+  return id;
+}
+
+unsigned long SaveXml(char*&, CHL7Msg*) { return 0; }
+
 unsigned long GetItemValueContent(unsigned long id, char* buffer) {
   std::string text = g_POCTExamInfo ? g_POCTExamInfo->GetItem(id) : std::string();
   if (buffer) std::memcpy(buffer, text.c_str(), text.size() + 1);
@@ -95,30 +191,53 @@ CHL7Seg* First(CHL7Msg* msg, const char* tag) {
 
 }  // namespace
 
+namespace {
+
+// Step 6 of an encode: the text's length, copied into the buffer without NUL.
+unsigned long Output(CHL7Msg* msg, char* buffer, short type) {
+  if (type == 1) return SaveXml(buffer, msg);
+  if (type != 0) return 0;
+  unsigned long length = msg->GetHL7MsgOriginalLength();
+  std::vector<char> work(length + 1, '\0');
+  unsigned long written = 0;
+  if (msg->EncoderHL7OriginalMsg(work.data(), length, written) != CErrorCode::ms_RETURN_NO_ERROR) return kInit;
+  if (buffer) std::memcpy(buffer, work.data(), written);
+  return written;
+}
+
+}  // namespace
+
 unsigned long EncodeHL7Mes(char* buffer, short type) {
   if (g_POCTExamInfo == nullptr) return kInit;
-  const std::string& msgType = g_POCTExamInfo->m_strMsgType;
+  CPOCTSampleInfo* info = g_POCTExamInfo;
+  const std::string msgType = info->m_strMsgType;
   unsigned long result = 0;
-  if (msgType == "ACK" || msgType == "ORU^R01") {
-    std::unique_ptr<CHL7Msg> msg(CHL7MsgFactory::GetInstance()->CreateHL7Msg(msgType.c_str()));
-    if (!msg) return kInit;
-    if (msgType == "ACK") {
-      if (CHL7Seg* msa = First(msg.get(), "MSA")) {
-        msa->SetSegEncodeValue(1, 1, 1, 1, static_cast<unsigned long>(g_POCTExamInfo->m_iAckCode));
-        msa->SetSegString(2, 1, 1, 1, g_POCTExamInfo->m_strAckControlID.c_str());
-      }
-    } else if (CHL7Seg* pid = First(msg.get(), "PID")) {
-      pid->SetSegString(3, 1, 1, 1, g_POCTExamInfo->m_strPatientID.c_str());
-      pid->SetSegString(8, 1, 1, 1, g_POCTExamInfo->m_strPatientSex.c_str());
+  if (msgType == "ACK") {
+    CHL7AckMsg ack;
+    if (ack.GetMsg() == nullptr) return kInit;
+    ack.SetMSAData(static_cast<unsigned long>(info->m_iAckCode), info->m_strAckControlID.c_str());
+    result = Output(ack.GetMsg(), buffer, type);
+  } else if (msgType == "ORU^R01") {
+    CORU_R01 oru;
+    if (oru.GetMsg() == nullptr) return kInit;
+    CConvertSegToPatExam* conv = CConvertSegToPatExam::GetInstance();
+    PID pid;
+    conv->InfotoPID(pid, info);
+    oru.m_PID = pid;
+    OBR obr;
+    conv->InfotoOBR(obr, info);
+    oru.m_OBR = obr;
+    oru.SetPIDData();
+    oru.SetOBRData();
+    const int n = info->m_iOBXNum;
+    oru.InitOBX(n);
+    for (int r = 0; r < n; ++r) {
+      OBX obx;
+      conv->InfotoOBX(obx, info, r);
+      oru.m_OBX = obx;
+      oru.SetOBXData(r + 1);
     }
-    if (type == 0) {
-      unsigned long length = msg->GetHL7MsgOriginalLength();
-      std::vector<char> work(length + 1, '\0');
-      unsigned long written = 0;
-      if (msg->EncoderHL7OriginalMsg(work.data(), length, written) != CErrorCode::ms_RETURN_NO_ERROR) return kInit;
-      if (buffer) std::memcpy(buffer, work.data(), written);
-      result = written;
-    }
+    result = Output(oru.GetMsg(), buffer, type);
   }
   if (buffer) CHL7ParseConfig::GetInstance()->ClearMap();
   return result;

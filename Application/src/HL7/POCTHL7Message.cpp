@@ -1,5 +1,6 @@
 #include "POCTHL7Message.h"
 
+#include <initializer_list>
 #include <string>
 
 #include "HL7Item.h"
@@ -17,6 +18,15 @@ void CPOCTHL7Message::SetInfo() {
   SetItemValueContent(0x100010, i.PatientName.c_str());
   SetItemValueContent(0x100020, i.PatientID.c_str());
   SetItemValueContent(0x100040, i.GetSex().c_str());
+  SetItemValueContent(0x300007, i.GetUniqueService().c_str());
+  SetItemValueContent(0x300008, i.GetExamDate().c_str());
+  SetItemValueContent(0x30000a, i.GetOprID().c_str());
+  SetItemValueContent(0x300006, i.GetSampleID().c_str());
+  SetItemValueContent(0x300009, i.GetSampleType().c_str());
+  SetItemValueContent(0x30000b, i.GetQCLevel().c_str());
+  SetItemValueContent(0x30000c, i.GetQCName().c_str());
+  SetItemValueContent(0x30000d, i.GetQCType().c_str());
+  SetItemValueContent(0x30000e, i.GetQCLotNum().c_str());
   SetItemValueContent(0x300004, std::to_string(i.AckCode).c_str());
   SetItemValueContent(0x300061, i.AckControlID.c_str());
 }
@@ -38,4 +48,22 @@ void CPOCTHL7Message::GetInfo() {
   i.SetSex(r->GetItem(0x100040));
   i.AckCode = r->m_iAckCode;
   i.AckControlID = r->GetItem(0x300061);
+}
+
+void CPOCTHL7SampleInfo::ClearInfo() {
+  for (std::string* m : {&m_strOBXIndex, &m_strOBXValueType, &m_strOBXObservationIdentify, &m_strOBXObserveName,
+                         &m_strOBXObserveValue, &m_strOBXObserveUnit, &m_strOBXObserveRange, &m_strOBXObserveFlag,
+                         &m_strOBXCaliResult, &m_strOBXQCStatus, &m_strOBXObserveDate, &m_strOBXOprID})
+    m->clear();
+}
+
+int CPOCTHL7Message::InitOBXnum(int n) { return InitOBXItemNum(n); }
+
+void CPOCTHL7Message::SetOBXInfo(int row) {
+  const CPOCTHL7SampleInfo& i = m_Info;
+  const std::string texts[12] = {i.GetOBXIndex(), i.GetOBXValueType(), i.GetOBXObservationIdentify(),
+                                 i.GetOBXObserveName(), i.GetOBXObserveValue(), i.GetOBXObserveUnit(),
+                                 i.GetOBXObserveRange(), i.GetOBXObserveFlag(), i.GetOBXCaliResult(),
+                                 i.GetOBXQCStatus(), i.GetOBXObserveDate(), i.GetOBXOprID()};
+  for (unsigned long k = 0; k < 12; ++k) SetOBXItemValueContent(row, 0x500001 + k, texts[k].c_str());
 }
