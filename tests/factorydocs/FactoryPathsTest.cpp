@@ -59,6 +59,9 @@ std::vector<std::string> SysSetupValues() {
                         "BiLevelPressure", "PIP", "VentMode"})
     p.push_back(std::string("PatientInforSelect|") + f);
   Append(p, PerParameter("CalibrateFailSetup|", measure_para, 13, ""));
+  // Correlation factors of the measured parameters, staged for the board.
+  Append(p, PerParameter("CorrelationFactors|", measure_para, 13, "|Slope"));
+  Append(p, PerParameter("CorrelationFactors|", measure_para, 13, "|Offset"));
   // Limits of the patient tab's numeric entries, in the default unit.
   for (const char* f : {"Temperature", "RQ", "tHb", "LiterFlow", "MCHC", "PEEP", "CPAP", "Rate", "TVol", "MVol",
                         "PIP", "Pplat", "PS", "BiLevelPressure", "IERatio"})
@@ -300,7 +303,7 @@ std::vector<Document> Documents() {
       {"/home/quvo/etc/MacTable.xml", {"Version", "MAINROOT|MacTotal"}, {}},
       {"/home/quvo/etc/DataStatistics.xml", DataStatisticsValues(), {}},
       {"/home/quvo/etc/DemoData.xml", {"Version"}, {}},
-      {"/home/quvo/etc/ErrorData.xml", {"Version"}, {}},
+      {"/home/quvo/etc/ErrorData.xml", {"Version", "Error1", "Error2", "Error3", "Error4"}, {}},
       {"/home/quvo/etc/dms_config/DMSSettingPack.xml", {"ROOT|DATA"}, {}},
       {"/home/quvo/etc/dms_config/SetInstrumentData.xml", {"ROOT|DATA"}, {}},
       {"/home/quvo/etc/dms_config/SystemIDPack.xml", {"ROOT|DATA"}, {}},

@@ -67,6 +67,11 @@ const char* const kCodeIds[] = {
     "LiterFlow", "MCHC", "PEEP", "CPAP", "Rate", "TVol", "MVol", "PIP", "HbType", "PunctureSite", "VentMode",
     "O2Mode", "Pplat", "PS", "BiLevelPressure", "IERatio", "Bypass", "DateOfBirth", "OutOfLen16", "NotAlnumChar",
     "SampleIDIsExist", "Input1to999", "DateOfBirthInvalid", "BirthMoreThanSystime",
+    // Sample run: start refusals, pack and state boxes, stage texts, the board states of the error document.
+    "AppUnMatch", "LowPowerDisableMeasure", "AnalogModeErr", "InterSimulatorFailWarning", "ExterSimulatorFailWarning",
+    "CaliOutAbnormal", "CaliDoorOpenAbnormal", "InsertCardLater", "TodaySampleIDAllUsed", "CalibrationInvalid",
+    "CalibrationUsedUp", "ErrHint2010", "TestCardOveruse", "Calibrating", "Sampling", "Measuring", "BoardNotReady",
+    "BoardTemperatureFault", "BoardPressureFault", "BoardPumpFault",
     // Error handler: barcode, printer and main-board boxes, the kinds of barcode.
     "BarcodeScanError", "ErrorBarcode", "TestCartridge", "CalibrantFluidPack", "BGControlLiquid",
     "HCTControlLiquid", "TestCartridgeHuman", "TestCartridgeVet", "BarcodeUnrecognized", "BarcodeChecksumErr",

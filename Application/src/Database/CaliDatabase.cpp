@@ -6,6 +6,7 @@
 #include "CSqlite3DB.h"
 #include "CYozSingleton.h"
 #include "HostFile.h"
+#include "MeasureCommon.h"
 #include "XmlDocuments.h"
 #include "YozConvert.h"
 
@@ -91,6 +92,35 @@ void CaliDatabase::XmlCaliInfo2CaliDB() {
   temp->SetNumericalNodeValue<int>("CalibrationInfoBackups|CalibrationCount", 0);
   temp->LockedSave(false);
   temp->SaveFile();
+}
+
+namespace {
+std::string CurrentCardID() {
+  std::string id;
+  YOZ::CYozSingleton<SampleData>::Instance()->GetStringNodeValue("CartridgeInformation|Barcode", id);
+  return id;
+}
+}  // namespace
+
+void CaliDatabase::TestCardDB_insert() {
+  const std::string id = CurrentCardID();
+  if (id.empty()) return;
+  _CreateTables();
+  InsertBound("DELETE FROM TestCardDB WHERE TestCardID = ?1", id);
+  InsertBound("INSERT INTO TestCardDB (TestCardID) VALUES (?1)", id);
+}
+
+int CaliDatabase::TestCardID_query() {
+  if (g_iLogUserLevel == 4) return 0;
+  const std::string id = CurrentCardID();
+  if (id.empty()) return 0;
+  YOZ::CSqlite3Statement st;
+  if (st.Attach(objDB) != 0) return 0;
+  if (st.PreCompileSQL("SELECT TestCardID FROM TestCardDB WHERE TestCardID = ?1") != 0) return 0;
+  st.Bind(1, id.c_str());
+  int found = st.Step() == kSqliteRow ? 1 : 0;
+  st.Finalize();
+  return found;
 }
 
 }  // namespace database

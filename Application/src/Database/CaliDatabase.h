@@ -19,6 +19,14 @@ class CaliDatabase {
   // ("CalibrationInfoBackups"), then sets their count to 0.
   static void XmlCaliInfo2CaliDB();
 
+  // Enters the card of SampleData "CartridgeInformation|Barcode" into the
+  // used-card register, replacing an earlier row of the same card ID; an empty
+  // barcode enters nothing.
+  static void TestCardDB_insert();
+  // 1 when the current card's ID is already registered as used, else 0. The
+  // manufacturer's service log-in (level 4) may reuse cards.
+  static int TestCardID_query();
+
   // Makes the register tables when they are missing.
   static void _CreateTables();
 };

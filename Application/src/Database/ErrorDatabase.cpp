@@ -7,6 +7,7 @@
 #include "CSqlite3DB.h"
 #include "CYozSingleton.h"
 #include "HostPath.h"
+#include "MeasureCommon.h"
 #include "RecordStoreScreens.h"
 #include "Reports.h"
 #include "XmlDocuments.h"
@@ -65,6 +66,31 @@ void ErrorDatabase::Error_insert() {
   std::string accession;
   temp->GetStringNodeValue("ErrorDB|Accession", accession);
   self->export_insert_data(accession);
+}
+
+unsigned int ErrorLevel(unsigned int code) {
+  const unsigned int c = code > 2000 ? code - 2000 : code;
+  if (c < 500) return 1;
+  if (c < 1000) return 2;
+  return 3;
+}
+
+void ErrorDatabase::GetErrorInfos(int mode, std::vector<Errordata>& list) {
+  std::string t;
+  YOZ::CYozSingleton<TempData>::Instance()->GetStringNodeValue("ErrorDB|Date", t);
+  std::string from = GetSubtractionTime(t, 3);
+  std::string now = get_current_time();
+  const std::string limit = GetSubtractionTime(now, 4);
+  if (from.empty() || limit.empty() || limit > t) return;
+  const char* sql = mode == 1
+                        ? "SELECT Date, Code FROM ErrorDB WHERE Date > ?1 AND Date <= ?2 AND Level = '1' "
+                          "ORDER BY Date DESC LIMIT 1"
+                        : "SELECT Date, Code FROM ErrorDB WHERE Date > ?1 AND Date <= ?2 ORDER BY rowid";
+  YOZ::CSqlite3Table rows = objDB.QuerySQL(sql, {from, t});
+  for (int r = 0; r < rows.GetRowCount(); ++r) {
+    rows.GoRow(r);
+    list.push_back({rows.GetStringValue(0), rows.GetStringValue(1)});
+  }
 }
 
 ErrorDatabase::~ErrorDatabase() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "DataAbstract.h"
 
@@ -14,6 +15,16 @@ class QuvoMwBrowser;
 }
 
 namespace database {
+
+// One recent error: its row's Date and Code.
+struct Errordata {
+  std::string date;
+  std::string code;
+};
+
+// The level of an error number: above 2000 the 2000 is taken off first; a
+// remainder below 500 is level 1, below 1000 level 2, else level 3.
+unsigned int ErrorLevel(unsigned int code);
 
 class ErrorDatabase : public DataAbstract {
  public:
@@ -27,6 +38,10 @@ class ErrorDatabase : public DataAbstract {
   // report of the previous entry first when it has none; the caller stages
   // the keys and saves the document first.
   static void Error_insert();
+  // Appends the errors logged in the three minutes up to the one staged last
+  // (nothing when that one is over four minutes old); mode 1 only the latest
+  // level-1 error. The list is not emptied first.
+  static void GetErrorInfos(int mode, std::vector<Errordata>& list);
   static ErrorDatabase* self;
   // The store's print report with its packs.
   static SimulatorReport* cError;

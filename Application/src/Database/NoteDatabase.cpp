@@ -1,11 +1,13 @@
 #include "NoteDatabase.h"
 
-#include <sqlite3.h>
+#include <sys/stat.h>
 
+#include <memory>
 #include <string>
 
 #include "CSqlite3DB.h"
 #include "CYozSingleton.h"
+#include "HostPath.h"
 #include "RecordStoreScreens.h"
 #include "Reports.h"
 #include "XmlDocuments.h"
@@ -47,47 +49,50 @@ int NoteDatabase::Note_searchline_all(int mode) {
 }
 
 void NoteDatabase::Note_insert() {
-  sqlite3* db = objDB.GetHandle();
-  if (!db) return;
+  static const char kReport[] = "/home/quvo/database/NoteReport/NoteReport_";
+  // The log-in can log before the database menu made the stores.
+  std::unique_ptr<NoteDatabase> made;
+  NoteDatabase* store = self;
+  if (!store) {
+    made.reset(new NoteDatabase());
+    store = made.get();
+  }
   auto* temp = YOZ::CYozSingleton<TempData>::Instance();
   auto* sample = YOZ::CYozSingleton<SampleData>::Instance();
-  std::string date, opr, event;
-  temp->GetStringNodeValue("NoteDB|Date", date);
-  temp->GetStringNodeValue("NoteDB|OperatorID", opr);
-  temp->GetStringNodeValue("NoteDB|Event", event);
-  sqlite3_exec(db,
-               "CREATE TABLE IF NOT EXISTS NoteDB (Date TEXT, OperatorID TEXT, Event TEXT, Accession TEXT)",
-               nullptr, nullptr, nullptr);
   int a = 1;
   if (!sample->GetNumericalNodeValue<int>("Accession|Note", a)) a = 1;
+  // An entry whose report is missing gets it when the next one arrives.
+  if (a - 1 >= 0) {
+    const std::string p = std::to_string(a - 1);
+    const std::string xml = host::Resolve(std::string(kReport) + p + ".xml");
+    struct stat st;
+    if (stat(xml.c_str(), &st) != 0 && stat((xml + ".gz").c_str(), &st) != 0) store->export_insert_data(p);
+  }
   // A counter that lags behind the table never repeats a number.
   int highest = 0;
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT MAX(CAST(Accession AS INTEGER)) FROM NoteDB", -1, &stmt, nullptr) == SQLITE_OK) {
-    if (sqlite3_step(stmt) == SQLITE_ROW) highest = sqlite3_column_int(stmt, 0);
-    sqlite3_finalize(stmt);
+  {
+    YOZ::CSqlite3Table t =
+        objDB.QuerySQL("SELECT Accession FROM NoteDB ORDER BY CAST(Accession AS INTEGER) DESC LIMIT 1");
+    if (t.GetRowCount() > 0 && t.GetColCount() > 0) {
+      t.GoRow(0);
+      highest = t.GetIntValue(0);
+    }
   }
   if (a <= highest) a = highest + 1;
-  std::string accession = std::to_string(a);
   temp->LockedSave(true);
-  temp->SetStringNodeValue("NoteDB|Accession", accession);
+  temp->SetNumericalNodeValue<int>("NoteDB|Accession", a);
   temp->LockedSave(false);
   temp->SaveFile();
   sample->LockedSave(true);
   sample->SetNumericalNodeValue<int>("Accession|Note", a + 1);
   sample->LockedSave(false);
   sample->SaveFile();
-  stmt = nullptr;
-  if (sqlite3_prepare_v2(db, "INSERT INTO NoteDB (Date, OperatorID, Event, Accession) VALUES (?1, ?2, ?3, ?4)", -1,
-                         &stmt, nullptr) != SQLITE_OK) {
-    return;
-  }
-  sqlite3_bind_text(stmt, 1, date.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_bind_text(stmt, 2, opr.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_bind_text(stmt, 3, event.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_bind_text(stmt, 4, accession.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_step(stmt);
-  sqlite3_finalize(stmt);
+  store->data_insert("NoteDB");
+  std::string accession;
+  temp->GetStringNodeValue("NoteDB|Accession", accession);
+  store->export_insert_data(accession);
 }
+
+void NoteDatabase::Note_delDB() { delete_db("NoteDB"); }
 
 }  // namespace database

@@ -34,9 +34,12 @@ class NoteDatabase : public DataAbstract {
   static void Note_search(Fl_Widget* widget, void* data);
 
   // Appends one event-log row from the staged TempData keys "NoteDB|Date",
-  // "NoteDB|OperatorID" and "NoteDB|Event" under the next accession; the
-  // caller stages the keys and saves the document first.
+  // "NoteDB|OperatorID" and "NoteDB|Event" under the next accession, writing
+  // the report of the previous entry first when it has none; the caller
+  // stages the keys and saves the document first.
   static void Note_insert();
+  // Drops the event table; the next entry makes it again.
+  static void Note_delDB();
   // Prints every record of the search in force, newest first (mode 0),
   // stopping at the first -1: the last print's result.
   static int Note_searchline_all(int mode);

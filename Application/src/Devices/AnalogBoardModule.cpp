@@ -504,10 +504,7 @@ void AnalogBoardModule::_analyze_system_info_query(const unsigned char* d, int n
 void AnalogBoardModule::_analyze_measure_settings(const unsigned char* d, int n) {
   if (_measure_type != 1 || _analog_state != 7 || !MeasureSettingsLengthOk(n)) return;
   std::string text = MeasureSettingsText(d, n);
-  if (FILE* f = host::Fopen(strProtocolDataTempFile, "a")) {
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
-  }
+  AppendSection(strProtocolDataTempFile, text);
   Post(60, d, n);
 }
 

@@ -86,11 +86,18 @@ const char* ProcedureName(int type) {
   }
 }
 
-void AppendProtocol(const std::string& text) {
-  if (FILE* f = host::Fopen(strProtocolDataTempFile, "a")) {
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::fclose(f);
+// "YYYY-MM-DD hh:mm:ss", digits where digits belong.
+bool StoredDateTime(const std::string& t) {
+  static const char kForm[] = "dddd-dd-dd dd:dd:dd";
+  if (t.size() != sizeof kForm - 1) return false;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (kForm[i] == 'd' ? (t[i] < '0' || t[i] > '9') : t[i] != kForm[i]) return false;
   }
+  return true;
+}
+
+void AppendProtocol(const std::string& text) {
+  AppendSection(strProtocolDataTempFile, text);
 }
 
 }  // namespace
@@ -154,7 +161,10 @@ void AnalogBoardModule::_analyze_response(const unsigned char* d, int n) {
 }
 
 void AnalogBoardModule::_ProcessMeasureStartAck() {
-  strOriDataSaveFile.clear();
+  {
+    std::lock_guard<std::mutex> lock(RawDataMutex());
+    strOriDataSaveFile.clear();
+  }
   const int type = _measure_type;
   if ((type == 1 && _analog_state == 6) || (IsQc(type) && _analog_state == 13) || (type == 5 && _analog_state == 17)) {
     _analog_state = 2;
@@ -362,9 +372,14 @@ void AnalogBoardModule::_analyze_electrode_order(const unsigned char* d, int n) 
 
 void AnalogBoardModule::_analyze_ori_result(unsigned char* body, int n) {
   if (body == nullptr || n < 2) return;
-  if (strOriDataSaveFile.empty()) {
-    if (measure_start_time.size() < 12) measure_start_time = get_current_time();
-    strOriDataSaveFile = RawDataFileName(_measure_type, measure_start_time);
+  {
+    std::lock_guard<std::mutex> lock(RawDataMutex());
+    if (strOriDataSaveFile.empty()) {
+      if (measure_start_time.size() < 12) measure_start_time = get_current_time();
+      // The start time names a file: only the stored date-time form may.
+      std::string stamp = StoredDateTime(measure_start_time) ? measure_start_time : get_current_time();
+      strOriDataSaveFile = RawDataFileName(_measure_type, stamp);
+    }
   }
   if (!RawFrameAccepted(body, n)) return;
   if (_measure_type == 5 && body[2] == 1) body[2] = 3;

@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include "CYozSingleton.h"
@@ -146,12 +150,9 @@ int iOriLastPara = -1;
 
 namespace {
 
-void AppendText(const std::string& file, const std::string& text) {
-  FILE* f = host::Fopen(file, "a");
-  if (f == nullptr) return;
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
-}
+// Guards the raw-data globals: the board link's thread and the service
+// handler on the GUI thread both feed records.
+std::mutex g_rawMutex;
 
 int32_t I32LE(const unsigned char* p) {
   uint32_t u = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
@@ -171,30 +172,61 @@ float F32LE(const unsigned char* p) {
 const char* const kChannelNames[14] = {"pH",  "pCO2", "Na",  "K",   "Ca",  "Cl",  "BUN",
                                        "Lac", "Glu",  "pO2", "Cre", "Hct", "Ref", "Liq_HCT"};
 
+bool SaveAnalogDataFileLocked(const std::string& folder, const std::string& name, const std::string& source);
+
 }  // namespace
 
-void SaveAnalogDataFile(std::string folder, std::string name, std::string source) {
+std::mutex& RawDataMutex() { return g_rawMutex; }
+
+bool AppendSection(const std::string& file, const std::string& text) {
+  int fd = host::Open(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  ssize_t n;
+  do {
+    n = ::write(fd, text.data(), text.size());
+  } while (n < 0 && errno == EINTR);
+  ::close(fd);
+  return n == static_cast<ssize_t>(text.size());
+}
+
+bool SaveAnalogDataFile(std::string folder, std::string name, std::string source) {
+  std::lock_guard<std::mutex> lock(g_rawMutex);
+  return SaveAnalogDataFileLocked(folder, name, source);
+}
+
+namespace {
+
+bool SaveAnalogDataFileLocked(const std::string& folder, const std::string& name, const std::string& source) {
   iOriLastState = -1;
   iOriLastPara = -1;
-  if (source.empty()) return;
+  if (source.empty()) return false;
   size_t slash = folder.rfind('/');
   if (slash != std::string::npos && slash > 0) host::Mkdir(folder.substr(0, slash), 0700);
   host::Mkdir(folder, 0700);
   FILE* out = host::Fopen(folder + "/" + name, "w");
-  if (out == nullptr) return;
+  if (out == nullptr) return false;
   CheckFileNumber(folder);
   FILE* in = host::Fopen(source, "r");
   if (in == nullptr) {
     std::fclose(out);
-    return;
+    return true;
   }
   char buf[1000];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) std::fwrite(buf, 1, n, out);
+  bool copied = true;
+  while ((n = std::fread(buf, 1, sizeof buf, in)) > 0) {
+    if (std::fwrite(buf, 1, n, out) != n) copied = false;
+  }
+  if (std::ferror(in)) copied = false;
   std::fclose(in);
-  std::fclose(out);
-  host::Unlink(source);
+  if (std::fclose(out) != 0) copied = false;
+  // The protocol is the only record of the run's head: keep it unless its
+  // copy is safely in the raw-data file.
+  if (copied) host::Unlink(source);
+  return true;
 }
+
+}  // namespace
 
 void CheckFileNumber(std::string folder) {
   DIR* d = host::Opendir(folder);
@@ -231,10 +263,12 @@ int GetDirectoryFiles(const char* folder, std::vector<std::string>& names) {
 }
 
 void SaveOriginalData(const char* data, int length) {
+  std::lock_guard<std::mutex> lock(g_rawMutex);
   if (data == nullptr || strOriDataSaveFile.empty()) return;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(data);
   int state = p[0];
-  int channel = length >= 2 ? p[1] : 0;
+  if (length < 6) return;
+  int channel = p[1];
   int count = (length - 2) / 4;
   if (count <= 0) return;
   if (state < 1 || state > 3) return;
@@ -243,8 +277,8 @@ void SaveOriginalData(const char* data, int length) {
     size_t slash = strOriDataSaveFile.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : strOriDataSaveFile.substr(0, slash);
     std::string name = slash == std::string::npos ? strOriDataSaveFile : strOriDataSaveFile.substr(slash + 1);
-    SaveAnalogDataFile(folder, name, strProtocolDataTempFile);
-    host::Unlink(strProtocolDataTempFile);
+    // The protocol goes only once it was copied into a created file.
+    SaveAnalogDataFileLocked(folder, name, strProtocolDataTempFile);
   }
   std::string text;
   if (state != iOriLastState || channel != iOriLastPara) {
@@ -260,7 +294,7 @@ void SaveOriginalData(const char* data, int length) {
     std::snprintf(buf, sizeof buf, "%d, ", I32LE(p + 2 + 4 * i));
     text += buf;
   }
-  AppendText(strOriDataSaveFile, text);
+  AppendSection(strOriDataSaveFile, text);
 }
 
 void SaveProtocolData(const char* data, int length, std::string file, int kind) {
@@ -291,7 +325,7 @@ void SaveProtocolData(const char* data, int length, std::string file, int kind) 
   } else {
     return;
   }
-  AppendText(file, text);
+  AppendSection(file, text);
 }
 
 std::string get_current_time() {

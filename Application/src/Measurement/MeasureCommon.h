@@ -4,6 +4,7 @@
 // protocol and raw-data files, and the date-time texts of the whole system.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,11 +51,21 @@ extern std::string strProtocolDataTempFile;  // "/tmp/ProtocolDataTemp"
 extern int iOriLastState;
 extern int iOriLastPara;
 
+// Appends text to a measurement text file in one write on an O_APPEND
+// descriptor, so sections appended from two threads never interleave; false
+// when the file cannot be opened or the write is short (the section is lost).
+bool AppendSection(const std::string& file, const std::string& text);
+
+// Guards strOriDataSaveFile, iOriLastState and iOriLastPara; the file
+// functions below take it themselves, so never hold it while calling them.
+std::mutex& RawDataMutex();
+
 // Appends one raw record (state, channel, 32-bit samples) to the current run's
 // raw-data file, creating the file from the protocol file first.
 void SaveOriginalData(const char* data, int length);
-// Creates folder/name with the content of source and deletes source.
-void SaveAnalogDataFile(std::string folder, std::string name, std::string source);
+// Creates folder/name with the content of source and deletes source once it
+// was copied; true when the file was created.
+bool SaveAnalogDataFile(std::string folder, std::string name, std::string source);
 // Deletes the oldest regular file of a folder holding more than its limit
 // (200 for "Sample", 50 otherwise).
 void CheckFileNumber(std::string folder);

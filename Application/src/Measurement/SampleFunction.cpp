@@ -1,23 +1,473 @@
+// The steps of a patient-sample run: start checks, stage screens and
+// count-downs, the patient stage and the protocol's information block.
 #include "SampleFunction.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Window.H>
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "CSystemInit.h"
 #include "CYozMessageCenter.h"
+#include "CYozSingleton.h"
+#include "CLanguageManager.h"
+#include "CaliChangeFunction.h"
+#include "CaliDatabase.h"
+#include "DiagnoseFunction.h"
+#include "LogInUI.h"
+#include "MeasureCommon.h"
+#include "MwLabel.h"
+#include "PatientDatDatabase.h"
+#include "PatientInfoWidget.h"
+#include "QuvoProgress.h"
+#include "QuvoWindow.h"
+#include "UIManager.h"
+#include "WarningWidget.h"
+#include "WindowElements.h"
+#include "XmlDocuments.h"
 
 namespace function {
 
-bool SampleFunction::_m_bCalibrateFail = false;
-unsigned short SampleFunction::_Measuring_RealTimeResult = 0;
+bool SampleFunction::_m_bRcvAck = false;
+bool SampleFunction::_m_bEnterCalibrate = false;
+bool SampleFunction::_m_bEnterCaliCntDown = false;
+bool SampleFunction::_m_bEnterSample = false;
+bool SampleFunction::_m_bEnterMeasure = false;
+bool SampleFunction::_m_bEnterMeasuring = false;
+bool SampleFunction::_m_bMeasurePass = false;
+std::atomic<bool> SampleFunction::_m_bCalibrateFail{false};
+bool SampleFunction::_m_bConfirmInfo = false;
+bool SampleFunction::_DynamicUI_Flag = true;
+int SampleFunction::_SampleSetting_MesurDataSecondsRemain = 20;
+int SampleFunction::_SampleSetting_CalibrateSecondsRemain = 20;
+uint32_t SampleFunction::_Measuring_RealTimeResult = 0;
 unsigned char SampleFunction::_m_cBloodType = 1;
+int SampleFunction::_m_arrQCLockList[13] = {0};
+int SampleFunction::_m_arrCaliFailList[13] = {0};
 int SampleDemo::_m_iState = 0;
+
+int CalibraUIWaitTime = 0;
+int MeasureUIWaitTime = 0;
+widget::MwLabel* _SampleCalibra_Label = nullptr;
+widget::MwLabel* _SampleMeasure_Label = nullptr;
+
+namespace {
+
+const std::string kSampleDir = "/home/quvo/etc/GUIxml/Sample/";
+const std::string kMainUI = kSampleDir + "MainUI.xml";
+const char* const kTypeNames[6] = {"Arterial", "Venous", "Mix", "Capillary", "CPB", "QA"};
+
+void Post(int id) { YOZ::CYozMessageCenter::SendMessage(id, 0, nullptr); }
+void Post(int id, const char* data, unsigned int length) {
+  YOZ::CYozMessageCenter::SendMessage(id, length, const_cast<char*>(data));
+}
+void PostScreen(const std::string& path) {
+  YOZ::CYozMessageCenter::SendMessage(50, static_cast<unsigned int>(path.size() + 1), const_cast<char*>(path.c_str()));
+}
+
+std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+
+void Box(const std::string& id, int kind) { WarningWidget box(Tr(id), "", Tr("OK"), kind); }
+
+SampleData* Sample() { return YOZ::CYozSingleton<SampleData>::Instance(); }
+SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
+TempData* Temp() { return YOZ::CYozSingleton<TempData>::Instance(); }
+
+int SampleInt(const char* node) {
+  int v = 0;
+  Sample()->GetNumericalNodeValue<int>(node, v);
+  return v;
+}
+
+std::string Text(YOZ::CXmlEditor* doc, const std::string& node) {
+  std::string v;
+  doc->GetStringNodeValue(node, v);
+  return v;
+}
+
+std::string Seconds(int n) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02ds", n);
+  return buf;
+}
+
+// Builds a count-down screen at once and fills its bar (child 2) and label
+// (child 3); returns the label, or null when the screen lacks either.
+widget::MwLabel* BuildCountDown(const std::string& path, int seconds, int counted, int shown) {
+  UIManager::save_old_ui();
+  UIManager::load_new_ui(path.c_str());
+  widget::MwLabel* label = nullptr;
+  Fl_Window* win = window::win;
+  QuvoProgress* bar = nullptr;
+  if (win != nullptr && win->children() > 3) {
+    bar = dynamic_cast<QuvoProgress*>(win->child(2));
+    label = dynamic_cast<widget::MwLabel*>(win->child(3));
+  }
+  if (bar != nullptr && label != nullptr) {
+    label->set_label(Seconds(shown).c_str());
+    const float m = bar->maximum();
+    const float p = seconds > 1 ? static_cast<float>(counted) / static_cast<float>(seconds - 1) * m : m;
+    if (m > p) {
+      bar->Set_drawmode(p);
+      bar->Set_Velocity(m / static_cast<float>(seconds));
+    }
+  }
+  UIManager::delete_old_ui();
+  return label;
+}
+
+}  // namespace
+
+// ---- Sample type and start checks ------------------------------------------
 
 void SampleFunction::SampleTypeInit() { _m_cBloodType = 1; }
 
+void SampleFunction::SampleTypeArtericalCB(Fl_Widget*, void*) { _m_cBloodType = 1; }
+void SampleFunction::SampleTypeVenousCB(Fl_Widget*, void*) { _m_cBloodType = 2; }
+void SampleFunction::SampleTypeMixCB(Fl_Widget*, void*) { _m_cBloodType = 3; }
+void SampleFunction::SampleTypeCapillaryCB(Fl_Widget*, void*) { _m_cBloodType = 4; }
+void SampleFunction::SampleTypeCPBCB(Fl_Widget*, void*) { _m_cBloodType = 5; }
+void SampleFunction::SampleTypeQACB(Fl_Widget*, void*) { _m_cBloodType = 6; }
+
+void SampleFunction::CancelMeasure(Fl_Widget*, void*) {
+  Post(175);
+  Post(166);
+}
+
+void SampleFunction::SampleScanCartridgeBarCodeCB(Fl_Widget* widget, void* data) {
+  if (widget == nullptr || data == nullptr) return;
+  if (CSystemInit::sQ73Instru != "q73VET") return Box("AppUnMatch", WarningWidget::kError);
+  const int today = database::PatientDatDatabase::Get_Today_IDNum();
+  if (g_bLowPowerAlarm) return Box("LowPowerDisableMeasure", WarningWidget::kError);
+  if (SampleInt("AnalogModeErr") == 1) return Box("AnalogModeErr", WarningWidget::kError);
+  const int lockout = SampleInt("SimulatorLockout");
+  if (lockout == 1) return Box("InterSimulatorFailWarning", WarningWidget::kError);
+  if (lockout == 2) return Box("ExterSimulatorFailWarning", WarningWidget::kError);
+  if (SampleInt("CaliOutAbnormal") == 1) return Box("CaliOutAbnormal", WarningWidget::kWarn);
+  if (SampleInt("CaliDoorOpenAbnormal") == 1) return Box("CaliDoorOpenAbnormal", WarningWidget::kWarn);
+  if (SampleInt("CardInsert") != 0) return Box("InsertCardLater", WarningWidget::kWarn);
+  if (today >= 999) return Box("TodaySampleIDAllUsed", WarningWidget::kWarn);
+  if (!DiagnoseFunction::CheckVersion()) return;
+  const char type = 0x01;
+  Post(177, &type, 1);
+}
+
+void SampleFunction::_CheckCalibrationPack() {
+  CaliChangeFunction::QueryCalInfo();
+  const int r = CaliChangeFunction::CheckCalInfoValid();
+  if (r == 3) return Box("CalibrationInvalid", WarningWidget::kWarn);
+  if (r == 2) return Box("CalibrationUsedUp", WarningWidget::kWarn);
+  Post(191);
+}
+
+void SampleFunction::_AnalyzeInstrumentState(int state) {
+  if (state == 0) {
+    const char scan[2] = {0x01, 0x01};
+    Post(228, scan, 2);
+    return;
+  }
+  if (state == 2010) return Box("ErrHint2010", WarningWidget::kWarn);
+  char node[32];
+  std::snprintf(node, sizeof node, "Error%d", state);
+  std::string id;
+  if (!YOZ::CYozSingleton<ErrorData>::Instance()->GetStringNodeValue(node, id) || id.empty()) id = node;
+  Box(id, WarningWidget::kWarn);
+}
+
+void SampleFunction::_AnalyzeBarCodeInfo(char kind) {
+  if (kind != 1) return;
+  const std::string barcode = Text(Sample(), "CartridgeInformation|Barcode");
+  if (database::CaliDatabase::TestCardID_query() == 1) return Box("TestCardOveruse", WarningWidget::kWarn);
+  if (!_m_bRcvAck) return;
+  _m_bRcvAck = false;
+  Post(179, barcode.data(), static_cast<unsigned int>(barcode.size()));
+  if (SampleInt("CaliDoorOpenAbnormal") == 1) Post(175);
+}
+
+void SampleFunction::_SendSampleType() {
+  if (_m_cBloodType < 1 || _m_cBloodType > 6) _m_cBloodType = 1;
+  const int type = _m_cBloodType;
+  SysSetup* setup = Setup();
+  setup->LockedSave(true);
+  setup->SetCurOptIndex("PatientInforSelect|SampleTypeValue", type - 1);
+  setup->LockedSave(false);
+  setup->SaveFile();
+  TempData* temp = Temp();
+  temp->LockedSave(true);
+  temp->SetStringNodeValue("PatientInforDB|SampleType", kTypeNames[type - 1]);
+  temp->LockedSave(false);
+  temp->SaveFile();
+  const char digit = static_cast<char>(type | 0x30);
+  Post(182, &digit, 1);
+}
+
+// ---- Stage screens and count-downs -----------------------------------------
+
+void SampleFunction::_SetStageText(const char* id) {
+  Fl_Window* win = window::win;
+  if (win == nullptr || win->children() == 0) return;
+  Fl_Box* box = dynamic_cast<Fl_Box*>(win->child(win->children() - 1));
+  if (box == nullptr) return;
+  box->copy_label(Tr(id).c_str());
+  box->redraw();
+}
+
+void SampleFunction::_LoadMainUI(Fl_Widget*, void*) {
+  _m_bRcvAck = false;
+  Fl::remove_timeout(_MearsureCntDownTimer, nullptr);
+  Fl::remove_timeout(_CalibratCntDownTimer, nullptr);
+  Fl::remove_timeout(SampleInputTimeOutTimer, nullptr);
+  _SampleCalibra_Label = nullptr;
+  _SampleMeasure_Label = nullptr;
+  Post(150);
+  Post(172);
+  if (UIManager::get_cur_ui_file() != kMainUI) {
+    SampleTypeInit();
+    PostScreen(kMainUI);
+  }
+}
+
+void SampleFunction::SampleResultHomeCB(Fl_Widget* w, void* data) { _LoadMainUI(w, data); }
+
+void SampleFunction::_LoadMixInsertUI(Fl_Widget*, void*) {
+  Post(171);
+  Post(161);
+  PostScreen(kSampleDir + "Insert.xml");
+}
+
+void SampleFunction::_LoadCalAbsorbingUI() { PostScreen(kSampleDir + "SampleCalAbsorbing.xml"); }
+
+void SampleFunction::_LoadCalibratingUI() {
+  if (_m_bConfirmInfo) {
+    PostScreen(kSampleDir + "CalibrateSample.xml");
+  } else {
+    _SetStageText("Calibrating");
+  }
+}
+
+void SampleFunction::_Sample_MeasureSettings(char* payload, unsigned int length) {
+  _m_bEnterCaliCntDown = true;
+  CalibraUIWaitTime = 0;
+  if (payload == nullptr || length < 3) return;
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(payload);
+  _SampleSetting_MesurDataSecondsRemain = b[0] >= 11 && b[0] <= 59 ? b[0] + 1 : 20;
+  _SampleSetting_CalibrateSecondsRemain = b[1] >= 11 && b[1] <= 59 ? b[1] + 1 : 20;
+  _DynamicUI_Flag = b[2] != 2;
+  _LoadCaliCountDownUI();
+  Fl::remove_timeout(_CalibratCntDownTimer, nullptr);
+  Fl::add_timeout(0.1, _CalibratCntDownTimer, nullptr);
+}
+
+void SampleFunction::_LoadCaliCountDownUI() {
+  if (!_m_bConfirmInfo) return _SetStageText("Calibrating");
+  const int seconds = _SampleSetting_CalibrateSecondsRemain;
+  _SampleCalibra_Label = BuildCountDown(kSampleDir + "CalibrateCountDown.xml", seconds, CalibraUIWaitTime,
+                                        seconds - CalibraUIWaitTime);
+}
+
+void SampleFunction::_CalibratCntDownTimer(void*) {
+  const int seconds = _SampleSetting_CalibrateSecondsRemain;
+  if (_SampleCalibra_Label != nullptr) _SampleCalibra_Label->set_label(Seconds(seconds - CalibraUIWaitTime).c_str());
+  if (CalibraUIWaitTime >= seconds) {
+    CalibraUIWaitTime = 0;
+    return;
+  }
+  Fl::repeat_timeout(1.0, _CalibratCntDownTimer, nullptr);
+  ++CalibraUIWaitTime;
+}
+
+void SampleFunction::_LoadSamplingUI() {
+  if (_m_bConfirmInfo) {
+    Fl::remove_timeout(_CalibratCntDownTimer, nullptr);
+    _SampleCalibra_Label = nullptr;
+    PostScreen(kSampleDir + "SampleSampling.xml");
+  } else {
+    _SetStageText("Sampling");
+  }
+}
+
+void SampleFunction::_LoadMeasureUI() {
+  if (!_m_bConfirmInfo) return _SetStageText("Measuring");
+  const int seconds = _SampleSetting_MesurDataSecondsRemain;
+  _SampleMeasure_Label = BuildCountDown(kSampleDir + "MeasureSample.xml", seconds, MeasureUIWaitTime, seconds);
+}
+
+void SampleFunction::_MearsureCntDownTimer(void*) {
+  if (MeasureUIWaitTime < _SampleSetting_MesurDataSecondsRemain) {
+    Fl::repeat_timeout(1.0, _MearsureCntDownTimer, nullptr);
+    ++MeasureUIWaitTime;
+    return;
+  }
+  _m_bEnterMeasuring = true;
+  if (_DynamicUI_Flag) _LoadMeasuringUI();
+  MeasureUIWaitTime = 0;
+}
+
+void SampleFunction::_LoadMeasuringUI() {
+  if (!_m_bConfirmInfo) _SetStageText("Measuring");
+}
+
+void SampleFunction::_PrepareUI() {
+  if (!_m_bEnterCalibrate) return _LoadCalAbsorbingUI();
+  if (!_m_bEnterCaliCntDown) return _LoadCalibratingUI();
+  if (!_m_bEnterSample) return _LoadCaliCountDownUI();
+  if (!_m_bEnterMeasure) return _LoadSamplingUI();
+  if (!_m_bEnterMeasuring) return _LoadMeasureUI();
+  if (_m_bMeasurePass || !_DynamicUI_Flag) return _SendPatientInfo();
+  _LoadMeasuringUI();
+}
+
+// ---- Patient stage ---------------------------------------------------------
+
+void SampleFunction::_LoadPatientUI(Fl_Widget*, void*) {
+  _m_bEnterCalibrate = false;
+  _m_bCalibrateFail = false;
+  _m_bEnterCaliCntDown = false;
+  _m_bEnterSample = false;
+  _m_bEnterMeasure = false;
+  _m_bEnterMeasuring = false;
+  _m_bMeasurePass = false;
+  _m_bConfirmInfo = false;
+  _DynamicUI_Flag = true;
+  _SampleCalibra_Label = nullptr;
+  _SampleMeasure_Label = nullptr;
+  Post(162);
+  _SaveParaKBInput();
+  if (PatientInfoSelectNum() != 0) {
+    PostScreen(kSampleDir + "InputPatientInfo.xml");
+    return;
+  }
+  {
+    Fl_Group* current = Fl_Group::current();
+    Fl_Group::current(nullptr);
+    widget::PatientInfoWidget* panel = new widget::PatientInfoWidget(0, 0, 0, 0);
+    panel->end();
+    panel->ResetInfo();
+    delete panel;
+    Fl_Group::current(current);
+  }
+  _SaveParaPatientInfo();
+  _m_bConfirmInfo = true;
+  _PrepareUI();
+}
+
+void SampleFunction::SampleConfirmInfoCB(Fl_Widget* button, void*) {
+  Fl_Window* win = window::win;
+  widget::PatientInfoWidget* panel =
+      win != nullptr && win->children() > 1 ? dynamic_cast<widget::PatientInfoWidget*>(win->child(1)) : nullptr;
+  if (panel != nullptr) {
+    if (panel->JudgeIBOK() != 0) return;
+    if (button != nullptr) button->deactivate();
+    panel->deactivate();
+    panel->SaveInfo();
+  }
+  _SaveParaPatientInfo();
+  _m_bConfirmInfo = true;
+  _PrepareUI();
+}
+
 void SampleFunction::SampleInputTimeOutTimer(void*) {
   Fl::remove_timeout(SampleInputTimeOutTimer, nullptr);
-  // 184: the measuring board's patient-information command.
-  const int kSendPatientInfo = 184;
-  YOZ::CYozMessageCenter::SendMessage(kSendPatientInfo, 0, nullptr);
+  if (!_m_bConfirmInfo) _SaveParaPatientInfo();
+  _SendPatientInfo();
 }
+
+void SampleFunction::_SendPatientInfo() {
+  Fl::remove_timeout(SampleInputTimeOutTimer, nullptr);
+  Post(184);
+}
+
+void SampleFunction::_SaveParaPatientInfo() {
+  SampleData* sample = Sample();
+  TempData* temp = Temp();
+  sample->LockedSave(true);
+  for (const std::string& k : key_patient_info) {
+    const std::string s = Text(temp, "PatientInforDB|" + k + "|Result");
+    float v = -9999.999f;
+    if (!s.empty() && s != "NUL") v = static_cast<float>(std::strtod(s.c_str(), nullptr));
+    sample->SetNumericalNodeValue<float>("PatientInfoPara|" + k, v);
+  }
+  sample->LockedSave(false);
+  sample->SaveFile();
+}
+
+void SampleFunction::_SaveParaKBInput() {
+  SampleData* sample = Sample();
+  SysSetup* setup = Setup();
+  sample->LockedSave(true);
+  for (const std::string& p : measure_para) {
+    std::string slope = "1.000";
+    std::string offset = "0.000";
+    setup->GetStringNodeValue("CorrelationFactors|" + p + "|Slope", slope);
+    setup->GetStringNodeValue("CorrelationFactors|" + p + "|Offset", offset);
+    sample->SetStringNodeValue("PatientInfoPara|" + p + "|Slope", slope);
+    sample->SetStringNodeValue("PatientInfoPara|" + p + "|Offset", offset);
+  }
+  sample->LockedSave(false);
+  sample->SaveFile();
+}
+
+void SampleFunction::_SaveParaKBModify() {
+  SampleData* sample = Sample();
+  sample->LockedSave(true);
+  for (const std::string& p : measure_para) {
+    sample->SetStringNodeValue("PatientInfoPara|" + p + "|Slope", "1.000");
+    sample->SetStringNodeValue("PatientInfoPara|" + p + "|Offset", "0.000");
+  }
+  sample->LockedSave(false);
+  sample->SaveFile();
+}
+
+// ---- Protocol information block --------------------------------------------
+
+void SampleFunction::_Sample_SavePrimeInfo() {
+  SampleData* sample = Sample();
+  int type = 0;
+  sample->GetNumericalNodeValue<int>("CartridgeInformation|Type", type);
+  const unsigned int n = static_cast<unsigned char>(type);
+  // A type beyond the name table prints its number.
+  const std::string typeName = n < 23 ? CartridgeType[n] : std::to_string(n);
+  std::string sampleType = Text(Temp(), "PatientInforDB|SampleType");
+  if (sampleType == "QA") sampleType = "Aqueous";
+  int minutes = 0;
+  int uses = 0;
+  sample->GetNumericalNodeValue<int>("CalibrationInformation|RemainDaysOpen", minutes);
+  sample->GetNumericalNodeValue<int>("CalibrationInformation|RemainTimesOpen", uses);
+  int days = minutes / 1440 + (minutes % 1440 > 0 ? 1 : 0);
+  const std::string system[6][2] = {
+      {"SystemID: ", Text(Setup(), "SystemInfor|SystemID")},
+      {"\r\nMainHardVersion:", Text(sample, "BoardVersion|MainBoard|HardWare")},
+      {"SoftwareVersion:", Text(sample, "BoardVersion|MainBoard|SoftWare")},
+      {"\r\nAnalogHardVersion:", Text(sample, "BoardVersion|AnalogBoard|HardWare")},
+      {"FirmwareVersion:", Text(sample, "BoardVersion|AnalogBoard|SoftWare")},
+      {"FrontBoardID:", Text(sample, "BoardVersion|AnalogBoard|FrontBoardID")}};
+  const std::string samples[5][2] = {{"CardBarcode: ", Text(sample, "CartridgeInformation|Barcode")},
+                                     {"CalipackBarcode: ", Text(sample, "CalibrationInformation|Barcode")},
+                                     {"CardType: ", typeName},
+                                     {"SampleType: ", sampleType},
+                                     {"Default SampleID: ", database::PatientDatDatabase::Get_Current_SampleID("")}};
+  const std::string cali[2][2] = {{"RemainDaysOpen: ", std::to_string(days)},
+                                  {"RemainTimesOpen: ", std::to_string(uses - 1)}};
+  std::string text = "System Info\r\n";
+  for (const auto& p : system) text += p[0] + p[1] + ", ";
+  text += "\r\n\r\nSample Meas Info\r\n";
+  for (const auto& p : samples) text += p[0] + p[1] + "\r\n";
+  text += "\r\n\r\nCalibration Meas Info\r\n";
+  for (const auto& p : cali) text += p[0] + p[1] + "\r\n";
+  text += "\r\n";
+  AppendSection(strProtocolDataTempFile, text);
+}
+
+// ---- Later stages ----------------------------------------------------------
+
+void SampleFunction::_Sample_CaliResult() {}
+void SampleFunction::_LoadResultUI() {}
+void SampleFunction::_GetHistoryMeasureResult() {}
+void SampleFunction::_UpdateHistoryMeasureResult() {}
+void SampleFunction::_UpdateHistoryCalculateResult() {}
+void SampleFunction::SampleResultPrintCB(Fl_Widget*, void*) {}
 
 }  // namespace function

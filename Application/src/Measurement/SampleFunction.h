@@ -1,11 +1,19 @@
-// The patient-sample workflow. Its run flags are statics, read by the
-// measuring-board link on the device-manager thread (single bytes written only
-// on the GUI thread).
+// The patient-sample workflow: one run at a time, driven by the measuring
+// board's stage messages and the sample screens' buttons, all on the GUI
+// thread. Its run state is static so that the registered screen callbacks
+// and the bus handler share it without a pointer to the object.
 #pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
 
 #include "CYozThread.h"
 
 class Fl_Widget;
+namespace widget {
+class MwLabel;
+}
 
 namespace function {
 
@@ -31,18 +39,84 @@ class SampleFunction : public YOZ::CYozThreadDev {
 
   // Resets the selected sample (blood) type to its default, arterial.
   static void SampleTypeInit();
-  // GUI-loop time-out (no data) armed when a measurement ends; on expiry the
-  // patient information goes to the measuring board (184). Every touch on a
-  // window re-arms it while it is pending.
+  // GUI-loop patient-input time-out (no data), armed on the measurement end;
+  // every touch on a window re-arms it while it is pending. When it fires
+  // unconfirmed, the staged defaults go to the board.
   static void SampleInputTimeOutTimer(void*);
 
-  // The current patient run failed calibration; no cancel is sent meanwhile.
-  static bool _m_bCalibrateFail;
-  // Live-result state of the measuring stage (0 at its start, 65535 at its end).
-  static unsigned short _Measuring_RealTimeResult;
+  // Start checks and the start steps of the bus handler.
+  static void _CheckCalibrationPack();
+  static void _AnalyzeInstrumentState(int state);
+  static void _AnalyzeBarCodeInfo(char kind);
+  static void _SendSampleType();
+
+  // Stage screens and count-downs.
+  static void _LoadMainUI(Fl_Widget*, void*);
+  static void _LoadMixInsertUI(Fl_Widget*, void*);
+  static void _LoadCalAbsorbingUI();
+  static void _LoadCalibratingUI();
+  static void _LoadCaliCountDownUI();
+  static void _LoadSamplingUI();
+  static void _LoadMeasureUI();
+  // The live values screen; completed by the result issue. Here it only keeps
+  // the stage text while the patient tab is in front.
+  static void _LoadMeasuringUI();
+  static void _Sample_MeasureSettings(char* payload, unsigned int length);
+  static void _CalibratCntDownTimer(void*);
+  static void _MearsureCntDownTimer(void*);
+  static void _PrepareUI();
+  // Sets the stage text of the patient screen (its last child, a box).
+  static void _SetStageText(const char* id);
+
+  // Patient stage.
+  static void _LoadPatientUI(Fl_Widget*, void*);
+  static void _SendPatientInfo();
+  static void _SaveParaPatientInfo();
+  static void _SaveParaKBInput();
+  static void _SaveParaKBModify();
+
+  // Protocol file: the run's information block on priming.
+  static void _Sample_SavePrimeInfo();
+
+  // Steps of later stages (calibration verdict, results, record editing);
+  // completed by the result and stored-record work.
+  static void _Sample_CaliResult();
+  static void _LoadResultUI();
+  static void _GetHistoryMeasureResult();
+  static void _UpdateHistoryMeasureResult();
+  static void _UpdateHistoryCalculateResult();
+
+  // A cartridge scan is armed (the pack report of this start came, no barcode
+  // went to the board yet).
+  static bool _m_bRcvAck;
+  static bool _m_bEnterCalibrate;
+  static bool _m_bEnterCaliCntDown;
+  static bool _m_bEnterSample;
+  static bool _m_bEnterMeasure;
+  static bool _m_bEnterMeasuring;
+  static bool _m_bMeasurePass;
+  // The current run failed calibration; no cancel is sent meanwhile. Read on
+  // the board link's thread, hence atomic.
+  static std::atomic<bool> _m_bCalibrateFail;
+  // The patient data were confirmed (or no field is switched on).
+  static bool _m_bConfirmInfo;
+  // The live measuring screen is used.
+  static bool _DynamicUI_Flag;
+  static int _SampleSetting_MesurDataSecondsRemain;
+  static int _SampleSetting_CalibrateSecondsRemain;
+  // Bit i: the live value of measured parameter i is available.
+  static uint32_t _Measuring_RealTimeResult;
   // Selected sample type; 1 is arterial.
   static unsigned char _m_cBloodType;
+  static int _m_arrQCLockList[13];
+  static int _m_arrCaliFailList[13];
 };
+
+// Seconds counted by the two count-downs and their labels while shown.
+extern int CalibraUIWaitTime;
+extern int MeasureUIWaitTime;
+extern widget::MwLabel* _SampleCalibra_Label;
+extern widget::MwLabel* _SampleMeasure_Label;
 
 class SampleDemo : public YOZ::CYozThreadDev {
  public:

@@ -1,16 +1,20 @@
 // The sample and demonstration workflow objects: their bus subscriptions and
 // their screen buttons.
+#include <FL/Fl.H>
+
 #include "CYozMessageCenter.h"
+#include "CaliDatabase.h"
+#include "LogInUI.h"
+#include "MeasureCommon.h"
 #include "SampleFunction.h"
 
 namespace function {
 
 namespace {
-const int kSampleMessages[] = {54, 55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 80, 81, 232, 250};
+// The board link's stage messages, the scanner's and the record store's, in
+// the order the workflow subscribes them.
+const int kSampleMessages[] = {54, 55, 57, 58, 65, 62, 63, 59, 61, 66, 80, 64, 81, 232, 56, 67, 68, 69, 70, 60, 250};
 const int kDemoMessages[] = {72, 73, 74, 75, 76, 77, 78, 79, 233};
-const int kMsgMeasuringStart = 62;
-const int kMsgMeasuringLive = 63;
-const int kMsgMeasuringEnd = 64;
 const int kMsgDemoState = 73;
 }  // namespace
 
@@ -24,36 +28,95 @@ SampleFunction::~SampleFunction() {
 
 void SampleFunction::ThreadMessageHandle(YOZ::CYozMessage* message) {
   if (!message) return;
+  char* data = message->GetData();
+  const unsigned int length = data != nullptr ? message->GetLength() : 0;
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(data);
   switch (message->GetId()) {
-    case kMsgMeasuringStart:
+    case 54:
+      _LoadMainUI(nullptr, nullptr);
+      break;
+    case 55:
+      _m_bRcvAck = true;
+      _CheckCalibrationPack();
+      break;
+    case 56:
+      if (length >= 2) _AnalyzeInstrumentState(b[0] + 256 * b[1]);
+      break;
+    case 57:
+      _SendSampleType();
+      measure_start_time = get_current_time();
+      break;
+    case 58:
+      _Sample_SavePrimeInfo();
+      _LoadPatientUI(nullptr, nullptr);
+      break;
+    case 59:
+      _m_bEnterCalibrate = true;
+      database::CaliDatabase::TestCardDB_insert();
+      _LoadCalibratingUI();
+      YOZ::CYozMessageCenter::SendMessage(193, 0, nullptr);
+      break;
+    case 60:
+      _Sample_MeasureSettings(data, length);
+      break;
+    case 61:
+      _m_bEnterSample = true;
+      _LoadSamplingUI();
+      break;
+    case 62:
+      MeasureUIWaitTime = 0;
+      _m_bEnterMeasure = true;
       _Measuring_RealTimeResult = 0;
+      Fl::remove_timeout(_MearsureCntDownTimer, nullptr);
+      Fl::add_timeout(0.1, _MearsureCntDownTimer, nullptr);
+      _LoadMeasureUI();
       break;
-    case kMsgMeasuringLive:
-      // Two bytes, low byte first.
-      if (message->GetLength() >= 2 && message->GetData()) {
-        const unsigned char* b = reinterpret_cast<const unsigned char*>(message->GetData());
-        _Measuring_RealTimeResult = static_cast<unsigned short>(b[0] | (b[1] << 8));
-      }
+    case 63:
+      _m_bEnterMeasuring = true;
+      if (length >= 2) _Measuring_RealTimeResult = (_Measuring_RealTimeResult & 0xFFFF0000u) | b[0] | (b[1] << 8);
+      if (_DynamicUI_Flag) _LoadMeasuringUI();
       break;
-    case kMsgMeasuringEnd:
-      _Measuring_RealTimeResult = 65535;
+    case 64:
+      _Measuring_RealTimeResult = 0xFFFF;
+      if (_DynamicUI_Flag) _LoadMeasuringUI();
+      _m_bMeasurePass = true;
+      Fl::remove_timeout(SampleInputTimeOutTimer, nullptr);
+      Fl::add_timeout(_m_bConfirmInfo ? 2.0 : 10.0, SampleInputTimeOutTimer, nullptr);
+      break;
+    case 65:
+      _LoadResultUI();
+      break;
+    case 66:
+      _m_bCalibrateFail = length >= 1 && b[0] != 0;
+      break;
+    case 67:
+      SaveProtocolData(data, static_cast<int>(length), strProtocolDataTempFile, 0);
+      _Sample_CaliResult();
+      break;
+    case 68:
+      SaveProtocolData(data, static_cast<int>(length), strProtocolDataTempFile, 1);
+      break;
+    case 70:
+      _m_bRcvAck = false;
+      break;
+    case 80:
+      _GetHistoryMeasureResult();
+      break;
+    case 81:
+      _UpdateHistoryMeasureResult();
+      _UpdateHistoryCalculateResult();
+      break;
+    case 232:
+      if (length >= 1) _AnalyzeBarCodeInfo(static_cast<char>(b[0]));
+      break;
+    case 250:
+      _LoadMixInsertUI(nullptr, nullptr);
       break;
     default:
+      // 69 and anything else: not the workflow's.
       break;
   }
 }
-
-void SampleFunction::CancelMeasure(Fl_Widget*, void*) {}
-void SampleFunction::SampleTypeArtericalCB(Fl_Widget*, void*) { _m_cBloodType = 1; }
-void SampleFunction::SampleTypeVenousCB(Fl_Widget*, void*) {}
-void SampleFunction::SampleTypeMixCB(Fl_Widget*, void*) {}
-void SampleFunction::SampleTypeCapillaryCB(Fl_Widget*, void*) {}
-void SampleFunction::SampleTypeCPBCB(Fl_Widget*, void*) {}
-void SampleFunction::SampleTypeQACB(Fl_Widget*, void*) {}
-void SampleFunction::SampleScanCartridgeBarCodeCB(Fl_Widget*, void*) {}
-void SampleFunction::SampleConfirmInfoCB(Fl_Widget*, void*) {}
-void SampleFunction::SampleResultPrintCB(Fl_Widget*, void*) {}
-void SampleFunction::SampleResultHomeCB(Fl_Widget*, void*) {}
 
 SampleDemo::SampleDemo() {
   for (int id : kDemoMessages) YOZ::CYozMessageCenter::SubscribeMessage(*this, id);

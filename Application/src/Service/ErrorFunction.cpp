@@ -150,12 +150,7 @@ void ErrorFunction::ThreadMessageHandle(YOZ::CYozMessage* m) {
   }
 }
 
-unsigned int ErrorFunction::_GetErrLevel(unsigned int code) {
-  const unsigned int c = code > 2000 ? code - 2000 : code;
-  if (c < 500) return 1;
-  if (c < 1000) return 2;
-  return 3;
-}
+unsigned int ErrorFunction::_GetErrLevel(unsigned int code) { return database::ErrorLevel(code); }
 
 std::string ErrorFunction::_GetErrInfo(unsigned int code) {
   char id[24];

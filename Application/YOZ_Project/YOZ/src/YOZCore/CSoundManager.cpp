@@ -319,6 +319,8 @@ bool MxSoundPlay(int id) {
   return m != nullptr && m->QueueSoundTask(id);
 }
 
+bool MxSoundPresent() { return g_soundManager.load() != nullptr; }
+
 bool MxStopSound() {
   Watch(-1);
   CSoundManager* m = g_soundManager.load();
@@ -326,6 +328,7 @@ bool MxStopSound() {
 }
 
 void MxRestartSound() {
+  Watch(-2);
   CSoundManager* m = g_soundManager.load();
   if (m != nullptr) m->RestartDevice();
 }

@@ -110,7 +110,11 @@ void MxRestartSound();
 bool MxSetSoundSpeed(int hz);
 int MxSetSoundVolume(int value);
 
-// Watches every play request (its sound id) and every stop (id -1) before it
+// True once the sound manager is up (a PC run without sound has none).
+bool MxSoundPresent();
+
+// Watches every play request (its sound id), every stop (id -1) and every
+// restart (id -2) before it
 // reaches the manager; the test suite records them with their times, as it
 // answers message boxes. Null removes the hook.
 using SoundRequestHook = void (*)(int id, void* data);
