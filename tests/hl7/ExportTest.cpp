@@ -125,4 +125,38 @@ TEST(HL7Export, UnreadableRuleFilesGiveTheEncoderErrorAndNoMessage) {
   EXPECT_TRUE(message.empty());
 }
 
+TEST(HL7Export, MeasuredCalculatedAndInformationRowsNumberedFromZero) {
+  quvo_test::TempRoot root(true);
+  static SMeasureData d;
+  d = SMeasureData();
+  d.measure_count = 3;
+  d.calculate_count = 2;
+  d.info_count = 4;
+  for (int r = 0; r < 5; ++r) {
+    const std::string t[11] = {"ST", r < 3 ? "0" : "1", "P" + std::to_string(r), std::to_string(r), "u", "1^2", "",
+                               "cal", "qc", "20230705140309", "op1"};
+    for (int k = 0; k < 11; ++k) d.result[r].text[k] = t[k];
+  }
+  for (int e = 0; e < 4; ++e) {
+    const std::string t[7] = {"ST", "2", "E" + std::to_string(e), "v", "", "20230705140309", "op1"};
+    for (int k = 0; k < 7; ++k) d.info[e][k] = t[k];
+  }
+  database::ExportReportHL7 exporter;
+  exporter.SetMSHData(&d);
+  exporter.SetOBXDataSample(&d);
+  std::string message;
+  ASSERT_GT(exporter.EncodeData(&d, message), 0);
+  const Segments segs = ParseWithPython(root, message);
+  ASSERT_EQ(segs.size(), 12u);
+  for (int r = 0; r < 9; ++r) {
+    const std::vector<std::string>& f = segs[3 + r].second;
+    EXPECT_EQ(f[0], std::to_string(r));
+    const std::string obx13 = f.size() >= 13 ? f[12] : std::string();
+    const std::string obx7 = f.size() >= 7 ? f[6] : std::string();
+    // Measured rows: the QC status replaces the calibration result; none on the others.
+    EXPECT_EQ(obx13, r < 3 ? "qc" : "") << r;
+    EXPECT_EQ(obx7, r < 5 ? "1^2" : "") << r;
+  }
+}
+
 }  // namespace
