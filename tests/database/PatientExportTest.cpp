@@ -21,6 +21,8 @@
 #include "MeasureCommon.h"
 #include "NetConfig.h"
 #include "PatientDatDatabase.h"
+#include "CalverDatabase.h"
+#include "LiquidCtlDatabase.h"
 #include "StoreFixture.h"
 #include "WaitUntil.h"
 #include "XmlDocuments.h"
@@ -293,13 +295,17 @@ struct MllpPeer {
   pid_t pid = -1;
   int port = 0;
   std::string out;
-  explicit MllpPeer(const quvo_test::TempRoot& root) {
+  // script: how the peer answers ("aa", "ae", "byte", "close", "delay").
+  explicit MllpPeer(const quvo_test::TempRoot& root, const char* script = "aa") {
     const std::string portFile = root.Path("/tmp/mllp.port");
     out = root.Path("/tmp/mllp.txt");
+    // A peer before this one left its port and frames.
+    unlink(portFile.c_str());
+    unlink(out.c_str());
     pid = fork();
     if (pid == 0) {
-      execl("/usr/bin/python3", "python3", QUVO_MLLP_SERVER_SCRIPT, "0", portFile.c_str(), out.c_str(),
-            static_cast<char*>(nullptr));
+      execl("/usr/bin/python3", "python3", QUVO_MLLP_SERVER_SCRIPT, "0", portFile.c_str(), out.c_str(), script,
+            "2.5", static_cast<char*>(nullptr));
       _exit(127);
     }
     quvo_test::WaitUntil([&] { return access(portFile.c_str(), R_OK) == 0; }, 10000);
@@ -393,6 +399,123 @@ TEST_F(PatientExportTest, OneSampleAsAnHl7MessageToAnMllpServer) {
     usleep(200 * 1000);
     EXPECT_EQ(peer.Messages().size(), 1u);
   });
+}
+
+// ---------------------------------------------------------------------------
+// QC records as HL7
+
+// One QC row by position: parameter 0 measured and in control, parameter 1
+// with a failed calibration, the others locked out.
+void SeedQc(const std::string& table, const std::string& accession, const std::string& type) {
+  YOZ::CSqlite3Table cols = objDB.QuerySQL(("PRAGMA table_info(" + table + ")").c_str());
+  ASSERT_GE(cols.GetRowCount(), 6 + 6 * 13);
+  std::vector<std::string> row(static_cast<size_t>(cols.GetRowCount()), "");
+  row[0] = "2026-03-10 10:00:05";
+  row[1] = "op2";
+  row[2] = "Low";
+  row[3] = type;
+  row[4] = "L9";
+  row[5] = accession;
+  for (int p = 0; p < 13; ++p) {
+    const size_t b = 6 + 6 * static_cast<size_t>(p);
+    row[b] = "7.412";
+    row[b + 1] = "7.5";
+    row[b + 2] = "7.3";
+    row[b + 3] = p == 0 ? "Pass" : "Fail";
+    row[b + 4] = p == 0 ? "0" : p == 1 ? "2" : "1";
+  }
+  store_test::Seed(table, {row});
+}
+
+TEST_F(PatientExportTest, QcRecordsAsHl7MessagesAndThePatientItemsBetweenThem) {
+  root_.Stage("/home/quvo/HL7v24");
+  Case([&](PatientDatDatabase& store) {
+    MllpPeer peer(root_);
+    ASSERT_GT(peer.port, 0);
+    Setup(0, 1, peer.port);
+    database::LiquidCtlDatabase liquid;
+    database::CalverDatabase calver;
+    ASSERT_EQ(liquid.creat_table("LiquidCtlDB"), 0);
+    ASSERT_EQ(calver.creat_table("CalverDB"), 0);
+    SeedQc("LiquidCtlDB", "4711", "HctQC");
+    SeedQc("CalverDB", "4712", "OtherQC");
+    EXPECT_EQ(liquid.data_export_HL7("ALL"), -1);
+    EXPECT_EQ(liquid.data_export_HL7("99"), -1);
+    EXPECT_EQ(liquid.data_export_HL7("4711"), 0);
+    StageSample("31");
+    PatientDatDatabase::patientdat_insert();
+    EXPECT_EQ(store.data_export_HL7("31"), 0);
+    EXPECT_EQ(calver.data_export_HL7("4712"), 0);
+    auto messages = peer.Messages();
+    ASSERT_EQ(messages.size(), 3u);
+    auto field = [](const std::pair<std::string, Names>& seg, size_t n) {
+      return n >= 1 && n <= seg.second.size() ? seg.second[n - 1] : std::string();
+    };
+    const char* names[2] = {"Control", "CalVer"};
+    const char* types[2] = {"HctQc", "OtherQC"};
+    for (int k = 0; k < 2; ++k) {
+      const auto& m = messages[k == 0 ? 0 : 2];
+      ASSERT_EQ(m.size(), 5u) << "MSH PID OBR and two OBX";
+      EXPECT_EQ(field(m[0], 9), "ORU^R01");
+      EXPECT_EQ(field(m[0], 16), "1");
+      EXPECT_EQ(field(m[1], 3), "") << "no patient in a QC message";
+      EXPECT_EQ(field(m[1], 8), "");
+      EXPECT_EQ(field(m[2], 2), "Low");
+      EXPECT_EQ(field(m[2], 3), names[k]);
+      EXPECT_EQ(field(m[2], 4), "QUVO^q73");
+      EXPECT_EQ(field(m[2], 7), "20260310100005");
+      EXPECT_EQ(field(m[2], 13), types[k]);
+      EXPECT_EQ(field(m[2], 14), "L9");
+      EXPECT_EQ(field(m[2], 15), "");
+      EXPECT_EQ(field(m[2], 16), "op2");
+      EXPECT_EQ(field(m[3], 1), "0");
+      EXPECT_EQ(field(m[4], 1), "1");
+      EXPECT_EQ(field(m[3], 3), "0");
+      EXPECT_EQ(field(m[3], 5), "7.412");
+      EXPECT_EQ(field(m[3], 7), "7.300^7.500") << "limits in the display form";
+      EXPECT_EQ(field(m[3], 13), "Pass");
+      EXPECT_EQ(field(m[3], 14), "20260310100005");
+      EXPECT_EQ(field(m[3], 16), "op2");
+      EXPECT_EQ(field(m[4], 5), "---") << "failed calibration";
+      EXPECT_EQ(field(m[4], 13), "Fail");
+      for (const auto& seg : m)
+        for (const std::string& f : seg.second) EXPECT_EQ(f.find(k == 0 ? "4711" : "4712"), std::string::npos);
+    }
+    // The patient message in between carries no QC items.
+    const auto& p = messages[1];
+    ASSERT_GE(p.size(), 3u);
+    EXPECT_EQ(field(p[1], 3), "PAT-7");
+    EXPECT_EQ(field(p[2], 2), "");
+    EXPECT_EQ(field(p[2], 3), "");
+    EXPECT_EQ(field(p[2], 13), "");
+    EXPECT_EQ(field(p[2], 14), "");
+    EXPECT_EQ(field(p[0], 16), "0");
+    // Unreadable rule files: empty text, nothing sent.
+    host::RemovePath("/home/quvo/HL7v24/rules", true);
+    EXPECT_EQ(liquid.data_export_HL7("4711"), -1);
+    usleep(200 * 1000);
+    EXPECT_EQ(peer.Messages().size(), 3u);
+  });
+}
+
+// How the peer's answer decides the transfer's result.
+TEST_F(PatientExportTest, Hl7AnswersDecideTheResult) {
+  root_.Stage("/home/quvo/HL7v24");
+  const std::pair<const char*, int> cases[] = {{"aa", 0}, {"ae", -1}, {"byte", 0}, {"close", -1}, {"delay", -1}};
+  int accession = 40;
+  for (const auto& c : cases) {
+    // The database lasts across the cases: a new record each time.
+    const std::string key = std::to_string(++accession);
+    Case([&](PatientDatDatabase& store) {
+      MllpPeer peer(root_, c.first);
+      ASSERT_GT(peer.port, 0);
+      Setup(0, 1, peer.port);
+      StageSample(key);
+      PatientDatDatabase::patientdat_insert();
+      EXPECT_EQ(store.data_export_HL7(key), c.second) << c.first;
+      EXPECT_EQ(peer.Messages().size(), 1u) << c.first << ": one ORU^R01 recorded";
+    });
+  }
 }
 
 }  // namespace

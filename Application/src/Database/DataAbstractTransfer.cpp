@@ -137,6 +137,31 @@ int DataAbstract::export_trans(std::string path, FLAG_IS_DATA_COMPRESSED flag) {
   return finish(0);
 }
 
+namespace {
+
+// Bytes of an HL7 answer read while looking for the frame's end.
+const size_t kHl7ReplyBound = 4096;
+
+// True when the answer is an HL7 acknowledgement whose MSA-1 is an error or
+// a rejection (AE, AR, CE, CR).
+bool Hl7ReplyRefuses(const std::string& answer) {
+  for (size_t at = answer.find("MSA"); at != std::string::npos; at = answer.find("MSA", at + 1)) {
+    const bool segmentStart = at == 0 || answer[at - 1] == '\r' || answer[at - 1] == '\n' || answer[at - 1] == 0x0B;
+    if (!segmentStart || at + 4 > answer.size()) continue;
+    const char sep = answer[at + 3];
+    const size_t from = at + 4;
+    size_t end = from;
+    while (end < answer.size() && answer[end] != sep && answer[end] != '^' && answer[end] != '\r' &&
+           answer[end] != '\n' && answer[end] != 0x1C)
+      ++end;
+    const std::string code = answer.substr(from, end - from);
+    return code == "AE" || code == "AR" || code == "CE" || code == "CR";
+  }
+  return false;
+}
+
+}  // namespace
+
 int DataAbstract::export_trans_HL7(const char* message, int& length) {
   TransferHold flags;
   const bool kept = NetConfig::GetSocketConnectType() == 1;
@@ -169,7 +194,19 @@ int DataAbstract::export_trans_HL7(const char* message, int& length) {
   static const char kEnd[2] = {0x1C, 0x0D};
   char reply[100];
   bool ok = SendAll(fd, kStart, 1) && (length < 1 || SendAll(fd, message, length)) && SendAll(fd, kEnd, 2);
-  if (ok) ok = NetConfig::SocketRecv(fd, reply, sizeof reply, 0, kWifiHl7Wait) >= 1;
+  std::string answer;
+  if (ok) {
+    int got = NetConfig::SocketRecv(fd, reply, sizeof reply, 0, kWifiHl7Wait);
+    ok = got >= 1;
+    if (ok) answer.assign(reply, static_cast<size_t>(got));
+    // The rest of the answer up to the frame's end, within a bound: a reply
+    // that stops short is still an answer.
+    while (ok && answer.find("\x1c\x0d") == std::string::npos && answer.size() < kHl7ReplyBound) {
+      got = NetConfig::SocketRecv(fd, reply, sizeof reply, 0, kWifiHl7Wait);
+      if (got < 1) break;
+      answer.append(reply, static_cast<size_t>(got));
+    }
+  }
   if (!ok) {
     if (kept && wifi) {
       // The network thread builds the kept-open connection again.
@@ -181,6 +218,8 @@ int DataAbstract::export_trans_HL7(const char* message, int& length) {
     return fail(-1);
   }
   if (!kept) NetConfig::SocketClose(fd);
+  // The link works; the peer refused the message.
+  if (Hl7ReplyRefuses(answer)) return -1;
   return 0;
 }
 

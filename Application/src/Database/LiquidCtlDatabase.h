@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "CSqlite3DB.h"
 #include "DataAbstract.h"
 #include "SMeasureData.h"
 
@@ -30,6 +31,11 @@ class LiquidCtlDatabase : public DataAbstract {
   static QCReport* cLiquid;
   // The export record of one stored result, filled by the HL7 export.
   static SMeasureData s_MeasData;
+  // Sends one record as an ORU^R01: -1 unless the accession names exactly one
+  // record and a message was built, else the transfer's result.
+  int data_export_HL7(std::string accession) override;
+  // Fills s_MeasData from row 0 of the record's query; always 0.
+  static int fetch_result_data(YOZ::CSqlite3Table table);
   // Language ids of the statistics window's columns.
   static const std::string static_liquidcolumn_name[5];
 

@@ -3,7 +3,10 @@
 argv[2] once listening (argv[1] the port, 0 for a free one), and for every
 message it receives appends one line per segment ("SEG <name> <fields>") and
 one line per field ("FLD <position> <hex>") to argv[3], then "END", and answers
-with an acknowledgement. Runs until it is killed."""
+with an acknowledgement. argv[4], when given, scripts the answer: "aa" (the
+default), "ae" (an error acknowledgement), "byte" (one byte, no frame),
+"close" (no answer, the connection closed), "delay" (an acknowledgement after
+argv[5] seconds). Runs until it is killed."""
 import asyncio
 import sys
 
@@ -13,6 +16,8 @@ import hl7.mllp
 
 async def main():
     out_path = sys.argv[3]
+    script = sys.argv[4] if len(sys.argv) > 4 else "aa"
+    delay = float(sys.argv[5]) if len(sys.argv) > 5 else 3.0
 
     async def handle(reader, writer):
         try:
@@ -27,7 +32,14 @@ async def main():
                 lines.append("END")
                 with open(out_path, "a") as f:
                     f.write("\n".join(lines) + "\n")
-                writer.writemessage(message.create_ack())
+                if script == "close":
+                    break
+                if script == "byte":
+                    writer.write(b"x")
+                else:
+                    if script == "delay":
+                        await asyncio.sleep(delay)
+                    writer.writemessage(message.create_ack(ack_code="AE" if script == "ae" else "AA"))
                 await writer.drain()
         except asyncio.IncompleteReadError:
             pass
