@@ -95,6 +95,31 @@ TEST_F(CommandSeamTest, TarRunsInsideTheRoot) {
   EXPECT_TRUE(root_.Exists("/mnt/usb/POCT/backup.tar.gz"));
 }
 
+// "cd" sets the working folder for the rest of its line; "*" operands of gzip
+// and tar expand there to plain names.
+TEST_F(CommandSeamTest, CdSetsTheArchiversFolderAndStarsExpandThere) {
+  root_.Write("/home/quvo/database/NoteReport/NoteReport_1.xml", "<a/>");
+  root_.Write("/home/quvo/database/NoteReport/NoteReport_2.xml", "<b/>");
+  root_.Write("/home/quvo/database/NoteReport/keep.txt", "k");
+  root_.Write("/home/quvo/loose.xml", "<c/>");
+  host::CommandOutcome o = CommandSeam::Execute("cd /home/quvo/database/NoteReport;gzip *.xml");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_TRUE(root_.Exists("/home/quvo/database/NoteReport/NoteReport_1.xml.gz"));
+  EXPECT_TRUE(root_.Exists("/home/quvo/database/NoteReport/NoteReport_2.xml.gz"));
+  EXPECT_FALSE(root_.Exists("/home/quvo/database/NoteReport/NoteReport_1.xml"));
+  EXPECT_TRUE(root_.Exists("/home/quvo/database/NoteReport/keep.txt"));
+  EXPECT_TRUE(root_.Exists("/home/quvo/loose.xml"));  // outside the folder: untouched
+  o = CommandSeam::Execute(
+      "cd /home/quvo/database/NoteReport;tar -zcvf EventsLog.tar.gz NoteReport_1.xml.gz NoteReport_2.xml.gz");
+  EXPECT_EQ(o.status, 0);
+  o = CommandSeam::Execute("cd /home/quvo/database/NoteReport;tar -tzf EventsLog.tar.gz");
+  EXPECT_EQ(o.output, "NoteReport_1.xml.gz\nNoteReport_2.xml.gz\n");
+  // The folder holds only for its own line; a folder outside the root is refused.
+  EXPECT_EQ(CommandSeam::Execute("cd /home/quvo/none;gzip *.txt").status, 1);
+  EXPECT_NE(CommandSeam::Execute("cd /home/quvo/../../..").status, 0);
+  EXPECT_TRUE(root_.Exists("/home/quvo/database/NoteReport/keep.txt"));
+}
+
 TEST_F(CommandSeamTest, GhostscriptRunsOnResolvedPathsAndSafe) {
   root_.Write("/tmp/in.ps", "%!\n/Helvetica findfont 12 scalefont setfont 72 720 moveto (page) show showpage\n");
   host::CommandOutcome o = CommandSeam::Execute("gs -dNOPAUSE -dBATCH -sDEVICE=ps2write -sOutputFile=/tmp/out.ps /tmp/in.ps");

@@ -43,14 +43,6 @@ std::string Digits14(const std::string& date) {
   return out;
 }
 
-bool IsListField(const std::string& name) {
-  static const char* const kLists[] = {"Sex",          "SampleType", "HbType",  "PunctureSite",
-                                       "Bypass",       "O2Mode",     "VentMode", "AnimalType"};
-  for (const char* l : kLists)
-    if (name == l) return true;
-  return false;
-}
-
 bool IsPairSecond(const std::string& name) { return name == "BiLevelPressure2" || name == "IERatio2"; }
 bool IsPairFirst(const std::string& name) { return name == "BiLevelPressure" || name == "IERatio"; }
 
@@ -251,7 +243,7 @@ int PatientDatDatabase::fetch_patient_data(YOZ::CSqlite3Table rows, int) {
       value = PairQuotient(f.value, i + 1 < 29 ? fields[i + 1].value : "");
     } else if (f.value == "NUL") {
       value.clear();
-    } else if (IsListField(f.name) || f.name == "DateOfBirth") {
+    } else if (IsListBoxPatientInfo(f.name) || f.name == "DateOfBirth") {
       value = YOZ::CLanguageManager::GetStringByID(f.value);
     } else {
       value = UnitTranslate::unit_tr(f.name, f.value);

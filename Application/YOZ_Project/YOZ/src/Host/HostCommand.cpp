@@ -114,7 +114,12 @@ int RunExec(const std::vector<std::string>& argv, const std::string& cwdHost, st
 }
 
 // Archive tools run inside the root with their path operands resolved.
-int RunArchiver(const Simple& c, std::string* output) {
+// cwd is the logical working folder a "cd" set earlier on the line; relative
+// operands are taken from it and "*" operands expand there to plain names.
+int RunArchiver(const Simple& c, std::string* output, const std::string& cwd) {
+  std::string dir;
+  if (!ResolveChecked(cwd, &dir) || dir.empty()) return 1;
+  const std::string base = cwd == "/" ? "/" : cwd + "/";
   std::vector<std::string> argv{c.argv[0]};
   for (size_t i = 1; i < c.argv.size(); ++i) {
     const std::string& a = c.argv[i];
@@ -122,11 +127,18 @@ int RunArchiver(const Simple& c, std::string* output) {
       std::string p;
       if (!ResolveChecked(a, &p) || p.empty()) return 1;
       argv.push_back(p);
+    } else if (!a.empty() && a[0] != '-' && HasGlob(a)) {
+      std::vector<std::string> names = Expand(base + a);
+      if (names.empty() || HasGlob(names[0])) {
+        argv.push_back(a);  // no match: the archiver sees the pattern, as a shell leaves it
+        continue;
+      }
+      for (const auto& n : names) argv.push_back(n.compare(0, base.size(), base) == 0 ? n.substr(base.size()) : n);
     } else {
       argv.push_back(a);
     }
   }
-  return RunExec(argv, RootPrefix(), output);
+  return RunExec(argv, dir, output);
 }
 
 // The host copy of the report font map: the root's map with every absolute
@@ -209,7 +221,7 @@ int RunLp(const Simple& c, std::string* output) {
   return RunExec(argv, RootPrefix(), output);
 }
 
-int RunFileVerb(const Simple& c, std::string* output) {
+int RunFileVerb(const Simple& c, std::string* output, const std::string& cwd) {
   const std::string& verb = c.argv[0];
   std::string flags;
   std::vector<std::string> ops;
@@ -291,7 +303,7 @@ int RunFileVerb(const Simple& c, std::string* output) {
     ::close(fd);
     return ok ? 0 : 1;
   }
-  if (verb == "tar" || verb == "gzip" || verb == "gunzip") return RunArchiver(c, output);
+  if (verb == "tar" || verb == "gzip" || verb == "gunzip") return RunArchiver(c, output, cwd);
   if (verb == "gs") return RunGhostscript(c, output);
   if (verb == "lp") return RunLp(c, output);
   return 0;  // recorded only
@@ -319,6 +331,7 @@ CommandOutcome RunUnderRoot(const std::string& line) {
   // Walk the simple commands; a pipeline is host work (ps | grep ...) and only recorded.
   size_t i = 0;
   bool skipNext = false;  // after && on failure, or || on success
+  std::string cwd = "/";
   while (i < words.size()) {
     Simple c;
     bool piped = false;
@@ -349,8 +362,15 @@ CommandOutcome RunUnderRoot(const std::string& line) {
     if (!skipNext && !c.argv.empty() && !piped) {
       bool hostTarget = !c.redirectOut.empty() && c.redirectOut != "/dev/null" && IsHostTarget(c.redirectOut);
       if (c.redirectOut == "/dev/null") c.redirectOut.clear();
-      if (IsFileVerb(c.argv[0]) && !hostTarget) {
-        out.status = RunFileVerb(c, &out.output);
+      if (c.argv[0] == "cd") {
+        // The working folder, inside the root, for the rest of the line.
+        const std::string to = c.argv.size() < 2 ? "/" : c.argv[1][0] == '/' ? c.argv[1]
+                                                   : (cwd == "/" ? "/" : cwd + "/") + c.argv[1];
+        std::string probe;
+        out.status = ResolveChecked(to, &probe) && !probe.empty() && IsDir(to) ? 0 : 1;
+        if (out.status == 0) cwd = to;
+      } else if (IsFileVerb(c.argv[0]) && !hostTarget) {
+        out.status = RunFileVerb(c, &out.output, cwd);
       } else {
         out.status = 0;
       }
