@@ -8,6 +8,7 @@
 
 #include "CYozSingleton.h"
 #include "XmlDocuments.h"
+#include "YozSha256.h"
 
 namespace clouddigest {
 
@@ -15,112 +16,8 @@ const char* const kDynamicPwdKeyPath = "RemoteCloudInfo|DynamicPwdKey";
 
 namespace {
 
-const uint32_t kRound[64] = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
-
-inline uint32_t Rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
-
-// Streaming form of the digest: 64-byte blocks, then the 0x80 pad, zeros and
-// the 64-bit big-endian bit count.
-class Sha256State {
- public:
-  Sha256State() {
-    static const uint32_t kInit[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                                      0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-    std::memcpy(h_, kInit, sizeof h_);
-  }
-
-  void Update(const uint8_t* p, std::size_t n) {
-    total_ += n;
-    if (fill_ > 0) {
-      std::size_t take = 64 - fill_ < n ? 64 - fill_ : n;
-      std::memcpy(block_ + fill_, p, take);
-      fill_ += take;
-      p += take;
-      n -= take;
-      if (fill_ == 64) {
-        Compress(block_);
-        fill_ = 0;
-      }
-    }
-    while (n >= 64) {
-      Compress(p);
-      p += 64;
-      n -= 64;
-    }
-    if (n > 0) {
-      std::memcpy(block_, p, n);
-      fill_ = n;
-    }
-  }
-
-  void Final(uint32_t words[8]) {
-    const uint64_t bits = static_cast<uint64_t>(total_) * 8u;
-    block_[fill_++] = 0x80;
-    if (fill_ > 56) {
-      std::memset(block_ + fill_, 0, 64 - fill_);
-      Compress(block_);
-      fill_ = 0;
-    }
-    std::memset(block_ + fill_, 0, 56 - fill_);
-    for (int i = 0; i < 8; ++i) block_[56 + i] = static_cast<uint8_t>(bits >> (56 - 8 * i));
-    Compress(block_);
-    std::memcpy(words, h_, sizeof h_);
-  }
-
- private:
-  void Compress(const uint8_t* b) {
-    uint32_t w[64];
-    for (int i = 0; i < 16; ++i)
-      w[i] = (uint32_t(b[4 * i]) << 24) | (uint32_t(b[4 * i + 1]) << 16) | (uint32_t(b[4 * i + 2]) << 8) |
-             uint32_t(b[4 * i + 3]);
-    for (int i = 16; i < 64; ++i) {
-      uint32_t s0 = Rotr(w[i - 15], 7) ^ Rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
-      uint32_t s1 = Rotr(w[i - 2], 17) ^ Rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
-      w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-    }
-    uint32_t a = h_[0], b2 = h_[1], c = h_[2], d = h_[3], e = h_[4], f = h_[5], g = h_[6], h = h_[7];
-    for (int i = 0; i < 64; ++i) {
-      uint32_t S1 = Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25);
-      uint32_t ch = (e & f) ^ (~e & g);
-      uint32_t t1 = h + S1 + ch + kRound[i] + w[i];
-      uint32_t S0 = Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22);
-      uint32_t maj = (a & b2) ^ (a & c) ^ (b2 & c);
-      uint32_t t2 = S0 + maj;
-      h = g;
-      g = f;
-      f = e;
-      e = d + t1;
-      d = c;
-      c = b2;
-      b2 = a;
-      a = t1 + t2;
-    }
-    h_[0] += a;
-    h_[1] += b2;
-    h_[2] += c;
-    h_[3] += d;
-    h_[4] += e;
-    h_[5] += f;
-    h_[6] += g;
-    h_[7] += h;
-  }
-
-  uint32_t h_[8];
-  uint8_t block_[64];
-  std::size_t fill_ = 0;
-  uint64_t total_ = 0;
-};
-
-void PrintWords(const uint32_t words[8], char* digest, bool lower) {
-  for (int i = 0; i < 8; ++i) std::snprintf(digest + 8 * i, 9, lower ? "%08x" : "%08X", words[i]);
+void PrintDigest(const uint8_t raw[32], char* digest, bool lower) {
+  for (int i = 0; i < 32; ++i) std::snprintf(digest + 2 * i, 3, lower ? "%02x" : "%02X", raw[i]);
   digest[64] = '\0';
 }
 
@@ -134,12 +31,9 @@ bool IsTenDigits(const std::string& key) {
 }  // namespace
 
 void Sha256(const void* data, std::size_t length, uint8_t out[32]) {
-  Sha256State s;
-  s.Update(static_cast<const uint8_t*>(data), length);
-  uint32_t words[8];
-  s.Final(words);
-  for (int i = 0; i < 8; ++i)
-    for (int j = 0; j < 4; ++j) out[4 * i + j] = static_cast<uint8_t>(words[i] >> (24 - 8 * j));
+  YOZ::Sha256 s;
+  s.Update(data, length);
+  s.Final(out);
 }
 
 bool DynamicPwd(const std::string& key, const char* input, char* out, int n) {
@@ -167,11 +61,9 @@ bool DynamicPwd(const std::string& key, const char* input, char* out, int n) {
 
 char* StrSHA256(const char* data, long long length, char* digest) {
   if (digest == nullptr || length < 0 || (data == nullptr && length > 0)) return nullptr;
-  clouddigest::Sha256State s;
-  s.Update(reinterpret_cast<const uint8_t*>(data), static_cast<std::size_t>(length));
-  uint32_t words[8];
-  s.Final(words);
-  clouddigest::PrintWords(words, digest, true);
+  uint8_t raw[32];
+  clouddigest::Sha256(data, static_cast<std::size_t>(length), raw);
+  clouddigest::PrintDigest(raw, digest, true);
   return digest;
 }
 
@@ -179,7 +71,7 @@ char* FileSHA256(const char* path, char* digest) {
   if (path == nullptr || digest == nullptr) return nullptr;
   std::FILE* f = std::fopen(path, "rb");
   if (f == nullptr) return nullptr;
-  clouddigest::Sha256State s;
+  YOZ::Sha256 s;
   uint8_t buf[64 * 256];
   bool ok = true;
   for (;;) {
@@ -192,9 +84,9 @@ char* FileSHA256(const char* path, char* digest) {
   }
   std::fclose(f);
   if (!ok) return nullptr;
-  uint32_t words[8];
-  s.Final(words);
-  clouddigest::PrintWords(words, digest, false);
+  uint8_t raw[32];
+  s.Final(raw);
+  clouddigest::PrintDigest(raw, digest, false);
   return digest;
 }
 
