@@ -11,32 +11,13 @@
 #include "ExportReportHL7.h"
 #include "HostFile.h"
 #include "Spawn.h"
+#include "Er7Fields.h"
 #include "TempRoot.h"
 
 namespace {
 
-using Segments = std::vector<std::pair<std::string, std::vector<std::string>>>;
+using Segments = quvo_test::Er7Segments;
 
-Segments ParseWithPython(const quvo_test::TempRoot& root, const std::string& text) {
-  Segments out;
-  root.Write("/tmp/message.er7", text);
-  const std::string in = root.Path("/tmp/message.er7"), result = root.Path("/tmp/fields.txt");
-  EXPECT_EQ(quvo_test::Spawn({"/usr/bin/python3", QUVO_HL7_FIELDS_SCRIPT, in, result}), 0);
-  std::ifstream f(result);
-  for (std::string line; std::getline(f, line);) {
-    std::istringstream ls(line);
-    std::string kind, a, b;
-    ls >> kind >> a >> b;
-    if (kind == "SEG") {
-      out.push_back({a, {}});
-    } else if (kind == "FLD" && !out.empty()) {
-      std::string value;
-      for (size_t i = 0; i + 1 < b.size(); i += 2) value += static_cast<char>(std::stoi(b.substr(i, 2), nullptr, 16));
-      out.back().second.push_back(value);
-    }
-  }
-  return out;
-}
 
 void Fill(SMeasureData& d) {
   const std::string header[8] = {"0", "QUVO^q73", "20230705140309", "op1", "PAT-7", "F", "S-1", "Arterial"};
@@ -75,7 +56,7 @@ TEST(HL7Export, OneResultMessageWithOneObservationPerRowAndEntry) {
   ASSERT_GT(length, 0);
   ASSERT_EQ(static_cast<size_t>(length), message.size());
 
-  const Segments segs = ParseWithPython(root, message);
+  const Segments segs = quvo_test::ReadWithPythonHl7(root, message);
   std::vector<std::string> names;
   for (const auto& s : segs) names.push_back(s.first);
   EXPECT_EQ(names, (std::vector<std::string>{"MSH", "PID", "OBR", "OBX", "OBX", "OBX", "OBX", "OBX"}));
@@ -146,7 +127,7 @@ TEST(HL7Export, MeasuredCalculatedAndInformationRowsNumberedFromZero) {
   exporter.SetOBXDataSample(&d);
   std::string message;
   ASSERT_GT(exporter.EncodeData(&d, message), 0);
-  const Segments segs = ParseWithPython(root, message);
+  const Segments segs = quvo_test::ReadWithPythonHl7(root, message);
   ASSERT_EQ(segs.size(), 12u);
   for (int r = 0; r < 9; ++r) {
     const std::vector<std::string>& f = segs[3 + r].second;

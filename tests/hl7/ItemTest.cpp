@@ -13,32 +13,13 @@
 #include "HL7Msg.h"
 #include "POCTHL7Message.h"
 #include "Spawn.h"
+#include "Er7Fields.h"
 #include "TempRoot.h"
 
 namespace {
 
-using Segments = std::vector<std::pair<std::string, std::vector<std::string>>>;
+using Segments = quvo_test::Er7Segments;
 
-Segments Parse(const quvo_test::TempRoot& root, const std::string& text) {
-  Segments out;
-  root.Write("/tmp/message.er7", text);
-  const std::string in = root.Path("/tmp/message.er7"), result = root.Path("/tmp/fields.txt");
-  EXPECT_EQ(quvo_test::Spawn({"/usr/bin/python3", QUVO_HL7_FIELDS_SCRIPT, in, result}), 0);
-  std::ifstream f(result);
-  for (std::string line; std::getline(f, line);) {
-    std::istringstream ls(line);
-    std::string kind, a, b;
-    ls >> kind >> a >> b;
-    if (kind == "SEG") {
-      out.push_back({a, {}});
-    } else if (kind == "FLD" && !out.empty()) {
-      std::string value;
-      for (size_t i = 0; i + 1 < b.size(); i += 2) value += static_cast<char>(std::stoi(b.substr(i, 2), nullptr, 16));
-      out.back().second.push_back(value);
-    }
-  }
-  return out;
-}
 
 // Field n (standard numbering) of a parsed segment; empty past its end.
 std::string F(const std::pair<std::string, std::vector<std::string>>& seg, size_t n) {
@@ -170,7 +151,7 @@ TEST(HL7Items, ResultMessageRowsAndOrderReadBack) {
       i.SetOBXOprID("op1");
       record.SetOBXInfo(r);
     }
-    const Segments segs = Parse(root, Encode());
+    const Segments segs = quvo_test::ReadWithPythonHl7(root, Encode());
     ASSERT_GE(segs.size(), 4u) << c.rows;
     EXPECT_EQ(F(segs[0], 9), "ORU^R01");
     EXPECT_EQ(F(segs[0], 4), "q73^Q7-1");
@@ -240,7 +221,7 @@ TEST(HL7Items, FacilityReachesALaterAcknowledgement) {
   SetItemValueContent(0x300003, "ACK");
   SetItemValueContent(0x300004, std::to_string(CTagValue::ms_TAG_HL7_ACK_CODE_AA).c_str());
   SetItemValueContent(0x300061, "CTL5");
-  const Segments segs = Parse(root, Encode());
+  const Segments segs = quvo_test::ReadWithPythonHl7(root, Encode());
   ASSERT_EQ(segs.size(), 2u);
   EXPECT_EQ(F(segs[0], 4), "q73^FAC-9");
   EXPECT_EQ(F(segs[0], 9).substr(0, 3), "ACK");

@@ -18,6 +18,7 @@
 #include "HostClock.h"
 #include "Hl7TestUtil.h"
 #include "Spawn.h"
+#include "Er7Fields.h"
 #include "TempRoot.h"
 
 using hl7_test::Encode;
@@ -387,28 +388,6 @@ TEST_F(ShippedMessages, OneObservationGroupPerRow) {
 
 // Runs the independent parser over the text and returns, per segment, its name
 // and field texts as that parser sees them (positions as the standard counts).
-std::vector<std::pair<std::string, std::vector<std::string>>> ParseWithPython(const quvo_test::TempRoot& root,
-                                                                              const std::string& text) {
-  std::vector<std::pair<std::string, std::vector<std::string>>> out;
-  std::string in = root.Path("/tmp/message.er7"), result = root.Path("/tmp/fields.txt");
-  root.Write("/tmp/message.er7", text);
-  int status = quvo_test::Spawn({"/usr/bin/python3", QUVO_HL7_FIELDS_SCRIPT, in, result});
-  EXPECT_EQ(status, 0) << "python3-hl7 could not read the message";
-  std::ifstream f(result);
-  for (std::string line; std::getline(f, line);) {
-    std::istringstream ls(line);
-    std::string kind, a, b;
-    ls >> kind >> a >> b;
-    if (kind == "SEG") {
-      out.push_back({a, {}});
-    } else if (kind == "FLD" && !out.empty()) {
-      std::string value;
-      for (size_t i = 0; i + 1 < b.size(); i += 2) value += static_cast<char>(std::stoi(b.substr(i, 2), nullptr, 16));
-      out.back().second.push_back(value);
-    }
-  }
-  return out;
-}
 
 // The independent parser's view of the message: the segments in order, each
 // with every field of its definition, holding exactly the texts expected.
@@ -427,7 +406,7 @@ void ExpectParsedAlike(const quvo_test::TempRoot& root, CHL7Msg* msg, Expected& 
     }
   }
   std::string text = Encode(msg);
-  auto parsed = ParseWithPython(root, text);
+  auto parsed = quvo_test::ReadWithPythonHl7(root, text);
   std::vector<std::string> seenOrder;
   for (auto& s : parsed) seenOrder.push_back(s.first);
   EXPECT_EQ(seenOrder, order);
