@@ -86,3 +86,28 @@ function(quvo_glob_library name)
     endif()
   endif()
 endfunction()
+
+# quvo_clang_fuzzer_links(VAR): VAR is TRUE when clang++ is found and links a
+# libFuzzer target with AddressSanitizer here (probed once per configure).
+function(quvo_clang_fuzzer_links out)
+  find_program(QUVO_CLANGXX NAMES clang++ clang++-16 clang++-15 clang++-14)
+  get_property(probed GLOBAL PROPERTY QUVO_CLANG_FUZZER_PROBED)
+  if(NOT probed)
+    set(ok FALSE)
+    if(QUVO_CLANGXX)
+      set(probe_dir ${CMAKE_BINARY_DIR}/fuzz_probe)
+      file(MAKE_DIRECTORY ${probe_dir})
+      file(WRITE ${probe_dir}/probe.cpp
+        "#include <cstddef>\n#include <cstdint>\nextern \"C\" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }\n")
+      execute_process(COMMAND ${QUVO_CLANGXX} -fsanitize=fuzzer,address probe.cpp -o probe
+        WORKING_DIRECTORY ${probe_dir} RESULT_VARIABLE probe_rc OUTPUT_QUIET ERROR_QUIET)
+      if(probe_rc EQUAL 0)
+        set(ok TRUE)
+      endif()
+    endif()
+    set_property(GLOBAL PROPERTY QUVO_CLANG_FUZZER_PROBED TRUE)
+    set_property(GLOBAL PROPERTY QUVO_CLANG_FUZZER_OK ${ok})
+  endif()
+  get_property(ok GLOBAL PROPERTY QUVO_CLANG_FUZZER_OK)
+  set(${out} ${ok} PARENT_SCOPE)
+endfunction()
