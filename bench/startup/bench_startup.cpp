@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "MappedWindow.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -45,30 +47,10 @@ long RssKiB(pid_t pid) {
 // be mapped, lets it settle and reads its resident set.
 Sample Measure(Display* dpy, const std::vector<std::string>& argv, int w, int h) {
   Window root = DefaultRootWindow(dpy);
-  XSelectInput(dpy, root, SubstructureNotifyMask);
-  XSync(dpy, True);
   Sample s;
-  auto t0 = Clock::now();
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  bool mapped = false;
-  while (!mapped && Clock::now() - t0 < std::chrono::seconds(60)) {
-    while (XPending(dpy)) {
-      XEvent ev;
-      XNextEvent(dpy, &ev);
-      if (ev.type != MapNotify) continue;
-      XWindowAttributes a;
-      if (XGetWindowAttributes(dpy, ev.xmap.window, &a) && a.width == w && a.height == h) mapped = true;
-    }
-    if (!mapped) std::this_thread::sleep_for(std::chrono::microseconds(500));
-  }
-  if (mapped) s.seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  const bench::Started started = bench::StartMapped(dpy, argv, w, h);
+  const pid_t pid = started.pid;
+  s.seconds = started.seconds;
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
   s.rssKiB = RssKiB(pid);
   kill(pid, SIGKILL);
