@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "MqttClient.h"
 
@@ -51,8 +53,15 @@ bool CSocketClient::FdOpen() {
     return false;
   }
   connected = 1;
+  peer_closed_.store(false);
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
   return true;
+}
+
+void CSocketClient::WaitReply(int ms) const {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!peer_closed_.load() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 bool CSocketClient::FdClose() {
@@ -72,6 +81,7 @@ bool CSocketClient::FdCallback() {
   bool any = false;
   for (;;) {
     const ssize_t got = recv(fd, chunk, sizeof chunk, 0);
+    if (got == 0) peer_closed_.store(true);
     if (got <= 0) break;
     any = true;
     ring.Write(chunk, static_cast<unsigned int>(got));

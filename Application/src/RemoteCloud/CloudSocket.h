@@ -98,10 +98,17 @@ class CSocketClient : public CAbstractDevice {
   bool FdCallback() override;
 
   bool IsConnected() const { return connected != 0; }
+  // The server closed its side (a receive returned 0): no more reply bytes.
+  bool PeerClosed() const { return peer_closed_.load(); }
+  // Waits up to ms for the server to finish its reply (close its side).
+  void WaitReply(int ms) const;
 
   CSharedBuffer<char> ring;
   struct sockaddr_in server;
   int connected = 0;
+
+ private:
+  std::atomic<bool> peer_closed_{false};
 };
 
 class CDeviceMonitorThread {

@@ -122,7 +122,9 @@ int COneNetInterface::Init() {
     ReleaseManager();
     return -1;
   }
-  cloud::Pause(1000);
+  // The service's reply is complete when it closes its side; a service that
+  // keeps the connection gets the full second.
+  http->device->WaitReply(1000);
   http->GetLocation(location_);
   return 0;
 }
@@ -199,7 +201,7 @@ std::string COneNetInterface::OneNetRegisterDevice(std::string key, std::string 
   std::string id;
   if (CDeviceMonitorThread::instance()->OpenAndAddFd(http.device)) {
     if (http.RegisterDevice(key, serial, title) >= 0) {
-      cloud::Pause(2000);
+      http.device->WaitReply(2000);
       http.GetDeviceID(id);
     }
   }

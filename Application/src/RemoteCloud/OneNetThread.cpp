@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CYozMessageCenter.h"
+#include "HostCommand.h"
 #include "HostFile.h"
 #include "HostPath.h"
 #include "MeasureCommon.h"
