@@ -148,7 +148,10 @@ void OneNetThread::OnReport(const std::string& request) {
   GenerateJsonFile(ReportKind(request), document);
   if (!ModemPresent()) return;  // no modem: the report is dropped
   if (IsReceiveOneNetPing.load() && COneNetInterface::instance()->OneNetPublish(document) >= 0) return;
-  host::Mkdir(FAILED_SENDTO_ONENET_PATH, 0700);
+  if (!host::IsDir(FAILED_SENDTO_ONENET_PATH)) {
+    host::MkdirP("/home/quvo/database");
+    host::Mkdir(FAILED_SENDTO_ONENET_PATH, 0700);
+  }
   // The request text names the file: keep it to one plain name.
   std::string name;
   for (char c : request) name += (c == '/' || c == '\0') ? '_' : c;
