@@ -41,7 +41,11 @@
 #include "InChild.h"
 #include "LogInUI.h"
 #include "MeasureCommon.h"
+#include "PowerBoardModule.h"
+#include "PowerSim.h"
 #include "PrinterManager.h"
+#include "PtyPeer.h"
+#include "RbRelay.h"
 #include "QuvoMwBrowser.h"
 #include "QuvoWindow.h"
 #include "Screenshot.h"
@@ -822,6 +826,148 @@ TEST_F(DiagnoseTest, ServicePortFollowsTheServiceScreens) {
     Pump(0.1);
     EXPECT_FALSE(device::DebugModule::GetServiceMode()) << "screen cleared";
   });
+}
+
+
+// The internal simulator test end to end: the board simulator reports its
+// state after the measure type, then the diagnose result.
+TEST_F(DiagnoseTest, InternalSimulatorWithTheBoardSimulator) {
+  for (unsigned state : {0u, 1205u}) {
+    Stage("V1.10", "V1.67");
+    InChild([&] {
+      Begin();
+      quvo_test::BoxHook hook;
+      Board board;
+      boardsim::Scenario sc = boardsim::scenario::VersionAndDiagnose();
+      boardsim::Rule type;
+      type.code = 0x01;
+      type.reports = {boardsim::Report(0xEC, boardsim::U16LE(state) + boardsim::Bytes({0}))};
+      sc.rules.push_back(type);
+      ASSERT_TRUE(board.sim.Open("/dev/ttyS1"));
+      board.sim.SetScenario(sc);
+      board.module = new device::analog::AnalogBoardModule(16384);
+      ASSERT_TRUE(board.module->FdOpen());
+      _fd_device->AddFd(*board.module, 0);
+      board.sim.Start();
+      Press(&DiagnoseFunction::DiagnoseIntersimulatorCB);
+      if (state == 0) {
+        ASSERT_TRUE(PumpUntil([] { return !Lines().empty(); }, 5));
+        EXPECT_EQ(Lines(), Strings{"Internal simulator passed"});
+        EXPECT_EQ(DiagnoseFunction::_win_wait, nullptr);
+        EXPECT_TRUE(hook.boxes().empty());
+        EXPECT_TRUE(board.sim.WaitForCommand(0x6F, 1, 2000));
+      } else {
+        ASSERT_TRUE(PumpUntil([&] { return !hook.boxes().empty(); }, 5));
+        EXPECT_EQ(hook.boxes()[0].text, YOZ::CLanguageManager::GetStringByID("AnalogErr2050"));
+        EXPECT_TRUE(g_bSelect_Sim);
+        Pump(0.5);
+        EXPECT_NE(DiagnoseFunction::_win_wait, nullptr) << "the window waits for the time-out";
+        EXPECT_TRUE(Lines().empty());
+      }
+    });
+  }
+}
+
+TEST_F(DiagnoseTest, ValveTestWithTheBoardSimulator) {
+  Stage("V1.10", "");
+  InChild([] {
+    Begin();
+    quvo_test::BoxHook hook;
+    Board board;
+    ASSERT_TRUE(board.Start(true));
+    Press(&DiagnoseFunction::DiagnoseValveCB);
+    ASSERT_TRUE(PumpUntil([] { return !Lines().empty(); }, 5));
+    EXPECT_EQ(Lines(), Strings{"Valve test passed"});
+    EXPECT_EQ(DiagnoseFunction::_win_wait, nullptr);
+    EXPECT_TRUE(hook.boxes().empty());
+  });
+}
+
+// The power board played by the power-board simulator behind the real link:
+// the first reply is damaged, the repeat is answered.
+TEST_F(DiagnoseTest, PowerBoardWithThePowerSimulator) {
+  Stage();
+  root_.MakeDir("/dev");
+  InChild([] {
+    Begin();
+    quvo_test::BoxHook hook;
+    powersim::PowerSim sim;
+    ASSERT_TRUE(sim.Start());
+    device::PowerBoardModule link;
+    ASSERT_TRUE(link.FdOpen());
+    std::string record(58, '\0');
+    const unsigned char head[] = {0xB0, 0x04, 0xE2, 0x04, 0xE7, 0x07, 0x0C, 0x1F, 0xF5, 0x01, 0xAF, 0x04,
+                                  0x01, 0x00, 0x3E, 0x03, 0x7D, 0x00, 0x8A, 0xB8, 0x0B};
+    record.replace(0, sizeof head, reinterpret_cast<const char*>(head), sizeof head);
+    sim.QueueRaw(0x02, std::string(64, '\x55'));
+    sim.QueueRaw(0x02, powersim::Reply(2, record));
+    Press(&DiagnoseFunction::DiagnosePowerboardCB);
+    ASSERT_TRUE(PumpUntil([] { return Lines().size() == 10; }, 5));
+    EXPECT_EQ(Lines(), (Strings{"Power board hardware\tV1.20", "Power board software\tV1.25", "\t2023-12-31",
+                                "5 V supply\t5.01 V", "12 V supply\t11.99 V", "Primary supply\t0.01 V",
+                                "Battery\t8.30 V", "Current\t1.25 A", "Board temperature\t-10 °C",
+                                "Fan speed\t3000 RPM"}))
+        << "1200 and 1250 are V1.20 and V1.25";
+    EXPECT_EQ(sim.Count(0x02), 2);
+    EXPECT_TRUE(hook.boxes().empty());
+    link.FdClose();
+    sim.Stop();
+  });
+}
+
+// The whole update: the USB image goes through the board link to lrzsz's
+// receiver playing the board's loader.
+TEST_F(DiagnoseTest, FirmwareReachesTheBoardLoaderByteForByte) {
+  for (bool cancel : {false, true}) {
+    Stage("V1.10");
+    const std::string image = Image(3000, cancel ? 2 : 1);
+    root_.Write("/dev/usb", "");
+    root_.Write("/mnt/usb/target/q73_Analog.bin", image);
+    root_.Write("/mnt/usb/target/q73_Analog.bin.md5sum",
+                Md5Line(root_.Path("/mnt/usb/target/q73_Analog.bin"), "q73_Analog.bin"));
+    root_.MakeDir("/loader");
+    ::unlink(root_.Path("/loader/q73_Analog.bin").c_str());
+    InChild([&] {
+      Begin();
+      quvo_test::BoxHook hook;
+      quvo_test::MessageRecorder rec{218, 266, 270, 271};
+      quvo_test::PtyPeer loader("/dev/ttyS1");
+      ASSERT_TRUE(loader.ok());
+      device::analog::AnalogBoardModule module(16384);
+      ASSERT_TRUE(module.FdOpen());
+      loader.ReadExactly(8, 2000);  // the port's wake-up bytes
+      _fd_device->AddFd(module, 0);
+      Press(&DiagnoseFunction::DiagnoseUpdateCB);
+      // The update command, then the transfer.
+      std::string command;
+      ASSERT_TRUE(PumpUntil([&] { command += loader.Read(1); return command.size() >= 7; }, 3));
+      ASSERT_TRUE(PumpUntil([&] { return rec.Count(266) == 1 && DiagnoseFunction::_win_wait != nullptr; }, 3));
+      if (!cancel) {
+        const links_test::RbRun run = links_test::RelayRb(loader.master(), root_.Path("/loader"), {"-t", "10"}, [] {
+          YOZ::CYozMessageCenter::DispatchPending();
+          Fl::wait(0);
+        });
+        EXPECT_TRUE(run.exited && WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
+        ASSERT_TRUE(PumpUntil([&] { return rec.Count(218) == 1; }, 5));
+        EXPECT_EQ(Texts(hook), (Strings{"SureUpdate", "UpdateSuccess"}));
+        std::string got;
+        ASSERT_TRUE(host::ReadFile("/loader/q73_Analog.bin", &got));
+        EXPECT_TRUE(got == image) << got.size();
+      } else {
+        ASSERT_TRUE(PumpUntil([&] {
+          loader.Write("\x18\x18");
+          return rec.Count(271) == 1;
+        }, 10));
+        Pump(0.2);
+        EXPECT_EQ(Texts(hook), (Strings{"SureUpdate", "UpdateFail"}));
+        EXPECT_EQ(rec.Count(218), 0);
+      }
+      EXPECT_EQ(DiagnoseFunction::_win_wait, nullptr);
+      EXPECT_FALSE(host::Exists("/tmp/q73_Analog.bin") || host::Exists("/tmp/q73N_Analog.bin"));
+      _fd_device->RemoveFd(module);
+      Pump(0.1);
+    });
+  }
 }
 
 }  // namespace
