@@ -176,6 +176,10 @@ std::vector<std::string> SampleDataValues() {
       "Environment|AnalogBoard|Heater1",
       "Environment|AnalogBoard|Heater2",
   };
+  // The ring of the pack's daily notes.
+  for (const char* n : {"Barcode", "CurrentCaliRemainDay", "currentIndex"})
+    p.push_back(std::string("CaliInfoUpdateNote|") + n);
+  for (int i = 1; i <= 30; ++i) p.push_back("CaliInfoUpdateNote|CaliNote" + std::to_string(i));
   Append(p, PerParameter("MeasureResult|", measure_para, 13, "|Result"));
   Append(p, PerParameter("CalibrateResult|", measure_para, 13, "|Result"));
   Append(p, PerParameter("CalculateResult|", calculate_para, 24, "|Result"));
@@ -230,6 +234,9 @@ std::vector<std::string> TempDataValues() {
       {"ErrorDB", {"Date", "Code", "Level", "Accession"}, {}, {}},
       {"NoteDB", {"Date", "OperatorID", "Event", "Accession"}, {}, {}},
       {"SecurityDB", {"OperatorID", "Password"}, {}, {}},
+      // The pack and used-card registers.
+      {"CaliDB", {"Barcode", "Times", "Days"}, {}, {}},
+      {"TestCardDB", {"TestCardID"}, {}, {}},
   };
   for (const Table& t : tables) {
     const std::pair<const char*, const std::vector<std::string>*> lists[] = {
