@@ -309,7 +309,12 @@ TEST_F(CloudTest, RestartsLeaveNoDescriptorsOrMemoryBehind) {
     }
     testing::internal::GetCapturedStdout();
     EXPECT_LE(OpenDescriptors(), fds);
+#if !defined(__SANITIZE_ADDRESS__)
+    // (AddressSanitizer keeps freed blocks in quarantine: no flat figure there.)
     EXPECT_LT(RssKb() - rss, 2048) << "kB grown";
+#else
+    (void)rss;
+#endif
     EXPECT_EQ(CDeviceMonitorThread::instance()->WatchedCount(), 1u);  // the broker's socket only
   });
 }
