@@ -7,8 +7,13 @@
 
 #include <FL/Fl_Window.H>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
+#include "AnalogBoardModule.h"
+#include "BoardSim.h"
+#include "CFdDevice.h"
 #include "CLanguageManager.h"
 #include "CYozMessageCenter.h"
 #include "DatabaseUI.h"
@@ -385,6 +390,75 @@ TEST_F(SampleStageTest, ExportWithTheLinkUpSendsTheSampleToTheDataManager) {
     ASSERT_TRUE(quvo_test::WaitFor([&] { return server.Files().size() == 1; }, 10000));
     EXPECT_FALSE(server.Files()[0].empty());
     EXPECT_TRUE(quvo_test::WaitFor([] { return !WaitingWidget::TimeoutArmed(); }, 5000));
+  });
+}
+
+// The whole road on the GUI side: the measuring-board module on the root's
+// port with the simulated board on its pty playing a patient run, the
+// workflow answering every stage itself, the test standing in only for the
+// barcode scanner. The run ends stored under the new accession.
+TEST_F(SampleStageTest, SimulatedPatientRunEndsStoredUnderTheNextAccession) {
+  InChild([this] {
+    Begin();
+    Store();
+    Switch({});  // no patient field: the data count as confirmed at once
+    SetSample("CalibrationInformation|RemainTimesOpen", "10");
+    SetSample("CalibrationInformation|RemainDays", "30");
+    SetSample("CalibrationInformation|RemainDaysOpen", "2881");
+    SetSample("Accession|Sample", "41");
+    quvo_test::StartBusAndDevices();
+    boardsim::BoardSim sim;
+    ASSERT_TRUE(sim.Open("/dev/ttyS1"));
+    // The patient run, with the instrument ready (state 0) when the card scan is asked for.
+    boardsim::Scenario run = boardsim::scenario::PatientRun();
+    for (boardsim::Rule& r : run.rules)
+      if (r.code == 0x6A) r.reports = {boardsim::Report(0xEC, boardsim::U16LE(0) + boardsim::Bytes({0}))};
+    sim.SetScenario(run);
+    auto* module = new device::analog::AnalogBoardModule(16384);
+    ASSERT_TRUE(module->FdOpen());
+    _fd_device->AddFd(*module, 0);
+    sim.Start();
+    quvo_test::MessageRecorder stages({55, 56, 57, 58, 59, 60, 61, 62, 64, 65, 67, 68, 184, 197});
+    quvo_test::MessageRecorder scanner({228});
+    const char start = 0x01;
+    YOZ::CYozMessageCenter::SendMessage(177, 1, const_cast<char*>(&start));
+    bool scanned = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (stages.Count(197) == 0 && std::chrono::steady_clock::now() < deadline) {
+      YOZ::CYozMessageCenter::DispatchPending();
+      if (!scanned && scanner.Count(228) > 0) {
+        // The scanner reads the card and reports a cartridge barcode.
+        SetSample("CartridgeInformation|Barcode", std::string(227, '4') + "7");
+        YOZ::CYozMessageCenter::SendMessage(232, 1, const_cast<char*>(&start));
+        scanned = true;
+      }
+      Fl::wait(0.01);
+    }
+    ASSERT_EQ(stages.Count(197), 1) << stages.Joined();
+    std::vector<int> ids;
+    for (int id : stages.Ids())
+      if (id != 63) ids.push_back(id);
+    EXPECT_EQ(ids, (std::vector<int>{55, 56, 57, 58, 59, 60, 67, 61, 62, 68, 64, 184, 65, 197}));
+    EXPECT_TRUE(hook_.boxes().empty()) << (hook_.boxes().empty() ? "" : hook_.boxes()[0].text);
+    EXPECT_FALSE(SF::_m_bCalibrateFail.load());
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(SF::_m_arrCaliFailList[i], 0) << i;
+    EXPECT_EQ(UIManager::get_cur_ui_file(), kDir + "SampleResult.xml");
+    EXPECT_EQ(Staged("PatientMeasureDB|Accession"), "41");
+    EXPECT_EQ(SampleText("Accession|Sample"), "42");
+    for (const char* t : {"PatientMeasureDB", "PatientCalculateDB", "PatientInforDB"}) EXPECT_EQ(Rows(t, 41), 1) << t;
+    YOZ::CSqlite3Table m = objDB.QuerySQL("SELECT pHResult, pO2Lock FROM PatientMeasureDB WHERE Accession = '41'");
+    ASSERT_EQ(m.GetRowCount(), 1);
+    EXPECT_EQ(std::string(m.GetStringValue(0)), SampleText("MeasureResult|pH|Result")) << "stored as the board gave it";
+    EXPECT_EQ(SampleText("MeasureResult|pO2|Result"), "-9999.999");
+    EXPECT_STREQ(m.GetStringValue(1), "5") << "no result";
+    EXPECT_TRUE(host::Exists(kReports + "SampleReport_41.xml"));
+    EXPECT_TRUE(sim.WaitAcknowledged(3000)) << sim.AckProblems();
+    _fd_device->RemoveFd(*module);
+    for (int i = 0; i < 20; ++i) {
+      YOZ::CYozMessageCenter::DispatchPending();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    sim.Stop();
   });
 }
 
