@@ -33,7 +33,7 @@ class PatientReportTest : public quvo_test::RootTest {
     // Temperature switched off, the pressure pair switched on.
     Replace(setup, "<Temperature>1</Temperature>", "<Temperature>0</Temperature>");
     Replace(setup, "<BiLevelPressure>0</BiLevelPressure>", "<BiLevelPressure>1</BiLevelPressure>");
-    Replace(setup, "<SystemID>000000</SystemID>", "<SystemID>Q7-0042</SystemID>");
+    Replace(setup, "<SystemID>A0001</SystemID>", "<SystemID>Q7-0042</SystemID>");
     root_.Write("/home/quvo/data/SysSetup.xml", setup);
     root_.Stage("/home/quvo/Template/SampleTemplate.xml");
     root_.Stage("/home/quvo/Template/RThreeTemplate.xml");
@@ -189,6 +189,28 @@ TEST_F(PatientReportTest, ResultReportCarriesEveryReportedResultWithItsInterpret
     std::string raw;
     ASSERT_TRUE(host::ReadFile(kFolder + "SampleReport_17.xml", &raw));
     EXPECT_NE(raw.find("V=\"&amp;lt;\""), std::string::npos) << "the interpretation text is escaped once more";
+  });
+}
+
+// The interpretation texts as xmllint reads them: "&lt;" is a text of four
+// characters, not the character "<".
+TEST_F(PatientReportTest, InterpretationTextsOfTheStateCodesReadBackWithXPath) {
+  InChild([&] {
+    store_test::OpenDb();
+    PatientDatDatabase store;
+    StageSample("18");
+    Set("PatientMeasureDB|pH|Lock", "5");
+    Set("PatientCalculateDB|HCO3act|Lock", "3");
+    Store();
+    const std::string f = root_.Path(kFolder + "SampleReport_18.xml");
+    const std::string obs = "/OBS.R01/SVC/PT/OBS";
+    EXPECT_EQ(store_test::XPath(f, "count(" + obs + ")"), "2");
+    EXPECT_EQ(store_test::XPath(f, "string(" + obs + "[1]/OBS.observation_id/@DN)"), "pH");
+    EXPECT_EQ(store_test::XPath(f, "string(" + obs + "[1]/OBS.interpretation_cd/@V)"), "......");
+    EXPECT_EQ(store_test::XPath(f, "string(" + obs + "[2]/OBS.observation_id/@DN)"), "HCO3act");
+    EXPECT_EQ(store_test::XPath(f, "string(" + obs + "[2]/OBS.interpretation_cd/@V)"), "&lt;");
+    EXPECT_EQ(store_test::XPath(f, "count(" + obs + "[2]/OBS.qualitative_value)"), "0");
+    EXPECT_EQ(store_test::XPath(f, "count(" + obs + "/OBS.observation_id[@V='2703-7'][@SN='LN'])"), "2");
   });
 }
 

@@ -75,6 +75,8 @@ std::vector<std::string> SysSetupValues() {
     for (int n = 1; n <= 4; ++n) p.push_back(a + std::to_string(n));
   p.push_back("Net|DMIP|Port");
   p.push_back("Net|DefaultIP");
+  // The TFTP server the service screen fetches board firmware from.
+  p.push_back("Net|TftpServer");
   // Default unit of every parameter the unit service knows.
   Append(p, PerParameter("Unit|", UnitTranslate::_tr_name_list, UnitTranslate::kNameCount, "Default"));
   // Measuring limits and the twelve reference rows of every measured and
@@ -174,6 +176,18 @@ std::vector<std::string> SampleDataValues() {
       "SystemStatus|Status",
       "RemoteCloudInfo|CurrentProceduce",
       "RemoteCloudInfo|DynamicPwdKey",
+      "RemoteCloudInfo|OneNetDeviceID",
+      "RemoteCloudInfo|ProductID",
+      "RemoteCloudInfo|APIKey",
+      "RemoteCloudInfo|RegisterKey",
+      "RemoteCloudInfo|LocationHost",
+      "RemoteCloudInfo|LocationFallback",
+      "RemoteCloudInfo|RegisterHost",
+      "RemoteCloudInfo|RegisterFallback",
+      "RemoteCloudInfo|BrokerAddress",
+      "RemoteCloudInfo|BrokerPort",
+      "RemoteCloudInfo|HttpPort",
+      "RemoteCloudInfo|LocationApiKey",
       "Environment|AnalogBoard|Temperature",
       "Environment|AnalogBoard|Pressure",
       "Environment|AnalogBoard|Heater1",
