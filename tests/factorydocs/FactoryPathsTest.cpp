@@ -33,6 +33,7 @@ std::vector<std::string> SysSetupValues() {
       "SystemInfor|SwVersion",
       "SysConfig|Mac",
       "System|GrabSCreenSwitch",
+      "System|HelpVideoPlayer",
       "PowerSetup|BackLightMode",
       "ReferenceRanges|current_set_animal",
       "Printer|CalibrationReport",
@@ -101,6 +102,8 @@ std::vector<std::string> SysSetupOptions() {
       // The option lists of the patient tab's list fields.
       "PatientInforSelect|SexValue", "PatientInforSelect|HbTypeValue", "PatientInforSelect|PunctureSiteValue",
       "PatientInforSelect|VentModeValue", "PatientInforSelect|O2ModeValue", "PatientInforSelect|BypassValue",
+      // Written by the settings pages.
+      "HctSetting|Type", "Printer|NumberCopies", "PowerSetup|SaveMode",
   };
   // Current unit of every parameter the unit service knows.
   Append(p, PerParameter("Unit|", UnitTranslate::_tr_name_list, UnitTranslate::kNameCount, ""));
