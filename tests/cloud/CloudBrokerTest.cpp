@@ -273,6 +273,29 @@ TEST_F(CloudTest, PingTimerIsArmedOnTheGuiLoop) {
   });
 }
 
+// A start that fails arms no timer and resends nothing.
+TEST_F(CloudTest, FailedStartArmsNothingAndResendsNothing) {
+  InChild([&] {
+    Fl::lock();
+    host::MkdirP(kRetry);
+    std::ofstream(host::Resolve(std::string(kRetry) + "/Sample_2026-03-05 14:07:09.json")) << "{\"n\":1}";
+    Link link(cloud_test::FreePort());  // no broker there
+    testing::internal::CaptureStdout();
+    link.Start();
+    // Location query, then the re-registration after the failed configuration.
+    ASSERT_TRUE(quvo_test::WaitFor([&] { return link.http.Requests().size() == 2; }, 15000));
+    for (int i = 0; i < 50; ++i) {  // a second of the GUI loop and the bus
+      Fl::wait(0.02);
+      YOZ::CYozMessageCenter::DispatchPending();
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("FailedFiles"), std::string::npos) << out;
+    EXPECT_FALSE(Fl::has_timeout(&OneNetThread::PingOneNetTimer));
+    EXPECT_EQ(RetryFiles().size(), 1u);
+    EXPECT_EQ(GetOneNetDeviceID(), "5150");  // the re-registration's ID replaced the stored one
+  });
+}
+
 int OpenDescriptors() {
   int n = 0;
   DIR* d = opendir("/proc/self/fd");
