@@ -173,11 +173,15 @@ TEST_F(CloudTest, StoredReportsAreResentWholeAfterTheStart) {
     big.insert(1, " ");  // 3500 bytes, still one JSON object
     std::ofstream(host::Resolve(std::string(kRetry) + "/Sample_2026-03-05 14:07:09.json")) << big;
     std::ofstream(host::Resolve(std::string(kRetry) + "/Liquid_2026-03-05 14:08:00.json")) << "{\"n\":2}";
+    // An entry that cannot be read as a file stays, and nothing goes out for it.
+    host::MkdirP(std::string(kRetry) + "/Error_unreadable.json");
     Link link(broker.port());
     testing::internal::CaptureStdout();
     link.Start();
-    ASSERT_TRUE(quvo_test::WaitFor([&] { return RetryFiles().empty() && sub.Lines().size() >= 2; }, 20000))
+    ASSERT_TRUE(quvo_test::WaitFor([&] { return RetryFiles().size() == 1 && sub.Lines().size() >= 2; }, 20000))
         << RetryFiles().size();
+    EXPECT_EQ(RetryFiles(), std::vector<std::string>{"Error_unreadable.json"});
+    quvo_test::WaitFor([] { return false; }, 300);
     testing::internal::GetCapturedStdout();
     std::vector<std::string> texts;
     for (const auto& l : sub.Lines()) texts.push_back(DataPointText(cloud_test::FromHex(l)));
