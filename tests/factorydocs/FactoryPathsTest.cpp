@@ -37,6 +37,9 @@ std::vector<std::string> SysSetupValues() {
       "ReferenceRanges|current_set_animal",
       "Printer|CalibrationReport",
       "Printer|USBPrinter",
+      "Printer|PatientReport",
+      "Printer|RangeReport",
+      "Printer|CalculatePrint|SelectAll",
       "Security|Login|SysPassword",
       "Security|Login|LoginEnable",
       "Security|Login|OperatorID",
@@ -59,6 +62,8 @@ std::vector<std::string> SysSetupValues() {
                         "BiLevelPressure", "PIP", "VentMode"})
     p.push_back(std::string("PatientInforSelect|") + f);
   Append(p, PerParameter("CalibrateFailSetup|", measure_para, 13, ""));
+  // Which calculated values the sample reports print.
+  Append(p, PerParameter("Printer|CalculatePrint|", calculate_para, 24, ""));
   // Correlation factors of the measured parameters, staged for the board.
   Append(p, PerParameter("CorrelationFactors|", measure_para, 13, "|Slope"));
   Append(p, PerParameter("CorrelationFactors|", measure_para, 13, "|Offset"));
@@ -97,6 +102,7 @@ std::vector<std::string> SysSetupOptions() {
       // The option lists of the patient tab's list fields.
       "PatientInforSelect|SexValue", "PatientInforSelect|HbTypeValue", "PatientInforSelect|PunctureSiteValue",
       "PatientInforSelect|VentModeValue", "PatientInforSelect|O2ModeValue", "PatientInforSelect|BypassValue",
+      "Printer|NumberCopies",
   };
   // Current unit of every parameter the unit service knows.
   Append(p, PerParameter("Unit|", UnitTranslate::_tr_name_list, UnitTranslate::kNameCount, ""));

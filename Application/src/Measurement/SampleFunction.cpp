@@ -468,6 +468,5 @@ void SampleFunction::_LoadResultUI() {}
 void SampleFunction::_GetHistoryMeasureResult() {}
 void SampleFunction::_UpdateHistoryMeasureResult() {}
 void SampleFunction::_UpdateHistoryCalculateResult() {}
-void SampleFunction::SampleResultPrintCB(Fl_Widget*, void*) {}
 
 }  // namespace function
