@@ -75,7 +75,11 @@ const char* const kCodeIds[] = {
     // Error handler: barcode, printer and main-board boxes, the kinds of barcode.
     "BarcodeScanError", "ErrorBarcode", "TestCartridge", "CalibrantFluidPack", "BGControlLiquid",
     "HCTControlLiquid", "TestCartridgeHuman", "TestCartridgeVet", "BarcodeUnrecognized", "BarcodeChecksumErr",
-    "PrtShortPaper", "InstallCalPack", "Error5007", "Error5008", "Error5009"};
+    "PrtShortPaper", "InstallCalPack", "Error5007", "Error5008", "Error5009",
+    // Sample reports: head, sections and footnotes.
+    "SampleReport", "ReportPatientID", "LotID", "PatientInfoReport", "PatientRangeReport", "CommentHead",
+    "CalculateValueComment", "CalibrateFailComment", "OutControlLockComment", "OutControlUnlockComment",
+    "InvalidValueComment", "UpRefRangeComment", "DownRefRangeComment", "UpMeasureComment", "DownMeasureComment"};
 
 std::string SourceDir() { return fs::path(QUVO_SOURCE_INSTRUMENT_DIR).parent_path().string(); }
 
