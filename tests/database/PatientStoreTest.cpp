@@ -319,9 +319,11 @@ TEST_F(PatientStoreTest, TheDatabaseMenuMakesEveryStoreAndDropsThemAgain) {
     EXPECT_NE(database::SimulatorDatabase::cSimulator, nullptr);
     EXPECT_NE(database::ErrorDatabase::cError, nullptr);
     EXPECT_NE(database::NoteDatabase::cNote, nullptr);
-    // The network thread exports through the base's slot.
+    // The network thread exports through the base's slot: the simulator
+    // store's own export answers (no USB disk here, so its move fails).
     database::DataAbstract* kind3 = ui::DatabaseUI::SDB;
-    EXPECT_EQ(kind3->data_export("ALL", 1), 0);
+    EXPECT_EQ(kind3->data_export("ALL", 1), -1);
+    EXPECT_LT(kind3->data_export("ALL", 0), 0) << "no archive of an empty table to send";
     delete menu;
     EXPECT_EQ(ui::DatabaseUI::PDDB, nullptr);
     EXPECT_EQ(PatientDatDatabase::self, nullptr);

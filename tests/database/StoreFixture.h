@@ -3,8 +3,12 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,6 +110,51 @@ inline std::string SecondOfDay(int i) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "2025-01-01 %02d:%02d:%02d", i / 3600, (i / 60) % 60, i % 60);
   return buf;
+}
+
+// Standard output of a program run with argv (no shell); its exit status in
+// *status when given.
+inline std::string RunOutput(const std::vector<std::string>& argv, int* status = nullptr) {
+  int fds[2];
+  if (pipe(fds) != 0) return std::string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string out;
+  char buf[4096];
+  for (ssize_t got; (got = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(got));
+  close(fds[0]);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  if (status != nullptr) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return out;
+}
+
+// The member names of a gzip-compressed tar archive (host path), sorted.
+inline std::vector<std::string> TarMembers(const std::string& hostPath) {
+  std::vector<std::string> names;
+  std::istringstream in(RunOutput({"tar", "-tzf", hostPath}));
+  for (std::string line; std::getline(in, line);) names.push_back(line);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// xmllint's answer to an XPath expression on a file (host path): use string()
+// or count() forms. "<unreadable>" when xmllint refused the file.
+inline std::string XPath(const std::string& hostPath, const std::string& expr) {
+  int status = 0;
+  std::string out = RunOutput({"xmllint", "--xpath", expr, hostPath}, &status);
+  if (status != 0) return "<unreadable>";
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
 }
 
 }  // namespace store_test

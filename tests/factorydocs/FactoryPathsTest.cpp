@@ -36,6 +36,8 @@ std::vector<std::string> SysSetupValues() {
       "PowerSetup|BackLightMode",
       "ReferenceRanges|current_set_animal",
       "Printer|CalibrationReport",
+      "Printer|AutoPrint",
+      "LiquidLockout|EnableLock",
       "Printer|USBPrinter",
       "Printer|PatientReport",
       "Printer|RangeReport",
@@ -97,7 +99,7 @@ std::vector<std::string> SysSetupOptions() {
   std::vector<std::string> p = {
       "System|Language",       "System|TimeFormat",   "System|Audio|KeySound", "System|Audio|VolumeLevel",
       "System|ProtectedMode|Mode", "PowerSetup|SaveMode", "Net|IP",            "Communications|port",
-      "Communications|mode",   "Communications|format", "InterSimulator|QCMode", "Unit|Resolution",
+      "Communications|mode",   "Communications|format", "Communications|Export", "InterSimulator|QCMode", "Unit|Resolution",
       "PatientInforSelect|SampleTypeValue", "PatientInforSelect|AnimalTypeValue",
       // The option lists of the patient tab's list fields.
       "PatientInforSelect|SexValue", "PatientInforSelect|HbTypeValue", "PatientInforSelect|PunctureSiteValue",
@@ -185,6 +187,8 @@ std::vector<std::string> SampleDataValues() {
   Append(p, PerParameter("MeasureResult|", measure_para, 13, "|Result"));
   Append(p, PerParameter("CalibrateResult|", measure_para, 13, "|Result"));
   Append(p, PerParameter("CalculateResult|", calculate_para, 24, "|Result"));
+  // Kept by the QC workflows, read into the sample run's lock-out list.
+  Append(p, PerParameter("QCLockout|", measure_para, 13, "|Lock"));
   Append(p, PerParameter("PatientInfoPara|", key_patient_info, 5, ""));
   Append(p, PerParameter("PatientInfoPara|", measure_para, 13, "|Slope"));
   Append(p, PerParameter("PatientInfoPara|", measure_para, 13, "|Offset"));

@@ -118,6 +118,14 @@ TEST_F(CommandSeamTest, CdSetsTheArchiversFolderAndStarsExpandThere) {
   EXPECT_EQ(CommandSeam::Execute("cd /home/quvo/none;gzip *.txt").status, 1);
   EXPECT_NE(CommandSeam::Execute("cd /home/quvo/../../..").status, 0);
   EXPECT_TRUE(root_.Exists("/home/quvo/database/NoteReport/keep.txt"));
+  // A folder written with its closing "/" is the same folder.
+  root_.Write("/home/quvo/database/NoteReport/NoteReport_3.xml", "<c/>");
+  EXPECT_EQ(CommandSeam::Execute("cd /home/quvo/database/NoteReport/;gzip *.xml").status, 0);
+  EXPECT_TRUE(root_.Exists("/home/quvo/database/NoteReport/NoteReport_3.xml.gz"));
+  o = CommandSeam::Execute("cd /home/quvo/database/NoteReport/;tar -zcvf Two.tar.gz 'NoteReport_3.xml.gz'");
+  EXPECT_EQ(o.status, 0);
+  o = CommandSeam::Execute("cd /home/quvo/database/NoteReport/;tar -tzf Two.tar.gz");
+  EXPECT_EQ(o.output, "NoteReport_3.xml.gz\n");
 }
 
 TEST_F(CommandSeamTest, GhostscriptRunsOnResolvedPathsAndSafe) {

@@ -79,7 +79,14 @@ const char* const kCodeIds[] = {
     // Sample reports: head, sections and footnotes.
     "SampleReport", "ReportPatientID", "LotID", "PatientInfoReport", "PatientRangeReport", "CommentHead",
     "CalculateValueComment", "CalibrateFailComment", "OutControlLockComment", "OutControlUnlockComment",
-    "InvalidValueComment", "UpRefRangeComment", "DownRefRangeComment", "UpMeasureComment", "DownMeasureComment"};
+    "InvalidValueComment", "UpRefRangeComment", "DownRefRangeComment", "UpMeasureComment", "DownMeasureComment",
+    // Sample results: calibration boxes, result headings, the export box, the
+    // parameter names the lists translate.
+    "CaliParaAllFail", "CaliParaFail", "RemoveSample", "NetSetErr", "TransWait", "BloodGasValue", "OxygenValue",
+    "ElectronicValue", "MetabliteValue", "TemperatureFixValue", "AcidStatus", "pH", "pO2", "pCO2", "Na", "K", "Ca",
+    "Cl", "Glu", "Lac", "Hct", "Cre", "BUN", "TCO2", "tHbest", "cH", "HCO3act", "HCO3std", "BEecf", "BEB", "BBB",
+    "ctCO2", "sO2est", "pO2A_a", "pO2aA", "RI", "pO2FIO2", "Ca74", "AnGap", "cHT", "pHT", "pCO2T", "pO2T",
+    "pO2A_aT", "pO2aAT", "RIT", "pO2TFIO2", "mOsm"};
 
 std::string SourceDir() { return fs::path(QUVO_SOURCE_INSTRUMENT_DIR).parent_path().string(); }
 

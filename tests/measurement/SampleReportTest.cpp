@@ -308,4 +308,45 @@ TEST_F(SampleReportTest, PrinterRefusalsCopiesAndTheReportSwitches) {
   });
 }
 
+TEST_F(SampleReportTest, AutomaticPrintAndExportStep) {
+  InChild([] {
+    quvo_test::TestPrinter* printer = Start();
+    StageSample("57", "Arterial");
+    Measured("pH", "7.4", "0");
+    quvo_test::BoxHook hook;
+    quvo_test::MessageRecorder bus({285});
+
+    // Printing on, export option 0, link up: one print and the request of
+    // patient record 57, its NUL included.
+    Setting("Printer|AutoPrint", "1");
+    ASSERT_TRUE(Settings()->SetCurOptIndex("Communications|Export", 0));
+    NetConfig::Net_DM_OK = 1;
+    std::vector<std::string> texts = Printed(printer, [] { SF::_AutoPrintExportTimer(nullptr); });
+    EXPECT_EQ(texts.size(), 1u);
+    ASSERT_TRUE(bus.WaitCount(1));
+    const std::vector<quvo_test::Posted> posted = bus.Messages();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].payload, std::string("0,57\0", 5));
+    EXPECT_TRUE(hook.boxes().empty());
+    YOZ::CYozMessageCenter::SendMessage(309);  // the network side closes the wait box
+
+    // Link down: the box, nothing sent.
+    bus.Clear();
+    Setting("Printer|AutoPrint", "0");
+    NetConfig::Net_DM_OK = 0;
+    SF::_AutoPrintExportTimer(nullptr);
+    ASSERT_EQ(hook.boxes().size(), 1u);
+    EXPECT_EQ(hook.boxes()[0].text, Tr("NetSetErr"));
+    EXPECT_EQ(hook.boxes()[0].kind, 2);
+
+    // Export off: neither a box nor a request.
+    ASSERT_TRUE(Settings()->SetCurOptIndex("Communications|Export", 1));
+    NetConfig::Net_DM_OK = 1;
+    SF::_AutoPrintExportTimer(nullptr);
+    YOZ::CYozMessageCenter::DispatchPending();
+    EXPECT_EQ(hook.boxes().size(), 1u);
+    EXPECT_EQ(bus.Count(), 0u);
+  });
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ResultMarks.h"
+
 // Card type names by type number (1..22); index 0 is the empty text.
 extern const std::string CartridgeType[23];
 // The 13 measured and 24 calculated parameter names, in card-table order; the

@@ -306,10 +306,6 @@ void SampleFunction::_MearsureCntDownTimer(void*) {
   MeasureUIWaitTime = 0;
 }
 
-void SampleFunction::_LoadMeasuringUI() {
-  if (!_m_bConfirmInfo) _SetStageText("Measuring");
-}
-
 void SampleFunction::_PrepareUI() {
   if (!_m_bEnterCalibrate) return _LoadCalAbsorbingUI();
   if (!_m_bEnterCaliCntDown) return _LoadCalibratingUI();
@@ -463,8 +459,6 @@ void SampleFunction::_Sample_SavePrimeInfo() {
 
 // ---- Later stages ----------------------------------------------------------
 
-void SampleFunction::_Sample_CaliResult() {}
-void SampleFunction::_LoadResultUI() {}
 void SampleFunction::_GetHistoryMeasureResult() {}
 void SampleFunction::_UpdateHistoryMeasureResult() {}
 void SampleFunction::_UpdateHistoryCalculateResult() {}

@@ -14,6 +14,7 @@ class Fl_Widget;
 class SampleReport;
 namespace widget {
 class MwLabel;
+class QuvoMwBrowser;
 }
 
 namespace function {
@@ -71,7 +72,7 @@ class SampleFunction : public YOZ::CYozThreadDev {
   static void _LoadCaliCountDownUI();
   static void _LoadSamplingUI();
   static void _LoadMeasureUI();
-  // The live values screen; completed by the result issue. Here it only keeps
+  // The live values screen: built on first use, then refreshed in place; only
   // the stage text while the patient tab is in front.
   static void _LoadMeasuringUI();
   static void _Sample_MeasureSettings(char* payload, unsigned int length);
@@ -91,10 +92,22 @@ class SampleFunction : public YOZ::CYozThreadDev {
   // Protocol file: the run's information block on priming.
   static void _Sample_SavePrimeInfo();
 
-  // Steps of later stages (calibration verdict, results, record editing);
-  // completed by the result and stored-record work.
+  // Calibration verdict on 67: the run goes on with the failure and lock-out
+  // lists filled, or ends with the alarm and the remove-sample box.
   static void _Sample_CaliResult();
-  static void _LoadResultUI();
+  // Result screen lists: the calibration list (Pass/Fail per parameter on the
+  // card, all 13 verdicts staged), and the grouped result list, which also
+  // stages the sample's three records.
+  static void _CalibrateResultDisplay();
+  static void _MeasureResultNewDisplay();
+  // The two-list form: measured values with ranges, calculated values; each
+  // stages its record. A screen using it sets both list pointers first.
+  static void _MeasureResultDisplay();
+  static void _CalculateResultDisplay();
+  // Result stage on 65: result screen, lists, numbering, automatic print,
+  // store, hand-off messages and export.
+  static void _LoadResultUI(Fl_Widget*, void*);
+  // Steps of the stored-record editing; completed by that work.
   static void _GetHistoryMeasureResult();
   static void _UpdateHistoryMeasureResult();
   static void _UpdateHistoryCalculateResult();
@@ -121,12 +134,38 @@ class SampleFunction : public YOZ::CYozThreadDev {
   static uint32_t _Measuring_RealTimeResult;
   // Selected sample type; 1 is arterial.
   static unsigned char _m_cBloodType;
+  // Per measured parameter (card-table order): QC lock-out applies; its
+  // calibration failed. Kept from the last evaluation that let a run go on.
   static int _m_arrQCLockList[13];
   static int _m_arrCaliFailList[13];
+
+  // The result screen's lists while it stands; the two-list pointers are set
+  // only by a screen that uses that form.
+  static widget::QuvoMwBrowser* _m_pTest;
+  static widget::QuvoMwBrowser* _m_pBrowserCalibrate;
+  static widget::QuvoMwBrowser* _m_pBrowserMeasure;
+  static widget::QuvoMwBrowser* _m_pBrowserCalculate;
+
+  // One row of the grouped result list.
+  struct SampleDBItem {
+    std::string strName;   // parameter name, also its text id
+    std::string strValue;  // value text, a blank, mark text
+    std::string strUnit;   // display unit label
+    std::string strRange;  // measured "[low-high]" in the display unit; calculated " "
+    std::string strPf;     // measured "Pass"/"Fail"; calculated ""
+    int iGroup = 0;        // 0..5, see the result groups
+    bool bMeasured = false;
+  };
 };
 
 // The report the sample workflow composes and prints.
 extern SampleReport cSample;
+
+// Column widths (0-terminated) of the result list, the calibration list and
+// the two live lists.
+extern int width_test[6];
+extern int width_calibrate[3];
+extern int width_measureing[4];
 
 // Seconds counted by the two count-downs and their labels while shown.
 extern int CalibraUIWaitTime;

@@ -84,7 +84,7 @@ void SampleFunction::ThreadMessageHandle(YOZ::CYozMessage* message) {
       Fl::add_timeout(_m_bConfirmInfo ? 2.0 : 10.0, SampleInputTimeOutTimer, nullptr);
       break;
     case 65:
-      _LoadResultUI();
+      _LoadResultUI(nullptr, nullptr);
       break;
     case 66:
       _m_bCalibrateFail = length >= 1 && b[0] != 0;

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "CYozMessageCenter.h"
+#include "CYozSingleton.h"
 #include "HostFile.h"
+#include "XmlDocuments.h"
 
 namespace function {
 
@@ -36,5 +38,19 @@ int SetUIParameter::ReadFileContent(std::string path, std::string& out) {
 void SetUIParameter::AnalyseFromDMSPro() {}
 void SetUIParameter::SendCMDFromInstrumentPro() {}
 void SetUIParameter::UpdateXMLFunction() {}
+
+int SetUIParameter::GetCalibrationRemainDays() {
+  SampleData* sample = YOZ::CYozSingleton<SampleData>::Instance();
+  int minutes = 0;
+  int abnormal = 0;
+  if (!sample->GetNumericalNodeValue<int>("CalibrationInformation|RemainDaysOpen", minutes)) minutes = 0;
+  if (!sample->GetNumericalNodeValue<int>("CaliOutAbnormal", abnormal)) abnormal = 0;
+  if (abnormal == 1) return 0;
+  // C++ division cuts toward zero and the remainder keeps m's sign: any
+  // remainder at all (even of a negative count) adds the started day.
+  int days = minutes / 1440;
+  if (minutes % 1440 != 0) days += 1;
+  return days;
+}
 
 }  // namespace function

@@ -21,6 +21,11 @@ class SetUIParameter : public YOZ::CYozThreadDev {
   static void SendCMDFromInstrumentPro();
   // The connect-time copy of the instrument's announcement.
   static void UpdateXMLFunction();
+
+  // Whole days left before the calibrant pack must be changed: the minutes of
+  // SampleData "CalibrationInformation|RemainDaysOpen" over 1440, a started day
+  // counting whole; 0 when the pack was taken out abnormally.
+  static int GetCalibrationRemainDays();
 };
 
 }  // namespace function

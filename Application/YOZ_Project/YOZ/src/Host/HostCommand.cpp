@@ -364,8 +364,11 @@ CommandOutcome RunUnderRoot(const std::string& line) {
       if (c.redirectOut == "/dev/null") c.redirectOut.clear();
       if (c.argv[0] == "cd") {
         // The working folder, inside the root, for the rest of the line.
-        const std::string to = c.argv.size() < 2 ? "/" : c.argv[1][0] == '/' ? c.argv[1]
-                                                   : (cwd == "/" ? "/" : cwd + "/") + c.argv[1];
+        std::string to = c.argv.size() < 2 || c.argv[1].empty() ? "/"
+                         : c.argv[1][0] == '/'                  ? c.argv[1]
+                                                                : (cwd == "/" ? "/" : cwd + "/") + c.argv[1];
+        // "cd DIR/" is the same folder; the operands are joined with one "/".
+        while (to.size() > 1 && to.back() == '/') to.pop_back();
         std::string probe;
         out.status = ResolveChecked(to, &probe) && !probe.empty() && IsDir(to) ? 0 : 1;
         if (out.status == 0) cwd = to;

@@ -1,0 +1,273 @@
+// The QC stores' and the logs' record archives in a fresh root: the shell
+// lines as journaled, the archives listed by tar, the time-stamped moves to
+// the USB disk and the transfer to the data-manager stand-in on loopback.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CalverDatabase.h"
+#include "DmServer.h"
+#include "ErrorDatabase.h"
+#include "HostClock.h"
+#include "HostCommand.h"
+#include "HostFile.h"
+#include "LiquidCtlDatabase.h"
+#include "LocalInstant.h"
+#include "NetConfig.h"
+#include "NoteDatabase.h"
+#include "ProficiencyDatabase.h"
+#include "SimulatorDatabase.h"
+#include "StoreFixture.h"
+
+namespace {
+
+using quvo_test::DmServer;
+using quvo_test::InChild;
+using store_test::TarMembers;
+using Names = std::vector<std::string>;
+
+std::string Option(const std::string& tag, int current) {
+  return "<" + tag + " CurrentOption=\"" + std::to_string(current) + "\"><Opt0>a</Opt0><Opt1>b</Opt1></" + tag + ">";
+}
+
+class QcLogExportTest : public quvo_test::RootTest {
+ protected:
+  void SetUp() override {
+    root_.Stage("/home/quvo/etc/TempData.xml");
+    root_.Write("/home/quvo/data/TempData.xml", root_.Read("/home/quvo/etc/TempData.xml"));
+    Server(8000);
+    root_.Write("/dev/usb", "");
+    root_.MakeDir("/mnt/usb");
+    root_.Write("/proc/mounts", "/dev/usb /mnt/usb vfat rw 0 0\n");
+  }
+  // The data manager on loopback at port, file protocol, a connection per transfer.
+  void Server(int port) {
+    root_.Write("/home/quvo/data/SysSetup.xml",
+                "<?xml version=\"1.0\" ?>\n<SysSetup><Version>1</Version><Communications>" + Option("port", 0) +
+                    Option("mode", 0) + Option("format", 0) +
+                    "</Communications><Net><DMIP><IP1>127</IP1><IP2>0</IP2><IP3>0</IP3><IP4>1</IP4><Port>" +
+                    std::to_string(port) + "</Port></DMIP></Net></SysSetup>\n");
+  }
+  // Mode bits of a folder of the root.
+  int Mode(const std::string& logical) const {
+    struct stat st;
+    if (::stat(root_.Path(logical).c_str(), &st) != 0) return -1;
+    return static_cast<int>(st.st_mode & 0777);
+  }
+};
+
+struct Kind {
+  const char* table;
+  const char* prefix;  // report file prefix
+  int columns;
+  int accessionAt;
+};
+const Kind kLiquid = {"LiquidCtlDB", "LiquidReport", 85, 5};
+const Kind kProficiency = {"ProficiencyMeasureDB", "ProficiencyReport", 44, 2};
+const Kind kSimulator = {"SimulatorDB", "SimulatorReport", 5, 2};
+const Kind kNote = {"NoteDB", "NoteReport", 4, 3};
+const Kind kError = {"ErrorDB", "ErrorReport", 4, 3};
+
+std::string Folder(const Kind& k) { return std::string("/home/quvo/database/") + k.prefix + "/"; }
+
+// Records 1..n in insertion order, each with its uncompressed report file of
+// `body` (default: its own name).
+void Records(database::DataAbstract& store, const Kind& k, int n, const std::string& body = std::string()) {
+  ASSERT_EQ(store.creat_table(k.table), 0);
+  host::MkdirP(std::string(Folder(k)).substr(0, Folder(k).size() - 1), 0700);
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 1; i <= n; ++i) {
+    std::vector<std::string> row(static_cast<size_t>(k.columns), "0");
+    row[0] = store_test::SecondOfDay(i % 86400);
+    row[static_cast<size_t>(k.accessionAt)] = std::to_string(i);
+    rows.push_back(row);
+    const std::string name = std::string(k.prefix) + "_" + std::to_string(i) + ".xml";
+    host::WriteFileAtomic(Folder(k) + name, body.empty() ? name : body + std::to_string(i));
+  }
+  store_test::Seed(k.table, rows);
+}
+
+template <typename Store, typename F>
+void Case(F body) {
+  InChild([&] {
+    socket_connect_attribute = -1;
+    database::DataAbstract::SetTransferWaits(2, 2);
+    store_test::OpenDb();
+    Store store;
+    body(store);
+  });
+}
+
+TEST_F(QcLogExportTest, OneProficiencyRecordGoesStampedIntoTheBackupFolder) {
+  Case<database::ProficiencyDatabase>([&](database::ProficiencyDatabase& store) {
+    host::Clock::Freeze(quvo_test::LocalInstant(2025, 5, 6, 7, 8, 9));
+    Records(store, kProficiency, 4);
+    host::CommandSeam::ClearJournal();
+    EXPECT_EQ(store.data_export("3", 2), 0);
+    const Names journal = host::CommandSeam::Journal();
+    ASSERT_EQ(journal.size(), 3u);
+    EXPECT_EQ(journal[0], "cd /home/quvo/database/ProficiencyReport/;gzip *.xml");
+    EXPECT_EQ(journal[1],
+              "cd /home/quvo/database/ProficiencyReport/;tar -zcvf Proficiency.tar.gz 'ProficiencyReport_3.xml.gz'");
+    const std::string archive = "/mnt/usb/POCT/Backup/Proficiency/Proficiency_20250506070809.tar.gz";
+    EXPECT_EQ(journal[2], "mv /home/quvo/database/ProficiencyReport/Proficiency.tar.gz " + archive);
+    ASSERT_TRUE(host::Exists(archive));
+    EXPECT_EQ(TarMembers(root_.Path(archive)), (Names{"ProficiencyReport_3.xml.gz"}));
+    for (const char* f : {"/mnt/usb/POCT", "/mnt/usb/POCT/Backup", "/mnt/usb/POCT/Backup/Proficiency",
+                          "/home/quvo/database/ProficiencyReport"})
+      EXPECT_EQ(Mode(f), 0700) << f;
+    // The whole folder is compressed, exported or not; the archive left it.
+    EXPECT_TRUE(host::Exists(Folder(kProficiency) + "ProficiencyReport_1.xml.gz"));
+    EXPECT_FALSE(host::Exists(Folder(kProficiency) + "ProficiencyReport_1.xml"));
+    EXPECT_FALSE(host::Exists(Folder(kProficiency) + "Proficiency.tar.gz"));
+
+    // Mode 1: the USB folder of the store.
+    EXPECT_EQ(store.data_export("4", 1), 0);
+    EXPECT_EQ(TarMembers(root_.Path("/mnt/usb/POCT/Proficiency/Proficiency_20250506070809.tar.gz")),
+              (Names{"ProficiencyReport_4.xml.gz"}));
+    // A key that is neither decimal nor "ALL" runs nothing.
+    host::CommandSeam::ClearJournal();
+    for (const char* key : {"3;rm -rf /home", "../3", "", "3 4", "all", "12345678901"})
+      EXPECT_EQ(store.data_export(key, 1), -1) << key;
+    EXPECT_EQ(store.data_export("3", 3), -1) << "no such mode";
+    EXPECT_TRUE(host::CommandSeam::Journal().empty());
+    EXPECT_TRUE(host::Exists("/home/quvo/database"));
+    // Disk pulled: the move is not confirmed.
+    host::Unlink("/dev/usb");
+    EXPECT_EQ(store.data_export("3", 1), -1);
+  });
+}
+
+TEST_F(QcLogExportTest, EveryEventLogRecordGoesInPagesOfTwoThousand) {
+  Case<database::NoteDatabase>([&](database::NoteDatabase& store) {
+    host::Clock::Freeze(quvo_test::LocalInstant(2025, 5, 6, 7, 8, 9));
+    Records(store, kNote, 2001);
+    EXPECT_EQ(store.data_export("ALL", 1), 0);
+    const Names usb = host::ListDir("/mnt/usb/POCT/EventsLog");
+    EXPECT_EQ(usb.size(), 2u);
+    const Names first = TarMembers(root_.Path("/mnt/usb/POCT/EventsLog/EventsLog_1_2_20250506070809.tar.gz"));
+    EXPECT_EQ(first.size(), 2000u);
+    EXPECT_TRUE(std::binary_search(first.begin(), first.end(), "NoteReport_1.xml.gz"));
+    EXPECT_TRUE(std::binary_search(first.begin(), first.end(), "NoteReport_2000.xml.gz"));
+    EXPECT_EQ(TarMembers(root_.Path("/mnt/usb/POCT/EventsLog/EventsLog_2_2_20250506070809.tar.gz")),
+              (Names{"NoteReport_2001.xml.gz"}));
+    // One record: "EventsLog.tar.gz" on the disk.
+    EXPECT_EQ(store.data_export("17", 1), 0);
+    EXPECT_EQ(TarMembers(root_.Path("/mnt/usb/POCT/EventsLog/EventsLog_20250506070809.tar.gz")),
+              (Names{"NoteReport_17.xml.gz"}));
+    // Mode 0 sends nothing: the page archives stay in the report folder.
+    NetConfig::Net_DM_OK = 1;
+    EXPECT_EQ(store.data_export("ALL", 0), 0);
+    EXPECT_TRUE(host::Exists(Folder(kNote) + "EventsLog_1_2.tar.gz"));
+    EXPECT_TRUE(host::Exists(Folder(kNote) + "EventsLog_2_2.tar.gz"));
+    // The backup takes every page too.
+    EXPECT_EQ(store.data_export("ALL", 2), 0);
+    EXPECT_EQ(host::ListDir("/mnt/usb/POCT/Backup/EventsLog").size(), 2u);
+  });
+}
+
+TEST_F(QcLogExportTest, AnEmptyLogExportsNothing) {
+  Case<database::ErrorDatabase>([&](database::ErrorDatabase& store) {
+    ASSERT_EQ(store.creat_table("ErrorDB"), 0);
+    host::CommandSeam::ClearJournal();
+    EXPECT_EQ(store.data_export("ALL", 1), 0);
+    EXPECT_EQ(host::CommandSeam::Journal(), (Names{"cd /home/quvo/database/ErrorReport/;gzip *.xml"}));
+    EXPECT_FALSE(host::Exists("/mnt/usb/POCT/Diagnosis"));
+  });
+}
+
+TEST_F(QcLogExportTest, ADiskPulledDuringPageTwoEndsTheExportBeforePageThree) {
+  // A tar in front of the real one that pulls the disk while page 2 is packed.
+  root_.Write("/tmp/bin/tar",
+              "#!/bin/sh\ncase \"$*\" in *ErrorReport_2_3.tar.gz*) rm -f \"$QUVO_TEST_USB_MARKER\";; esac\n"
+              "exec /bin/tar \"$@\"\n");
+  ASSERT_EQ(::chmod(root_.Path("/tmp/bin/tar").c_str(), 0755), 0);
+  Case<database::ErrorDatabase>([&](database::ErrorDatabase& store) {
+    setenv("QUVO_TEST_USB_MARKER", root_.Path("/dev/usb").c_str(), 1);
+    setenv("PATH", (root_.Path("/tmp/bin") + ":" + std::getenv("PATH")).c_str(), 1);
+    host::Clock::Freeze(quvo_test::LocalInstant(2025, 5, 6, 7, 8, 9));
+    Records(store, kError, 4001, "e");
+    host::CommandSeam::ClearJournal();
+    EXPECT_EQ(store.data_export("ALL", 1), -1);
+    EXPECT_EQ(host::ListDir("/mnt/usb/POCT/Diagnosis"),
+              (Names{"ErrorReport_1_3_20250506070809.tar.gz", "ErrorReport_2_3_20250506070809.tar.gz"}))
+        << "page 2 moved, but the disk was gone";
+    Names tars;
+    for (const std::string& line : host::CommandSeam::Journal())
+      if (line.find(";tar -zcvf ") != std::string::npos)
+        tars.push_back(line.substr(line.find("-zcvf ") + 6, line.find(".tar.gz") + 7 - line.find("-zcvf ") - 6));
+    EXPECT_EQ(tars, (Names{"ErrorReport_1_3.tar.gz", "ErrorReport_2_3.tar.gz"}));
+    EXPECT_FALSE(host::Exists(Folder(kError) + "ErrorReport_3_3.tar.gz"));
+  });
+}
+
+TEST_F(QcLogExportTest, AllRecordsOfAQcStoreMakeOneArchiveOfItsCount) {
+  struct Row {
+    Kind kind;
+    int records;
+    size_t listed;
+    const char* usb;
+  } rows[] = {{kSimulator, 2500, 2000, "/mnt/usb/POCT/Simulator/Simulator_20250506070809.tar.gz"},
+              {kLiquid, 1001, 1000, "/mnt/usb/POCT/Control/Control_20250506070809.tar.gz"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.kind.table);
+    InChild([&] {
+      store_test::OpenDb();
+      std::unique_ptr<database::DataAbstract> store;
+      if (r.kind.table == kSimulator.table) store.reset(new database::SimulatorDatabase);
+      else store.reset(new database::LiquidCtlDatabase);
+      host::Clock::Freeze(quvo_test::LocalInstant(2025, 5, 6, 7, 8, 9));
+      Records(*store, r.kind, r.records);
+      EXPECT_EQ(store->data_export("ALL", 1), 0);
+      const Names listed = TarMembers(root_.Path(r.usb));
+      EXPECT_EQ(listed.size(), r.listed);
+      const std::string last = std::string(r.kind.prefix) + "_" + std::to_string(r.listed) + ".xml.gz";
+      const std::string beyond = std::string(r.kind.prefix) + "_" + std::to_string(r.listed + 1) + ".xml.gz";
+      EXPECT_TRUE(std::binary_search(listed.begin(), listed.end(), last));
+      EXPECT_FALSE(std::binary_search(listed.begin(), listed.end(), beyond));
+    });
+  }
+}
+
+TEST_F(QcLogExportTest, LiquidQcToTheDataManagerInThousandBytePieces) {
+  Case<database::LiquidCtlDatabase>([&](database::LiquidCtlDatabase& store) {
+    DmServer server(DmServer::kFileReceiver);
+    Server(server.Port());
+    NetConfig::Net_DM_OK = 1;
+    // Reports of bytes that do not compress, so the archive takes several pieces.
+    std::string noise;
+    unsigned x = 12345;
+    for (int i = 0; i < 1500; ++i) noise += static_cast<char>('a' + ((x = x * 1103515245u + 12345u) >> 16) % 26);
+    Records(store, kLiquid, 3, noise);
+    EXPECT_EQ(store.data_export("ALL", 0), 0);
+    const auto files = server.Files();
+    ASSERT_EQ(files.size(), 1u);
+    root_.Write("/tmp/got.tar.gz", files[0]);
+    EXPECT_EQ(TarMembers(root_.Path("/tmp/got.tar.gz")),
+              (Names{"LiquidReport_1.xml.gz", "LiquidReport_2.xml.gz", "LiquidReport_3.xml.gz"}));
+    const std::string size = std::to_string(files[0].size());
+    const std::string received = server.Received(0);
+    EXPECT_EQ(received.substr(0, size.size()), size) << "the bare length announces a compressed archive";
+    EXPECT_EQ(received.size(), size.size() + files[0].size());
+    const size_t pieces = (files[0].size() + 999) / 1000;
+    ASSERT_GT(pieces, 1u);
+    std::string replies = "START";
+    for (size_t i = 0; i < pieces; ++i) replies += "CONTINUE";
+    EXPECT_EQ(server.Sent(0), replies + "SUCCESS");
+    EXPECT_FALSE(host::Exists(Folder(kLiquid) + "Control.tar.gz"));
+
+    // Link down: -4 at once and the archive is gone.
+    NetConfig::Net_DM_OK = 0;
+    EXPECT_EQ(store.data_export("2", 0), -4);
+    EXPECT_FALSE(host::Exists(Folder(kLiquid) + "Control.tar.gz"));
+    EXPECT_EQ(server.Connections(), 1);
+    server.Stop();
+  });
+}
+
+}  // namespace
