@@ -54,12 +54,13 @@ class PatientExportTest : public quvo_test::RootTest {
   }
   // Connection kind option (0 a connection per transfer, 1 kept open),
   // format (0 file, 1 HL7), server port on loopback.
-  void Setup(int mode, int format, int port) {
+  // units: a "Unit" section of the settings, none when empty.
+  void Setup(int mode, int format, int port, const std::string& units = "") {
     root_.Write("/home/quvo/data/SysSetup.xml",
                 "<?xml version=\"1.0\" ?>\n<SysSetup><Version>1</Version><Communications>" + Option("port", 0) +
                     Option("mode", mode) + Option("format", format) +
                     "</Communications><Net><DMIP><IP1>127</IP1><IP2>0</IP2><IP3>0</IP3><IP4>1</IP4><Port>" +
-                    std::to_string(port) + "</Port></DMIP></Net></SysSetup>\n");
+                    std::to_string(port) + "</Port></DMIP></Net>" + units + "</SysSetup>\n");
   }
   void Auto(int maxNum, int autoBit, int serverMode) {
     root_.Write("/home/quvo/data/SampleData.xml",
@@ -495,6 +496,56 @@ TEST_F(PatientExportTest, QcRecordsAsHl7MessagesAndThePatientItemsBetweenThem) {
     EXPECT_EQ(liquid.data_export_HL7("4711"), -1);
     usleep(200 * 1000);
     EXPECT_EQ(peer.Messages().size(), 3u);
+  });
+}
+
+// A calibration-verification record of pH and pCO2 with pCO2 shown in kPa: the
+// value, both limits and the unit leave in the display unit (stored in mmHg).
+TEST_F(PatientExportTest, QcValuesLimitsAndUnitLeaveInTheDisplayUnit) {
+  root_.Stage("/home/quvo/HL7v24");
+  Case([&](PatientDatDatabase&) {
+    MllpPeer peer(root_);
+    ASSERT_GT(peer.port, 0);
+    Setup(0, 1, peer.port,
+          "<Unit><pH CurrentOption=\"0\"><Opt0></Opt0></pH><pHDefault></pHDefault>"
+          "<pCO2 CurrentOption=\"1\"><Opt0>mmHg</Opt0><Opt1>kPa</Opt1></pCO2><pCO2Default>mmHg</pCO2Default>"
+          "<Resolution CurrentOption=\"3\"><Opt0>1</Opt0><Opt1>0.1</Opt1><Opt2>0.01</Opt2><Opt3>0.001</Opt3>"
+          "</Resolution></Unit>");
+    database::CalverDatabase calver;
+    ASSERT_EQ(calver.creat_table("CalverDB"), 0);
+    YOZ::CSqlite3Table cols = objDB.QuerySQL("PRAGMA table_info(CalverDB)");
+    ASSERT_GE(cols.GetRowCount(), 6 + 6 * 13);
+    std::vector<std::string> row(static_cast<size_t>(cols.GetRowCount()), "");
+    const std::string head[6] = {"2026-03-10 10:00:05", "op2", "High", "CommonQC", "L7", "4800"};
+    for (int i = 0; i < 6; ++i) row[static_cast<size_t>(i)] = head[i];
+    // value, high, low, status, lock per parameter; only pH (0) and pCO2 (2) unlocked.
+    for (int p = 0; p < 13; ++p) {
+      const size_t b = 6 + 6 * static_cast<size_t>(p);
+      const bool used = p == 0 || p == 2;
+      row[b] = p == 0 ? "7.412" : "40";
+      row[b + 1] = p == 0 ? "7.5" : "45";
+      row[b + 2] = p == 0 ? "7.3" : "35";
+      row[b + 3] = "Pass";
+      row[b + 4] = used ? "0" : "1";
+    }
+    store_test::Seed("CalverDB", {row});
+    EXPECT_EQ(calver.data_export_HL7("4800"), 0);
+    auto messages = peer.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    const auto& m = messages[0];
+    ASSERT_EQ(m.size(), 5u) << "MSH PID OBR and two OBX";
+    auto field = [](const std::pair<std::string, Names>& seg, size_t n) {
+      return n >= 1 && n <= seg.second.size() ? seg.second[n - 1] : std::string();
+    };
+    EXPECT_EQ(field(m[2], 13), "BGQc");
+    EXPECT_EQ(field(m[3], 5), "7.412");
+    EXPECT_EQ(field(m[3], 6), "") << "pH has no unit";
+    EXPECT_EQ(field(m[3], 7), "7.300^7.500");
+    // 40 mmHg = 5.33 kPa; limits 35 and 45 mmHg = 4.67 and 6.00 kPa, low first.
+    EXPECT_EQ(field(m[4], 5), "5.33");
+    EXPECT_EQ(field(m[4], 6), "kPa");
+    EXPECT_EQ(field(m[4], 7), "4.67^6.00");
+    EXPECT_EQ(field(m[4], 13), "Pass");
   });
 }
 

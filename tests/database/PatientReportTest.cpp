@@ -192,6 +192,28 @@ TEST_F(PatientReportTest, ResultReportCarriesEveryReportedResultWithItsInterpret
   });
 }
 
+// The interpretation texts as xmllint reads them: "&lt;" is a text of four
+// characters, not the character "<".
+TEST_F(PatientReportTest, InterpretationTextsOfTheStateCodesReadBackWithXPath) {
+  InChild([&] {
+    store_test::OpenDb();
+    PatientDatDatabase store;
+    StageSample("18");
+    Set("PatientMeasureDB|pH|Lock", "5");
+    Set("PatientCalculateDB|HCO3act|Lock", "3");
+    Store();
+    const std::string f = root_.Path(kFolder + "SampleReport_18.xml");
+    const std::string obs = "/OBS.R01/SVC/PT/OBS";
+    EXPECT_EQ(store_test::XPath(f, "count(" + obs + ")"), "2");
+    EXPECT_EQ(store_test::XPath(f, "string(" + obs + "[1]/OBS.observation_id/@DN)"), "pH");
+    EXPECT_EQ(store_test::XPath(f, "string(" + obs + "[1]/OBS.interpretation_cd/@V)"), "......");
+    EXPECT_EQ(store_test::XPath(f, "string(" + obs + "[2]/OBS.observation_id/@DN)"), "HCO3act");
+    EXPECT_EQ(store_test::XPath(f, "string(" + obs + "[2]/OBS.interpretation_cd/@V)"), "&lt;");
+    EXPECT_EQ(store_test::XPath(f, "count(" + obs + "[2]/OBS.qualitative_value)"), "0");
+    EXPECT_EQ(store_test::XPath(f, "count(" + obs + "/OBS.observation_id[@V='2703-7'][@SN='LN'])"), "2");
+  });
+}
+
 TEST_F(PatientReportTest, PatientReportCarriesTheSwitchedOnFieldsAndThePressureQuotient) {
   InChild([] {
     store_test::OpenDb();

@@ -266,6 +266,14 @@ TEST_F(QcLogExportTest, LiquidQcToTheDataManagerInThousandBytePieces) {
     EXPECT_EQ(store.data_export("2", 0), -4);
     EXPECT_FALSE(host::Exists(Folder(kLiquid) + "Control.tar.gz"));
     EXPECT_EQ(server.Connections(), 1);
+
+    // The server answers "FAIL": -1, and the archive is gone as well.
+    NetConfig::Net_DM_OK = 1;
+    for (int n = 1; n < 4; ++n) server.Script(n, {DmServer::kWrong, "FAIL", 0});
+    EXPECT_EQ(store.data_export("1", 0), -1);
+    EXPECT_EQ(server.Connections(), 2);
+    EXPECT_TRUE(server.Files().size() == 1u) << "nothing more received whole";
+    EXPECT_FALSE(host::Exists(Folder(kLiquid) + "Control.tar.gz"));
     server.Stop();
   });
 }

@@ -79,6 +79,8 @@ std::vector<std::string> SysSetupValues() {
     for (int n = 1; n <= 4; ++n) p.push_back(a + std::to_string(n));
   p.push_back("Net|DMIP|Port");
   p.push_back("Net|DefaultIP");
+  // The TFTP server the service screen fetches board firmware from.
+  p.push_back("Net|TftpServer");
   // Default unit of every parameter the unit service knows.
   Append(p, PerParameter("Unit|", UnitTranslate::_tr_name_list, UnitTranslate::kNameCount, "Default"));
   // Measuring limits and the twelve reference rows of every measured and
@@ -184,6 +186,10 @@ std::vector<std::string> SampleDataValues() {
       "Environment|AnalogBoard|Heater1",
       "Environment|AnalogBoard|Heater2",
   };
+  // The ring of the pack's daily notes.
+  for (const char* n : {"Barcode", "CurrentCaliRemainDay", "currentIndex"})
+    p.push_back(std::string("CaliInfoUpdateNote|") + n);
+  for (int i = 1; i <= 30; ++i) p.push_back("CaliInfoUpdateNote|CaliNote" + std::to_string(i));
   Append(p, PerParameter("MeasureResult|", measure_para, 13, "|Result"));
   Append(p, PerParameter("CalibrateResult|", measure_para, 13, "|Result"));
   Append(p, PerParameter("CalculateResult|", calculate_para, 24, "|Result"));
@@ -240,6 +246,9 @@ std::vector<std::string> TempDataValues() {
       {"ErrorDB", {"Date", "Code", "Level", "Accession"}, {}, {}},
       {"NoteDB", {"Date", "OperatorID", "Event", "Accession"}, {}, {}},
       {"SecurityDB", {"OperatorID", "Password"}, {}, {}},
+      // The pack and used-card registers.
+      {"CaliDB", {"Barcode", "Times", "Days"}, {}, {}},
+      {"TestCardDB", {"TestCardID"}, {}, {}},
   };
   for (const Table& t : tables) {
     const std::pair<const char*, const std::vector<std::string>*> lists[] = {
@@ -298,6 +307,101 @@ std::vector<std::string> DataStatisticsValues() {
   return p;
 }
 
+// The data-manager packs: every section the instrument fills, and the settings
+// and state keys the packs copy and the received sections set.
+const char* const kPackParameters[13] = {"pH", "pO2", "pCO2", "Na", "K", "Ca", "Cl",
+                                         "Glu", "Lac", "Hct", "Cre", "BUN", "TCO2"};
+const char* const kPackPatientFields[27] = {
+    "PatientID", "OperatorID", "SampleID", "Sex", "Temperature", "FIO2", "RQ", "tHb", "MCHC",
+    "AnimalType", "DateOfBirth", "HbType", "PunctureSite", "Bypass", "O2Mode", "IERatio", "MVol", "LiterFlow",
+    "TVol", "PS", "Pplat", "PEEP", "Rate", "CPAP", "BiLevelPressure", "PIP", "VentMode"};
+const char* const kPackPrinterKeys[5] = {"PatientReport", "RangeReport", "ThermoPrinter", "USBPrinter", "AutoPrint"};
+const char* const kPackCalculated[24] = {"tHbest", "cH",    "HCO3act", "HCO3std", "BEecf",   "BEB",
+                                         "BBB",    "ctCO2", "sO2est",  "pO2A_a",  "pO2aA",   "RI",
+                                         "pO2FIO2", "Ca74", "AnGap",   "pHT",     "cHT",     "pCO2T",
+                                         "pO2T",   "pO2A_aT", "pO2aAT", "RIT",    "pO2TFIO2", "mOsm"};
+const char* const kPackUnits[28] = {"pCO2", "pO2",  "pO2A_a", "pCO2T", "pO2T",    "pO2A_aT", "BarometricPressure",
+                                    "Ca",   "Ca74", "Temperature", "Glu", "Lac", "Hct", "Cre", "BUN", "tHb",
+                                    "tHbest", "RI", "RIT", "pO2FIO2", "pO2TFIO2", "pO2aA", "pO2aAT", "FIO2",
+                                    "sO2est", "K", "Na", "Cl"};
+
+std::vector<std::string> PackSectionValues() {
+  std::vector<std::string> p = {"ROOT|DATA", "HDR|Command"};
+  auto section = [&p](int n, std::vector<std::string> fields) {
+    const std::string s = "ROOT" + std::to_string(n);
+    p.push_back(s + "|HDR|Command");
+    for (const std::string& f : fields) p.push_back(s + "|DATA|" + f);
+  };
+  const std::vector<std::string> params(kPackParameters, kPackParameters + 13);
+  for (int n = 1; n <= 6; ++n) section(n, params);
+  std::vector<std::string> groups;
+  for (int k = 1; k <= 17; ++k) groups.push_back("Group" + std::to_string(k));
+  section(7, groups);
+  section(8, std::vector<std::string>(kPackParameters, kPackParameters + 12));
+  section(9, std::vector<std::string>(kPackPatientFields, kPackPatientFields + 27));
+  section(10, std::vector<std::string>(kPackPrinterKeys, kPackPrinterKeys + 5));
+  section(11, std::vector<std::string>(kPackCalculated, kPackCalculated + 24));
+  section(12, {"QCLockout"});
+  section(13, params);
+  section(14, {"UserID", "Password", "Level"});
+  section(15, {"Present", "Day", "Times"});
+  section(16, {"Temperature", "Pressure"});
+  section(17, params);
+  section(18, params);
+  section(19, {"Main", "Analog", "Power", "ControlID"});
+  section(20, {"Valve", "Pump"});
+  std::vector<std::string> simulator = {"Result"};
+  Append(simulator, params);
+  section(21, simulator);
+  section(22, {"Status"});
+  return p;
+}
+
+std::vector<std::string> PackSetupValues() {
+  std::vector<std::string> p = {"ReferenceRanges|rangeselect", "LiquidLockout|EnableLock",
+                                "Security|Login|SysPassword", "PatientInforSelect|Info1All",
+                                "Printer|CalculatePrint|SelectAll", "CalibrateFailSetup|SelectAll"};
+  for (const char* m : kPackParameters) {
+    for (int n = 1; n <= 6; ++n)
+      for (const char* x : {"|RefLow", "|RefHigh"})
+        p.push_back(std::string("ReferenceRanges|") + m + "|Range" + std::to_string(n) + x);
+    p.push_back(std::string("CalibrateFailSetup|") + m);
+  }
+  for (int i = 0; i < 12; ++i)
+    for (const char* x : {"|Slope", "|Offset"}) p.push_back(std::string("CorrelationFactors|") + kPackParameters[i] + x);
+  for (const char* f : kPackPatientFields) p.push_back(std::string("PatientInforSelect|") + f);
+  for (const char* k : kPackPrinterKeys) p.push_back(std::string("Printer|") + k);
+  for (const char* c : kPackCalculated) p.push_back(std::string("Printer|CalculatePrint|") + c);
+  return p;
+}
+
+std::vector<std::string> PackSetupOptions() {
+  std::vector<std::string> p = {"ReferenceRanges|rangeselect"};
+  for (const char* u : kPackUnits) p.push_back(std::string("Unit|") + u);
+  return p;
+}
+
+std::vector<std::string> PackStateValues() {
+  std::vector<std::string> p = {"Accession|AutoUpdateBit",
+                                "CaliOutAbnormal",
+                                "CalibrationInformation|RemainDaysOpen",
+                                "CalibrationInformation|RemainTimesOpen",
+                                "Environment|AnalogBoard|Temperature",
+                                "Environment|AnalogBoard|Pressure",
+                                "BoardVersion|MainBoard|SoftWare",
+                                "BoardVersion|AnalogBoard|SoftWare",
+                                "BoardVersion|PowerBoard|SoftWare",
+                                "InstructureCheck|Valve",
+                                "InstructureCheck|Pump",
+                                "SimulatorResult|Result",
+                                "SystemStatus|Status"};
+  for (const char* m : kPackParameters) {
+    p.push_back(std::string("QCStatus|") + m + "|status");
+    p.push_back(std::string("SimulatorResult|") + m);
+  }
+  return p;
+}
+
 struct Document {
   const char* file;  // logical path of the factory copy
   std::vector<std::string> values;
@@ -314,9 +418,14 @@ std::vector<Document> Documents() {
       {"/home/quvo/etc/DataStatistics.xml", DataStatisticsValues(), {}},
       {"/home/quvo/etc/DemoData.xml", {"Version"}, {}},
       {"/home/quvo/etc/ErrorData.xml", {"Version", "Error1", "Error2", "Error3", "Error4"}, {}},
-      {"/home/quvo/etc/dms_config/DMSSettingPack.xml", {"ROOT|DATA"}, {}},
-      {"/home/quvo/etc/dms_config/SetInstrumentData.xml", {"ROOT|DATA"}, {}},
-      {"/home/quvo/etc/dms_config/SystemIDPack.xml", {"ROOT|DATA"}, {}},
+      {"/home/quvo/etc/dms_config/DMSSettingPack.xml", PackSectionValues(), {}},
+      {"/home/quvo/etc/dms_config/SetInstrumentData.xml", {"ROOT|DATA", "HDR|Command", "ROOT|DATA|Type", "ROOT|DATA|Mode"}, {}},
+      {"/home/quvo/etc/dms_config/SystemIDPack.xml", {"ROOT|DATA", "HDR|Command", "ROOT1|HDR|Command", "ROOT1|DATA|ControlID"}, {}},
+      {"/home/quvo/etc/dms_config/temp.xml", {"HDR|Command"}, {}},
+      {"/home/quvo/etc/dms_config/DMSTransBeginPack.xml", {"HDR|Command"}, {}},
+      {"/home/quvo/etc/dms_config/DMSTransEndPack.xml", {"HDR|Command"}, {}},
+      {"/home/quvo/etc/SysSetup.xml", PackSetupValues(), PackSetupOptions()},
+      {"/home/quvo/etc/SampleData.xml", PackStateValues(), {}},
       {"/home/quvo/etc/dms_config/SampleReportAuto.xml", {"ROOT|DATA|Type", "ROOT|DATA|Mode"}, {}},
   };
 }

@@ -88,7 +88,11 @@ class SampleRunTest : public ::testing::Test {
     SetSample("BoardVersion|AnalogBoard|SoftWare", "V1.70");
     SetSample("CalibrationInformation|RemainTimesOpen", "10");
     SetSample("CalibrationInformation|RemainDays", "30");
+    SetSample("CalibrationInformation|RemainDay", "30");
     SetSample("CalibrationInformation|RemainDaysOpen", "2881");
+    // An installed pack: the register knows it.
+    SetSample("CalibrationInformation|Barcode", "PACK0000000000000000000000000001");
+    database::CaliDatabase::Cali_insert("PACK0000000000000000000000000001", 10, 30);
     workflow_.reset(new SF());
     rec_.reset(new quvo_test::MessageRecorder(kPosted));
   }
@@ -243,16 +247,22 @@ TEST_F(SampleRunTest, PackStateAndBarcodeSteps) {
     Drain();
     EXPECT_EQ(rec_->Joined(), "191, 191, 179{4B 42 41 31 32 33 34 35 36}, 175");
     rec_->Clear();
-    // A used card is refused, armed or not.
+    // A used card is refused, armed or not (only the 282-character card
+    // code carries an id).
+    std::string card(282, '3');
+    card.replace(262, 5, "00001");
+    card.replace(269, 12, "SERIAL000777");
+    SetSample("CartridgeInformation|Barcode", card);
     database::CaliDatabase::TestCardDB_insert();
-    database::CaliDatabase::TestCardDB_insert();
-    ASSERT_EQ(objDB.QuerySQL("SELECT TestCardID FROM TestCardDB WHERE TestCardID = ?1", {"KBA123456"}).GetRowCount(), 1);
+    ASSERT_EQ(
+        objDB.QuerySQL("SELECT TestCardID FROM TestCardDB WHERE TestCardID = ?1", {"SERIAL00077700001"}).GetRowCount(),
+        1);
     Send(232, {1});
     Drain();
     EXPECT_EQ(Texts(hook_), (std::vector<std::string>{Tr("TestCardOveruse")}));
     EXPECT_EQ(rec_->Count(), 0u);
-    // The manufacturer's service log-in may reuse cards.
-    g_iLogUserLevel = 4;
+    // The manufacturer's operator may reuse cards.
+    Operator("mfrs");
     EXPECT_EQ(database::CaliDatabase::TestCardID_query(), 0);
   });
 }

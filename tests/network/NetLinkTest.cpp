@@ -192,8 +192,10 @@ TEST_F(NetLinkTest, ReceiverTable) {
     Case([&] {
       DmServer server(DmServer::kPassive);
       Settings(1, 0, server.Port());
-      host::Unlink("/home/quvo/data/dms_config/SetInstrumentData.xml");
       KeptLink link(server);
+      // The connection's announcement copy has written the document: only a
+      // received one may stand there now.
+      host::Unlink("/home/quvo/data/dms_config/SetInstrumentData.xml");
       for (size_t i = 0; i < c.texts.size(); ++i)
         EXPECT_EQ(link.Exchange(c.texts[i], !c.replies[i].empty()), c.replies[i]) << i;
       EXPECT_EQ(NetThread::m_iState, 1);

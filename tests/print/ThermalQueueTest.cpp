@@ -103,7 +103,8 @@ TEST(ThermalQueue, ReportsPrintThroughTheQueue) {
   ASSERT_EQ(MxPrinterPrintReport(), 1);
   ASSERT_TRUE(recorder.WaitCount(2, 5000));
   ASSERT_TRUE(WaitFor([&] { return recorder.Count(YOZ::MSG_PRINT_ERROR) == 1; }));
-  EXPECT_TRUE(EndsWithFeed14(sim.Commands()));
+  // The simulator reads the port on its own thread: the feed may still be in flight.
+  EXPECT_TRUE(sim.WaitFor(EndsWithFeed14, 5000));
   EXPECT_LT(sim.DotLineCount(), 60u * 29u);
   EXPECT_EQ(MxPrinterGetStatus(), 2);
   EXPECT_FALSE(root.Exists("/tmp/report.bin"));

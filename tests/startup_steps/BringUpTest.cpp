@@ -216,7 +216,11 @@ TEST_F(BringUpTest, SampleDataFirstCopyRestoresPacksAndTheCardBackupIsConsumed) 
   root_.Write("/home/quvo/data/TempData.xml",
               "<?xml version=\"1.0\" ?>\n<TempData><Version>1</Version><CalibrationInfoBackups><BarCodeBak>"
               "<BarCode0>P-A</BarCode0><BarCode1>P-B</BarCode1><BarCode2></BarCode2></BarCodeBak>"
-              "<CalibrationCount>2</CalibrationCount></CalibrationInfoBackups></TempData>\n");
+              "<CalibrationCount>2</CalibrationCount></CalibrationInfoBackups>"
+              "<CaliDB><tablehead><Opt0>Barcode</Opt0><Opt1>Times</Opt1><Opt2>Days</Opt2></tablehead>"
+              "<tablename/><tableparas/><Barcode/><Times/><Days/></CaliDB>"
+              "<TestCardDB><tablehead><Opt0>TestCardID</Opt0></tablehead><tablename/><tableparas/>"
+              "<TestCardID/></TestCardDB></TempData>\n");
   root_.Write("/home/quvo/data/TestCardBackup.txt", "CARD0000000000001;\r\nCARD0000000000002;\r\n");
   InChild([] {
     objDB.Open("/home/quvo/data/information.db");

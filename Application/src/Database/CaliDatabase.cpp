@@ -1,12 +1,12 @@
 #include "CaliDatabase.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "CSqlite3DB.h"
 #include "CYozSingleton.h"
 #include "HostFile.h"
-#include "MeasureCommon.h"
 #include "XmlDocuments.h"
 #include "YozConvert.h"
 
@@ -14,46 +14,113 @@ namespace database {
 
 namespace {
 const char kTestCardBackup[] = "/home/quvo/data/TestCardBackup.txt";
-const int kSqliteRow = 100;
-const int kSqliteDone = 101;
+const size_t kCardCodeMin = 282;  // the 228-character card code has no id
+const char kBlankCardField[] = "00000";
 
-bool InsertBound(const char* sql, const std::string& a, const std::string* b = nullptr,
-                 const std::string* c = nullptr) {
-  YOZ::CSqlite3Statement st;
-  if (st.Attach(objDB) != 0 || st.PreCompileSQL(sql) != 0) return false;
-  st.Bind(1, a.c_str());
-  if (b) st.Bind(2, b->c_str());
-  if (c) st.Bind(3, c->c_str());
-  bool ok = st.Step() == kSqliteDone;
-  st.Finalize();
-  return ok;
+TempData* Temp() { return YOZ::CYozSingleton<TempData>::Instance(); }
+
+std::string CurrentCardBarcode() {
+  std::string barcode;
+  YOZ::CYozSingleton<SampleData>::Instance()->GetStringNodeValue("CartridgeInformation|Barcode", barcode);
+  return barcode;
+}
+
+bool BlankCard(const std::string& barcode) { return barcode.compare(262, 5, kBlankCardField) == 0; }
+
+int RowCount(const char* table) {
+  YOZ::CSqlite3Table t = objDB.QuerySQL((std::string("SELECT COUNT(*) FROM ") + table).c_str());
+  if (t.GetRowCount() < 1 || t.GetColCount() < 1) return 0;
+  t.GoRow(0);
+  return t.GetIntValue(0);
+}
+
+// The first column of every row, in stored order.
+std::vector<std::string> FirstColumn(const char* sql) {
+  std::vector<std::string> out;
+  YOZ::CSqlite3Table t = objDB.QuerySQL(sql);
+  for (int i = 0; i < t.GetRowCount(); ++i) {
+    t.GoRow(i);
+    const char* v = t.GetStringValue(0);
+    out.push_back(v ? v : "");
+  }
+  return out;
 }
 }  // namespace
 
+std::string CaliDatabase::CardID(const std::string& barcode) {
+  if (barcode.size() < kCardCodeMin) return std::string();
+  return barcode.substr(269, 12) + barcode.substr(262, 5);
+}
+
 void CaliDatabase::_CreateTables() {
-  objDB.ExecSQL("CREATE TABLE IF NOT EXISTS CaliDB (Barcode TEXT, Times TEXT, Days TEXT)");
-  objDB.ExecSQL("CREATE TABLE IF NOT EXISTS TestCardDB (TestCardID TEXT)");
+  DataAbstract base;
+  base.creat_table("CaliDB");
+  base.creat_table("TestCardDB");
 }
 
 int CaliDatabase::Cali_query(std::string barcode, int& times, int& days) {
-  YOZ::CSqlite3Statement st;
-  if (st.Attach(objDB) != 0) return 0;
-  if (st.PreCompileSQL("SELECT Barcode, Times, Days FROM CaliDB WHERE Barcode = ?1") != 0) return 0;
-  st.Bind(1, barcode.c_str());
-  int found = 0;
-  if (st.Step() == kSqliteRow) {
-    const char* t = st.GetColumnText(1);
-    const char* d = st.GetColumnText(2);
-    times = t ? std::atoi(t) : 0;
-    days = d ? std::atoi(d) : 0;
-    found = 1;
-  }
-  st.Finalize();
-  return found;
+  YOZ::CSqlite3Table t =
+      objDB.QuerySQL("SELECT Barcode, Times, Days FROM CaliDB WHERE Barcode = ?1", {barcode});
+  if (t.GetRowCount() < 1 || t.GetColCount() < 3) return 0;
+  t.GoRow(0);
+  times = t.GetIntValue(1);
+  days = t.GetIntValue(2);
+  return 1;
+}
+
+void CaliDatabase::Cali_insert(std::string barcode, int times, int days) {
+  int t = 0, d = 0;
+  if (Cali_query(barcode, t, d) == 1) return;
+  TempData* temp = Temp();
+  temp->LockedSave(true);
+  temp->SetStringNodeValue("CaliDB|Barcode", barcode);
+  temp->SetNumericalNodeValue<int>("CaliDB|Times", times);
+  temp->SetNumericalNodeValue<int>("CaliDB|Days", days);
+  temp->LockedSave(false);
+  temp->SaveFile();
+  DataAbstract base;
+  base.data_insert("CaliDB");
+  if (RowCount("CaliDB") > kMaxPacks) base.outdata_delete("CaliDB");
+}
+
+void CaliDatabase::Cali_update(std::string barcode, int times, int days) {
+  int t = 0, d = 0;
+  if (Cali_query(barcode, t, d) != 1) return Cali_insert(barcode, times, days);
+  objDB.ExecSQL("UPDATE CaliDB SET Times = ?1, Days = ?2 WHERE Barcode = ?3",
+                {YOZ::ToString<int>(times), YOZ::ToString<int>(days), barcode});
+}
+
+void CaliDatabase::Cali_delDB() { delete_db("CaliDB"); }
+
+void CaliDatabase::CaliDBInfoBackups() {
+  const std::vector<std::string> packs = FirstColumn("SELECT Barcode FROM CaliDB ORDER BY rowid");
+  if (packs.empty()) return;
+  TempData* temp = Temp();
+  int n = static_cast<int>(packs.size());
+  const int slots = static_cast<int>(temp->GetChildCount("CalibrationInfoBackups|BarCodeBak"));
+  if (n > slots) n = slots;
+  temp->LockedSave(true);
+  temp->SetNumericalNodeValue<int>("CalibrationInfoBackups|CalibrationCount", n);
+  for (int i = 0; i < n; ++i)
+    temp->SetStringNodeValue("CalibrationInfoBackups|BarCodeBak|BarCode" + YOZ::ToString<int>(i), packs[i]);
+  temp->LockedSave(false);
+  // The document's save writes a flushed copy and renames it over the old.
+  temp->SaveFile();
+}
+
+void CaliDatabase::TestCardDBBackups() {
+  const std::vector<std::string> ids = FirstColumn("SELECT TestCardID FROM TestCardDB ORDER BY rowid");
+  if (ids.empty()) return;
+  std::string text;
+  for (const std::string& id : ids) text += id + ";\r\n";
+  // Flushed and renamed into place: the clearing deletes the database next.
+  if (!host::WriteFileAtomic(kTestCardBackup, text))
+    std::fprintf(stderr, "card register: backup not written\n");
 }
 
 void CaliDatabase::TestCardData2TestCardDB() {
-  _CreateTables();
+  DataAbstract base;
+  base.creat_table("TestCardDB");
   std::string text;
   if (!host::ReadFile(kTestCardBackup, &text)) return;
   objDB.ExecSQL("BEGIN");
@@ -65,28 +132,23 @@ void CaliDatabase::TestCardData2TestCardDB() {
     std::string id = line.substr(0, line.find(';'));
     if (!id.empty() && id.back() == '\r') id.pop_back();
     if (id.empty()) continue;
-    InsertBound("INSERT INTO TestCardDB (TestCardID) VALUES (?1)", id);
+    objDB.ExecSQL("INSERT INTO TestCardDB (TestCardID) VALUES (?1)", {id});
   }
   objDB.ExecSQL("COMMIT");
   host::Unlink(kTestCardBackup);
 }
 
 void CaliDatabase::XmlCaliInfo2CaliDB() {
-  TempData* temp = YOZ::CYozSingleton<TempData>::Instance();
+  TempData* temp = Temp();
   int n = 0;
   if (!temp->GetNumericalNodeValue<int>("CalibrationInfoBackups|CalibrationCount", n) || n <= 0) return;
-  _CreateTables();
   // The backup keeps barcodes only; the pack check puts the pack's own
   // counters back the next time it sees the pack.
-  const std::string times = YOZ::ToString<int>(n);
-  const std::string days = "0";
   for (int i = 0; i < n; ++i) {
     std::string barcode;
     if (!temp->GetStringNodeValue("CalibrationInfoBackups|BarCodeBak|BarCode" + YOZ::ToString<int>(i), barcode))
       continue;
-    int t = 0, d = 0;
-    if (barcode.empty() || Cali_query(barcode, t, d) == 1) continue;
-    InsertBound("INSERT INTO CaliDB (Barcode, Times, Days) VALUES (?1, ?2, ?3)", barcode, &times, &days);
+    Cali_insert(barcode, n, 0);
   }
   temp->LockedSave(true);
   temp->SetNumericalNodeValue<int>("CalibrationInfoBackups|CalibrationCount", 0);
@@ -94,33 +156,33 @@ void CaliDatabase::XmlCaliInfo2CaliDB() {
   temp->SaveFile();
 }
 
-namespace {
-std::string CurrentCardID() {
-  std::string id;
-  YOZ::CYozSingleton<SampleData>::Instance()->GetStringNodeValue("CartridgeInformation|Barcode", id);
-  return id;
-}
-}  // namespace
-
 void CaliDatabase::TestCardDB_insert() {
-  const std::string id = CurrentCardID();
+  const std::string barcode = CurrentCardBarcode();
+  const std::string id = CardID(barcode);
   if (id.empty()) return;
-  _CreateTables();
-  InsertBound("DELETE FROM TestCardDB WHERE TestCardID = ?1", id);
-  InsertBound("INSERT INTO TestCardDB (TestCardID) VALUES (?1)", id);
+  TempData* temp = Temp();
+  temp->LockedSave(true);
+  temp->SetStringNodeValue("TestCardDB|TestCardID", id);
+  temp->LockedSave(false);
+  temp->SaveFile();
+  if (BlankCard(barcode)) return;
+  if (RowCount("TestCardDB") >= kMaxCards) {
+    const std::vector<std::string> first = FirstColumn("SELECT TestCardID FROM TestCardDB ORDER BY rowid LIMIT 1");
+    if (!first.empty()) objDB.ExecSQL("DELETE FROM TestCardDB WHERE TestCardID = ?1", {first[0]});
+  }
+  DataAbstract base;
+  base.data_insert("TestCardDB");
 }
 
 int CaliDatabase::TestCardID_query() {
-  if (g_iLogUserLevel == 4) return 0;
-  const std::string id = CurrentCardID();
-  if (id.empty()) return 0;
-  YOZ::CSqlite3Statement st;
-  if (st.Attach(objDB) != 0) return 0;
-  if (st.PreCompileSQL("SELECT TestCardID FROM TestCardDB WHERE TestCardID = ?1") != 0) return 0;
-  st.Bind(1, id.c_str());
-  int found = st.Step() == kSqliteRow ? 1 : 0;
-  st.Finalize();
-  return found;
+  std::string op;
+  YOZ::CYozSingleton<SysSetup>::Instance()->GetStringNodeValue("Security|Login|OperatorID", op);
+  if (op == "mfrs") return 0;
+  const std::string barcode = CurrentCardBarcode();
+  const std::string id = CardID(barcode);
+  if (id.empty() || BlankCard(barcode)) return 0;
+  YOZ::CSqlite3Table t = objDB.QuerySQL("SELECT TestCardID FROM TestCardDB WHERE TestCardID = ?1", {id});
+  return t.GetRowCount() > 0 ? 1 : 0;
 }
 
 }  // namespace database

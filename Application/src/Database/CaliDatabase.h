@@ -1,33 +1,56 @@
-// The calibrant-pack register (CaliDB: Barcode, Times, Days) and the used
-// test-card register (TestCardDB: TestCardID) on the shared record-database
-// connection, with the restores that start-up runs after a data clearing.
+// The calibrant-pack register (CaliDB: Barcode, Times, Days; the 10 packs
+// added last) and the used test-card register (TestCardDB: TestCardID; the
+// 5000 cards registered last) on the shared record-database connection, with
+// the backups a data clearing takes and the restores start-up runs after it.
+// Every value reaches SQL as a bound parameter.
 #pragma once
 
 #include <string>
 
+#include "DataAbstract.h"
+
 namespace database {
 
-class CaliDatabase {
+class CaliDatabase : public DataAbstract {
  public:
+  static const int kMaxPacks = 10;
+  static const int kMaxCards = 5000;
+
+  // The id of a card barcode: characters 269 to 280 then 262 to 266 of a
+  // barcode longer than 281 characters; empty for a shorter one.
+  static std::string CardID(const std::string& barcode);
+
   // 1 with times and days set from the pack's row; 0 (outputs untouched) when
   // the barcode is not registered or the query fails.
   static int Cali_query(std::string barcode, int& times, int& days);
-  // Refills TestCardDB from "/home/quvo/data/TestCardBackup.txt" and deletes
-  // the file once it was read.
+  // Registers a pack that is not registered yet; past 10 packs the first
+  // stored one goes.
+  static void Cali_insert(std::string barcode, int times, int days);
+  // Sets the pack's counters, registering it when it is not.
+  static void Cali_update(std::string barcode, int times, int days);
+  // Drops the pack table; it comes back at the next insert.
+  static void Cali_delDB();
+
+  // Before a data clearing: the pack barcodes into TempData
+  // "CalibrationInfoBackups", the card ids into
+  // "/home/quvo/data/TestCardBackup.txt". Both are on disk when they return.
+  static void CaliDBInfoBackups();
+  static void TestCardDBBackups();
+  // Refills TestCardDB from the backup file and deletes the file once read.
   static void TestCardData2TestCardDB();
-  // Registers again the pack barcodes that a data clearing kept in TempData
-  // ("CalibrationInfoBackups"), then sets their count to 0.
+  // Registers again the pack barcodes that a data clearing kept in TempData,
+  // then sets their count to 0.
   static void XmlCaliInfo2CaliDB();
 
-  // Enters the card of SampleData "CartridgeInformation|Barcode" into the
-  // used-card register, replacing an earlier row of the same card ID; an empty
-  // barcode enters nothing.
+  // Enters the current card (SampleData "CartridgeInformation|Barcode") into
+  // the used-card register; cards without an id or with the blank field
+  // "00000" are never entered.
   static void TestCardDB_insert();
-  // 1 when the current card's ID is already registered as used, else 0. The
-  // manufacturer's service log-in (level 4) may reuse cards.
+  // 1 when the current card was already run here, else 0 (also for the
+  // manufacturer's operator "mfrs" and cards the register does not cover).
   static int TestCardID_query();
 
-  // Makes the register tables when they are missing.
+  // Makes the register tables from their TempData definitions when missing.
   static void _CreateTables();
 };
 

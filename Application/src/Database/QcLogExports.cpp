@@ -90,6 +90,7 @@ int ExportPaged(Kind kind, const StoreInfo& s, const std::string& key, int mode)
     const std::string list = DataAbstract::Get_SearchAll_Accession(s.table, p, kLogPage);
     const std::string archive = stem + std::to_string(p) + "_" + std::to_string(pages) + ".tar.gz";
     if (!list.empty()) Pack(s, archive, Quoted(list));
+    else host::Unlink(std::string(s.folder) + archive);
     if (mode == 0) continue;
     if (DataAbstract::export_usb(s.folder, archive, UsbFolder(s, mode)) == -1) return -1;
   }

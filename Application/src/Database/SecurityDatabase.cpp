@@ -173,13 +173,19 @@ std::recursive_mutex& SecurityDatabase::AccountLock() {
   return lock;
 }
 
-std::string SecurityDatabase::OperatorIdMessage(const std::string& id) {
+std::string SecurityDatabase::OperatorIdFormMessage(const std::string& id) {
   if (id.empty() || id.size() > 16) return "OperatorIDInvalid";
   std::string lower;
   for (char c : id) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (const char* reserved : {"demo", "admin", "service", "quvo", "mfrs", "developer"})
     if (lower == reserved) return "UserInvalid";
-  std::string message = Alnum(id) ? "" : "OperatorIDInvalid";
+  return Alnum(id) ? "" : "OperatorIDInvalid";
+}
+
+std::string SecurityDatabase::OperatorIdMessage(const std::string& id) {
+  if (id.empty() || id.size() > 16) return "OperatorIDInvalid";
+  std::string message = OperatorIdFormMessage(id);
+  if (message == "UserInvalid") return message;
   std::string stored;
   if (OprIsExist(id, stored) == 1) message = "OperatorIDExist";
   std::fill(stored.begin(), stored.end(), '\0');

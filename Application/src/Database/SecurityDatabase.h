@@ -70,6 +70,9 @@ class SecurityDatabase : public DataAbstract {
   // The message id of an operator ID ("" when it may be added): length 1..16,
   // not reserved (any case), letters and digits only, not stored yet.
   static std::string OperatorIdMessage(const std::string& id);
+  // The same rule without the lookup: length, reserved names, characters.
+  // Accounts the data manager sends pass through it too.
+  static std::string OperatorIdFormMessage(const std::string& id);
   // "" for 4 to 16 ASCII letters and digits, else "PasswordInvalid".
   static std::string PasswordMessage(const std::string& password);
 

@@ -5,11 +5,60 @@
 #include <vector>
 
 #include "CYozMessageCenter.h"
-#include "CYozSingleton.h"
 #include "HostFile.h"
-#include "XmlDocuments.h"
+#include "NetConfig.h"
+#include "SetUIPackCommon.h"
 
 namespace function {
+
+const char* const GET_TEMP_FILE_FP = "/home/quvo/data/dms_config/temp.xml";
+const char* const GET_SystemID_FILE_FP = "/home/quvo/data/dms_config/SystemIDPack.xml";
+const char* const SET_INS_FILE_FP = "/home/quvo/data/dms_config/SetInstrumentData.xml";
+const char* const SET_DMS_FILE_FP = "/home/quvo/data/dms_config/DMSSettingPack.xml";
+
+std::string root_num_cfg;
+
+namespace {
+
+const int kMsgBusy = 171;
+const int kMsgExport = 287;
+const int kMsgSendFile = 300;
+// The connect-time copy takes this much of the template.
+const size_t kAnnouncementBytes = 150;
+
+void PostText(int id, const std::string& text) {
+  YOZ::CYozMessageCenter::SendMessage(id, static_cast<unsigned>(text.size() + 1), text.c_str());
+}
+
+void SetAutoBit(int value) {
+  SampleData* sample = dms::State();
+  sample->LockedSave(true);
+  sample->SetNumericalNodeValue<int>("Accession|AutoUpdateBit", value);
+  sample->LockedSave(false);
+  sample->SaveFile();
+}
+
+// The setting code of a received section: "22_1" to "22_6" count as 22.
+int SectionCode(const std::string& text) {
+  if (text.size() == 4 && text.compare(0, 3, "22_") == 0 && text[3] >= '1' && text[3] <= '6') return 22;
+  return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+}
+
+void ApplySection(int code) {
+  switch (code) {
+    case 22: SetUIParameter::RangeSettingPackage(); break;
+    case 24: SetUIParameter::UnitSettingPackage(); break;
+    case 28: SetUIParameter::PatientInforSettingPackage(); break;
+    case 30: SetUIParameter::PrinterSettingPackage(); break;
+    case 32: SetUIParameter::CalculateResultOptionSettingPackage(); break;
+    case 34: SetUIParameter::LiquidLockoutSettingPackage(); break;
+    case 36: SetUIParameter::CaliParameterSettingPackage(); break;
+    case 38: SetUIParameter::UserDataSettingPackage(); break;
+    default: break;
+  }
+}
+
+}  // namespace
 
 SetUIParameter::SetUIParameter() {}
 
@@ -33,24 +82,102 @@ int SetUIParameter::ReadFileContent(std::string path, std::string& out) {
   return 0;
 }
 
-// The command dispatcher and its packs are built with the command documents;
-// until then a received document is stored and nothing is answered.
-void SetUIParameter::AnalyseFromDMSPro() {}
-void SetUIParameter::SendCMDFromInstrumentPro() {}
-void SetUIParameter::UpdateXMLFunction() {}
+void SetUIParameter::AnalyseFromDMSPro() {
+  SetInstrumentData* received = dms::Received();
+  // No cached text of an earlier document may answer for this one.
+  received->LoadFromOtherFile(SET_INS_FILE_FP);
+  const int command = dms::Int(received, "HDR|Command");
+  if (command == 253) {
+    SendSystemIDPack();
+    return;
+  }
+  if (command == 10) {
+    // A state document without the bit cannot carry the request: the write
+    // below is dropped at the save, so stop after it.
+    int bit = -1;
+    const bool hasBit = dms::State()->GetNumericalNodeValue<int>("Accession|AutoUpdateBit", bit);
+    SetAutoBit(0);
+    if (NetConfig::Net_Auto_Transmit) return;
+    if (!hasBit || !dms::State()->GetNumericalNodeValue<int>("Accession|AutoUpdateBit", bit) || bit != 0) return;
+    NetConfig::Net_DMS_Auto_Status = 1;
+    UpdateSampleTransmitDate();
+    UpdateSampleReport();
+    return;
+  }
+  if (command == 254) {
+    // The packs carry the saved settings: unsaved changes are dropped here.
+    dms::Setup()->LoadFromOtherFile(xmlfile::kSysSetup);
+    SendRangeSettingPack();
+    SendUnitSettingPack();
+    SendCorrelationSettingPack();
+    SendPatientInforSettingPack();
+    SendPrinterSettingPack();
+    SendCalculateResultOptionSettingPack();
+    SendLiquidLockoutSettingPack();
+    SendCaliParameterSettingPack();
+    SendUserDataSettingPack();
+    SendCaliChangeStatusPack();
+    SendWorkEnvStatusPack();
+    SendLiquidStatusPack();
+    SendInstrumentVersionPack();
+    SendStructureSelfCheckPack();
+    SendInterSelfCheckPack();
+    SendSystemStatusPack();
+    return;
+  }
+  for (int n = 1; n <= 24; ++n) {
+    root_num_cfg = "ROOT" + std::to_string(n);
+    const std::string code = dms::Text(received, root_num_cfg + "|HDR|Command");
+    if (code.empty()) continue;
+    ApplySection(SectionCode(code));
+  }
+}
 
-int SetUIParameter::GetCalibrationRemainDays() {
-  SampleData* sample = YOZ::CYozSingleton<SampleData>::Instance();
-  int minutes = 0;
-  int abnormal = 0;
-  if (!sample->GetNumericalNodeValue<int>("CalibrationInformation|RemainDaysOpen", minutes)) minutes = 0;
-  if (!sample->GetNumericalNodeValue<int>("CaliOutAbnormal", abnormal)) abnormal = 0;
-  if (abnormal == 1) return 0;
-  // C++ division cuts toward zero and the remainder keeps m's sign: any
-  // remainder at all (even of a negative count) adds the started day.
-  int days = minutes / 1440;
-  if (minutes % 1440 != 0) days += 1;
-  return days;
+void SetUIParameter::UpdateSampleTransmitDate() {
+  SampleReportAutoPack* pack = YOZ::CYozSingleton<SampleReportAutoPack>::Instance();
+  SetInstrumentData* received = dms::Received();
+  {
+    dms::SaveFrame frame(pack);
+    pack->SetNumericalNodeValue<int>("ROOT|DATA|Type", dms::Int(received, "ROOT|DATA|Type"));
+    pack->SetNumericalNodeValue<int>("ROOT|DATA|Mode", dms::Int(received, "ROOT|DATA|Mode"));
+  }
+  SetAutoBit(1);
+}
+
+void SetUIParameter::UpdateSampleReport() {
+  YOZ::CYozMessageCenter::SendMessage(kMsgBusy);
+  char request[32];
+  std::snprintf(request, sizeof request, "%d,%s", 0, "ALL");
+  PostText(kMsgExport, request);
+}
+
+void SetUIParameter::SendCMDFromInstrumentPro() {
+  const int command = dms::Int(dms::Received(), "HDR|Command");
+  if (command == 253)
+    PostText(kMsgSendFile, GET_SystemID_FILE_FP);
+  else if (command == 254)
+    PostText(kMsgSendFile, SET_DMS_FILE_FP);
+}
+
+void SetUIParameter::UpdateXMLFunction() {
+  FILE* in = host::Fopen(GET_TEMP_FILE_FP, "rb");
+  FILE* out = host::Fopen(SET_INS_FILE_FP, "w+");
+  if (in == nullptr || out == nullptr) {
+    if (in != nullptr) std::fclose(in);
+    if (out != nullptr) std::fclose(out);
+    return;
+  }
+  char bytes[kAnnouncementBytes];
+  const size_t got = std::fread(bytes, 1, sizeof bytes, in);
+  std::fclose(in);
+  if (got == 0) {
+    std::fclose(out);
+    return;
+  }
+  const bool written = std::fwrite(bytes, 1, got, out) == got;
+  if (std::fclose(out) != 0 || !written) return;
+  dms::Received()->LoadFromOtherFile(SET_INS_FILE_FP);
+  SendSystemIDPack();
 }
 
 }  // namespace function

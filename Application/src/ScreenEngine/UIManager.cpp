@@ -29,6 +29,7 @@ widget::MwTabs* UIManager::_last_tab = nullptr;
 Fl_Browser* UIManager::_last_browser = nullptr;
 std::string UIManager::_cur_ui_file;
 std::string UIManager::_last_ui_file;
+UIManager::ScreenHook UIManager::_screen_hook = nullptr;
 
 const char* const UIManager::kConfigMenu = "/home/quvo/etc/GUIxml/Configuration/Config.xml";
 
@@ -94,6 +95,7 @@ void UIManager::_Switch(const std::string& path) {
   if (path.empty()) {
     _cur_ui_file.clear();
     delete_old_ui();
+    if (_screen_hook != nullptr) _screen_hook(_cur_ui_file);
     return;
   }
   Fl_Window* parked = _last_win;
@@ -157,6 +159,7 @@ bool UIManager::load_new_ui(const char* path) {
   _range_set_config(path);
   app->loop_run();
   if (parkedHere) delete_old_ui();
+  if (_screen_hook != nullptr) _screen_hook(_cur_ui_file);
   return true;
 }
 
@@ -180,6 +183,8 @@ void UIManager::_ForgetParked() {
 }
 
 std::string UIManager::get_cur_ui_file() { return _cur_ui_file; }
+
+void UIManager::SetScreenHook(ScreenHook hook) { _screen_hook = hook; }
 
 void UIManager::_range_set_config(const char* path) {
   if (path == nullptr || std::strcmp(path, kConfigMenu) != 0) return;

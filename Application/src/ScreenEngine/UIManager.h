@@ -57,9 +57,15 @@ class UIManager : public YOZ::CYozThreadDev {
 
   static const char* const kConfigMenu;
 
+  // Told the path of each screen that becomes the current one ("" when the
+  // screen is cleared); one observer, null for none.
+  using ScreenHook = void (*)(const std::string& path);
+  static void SetScreenHook(ScreenHook hook);
+
  private:
   static void _ShowWaitText(const char* id);
   // No screen parked any more (it was restored or destroyed).
   static void _ForgetParked();
   static void _Switch(const std::string& path);
+  static ScreenHook _screen_hook;
 };

@@ -1,5 +1,8 @@
-// The service (diagnose) screen object.
-// Its screen buttons are reached by name from the screen files.
+// The service (diagnose) screen object: board versions and live values, the
+// boards' self-tests, the printer test and the measuring board's firmware
+// update. Its screen buttons are reached by name from the screen files; it
+// has no owner thread, so the bus runs its handler on the GUI thread, and all
+// its state is static.
 #pragma once
 
 #include <string>
@@ -7,14 +10,35 @@
 #include "CYozThread.h"
 
 class Fl_Widget;
+class Fl_Window;
+
+namespace widget {
+class QuvoMwBrowser;
+}
+
+// 1 while the image being sent to the measuring board came from the
+// software-update button (a restart follows its success), else 0.
+extern int q73SoftUpdateFlag;
 
 namespace function {
+
+// The measuring board's hardware generation the firmware-update button
+// recognised last: 0 first, 1 second, -1 none yet in this process.
+extern int analogHwType;
 
 class DiagnoseFunction : public YOZ::CYozThreadDev {
  public:
   DiagnoseFunction();
   ~DiagnoseFunction() override;
   void ThreadMessageHandle(YOZ::CYozMessage* message) override;
+
+  // The two service screen files.
+  static const char* const kScreen;
+  static const char* const kScreenCh;
+  static bool IsServiceScreen(const std::string& path);
+  // The service port takes tool frames from anybody only while a service
+  // screen is the current screen.
+  static void ScreenShown(const std::string& path);
 
   // A MAC for an instrument without one: 08, two bytes that change with the
   // time of the call, then three bytes fixed by the first nine digits of the
@@ -25,6 +49,7 @@ class DiagnoseFunction : public YOZ::CYozThreadDev {
   static bool CheckVersion();
   // Stores the main board's version texts in the instrument state (message 251).
   static void UpdateMainboardVersion();
+
   static void DiagnoseAnalogboardCB(Fl_Widget* widget, void* data);
   static void DiagnosePowerboardCB(Fl_Widget* widget, void* data);
   static void DiagnoseMainboardCB(Fl_Widget* widget, void* data);
@@ -46,6 +71,62 @@ class DiagnoseFunction : public YOZ::CYozThreadDev {
   // status bar's grab button is hidden, the switch set to 0 and the settings
   // saved. Called at shutdown and at every log-out.
   static void Manage_GrabScreen();
+
+  // Board information (messages 261, 262, 267).
+  static void _DisplaySwVersion();
+  static void _DisplayAnalogVersion();
+  static void _DisplayAnalogInfo();
+  static void _DisplayPowerInfo(char* record);
+  // Power record fields, each from the field's first byte.
+  static std::string _GetPowerVersion(char* field);
+  static std::string _GetPowerVersionDate(char* field);
+  static std::string _GetPowerVolCur(char* field);
+  static std::string _GetPowerTemperature(char* field);
+  static std::string _GetPowerFanSpeed(char* field);
+
+  // Self-tests (messages 263, 264, 265, 138).
+  static void _DisplayValveResult(int code);
+  static void _DisplayPumpResult(int code);
+  static void _DisplayInterSimulatorResult(int code);
+  static void _AnalyzeInstrumentState(int state);
+
+  // Firmware update.
+  static bool _GetUpdateFileFromUSB();
+  static bool _GetVersionUpdateFileFromUSB();
+  static void _ShowProgress();
+  static void _UpdateProgress(int percent);
+  static void _HideProgress();
+  // True when the checksum file's first word is the image's digest and the
+  // file names the current generation's image in its first 511 bytes.
+  static bool _Compute_file_md5(std::string image, std::string checksum);
+  // Dotted IPv4 with four decimal parts 0..255.
+  static bool ValidIpv4(const std::string& text);
+
+  static void _ShowWaitingWin(std::string textId);
+  static void _HideWaitingWin();
+  static void _DeactiveAllWidget();
+  static void _ActiveAllWidget();
+
+  static void _AnalogInfoTimeOutTimer(void* data);
+  static void _PowerInfoTimeOutTimer(void* data);
+  static void _TimeOutTimer(void* data);
+
+  static Fl_Window* _win_wait;
+  static int _m_iPowerQueryCnt;
+  static int browser_width1[];
+  static int browser_width2[];
+  static int browser_width3[];
+
+  // The printer-test texts.
+  static const char* const pUSBPrinterTest;
+  static const char* const pThermosPrinterTest;
+
+  // The result list: the second child of the button's parent, or of the
+  // screen window for a null button; null when it is not a list.
+  static widget::QuvoMwBrowser* _ResultList(Fl_Widget* button);
+  static widget::QuvoMwBrowser* _PrepareList(Fl_Widget* button, int* widths);
+ private:
+  static void _UpdateFinished(bool ok);
 };
 
 }  // namespace function

@@ -10,6 +10,7 @@
 #include "CLanguageManager.h"
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
+#include "DebugModule.h"
 #include "DiagnoseFunction.h"
 #include "HostCommand.h"
 #include "LoginSecrets.h"
@@ -293,6 +294,8 @@ void LogInUI::_CommonLogOut() {
   _wipe(cur_pas);
   loginlevel = 0;
   g_iLogUserLevel = 0;
+  // Nobody left to service the instrument: the service port closes to tools.
+  device::DebugModule::SetServiceMode(false);
 }
 
 void LogInUI::log_out(Fl_Widget*, void* data) {

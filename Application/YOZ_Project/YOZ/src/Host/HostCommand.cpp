@@ -221,6 +221,52 @@ int RunLp(const Simple& c, std::string* output) {
   return RunExec(argv, RootPrefix(), output);
 }
 
+bool IsLoopbackHost(const std::string& h) {
+  return h == "localhost" || h == "::1" || h.compare(0, 4, "127.") == 0;
+}
+
+// tftp fetches ("tftp -gr NAME HOST [PORT]", busybox's form) run only towards
+// a loopback server (a test's own), with busybox's client on an argument
+// vector in the line's working folder; the file keeps its remote name there.
+// The port is QUVO_TFTP_PORT when the line names none. Anything else is
+// only recorded.
+int RunTftp(const Simple& c, std::string* output, const std::string& cwd) {
+  std::string remote, local;
+  std::vector<std::string> rest;
+  bool get = false;
+  for (size_t i = 1; i < c.argv.size(); ++i) {
+    const std::string& a = c.argv[i];
+    if (a.size() > 1 && a[0] == '-' && rest.empty()) {
+      for (size_t k = 1; k < a.size(); ++k) {
+        if (a[k] == 'g') {
+          get = true;
+        } else if (a[k] == 'r' || a[k] == 'l') {
+          // The option's value: the rest of this word or the next word.
+          std::string v = a.substr(k + 1);
+          if (v.empty() && i + 1 < c.argv.size()) v = c.argv[++i];
+          (a[k] == 'r' ? remote : local) = v;
+          break;
+        } else {
+          return 0;  // an option this seam does not carry out: recorded only
+        }
+      }
+    } else {
+      rest.push_back(a);
+    }
+  }
+  if (!get || remote.empty() || rest.empty() || rest.size() > 2 || !IsLoopbackHost(rest[0])) return 0;
+  if (local.empty()) local = remote.substr(remote.find_last_of('/') + 1);
+  if (local.empty() || local.find('/') != std::string::npos || local == "." || local == "..") return 1;
+  std::string dir;
+  if (!ResolveChecked(cwd, &dir) || dir.empty()) return 1;
+  std::string port = rest.size() > 1 ? rest[1] : "";
+  if (port.empty()) {
+    const char* env = std::getenv("QUVO_TFTP_PORT");
+    port = env != nullptr && *env != '\0' ? env : "69";
+  }
+  return RunExec({"busybox", "tftp", "-g", "-r", remote, "-l", local, rest[0], port}, dir, output);
+}
+
 int RunFileVerb(const Simple& c, std::string* output, const std::string& cwd) {
   const std::string& verb = c.argv[0];
   std::string flags;
@@ -306,12 +352,13 @@ int RunFileVerb(const Simple& c, std::string* output, const std::string& cwd) {
   if (verb == "tar" || verb == "gzip" || verb == "gunzip") return RunArchiver(c, output, cwd);
   if (verb == "gs") return RunGhostscript(c, output);
   if (verb == "lp") return RunLp(c, output);
+  if (verb == "tftp") return RunTftp(c, output, cwd);
   return 0;  // recorded only
 }
 
 bool IsFileVerb(const std::string& v) {
   return v == "cp" || v == "mv" || v == "rm" || v == "mkdir" || v == "touch" || v == "chmod" ||
-         v == "echo" || v == "tar" || v == "gzip" || v == "gunzip" || v == "gs" || v == "lp";
+         v == "echo" || v == "tar" || v == "gzip" || v == "gunzip" || v == "gs" || v == "lp" || v == "tftp";
 }
 
 // Writes to device nodes and sysfs lines change the host: recorded only.

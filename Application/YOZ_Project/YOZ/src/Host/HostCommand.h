@@ -8,7 +8,8 @@
 // mv, rm, mkdir, touch, chmod, echo/redirect, tar, gzip, gunzip) are carried out
 // on resolved paths without a shell, as are gs (always -dSAFER, the root's
 // report font map first on its search path) and lp (only while CUPS_SERVER is
-// a loopback address, else recorded), and everything else (reboot, mount, umount,
+// a loopback address, else recorded) and tftp fetches (only from a loopback
+// server, by busybox's client), and everything else (reboot, mount, umount,
 // sync, pkill, ifconfig, route, udhcpc, date, hwclock, ...) is only recorded and
 // answered as done.
 #pragma once

@@ -1,0 +1,191 @@
+// Operator accounts exchanged with the data manager: the pack ROOT14 (the
+// administrator, then every operator, with passwords and levels) and the
+// reader of setting code 38 (add, change and delete lists). The administrator
+// account is only reported, never changed here.
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "CSqlite3DB.h"
+#include "SecurityDatabase.h"
+#include "SetUIPackCommon.h"
+#include "SetUIParameter.h"
+
+namespace function {
+
+namespace {
+
+using database::SecurityDatabase;
+
+const size_t kMaxRows = 200;
+
+void Wipe(std::string& secret) { std::fill(secret.begin(), secret.end(), '\0'); }
+
+bool Exists(const std::string& id) {
+  std::string stored;
+  const bool found = SecurityDatabase::OprIsExist(id, stored) == 1;
+  Wipe(stored);
+  return found;
+}
+
+bool StoredPasswordIs(const std::string& id, const std::string& password) {
+  std::string stored;
+  const bool same = SecurityDatabase::OprIsExist(id, stored) == 1 && stored == password;
+  Wipe(stored);
+  return same;
+}
+
+// Stages the account in the run-time document and inserts it; the caller
+// holds the account lock. False when the staging was refused (the text would
+// not read back), so no stale staged value is inserted.
+bool StageAndInsert(const std::string& id, const std::string& password) {
+  TempData* temp = YOZ::CYozSingleton<TempData>::Instance();
+  temp->LockedSave(true);
+  const bool staged = temp->SetStringNodeValue("SecurityDB|OperatorID", id) &&
+                      temp->SetStringNodeValue("SecurityDB|Password", password);
+  temp->LockedSave(false);
+  if (staged) {
+    temp->SaveFile();
+    SecurityDatabase::SysSettingUserIdPasswd();
+  }
+  // The run-time document keeps no password once the row holds it.
+  temp->LockedSave(true);
+  temp->SetStringNodeValue("SecurityDB|Password", "");
+  temp->LockedSave(false);
+  temp->SaveFile();
+  return staged;
+}
+
+int DeleteRow(const std::string& id) {
+  return objDB.ExecSQL("DELETE FROM SecurityDB WHERE OperatorID = ?1", {id});
+}
+
+void Refused(const char* list, size_t position, const char* why) {
+  std::fprintf(stderr, "data manager: operator %s entry %zu refused (%s)\n", list, position, why);
+}
+
+// A list the section may hold: within the text and entry limits.
+bool ListFits(const std::string& text, const std::vector<std::string>& entries, const char* name) {
+  if (text.size() <= SetUIParameter::kMaxListText && entries.size() <= SetUIParameter::kMaxListEntries) return true;
+  std::fprintf(stderr, "data manager: operator %s list over its limits; section refused\n", name);
+  return false;
+}
+
+bool IdAcceptable(const std::string& id, const char* list, size_t position) {
+  const std::string message = SecurityDatabase::OperatorIdFormMessage(id);
+  if (message.empty()) return true;
+  Refused(list, position, message == "UserInvalid" ? "reserved ID" : "ID rule");
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> SetUIParameter::SplitList(const std::string& text) {
+  std::vector<std::string> entries;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find(';', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) entries.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return entries;
+}
+
+void SetUIParameter::SendUserDataSettingPack() {
+  std::string ids = "admin";
+  std::string passwords = dms::Text(dms::Setup(), "Security|Login|SysPassword");
+  std::string levels = "2";
+  YOZ::CSqlite3Table table = objDB.QuerySQL("SELECT * FROM SecurityDB");
+  const int rows = std::min<int>(table.GetRowCount(), static_cast<int>(kMaxRows));
+  if (table.GetRowCount() > rows) std::fprintf(stderr, "data manager: operator pack holds the first %d rows\n", rows);
+  for (int r = 0; r < rows && table.GetColCount() >= 2; ++r) {
+    table.GoRow(r);
+    const char* id = table.GetValue(0);
+    const char* password = table.GetValue(1);
+    ids += ";" + std::string(id != nullptr ? id : "");
+    passwords += ";" + std::string(password != nullptr ? password : "");
+    levels += ";1";
+  }
+  table.Finalize();
+  DMSDataSettingPack* pack = dms::Pack();
+  {
+    dms::SaveFrame frame(pack);
+    pack->SetStringNodeValue("ROOT14|DATA|UserID", ids);
+    pack->SetStringNodeValue("ROOT14|DATA|Password", passwords);
+    pack->SetStringNodeValue("ROOT14|DATA|Level", levels);
+  }
+  Wipe(passwords);
+}
+
+void SetUIParameter::UserDataSettingPackage() {
+  SetInstrumentData* received = dms::Received();
+  const std::string idText = dms::Text(received, root_num_cfg + "|DATA|UserID");
+  std::string passwordText = dms::Text(received, root_num_cfg + "|DATA|Password");
+  const std::string deleteText = dms::Text(received, root_num_cfg + "|DATA|DeleteUserID");
+  const std::vector<std::string> ids = SplitList(idText);
+  std::vector<std::string> passwords = SplitList(passwordText);
+  const std::vector<std::string> deletes = SplitList(deleteText);
+  auto wipeAll = [&]() {
+    Wipe(passwordText);
+    for (std::string& p : passwords) Wipe(p);
+  };
+  if (!ListFits(idText, ids, "ID") || !ListFits(passwordText, passwords, "password") ||
+      !ListFits(deleteText, deletes, "delete")) {
+    wipeAll();
+    return;
+  }
+  auto inList = [](const std::vector<std::string>& list, const std::string& id) {
+    return std::find(list.begin(), list.end(), id) != list.end();
+  };
+  struct Entry {
+    std::string id;
+    std::string password;
+  };
+  std::vector<Entry> adds, changes;
+  std::vector<std::string> removals;
+  for (size_t k = 0; k < ids.size(); ++k) {
+    if (!IdAcceptable(ids[k], "ID", k)) continue;
+    Entry e{ids[k], k < passwords.size() ? passwords[k] : std::string()};
+    (inList(deletes, ids[k]) ? changes : adds).push_back(std::move(e));
+  }
+  for (size_t k = 0; k < deletes.size(); ++k) {
+    if (inList(ids, deletes[k])) continue;
+    if (!IdAcceptable(deletes[k], "delete", k)) continue;
+    removals.push_back(deletes[k]);
+  }
+
+  // Shared with the add-operator dialog: the staging keys are the same.
+  std::lock_guard<std::recursive_mutex> hold(SecurityDatabase::AccountLock());
+  if (!idText.empty()) {
+    for (const Entry& e : adds) {
+      if (Exists(e.id)) continue;
+      StageAndInsert(e.id, e.password);
+    }
+  }
+  if (!deleteText.empty()) {
+    for (const std::string& id : removals)
+      if (Exists(id)) DeleteRow(id);
+    // A new password is a delete and an insert in one transaction: a failed
+    // insert keeps the old row.
+    for (const Entry& e : changes) {
+      if (!Exists(e.id)) continue;
+      if (!objDB.BeginTransaction()) continue;
+      const bool done = DeleteRow(e.id) == 0 && StageAndInsert(e.id, e.password) && StoredPasswordIs(e.id, e.password);
+      if (done) {
+        if (!objDB.CommitTransaction()) objDB.RollbackTransaction();
+      } else {
+        objDB.RollbackTransaction();
+        std::fprintf(stderr, "data manager: operator password change not stored; old account kept\n");
+      }
+    }
+  }
+  for (Entry& e : adds) Wipe(e.password);
+  for (Entry& e : changes) Wipe(e.password);
+  wipeAll();
+}
+
+}  // namespace function
