@@ -33,6 +33,7 @@ std::vector<std::string> SysSetupValues() {
       "SystemInfor|SwVersion",
       "SysConfig|Mac",
       "System|GrabSCreenSwitch",
+      "System|HelpVideoPlayer",
       "PowerSetup|BackLightMode",
       "ReferenceRanges|current_set_animal",
       "Printer|CalibrationReport",
