@@ -70,6 +70,8 @@ class NetThreadTest : public quvo_test::RootTest {
   void SetUp() override {
     WriteSetup(root_, SetupDoc(net_test::Comms(0, 1, 0),
                                Option("IP", 1, 2) + Octets("IP", "192", "168", "7", "20") + LoopbackServer()));
+    root_.Write("/home/quvo/data/SystemConfig.xml",
+                "<?xml version=\"1.0\" ?>\n<SystemConfig><Net><MAC>02:00:00:00:00:01</MAC></Net></SystemConfig>\n");
   }
 };
 
@@ -118,7 +120,9 @@ TEST_F(NetThreadTest, PowerSaveDropsEveryMessageButTheWake) {
     h.rec().Clear();
     h.Post(294);
     h.Settle();
-    EXPECT_EQ(host::CommandSeam::Journal(), std::vector<std::string>{"ifconfig eth0 192.168.7.20"});
+    EXPECT_EQ(host::CommandSeam::Journal(),
+              (std::vector<std::string>{"ifconfig eth0 192.168.7.254", "ifconfig eth0 192.168.7.20",
+                                        "ifconfig eth0 192.168.7.20"}));
   });
 }
 
@@ -216,8 +220,14 @@ TEST_F(NetThreadTest, WiredAddressCheckAfterANetworkLineEvent) {
     } rows[] = {
         {"automatic address", 0, 1, 0, "20", {}, false},
         {"probe not yet free", 1, 0, 0, "20", {}, false},
-        {"conflict", 1, 1, 1, "20", {}, true},
-        {"free", 1, 1, 0, "20", {"ifconfig eth0 192.168.7.20"}, false},
+        {"conflict", 1, 1, 1, "20", {"ifconfig eth0 192.168.7.254", "ifconfig eth0 192.168.7.20"}, true},
+        {"free",
+         1,
+         1,
+         0,
+         "20",
+         {"ifconfig eth0 192.168.7.254", "ifconfig eth0 192.168.7.20", "ifconfig eth0 192.168.7.20"},
+         false},
         {"octet with a command", 1, 1, 0, "1;reboot", {}, false},
     };
     for (const Row& r : rows) {
@@ -237,7 +247,7 @@ TEST_F(NetThreadTest, WiredAddressCheckAfterANetworkLineEvent) {
         EXPECT_EQ(h.rec().Payloads()[0], T("warn"));
       }
       const bool probed = r.ipOption == 1 && r.lanQuery == 1 && std::string(r.octet4) == "20";
-      EXPECT_EQ(g_probed, probed ? std::vector<std::string>{"192.168.7.20>192.168.7.20"} : std::vector<std::string>{});
+      EXPECT_EQ(g_probed, probed ? std::vector<std::string>{"192.168.7.254>192.168.7.20"} : std::vector<std::string>{});
     }
     // Over Wi-Fi nothing is checked.
     h.Comms(1, 1);

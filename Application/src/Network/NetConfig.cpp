@@ -142,6 +142,8 @@ int LocalPort() {
 
 }  // namespace
 
+bool NetInPrivateNamespace() { return InPrivateNetNamespace(); }
+
 // ---------------------------------------------------------------------------
 // Settings
 
@@ -589,18 +591,6 @@ void NetConfig::wifi_quit_pwrsave() {
 // The Wi-Fi tab fills its labels itself; until it is shown there is nothing
 // to refresh.
 void NetConfig::wifi_connect_label() {}
-
-// ---------------------------------------------------------------------------
-// Address conflict
-
-void NetConfig::SetConflictProber(ConflictProber prober) { g_conflictProber = prober; }
-
-int NetConfig::QueryIPConflict(std::string source, std::string target) {
-  ConflictProber prober = g_conflictProber;
-  // Without a prober no other host is known to answer for the address.
-  if (!prober) return 0;
-  return prober(source, target) == 1 ? 1 : 0;
-}
 
 void NetConfig::wifi_scan_cb(Fl_Widget*, void*) {}
 void NetConfig::wifi_select_cb(Fl_Widget*, void*) {}

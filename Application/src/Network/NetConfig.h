@@ -41,6 +41,10 @@ extern std::atomic<int> g_tcp_recv_flag;
 // Cable-link word request of the board's driver on "/dev/spidev1.0".
 enum { NET_CABLE_LINK_REQUEST = 0x80123408u };
 
+// True when the process runs in a network namespace of its own making (a
+// test's): only there may a probe leave the host's loopback under a root.
+bool NetInPrivateNamespace();
+
 class NetConfig {
  public:
   virtual ~NetConfig() {}
@@ -133,11 +137,23 @@ class NetConfig {
   // One pass of the RS9113 driver's task pump, under the module lock.
   static void WifiDriverTask();
 
+  // The wired address. GetCurrentIP: what eth0 holds now ("" none).
+  static std::string GetCurrentIP();
+  // Applies the stored wired address: DHCP, or the network script.
+  static void SetLANLocalIP();
+  // Applies the stored address, then probes it; a conflict shows the warning.
+  static void SetLocalIPWithConflictQuery();
   // The address-conflict check of the wired address: 1 another host answers
-  // for target, else 0. The prober can be replaced (the ARP probe, tests).
+  // for target, else 0. The prober stands in for the ARP probe (tests); it
+  // returns 1 when another host answers.
   using ConflictProber = int (*)(const std::string& source, const std::string& target);
   static int QueryIPConflict(std::string source, std::string target);
   static void SetConflictProber(ConflictProber prober);
+  // One ARP request for target from source (network byte order) on ifname,
+  // then up to 3 s for a reply from target: 0 answered, 1 none, -1 no socket.
+  static int Arpping(unsigned int target, unsigned int source, unsigned char* mac, const char* ifname);
+  // The network script's text for the three dotted addresses.
+  static std::string NetconfText(const std::string& ip, const std::string& mask, const std::string& gate);
 
   static std::atomic<int> _m_iMode;
   static std::atomic<int> _m_iType;
