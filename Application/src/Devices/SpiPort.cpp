@@ -75,6 +75,38 @@ bool SpiPort::Configure() {
   return true;
 }
 
+bool SpiPort::Setup(unsigned char mode, unsigned char bits, unsigned hz) {
+  if (fd_ < 0) return false;
+  if (socket_) return true;
+  unsigned char m = mode, b = bits;
+  unsigned speed = hz;
+  return ioctl(fd_, SPI_IOC_WR_MODE, &m) >= 0 && ioctl(fd_, SPI_IOC_RD_MODE, &m) >= 0 &&
+         ioctl(fd_, SPI_IOC_WR_BITS_PER_WORD, &b) >= 0 && ioctl(fd_, SPI_IOC_RD_BITS_PER_WORD, &b) >= 0 &&
+         ioctl(fd_, SPI_IOC_WR_MAX_SPEED_HZ, &speed) >= 0 && ioctl(fd_, SPI_IOC_RD_MAX_SPEED_HZ, &speed) >= 0;
+}
+
+int SpiPort::FullDuplex(const unsigned char* tx, unsigned char* rx, unsigned length) {
+  if (fd_ < 0) return -1;
+  std::string zeros;
+  if (tx == nullptr) {
+    zeros.assign(length, '\0');
+    tx = reinterpret_cast<const unsigned char*>(zeros.data());
+  }
+  std::string scratch;
+  if (rx == nullptr) {
+    scratch.assign(length, '\0');
+    rx = reinterpret_cast<unsigned char*>(&scratch[0]);
+  }
+  if (socket_) return _TransferSocket(tx, length, rx, length) ? 0 : -1;
+  spi_ioc_transfer t;
+  std::memset(&t, 0, sizeof t);
+  t.tx_buf = reinterpret_cast<unsigned long>(tx);
+  t.rx_buf = reinterpret_cast<unsigned long>(rx);
+  t.len = length;
+  const int r = ioctl(fd_, SPI_IOC_MESSAGE(1), &t);
+  return r < 0 ? r : 0;
+}
+
 void SpiPort::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;

@@ -33,6 +33,13 @@ class SpiPort {
   // into rx (cleared first). Chip select stays asserted between the two.
   bool Transfer(const unsigned char* tx, unsigned txLength, unsigned char* rx, unsigned rxLength);
 
+  // Sets and reads back mode, word size and clock (the Wi-Fi module's bus):
+  // false at the first request that fails. Nothing to set on the stand-in.
+  bool Setup(unsigned char mode, unsigned char bits, unsigned hz);
+  // One full-duplex transfer of length bytes: 0, or the request's negative
+  // result. A null tx clocks out zeros, a null rx discards what comes in.
+  int FullDuplex(const unsigned char* tx, unsigned char* rx, unsigned length);
+
   // How long the stand-in's answer is waited for.
   static void SetSocketWaitMs(int ms) { s_waitMs = ms; }
 
