@@ -471,9 +471,11 @@ TEST_F(ServiceFunctionsTest, TouchCalibrationRunsTheProgramThenRestarts) {
     ASSERT_EQ(w->children(), 1);
     EXPECT_EQ(rec.Joined(), "171");
     EXPECT_FALSE(JournalHas("reboot"));
-    w->child(0)->do_callback();
+    Fl_Widget* start = w->child(0);
+    start->do_callback();
+    // The callback deleted the window (deferred to the next loop pass).
     Pump(0.1);
-    EXPECT_FALSE(w->visible() && Fl::first_window() == w);
+    EXPECT_EQ(Fl::first_window(), nullptr);
     EXPECT_TRUE(root_.Exists("/home/tslib/bin/ran.log")) << "the program ran";
     EXPECT_EQ(rec.Joined(), "171, 172");
     EXPECT_EQ(Texts(hook), (Strings{"SureTouchScreenCalibrate", "TouchScreenCalibrateSuccess"}));
