@@ -33,7 +33,7 @@ class PatientReportTest : public quvo_test::RootTest {
     // Temperature switched off, the pressure pair switched on.
     Replace(setup, "<Temperature>1</Temperature>", "<Temperature>0</Temperature>");
     Replace(setup, "<BiLevelPressure>0</BiLevelPressure>", "<BiLevelPressure>1</BiLevelPressure>");
-    Replace(setup, "<SystemID>000000</SystemID>", "<SystemID>Q7-0042</SystemID>");
+    Replace(setup, "<SystemID>A0001</SystemID>", "<SystemID>Q7-0042</SystemID>");
     root_.Write("/home/quvo/data/SysSetup.xml", setup);
     root_.Stage("/home/quvo/Template/SampleTemplate.xml");
     root_.Stage("/home/quvo/Template/RThreeTemplate.xml");

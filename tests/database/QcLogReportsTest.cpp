@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CLanguageManager.h"
+#include "CYozSingleton.h"
 #include "CalverDatabase.h"
 #include "ErrorDatabase.h"
 #include "ExportReports.h"
@@ -21,6 +22,7 @@
 #include "SimulatorDatabase.h"
 #include "StoreFixture.h"
 #include "UnitTranslate.h"
+#include "XmlDocuments.h"
 
 namespace {
 
@@ -39,6 +41,8 @@ class QcLogReportsTest : public quvo_test::RootTest {
     root_.Stage("/home/quvo/Template/RThreeTemplate.xml");
     root_.Stage("/home/quvo/Template/SampleTemplate.xml");
     root_.MakeDir("/tmp");
+    root_.Stage("/home/quvo/etc/SampleData.xml");
+    root_.Write("/home/quvo/data/SampleData.xml", root_.Read("/home/quvo/etc/SampleData.xml"));
   }
   // xmllint on a report file of the root.
   std::string X(const std::string& logical, const std::string& expr) const {
@@ -271,6 +275,35 @@ TEST_F(QcLogReportsTest, LogReportsCarryTheCodeOrTheEventAndTheOperator) {
     EXPECT_EQ(error.export_insert_data("8"), -1);
     EXPECT_EQ(note.export_insert_data("2"), -1);
     EXPECT_FALSE(host::Exists(ef));
+  });
+}
+
+// A log entry writes its own report through the store (and the missing one
+// of the entry before it).
+TEST_F(QcLogReportsTest, LogEntriesLeaveTheirReportFiles) {
+  InChild([&] {
+    Start();
+    database::ErrorDatabase error;
+    database::NoteDatabase note;
+    SampleData* sample = YOZ::CYozSingleton<SampleData>::Instance();
+    ASSERT_TRUE(sample->SetNumericalNodeValue<int>("Accession|Error", 5));
+    ASSERT_TRUE(sample->SetNumericalNodeValue<int>("Accession|Note", 1));
+    TempData* temp = YOZ::CYozSingleton<TempData>::Instance();
+    ASSERT_TRUE(temp->SetStringNodeValue("ErrorDB|Date", "2026-03-10 10:00:00"));
+    ASSERT_TRUE(temp->SetStringNodeValue("ErrorDB|Code", "2051"));
+    ASSERT_TRUE(temp->SetStringNodeValue("ErrorDB|Level", "1"));
+    database::ErrorDatabase::Error_insert();
+    const std::string ef = "/home/quvo/database/ErrorReport/ErrorReport_5.xml";
+    EXPECT_EQ(X(ef, "string(/OBS.R03/SVC/SVC.err_cd/@V)"), "2051");
+    EXPECT_EQ(X(ef, "string(/OBS.R03/SVC/*[5]/@V)"), "5");
+    ASSERT_TRUE(temp->SetStringNodeValue("NoteDB|Date", "2026-03-10 10:00:05"));
+    ASSERT_TRUE(temp->SetStringNodeValue("NoteDB|OperatorID", "op1"));
+    ASSERT_TRUE(temp->SetStringNodeValue("NoteDB|Event", "1"));
+    database::NoteDatabase::Note_insert();
+    const std::string nf = "/home/quvo/database/NoteReport/NoteReport_1.xml";
+    EXPECT_EQ(X(nf, "string(/OBS.R03/SVC/SVC.err_cd/@V)"), "NoteLogOut");
+    EXPECT_EQ(X(nf, "string(/OBS.R03/SVC/OPR/OPR.operator_id/@V)"), "op1");
+    EXPECT_EQ(X(nf, "string(/OBS.R03/SVC/*[2]/@V)"), "2026-03-10T10:00:05");
   });
 }
 

@@ -103,6 +103,8 @@ std::vector<std::string> SysSetupOptions() {
       // The option lists of the patient tab's list fields.
       "PatientInforSelect|SexValue", "PatientInforSelect|HbTypeValue", "PatientInforSelect|PunctureSiteValue",
       "PatientInforSelect|VentModeValue", "PatientInforSelect|O2ModeValue", "PatientInforSelect|BypassValue",
+      // Written by the settings pages.
+      "HctSetting|Type", "Printer|NumberCopies", "PowerSetup|SaveMode",
   };
   // Current unit of every parameter the unit service knows.
   Append(p, PerParameter("Unit|", UnitTranslate::_tr_name_list, UnitTranslate::kNameCount, ""));
@@ -177,6 +179,18 @@ std::vector<std::string> SampleDataValues() {
       "SystemStatus|Status",
       "RemoteCloudInfo|CurrentProceduce",
       "RemoteCloudInfo|DynamicPwdKey",
+      "RemoteCloudInfo|OneNetDeviceID",
+      "RemoteCloudInfo|ProductID",
+      "RemoteCloudInfo|APIKey",
+      "RemoteCloudInfo|RegisterKey",
+      "RemoteCloudInfo|LocationHost",
+      "RemoteCloudInfo|LocationFallback",
+      "RemoteCloudInfo|RegisterHost",
+      "RemoteCloudInfo|RegisterFallback",
+      "RemoteCloudInfo|BrokerAddress",
+      "RemoteCloudInfo|BrokerPort",
+      "RemoteCloudInfo|HttpPort",
+      "RemoteCloudInfo|LocationApiKey",
       "Environment|AnalogBoard|Temperature",
       "Environment|AnalogBoard|Pressure",
       "Environment|AnalogBoard|Heater1",

@@ -101,7 +101,7 @@ TEST_F(XmlDocumentsTest, SecretDocumentsAreSavedOwnerOnly) {
   ASSERT_TRUE(d->SetNumericalNodeValue<long>("CalibrationInformation|ShutDownTime", 1700000000L));
   ASSERT_TRUE(d->SaveFile());
   ASSERT_EQ(stat(root_->Path("/home/quvo/data/SampleData.xml").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);  // it holds the cloud's IDs and keys
 }
 
 TEST_F(XmlDocumentsTest, StartUpTables) {

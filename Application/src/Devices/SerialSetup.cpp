@@ -9,7 +9,7 @@
 
 namespace device {
 
-int OpenRawSerial(const std::string& logical) {
+int OpenRawSerial(const std::string& logical, speed_t speed) {
   const int fd = host::Open(logical, O_RDWR | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return -1;
   struct termios t;
@@ -18,8 +18,8 @@ int OpenRawSerial(const std::string& logical) {
     return -1;
   }
   memset(&t, 0, sizeof t);
-  cfsetispeed(&t, B115200);
-  cfsetospeed(&t, B115200);
+  cfsetispeed(&t, speed);
+  cfsetospeed(&t, speed);
   t.c_cflag |= CS8 | CREAD | CLOCAL;
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 1;

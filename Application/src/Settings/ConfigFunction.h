@@ -51,6 +51,14 @@ class ConfigFunction {
   static void Info2CheckCB(Fl_Widget* widget, void* data);
   static void clean_screen_cb(Fl_Widget* widget, void* data);
   static void back_light_cb(Fl_Widget* widget, void* data);
+
+  // Reloads the configuration menu at once (not through message 50), on the
+  // tab the last page chose.
+  static void _LoadConfigUI();
+  // The select-all rule of a row of check boxes: boxes 0..count-1 of the
+  // parent group and the select-all box at child `count`.
+  static void SelectAllChanged(Fl_Widget* all, int count);
+  static void SelectOneChanged(Fl_Widget* box, int count);
 };
 
 }  // namespace function

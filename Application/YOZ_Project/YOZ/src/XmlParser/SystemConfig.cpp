@@ -34,7 +34,7 @@ const mode_t kSecret = 0600;
 SysSetup::SysSetup() : CXmlConfig(xmlfile::kSysSetup) { SetFileMode(kSecret); }
 SystemConfig::SystemConfig() : CXmlConfig(xmlfile::kSystemConfig) { SetFileMode(kSecret); }
 MacTable::MacTable() : CXmlConfig(xmlfile::kMacTable) {}
-SampleData::SampleData() : YOZ::CXmlEditor(xmlfile::kSampleData, '|') {}
+SampleData::SampleData() : YOZ::CXmlEditor(xmlfile::kSampleData, '|') { SetFileMode(kSecret); }
 TempData::TempData() : YOZ::CXmlEditor(xmlfile::kTempData, '|') { SetFileMode(kSecret); }
 DataStatistics::DataStatistics() : YOZ::CXmlEditor(xmlfile::kDataStatistics, '|') {}
 DemoData::DemoData() : YOZ::CXmlEditor(xmlfile::kDemoData, '|') {}
@@ -48,7 +48,7 @@ SampleReportAutoPack::SampleReportAutoPack() : YOZ::CXmlEditor(xmlfile::kSampleR
   SetFileMode(kSecret);
 }
 SysSetupBak::SysSetupBak() : YOZ::CXmlEditor(xmlfile::kSysSetupBak, '|') { SetFileMode(kSecret); }
-SampleDataBak::SampleDataBak() : YOZ::CXmlEditor(xmlfile::kSampleDataBak, '|') {}
+SampleDataBak::SampleDataBak() : YOZ::CXmlEditor(xmlfile::kSampleDataBak, '|') { SetFileMode(kSecret); }
 TempDataBak::TempDataBak() : YOZ::CXmlEditor(xmlfile::kTempDataBak, '|') { SetFileMode(kSecret); }
 DataStatisticsBak::DataStatisticsBak() : YOZ::CXmlEditor(xmlfile::kDataStatisticsBak, '|') {}
 MacTableBak::MacTableBak() : CXmlConfig(xmlfile::kMacTableBak) {}

@@ -1,0 +1,391 @@
+// The live measuring screen and the result stage of a patient-sample run, in
+// real windows on a fresh root: rows as values arrive, the result screen and
+// its lists, numbering against a real record database, the stored rows and
+// report files, the hand-off messages and the export to a data-manager
+// stand-in on loopback.
+#include "PatientTabFixture.h"
+
+#include <FL/Fl_Window.H>
+
+#include <cstring>
+
+#include "CLanguageManager.h"
+#include "CYozMessageCenter.h"
+#include "DatabaseUI.h"
+#include "DmServer.h"
+#include "HostFile.h"
+#include "LogInUI.h"
+#include "MeasureCommon.h"
+#include "NetConfig.h"
+#include "NetThread.h"
+#include "PatientDatDatabase.h"
+#include "QuvoMwBrowser.h"
+#include "SampleFunction.h"
+#include "UIManager.h"
+#include "UnitTranslate.h"
+#include "WaitingWidget.h"
+#include "WidgetCallBack.h"
+#include "WindowElements.h"
+
+namespace {
+
+using namespace tab_test;
+using quvo_test::InChild;
+using SF = function::SampleFunction;
+
+const std::string kDir = "/home/quvo/etc/GUIxml/Sample/";
+const std::string kReports = "/home/quvo/database/SampleReport/";
+const std::string kDown = "\xE2\x86\x93";
+
+SampleData* Sample() { return YOZ::CYozSingleton<SampleData>::Instance(); }
+std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+void SetSample(const std::string& node, const std::string& v) { ASSERT_TRUE(Sample()->SetStringNodeValue(node, v)) << node; }
+void SetSetting(const std::string& node, const std::string& v) { ASSERT_TRUE(Settings()->SetStringNodeValue(node, v)) << node; }
+std::string SampleText(const std::string& node) {
+  std::string v = "<missing>";
+  Sample()->GetStringNodeValue(node, v);
+  return v;
+}
+
+void Send(int id, std::vector<unsigned char> bytes = {}) {
+  YOZ::CYozMessageCenter::SendMessage(id, static_cast<unsigned int>(bytes.size()),
+                                      bytes.empty() ? nullptr : reinterpret_cast<char*>(bytes.data()));
+  YOZ::CYozMessageCenter::DispatchPending();
+}
+
+std::vector<std::string> Rows(widget::QuvoMwBrowser* list) {
+  std::vector<std::string> rows;
+  if (list == nullptr) return rows;
+  for (int i = 1; i <= list->size(); ++i) rows.push_back(list->text(i) ? list->text(i) : "");
+  return rows;
+}
+
+widget::QuvoMwBrowser* LiveList(int side) {
+  Fl_Group* group = window::win && window::win->children() > 2 ? dynamic_cast<Fl_Group*>(window::win->child(2)) : nullptr;
+  return group && group->children() > side ? dynamic_cast<widget::QuvoMwBrowser*>(group->child(side)) : nullptr;
+}
+
+std::string LiveRow(const std::string& name, const std::string& value, const std::string& unit) {
+  return "@c" + Tr(name) + "\t@c@i@." + value + "\t@c" + unit + "\t";
+}
+
+int IndexOf(const std::vector<int>& ids, int id) {
+  for (size_t i = 0; i < ids.size(); ++i)
+    if (ids[i] == id) return static_cast<int>(i);
+  return -1;
+}
+
+int Rows(const std::string& table, int accession) {
+  YOZ::CSqlite3Table t = objDB.QuerySQL(("SELECT COUNT(*) FROM " + table + " WHERE Accession = ?1").c_str(),
+                                         {std::to_string(accession)});
+  return t.GetRowCount() > 0 ? t.GetIntValue(0) : -1;
+}
+
+class SampleStageTest : public ::testing::Test {
+ protected:
+  SampleStageTest() : root_(true) {}
+  void Begin(const std::string& tempDataEdit = "") {
+    if (!tempDataEdit.empty()) {
+      std::string temp = root_.Read("/home/quvo/etc/TempData.xml");
+      temp.insert(temp.rfind("</TempData>"), tempDataEdit);
+      root_.Write("/home/quvo/etc/TempData.xml", temp);
+    }
+    Start(root_);
+    ASSERT_TRUE(YOZ::CLanguageManager::LoadString("/home/quvo/etc/En.xml", "", '/'));
+    widget::WidgetCallBack::add_xml_widget_cb("cancel_sample", SF::CancelMeasure);
+    widget::WidgetCallBack::add_xml_widget_cb("print_sample_report", SF::SampleResultPrintCB);
+    widget::WidgetCallBack::add_xml_widget_cb("SampleResultHomeCB", SF::SampleResultHomeCB);
+    ASSERT_TRUE(Staging()->SetStringNodeValue("PatientInforDB|SampleType", "Arterial"));
+    SF::_m_cBloodType = 1;
+    SF::_m_bConfirmInfo = true;
+    SF::_DynamicUI_Flag = true;
+    for (int i = 0; i < 13; ++i) SF::_m_arrQCLockList[i] = SF::_m_arrCaliFailList[i] = 0;
+    workflow_.reset(new SF());
+    rec_.reset(new quvo_test::MessageRecorder({50, 135, 163, 197, 285, 316}));
+  }
+  // The record store with its three tables and its report folder.
+  void Store() {
+    store_.reset(new database::PatientDatDatabase());
+    for (const char* t : {"PatientMeasureDB", "PatientCalculateDB"}) ASSERT_EQ(store_->creat_table(t), 0);
+    host::MkdirP(kReports, 0700);
+  }
+  void Results(int cardType) {
+    SetSample("CartridgeInformation|Type", std::to_string(cardType));
+    const char* values[13] = {"7.400", "90.000", "40.000", "140.000", "4.000", "1.200", "105.000",
+                              "5.000", "1.000",  "40.000", "80.000",  "5.000", "25.000"};
+    for (int i = 0; i < 13; ++i) SetSample("MeasureResult|" + measure_para[i] + "|Result", values[i]);
+    for (const std::string& p : measure_para) SetSample("CalibrateResult|" + p + "|Result", "1");
+    for (const std::string& c : calculate_para) SetSample("CalculateResult|" + c + "|Result", "-9999.999");
+    SetSample("CalculateResult|HCO3act|Result", "24.000");
+  }
+  void StoredAccession(const std::string& acc) {
+    ASSERT_EQ(objDB.ExecSQL("INSERT INTO PatientMeasureDB (Date, Accession) VALUES (?1, ?2)",
+                            {"2025-06-09 08:00:00", acc}),
+              0);
+  }
+  quvo_test::TempRoot root_;
+  quvo_test::BoxHook hook_;
+  std::unique_ptr<SF> workflow_;
+  std::unique_ptr<database::PatientDatDatabase> store_;
+  std::unique_ptr<quvo_test::MessageRecorder> rec_;
+};
+
+// ---- Live measuring screen ----------------------------------------------------
+
+TEST_F(SampleStageTest, LiveRowsAlternateAndA63ReplacesOnlyItsParameter) {
+  InChild([this] {
+    Begin();
+    SetSample("CartridgeInformation|Type", "5");  // pH, pO2, pCO2, Na, K, Cl, Hct
+    Results(5);
+    SF::_Measuring_RealTimeResult = 0;
+    SF::_LoadMeasuringUI();
+    EXPECT_EQ(UIManager::get_cur_ui_file(), kDir + "MeasuringSample.xml");
+    widget::QuvoMwBrowser* left = LiveList(0);
+    widget::QuvoMwBrowser* right = LiveList(1);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(Rows(left), (std::vector<std::string>{LiveRow("pH", "", ""), LiveRow("pCO2", "", "mmHg"),
+                                                    LiveRow("K", "", "mmol/L"), LiveRow("Hct", "", "%")}));
+    EXPECT_EQ(Rows(right), (std::vector<std::string>{LiveRow("pO2", "", "mmHg"), LiveRow("Na", "", "mmol/L"),
+                                                     LiveRow("Cl", "", "mmol/L")}));
+    EXPECT_EQ(left->textsize(), 25);
+    EXPECT_EQ(left->has_scrollbar(), 0);
+    // Na's value arrives (bit 3).
+    Send(63, {0x08, 0x00});
+    EXPECT_EQ(LiveList(0), left) << "refreshed in place";
+    EXPECT_EQ(Rows(right), (std::vector<std::string>{LiveRow("pO2", "", "mmHg"), LiveRow("Na", "140", "mmol/L"),
+                                                     LiveRow("Cl", "", "mmol/L")}));
+    EXPECT_EQ(Rows(left)[0], LiveRow("pH", "", ""));
+    // 64: every value of the card.
+    SetSample("MeasureResult|pH|Result", "7.300");
+    Send(64);
+    Fl::remove_timeout(SF::SampleInputTimeOutTimer, nullptr);
+    EXPECT_EQ(Rows(left)[0], LiveRow("pH", "7.300" + kDown, ""));
+    EXPECT_EQ(Rows(right)[0], LiveRow("pO2", "90", "mmHg"));
+    EXPECT_EQ(left->size() + right->size(), 7);
+    window::win->show();
+    quvo_test::Settle();
+    quvo_test::SaveScreenshot("sample_live_values");
+  });
+}
+
+TEST_F(SampleStageTest, LiveMarksAndUprightWithheldValues) {
+  InChild([this] {
+    Begin();
+    Results(8);  // pH, pO2, pCO2
+    SF::_Measuring_RealTimeResult = 0xFFFF;
+    struct Case {
+      const char* value;
+      int qcLock;
+      int caliFail;
+      bool lockoutOn;
+      std::string row;
+    };
+    const Case cases[] = {
+        {"6.000", 0, 0, false, LiveRow("pH", "<", "")},  // no arrow below the measuring range
+        {"7.300", 0, 0, false, LiveRow("pH", "7.300" + kDown, "")},
+        {"7.400", 1, 0, false, LiveRow("pH", "7.400***", "")},
+        {"6.000", 1, 0, true, "@c" + Tr("pH") + "\t@cxxx\t@c\t"},
+        {"7.400", 0, 1, false, "@c" + Tr("pH") + "\t@c---\t@c\t"},
+        {"-9999.999", 0, 0, false, LiveRow("pH", "......", "")},
+        {"8.500", 0, 0, false, LiveRow("pH", ">", "")},
+    };
+    for (const Case& c : cases) {
+      SetSample("MeasureResult|pH|Result", c.value);
+      SF::_m_arrQCLockList[0] = c.qcLock;
+      SF::_m_arrCaliFailList[0] = c.caliFail;
+      SetSetting("LiquidLockout|EnableLock", c.lockoutOn ? "1" : "0");
+      SF::_LoadMeasuringUI();
+      ASSERT_NE(LiveList(0), nullptr);
+      EXPECT_EQ(Rows(LiveList(0))[0], c.row) << c.value << " lock " << c.qcLock;
+    }
+    // Not confirmed yet: only the stage text, no screen.
+    SF::_m_bConfirmInfo = false;
+    ASSERT_TRUE(UIManager::load_new_ui((kDir + "MainUI.xml").c_str()));
+    SF::_LoadMeasuringUI();
+    EXPECT_EQ(UIManager::get_cur_ui_file(), kDir + "MainUI.xml");
+    // A card without a table row: empty lists.
+    SF::_m_bConfirmInfo = true;
+    SetSample("CartridgeInformation|Type", "0");
+    SF::_LoadMeasuringUI();
+    EXPECT_EQ(UIManager::get_cur_ui_file(), kDir + "MeasuringSample.xml");
+    EXPECT_EQ(LiveList(0)->size() + LiveList(1)->size(), 0);
+  });
+}
+
+// ---- Result stage ---------------------------------------------------------------
+
+TEST_F(SampleStageTest, ResultStageListsNumbersStoresAndHandsOn) {
+  InChild([this] {
+    Begin();
+    Store();
+    Results(8);
+    measure_start_time = "2025-06-10 09:58:00";
+    ASSERT_TRUE(UIManager::load_new_ui((kDir + "MainUI.xml").c_str()));
+    Send(65);
+    EXPECT_EQ(UIManager::get_cur_ui_file(), kDir + "SampleResult.xml");
+    ASSERT_NE(SF::_m_pTest, nullptr);
+    ASSERT_NE(SF::_m_pBrowserCalibrate, nullptr);
+    EXPECT_EQ(Rows(SF::_m_pTest)[0], Tr("BloodGasValue") + "\t\t\t\t\t");
+    EXPECT_EQ(Rows(SF::_m_pBrowserCalibrate).size(), 3u);
+    // New instrument: accession 1, counter 2.
+    EXPECT_EQ(Staged("PatientMeasureDB|Accession"), "1");
+    EXPECT_EQ(Staged("PatientInforDB|Accession"), "1");
+    EXPECT_EQ(Staged("PatientCalculateDB|Accession"), "1");
+    EXPECT_EQ(SampleText("Accession|Sample"), "2");
+    for (const char* t : {"PatientMeasureDB", "PatientCalculateDB", "PatientInforDB"}) EXPECT_EQ(Rows(t, 1), 1) << t;
+    YOZ::CSqlite3Table m = objDB.QuerySQL("SELECT Date, pHResult, pHLock, LotIDPf FROM PatientMeasureDB WHERE Accession = '1'");
+    ASSERT_EQ(m.GetRowCount(), 1);
+    EXPECT_STREQ(m.GetStringValue(0), "2025-06-10 09:58:00");
+    EXPECT_STREQ(m.GetStringValue(1), "7.400");
+    EXPECT_STREQ(m.GetStringValue(2), "0");
+    // The store writes the reports plain; they are compressed when exported.
+    EXPECT_TRUE(host::Exists(kReports + "SampleReport_1.xml"));
+    EXPECT_TRUE(host::Exists(kReports + "PatientInforReport_1.xml"));
+    EXPECT_EQ(SampleText("RemoteCloudInfo|CurrentProceduce"), "Unkown");
+    quvo_test::WaitFor([] { return false; }, 100);
+    EXPECT_EQ(rec_->Joined(), "163, 197, 316{53 61 6D 70 6C 65 00}") << "no 135 without the simulator date; export off";
+    window::win->show();
+    quvo_test::Settle();
+    quvo_test::SaveScreenshot("sample_result_screen");
+    // The next sample takes the next number.
+    rec_->Clear();
+    Send(65);
+    EXPECT_EQ(Staged("PatientMeasureDB|Accession"), "2");
+    EXPECT_EQ(SampleText("Accession|Sample"), "3");
+    EXPECT_EQ(Rows("PatientMeasureDB", 2), 1);
+  });
+}
+
+TEST_F(SampleStageTest, NumberingMovesPastTheHighestStoredAccession) {
+  InChild([this] {
+    Begin();
+    Store();
+    Results(8);
+    struct Case {
+      const char* counter;
+      std::vector<std::string> stored;
+      int accession;
+    };
+    const Case cases[] = {
+        {"5", {"9"}, 10},         // the store is ahead: past its highest
+        {"12", {"9"}, 12},        // the counter is ahead
+        {"1", {"9", "10"}, 11},   // ordered as numbers, not as texts
+        {"1", {"12abc"}, 13},     // a stored text counts by its leading digits
+    };
+    for (const Case& c : cases) {
+      ASSERT_EQ(objDB.ExecSQL("DELETE FROM PatientMeasureDB"), 0);
+      for (const std::string& s : c.stored) StoredAccession(s);
+      SetSample("Accession|Sample", c.counter);
+      SF::_LoadResultUI(nullptr, nullptr);
+      EXPECT_EQ(Staged("PatientMeasureDB|Accession"), std::to_string(c.accession)) << c.counter;
+      EXPECT_EQ(SampleText("Accession|Sample"), std::to_string(c.accession + 1)) << c.counter;
+      EXPECT_EQ(Rows("PatientMeasureDB", c.accession), 1) << c.counter;
+    }
+  });
+}
+
+TEST_F(SampleStageTest, SimulatorCheckIsDueWhenItsDateIsNotToday) {
+  InChild([this] {
+    Begin("<InterSimulatorDB><Date>2025-06-09 08:00:00</Date></InterSimulatorDB>");
+    Store();
+    Results(8);
+    SF::_LoadResultUI(nullptr, nullptr);
+    quvo_test::WaitFor([] { return false; }, 100);
+    EXPECT_EQ(rec_->Joined(), "163, 135, 197, 316{53 61 6D 70 6C 65 00}");
+    // Every later sample asks again while the date stays.
+    SF::_LoadResultUI(nullptr, nullptr);
+    quvo_test::WaitFor([] { return false; }, 100);
+    EXPECT_EQ(rec_->Count(135), 2);
+    // Today's date (the clock stands at 2025-06-10 10:00): not due.
+    ASSERT_TRUE(Staging()->SetStringNodeValue("InterSimulatorDB|Date", "2025-06-10 07:00:00"));
+    SF::_LoadResultUI(nullptr, nullptr);
+    quvo_test::WaitFor([] { return false; }, 100);
+    EXPECT_EQ(rec_->Count(135), 2);
+  });
+}
+
+TEST_F(SampleStageTest, ScreenWithoutItsListsEndsTheStageUnstored) {
+  InChild([this] {
+    Begin();
+    Store();
+    Results(8);
+    root_.Write(kDir + "SampleResult.xml",
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<application><R type=\"window\" x=\"0\" y=\"0\" "
+                "width=\"800\" height=\"430\"><T type=\"box\" text=\"SampleResultTitle\" x=\"0\" y=\"0\" "
+                "width=\"800\" height=\"50\"/></R></application>\n");
+    SetSample("Accession|Sample", "4");
+    SF::_LoadResultUI(nullptr, nullptr);
+    quvo_test::WaitFor([] { return false; }, 100);
+    EXPECT_EQ(rec_->Joined(), "163");
+    EXPECT_EQ(SampleText("Accession|Sample"), "4");
+    EXPECT_EQ(Rows("PatientMeasureDB", 4), 0);
+    EXPECT_EQ(SF::_m_pTest, nullptr);
+  });
+}
+
+// The export box sees the stored rows: the hook runs while the box is up.
+int g_rowsWhenBoxShown = -1;
+std::string g_boxText;
+int g_boxKind = -1;
+int CountRowsAtBox(const WarningWidget::BoxRecord& box, void*) {
+  g_rowsWhenBoxShown = Rows("PatientMeasureDB", 1);
+  g_boxText = box.text;
+  g_boxKind = box.kind;
+  return 1;
+}
+
+TEST_F(SampleStageTest, ExportWithTheLinkDownWarnsAfterStoring) {
+  InChild([this] {
+    Begin();
+    Store();
+    Results(8);
+    ASSERT_TRUE(Settings()->SetCurOptIndex("Communications|Export", 0));
+    NetConfig::Net_DM_OK = 0;
+    WarningWidget::SetAnswerHook(CountRowsAtBox, nullptr);
+    SF::_LoadResultUI(nullptr, nullptr);
+    WarningWidget::SetAnswerHook(nullptr, nullptr);
+    EXPECT_EQ(g_boxText, Tr("NetSetErr"));
+    EXPECT_EQ(g_boxKind, 2);
+    EXPECT_EQ(g_rowsWhenBoxShown, 1);
+    quvo_test::WaitFor([] { return false; }, 100);
+    EXPECT_EQ(rec_->Count(285), 0);
+    EXPECT_EQ(rec_->Count(197), 1);
+  });
+}
+
+TEST_F(SampleStageTest, ExportWithTheLinkUpSendsTheSampleToTheDataManager) {
+  InChild([this] {
+    Begin();
+    Store();
+    Results(8);
+    quvo_test::DmServer server(quvo_test::DmServer::kFileReceiver);
+    ASSERT_TRUE(server.Listening());
+    for (const char* o : {"Communications|port", "Communications|mode", "Communications|format"})
+      ASSERT_TRUE(Settings()->SetCurOptIndex(o, 0));
+    const char* ip[4] = {"127", "0", "0", "1"};
+    for (int i = 0; i < 4; ++i) SetSetting("Net|DMIP|IP" + std::to_string(i + 1), ip[i]);
+    SetSetting("Net|DMIP|Port", std::to_string(server.Port()));
+    ASSERT_TRUE(Settings()->SetCurOptIndex("Communications|Export", 0));
+    database::DataAbstract::SetTransferWaits(1, 1);
+    ui::DatabaseUI::PDDB = store_.get();
+    NetThread* net = new NetThread();  // lives until the child ends, as on the instrument
+    net->StartThread();
+    NetConfig::Net_DM_OK = 1;
+    SetSample("Accession|Sample", "57");
+    SF::_LoadResultUI(nullptr, nullptr);
+    EXPECT_TRUE(WaitingWidget::TimeoutArmed());
+    ASSERT_TRUE(quvo_test::WaitFor([&] { return rec_->Count(285) == 1; }));
+    for (const quvo_test::Posted& m : rec_->Messages())
+      if (m.id == 285) {
+        EXPECT_EQ(m.payload, std::string("0,57\0", 5));
+      }
+    EXPECT_LT(IndexOf(rec_->Ids(), 197), IndexOf(rec_->Ids(), 285)) << "stored before it is sent";
+    // The network thread sends the stored sample's report files and ends the wait.
+    ASSERT_TRUE(quvo_test::WaitFor([&] { return server.Files().size() == 1; }, 10000));
+    EXPECT_FALSE(server.Files()[0].empty());
+    EXPECT_TRUE(quvo_test::WaitFor([] { return !WaitingWidget::TimeoutArmed(); }, 5000));
+  });
+}
+
+}  // namespace

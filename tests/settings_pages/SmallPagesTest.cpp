@@ -1,0 +1,357 @@
+// The configuration pages built from their real screen files under Xvfb:
+// the patient-information fields with their select-all rows, the liquid-QC
+// lockout, the haematocrit type, screen cleaning, the printer page and the
+// power page. Boxes are
+// ticked by real clicks, Save is pressed, and the saved settings file and the
+// screen that follows are checked; each page is photographed.
+#include <gtest/gtest.h>
+
+#include <FL/Fl_Box.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Group.H>
+#include <FL/Fl_Round_Button.H>
+#include <FL/Fl_Slider.H>
+
+#include <cstdlib>
+#include <string>
+
+#include "BoxHook.h"
+#include "BusRecorder.h"
+#include "CSystemInit.h"
+#include "CGpioDevice.h"
+#include "CXmlConfig.h"
+#include "CYozSingleton.h"
+#include "ConfigFunction.h"
+#include "LogInUI.h"
+#include "MwComboList.h"
+#include "MwTabs.h"
+#include "NavFixture.h"
+#include "PrinterManager.h"
+#include "Screenshot.h"
+#include "TestPrinter.h"
+#include "UIManager.h"
+#include "WindowElements.h"
+#include "XmlConfig.h"
+#include "XmlDocuments.h"
+#include "YozMessageId.h"
+
+namespace {
+
+const std::string kDir = "/home/quvo/etc/GUIxml/Configuration/";
+const std::string kConfig = kDir + "Config.xml";
+
+void Post(const std::string& path) {
+  YOZ::CYozMessageCenter::SendMessage(YOZ::MSG_LOAD_SCREEN, static_cast<unsigned int>(path.size() + 1),
+                                      path.c_str());
+}
+
+bool Showing(const std::string& path) {
+  return UIManager::get_cur_ui_file() == path && window::win != nullptr && nav_test::Mapped(window::win);
+}
+
+// What the saved settings file holds (read afresh, not through the singleton).
+std::string Saved(const std::string& path) {
+  CXmlConfig doc("/home/quvo/data/SysSetup.xml");
+  std::string text = "<missing>";
+  if (!doc.GetStringNodeValue(path, text)) text = "<missing>";
+  return text;
+}
+int SavedOption(const std::string& path) {
+  CXmlConfig doc("/home/quvo/data/SysSetup.xml");
+  int index = -99;
+  if (!doc.GetCurOptIndex(path, index)) index = -99;
+  return index;
+}
+
+Fl_Widget* Child(Fl_Widget* parent, int i) {
+  Fl_Group* g = parent != nullptr ? parent->as_group() : nullptr;
+  return g != nullptr && i < g->children() ? g->child(i) : nullptr;
+}
+Fl_Button* ButtonAt(Fl_Widget* parent, int i) { return dynamic_cast<Fl_Button*>(Child(parent, i)); }
+
+// A picture of the display once everything is drawn.
+void Shot(const std::string& name) {
+  nav_test::Settle(15);
+  quvo_test::SaveScreenshot(name);
+}
+
+// A real click at the middle of a widget.
+void Click(Fl_Widget* w) {
+  ASSERT_NE(w, nullptr);
+  nav_test::Settle(3);
+  const int x = w->window()->x_root() + w->x() + 12;
+  const int y = w->window()->y_root() + w->y() + w->h() / 2;
+  // The pointer arrives first (entering the window), then the click.
+  const std::string move = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y);
+  ASSERT_EQ(0, std::system(move.c_str()));
+  nav_test::Settle(5);
+  ASSERT_EQ(0, std::system("xdotool click 1"));
+  nav_test::Settle(5);
+}
+
+class SmallPagesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    nav_test::Environment::root().MakeDir("/sys/class/leds/LCD_BRIGHTNESS_CTRL");
+    // The control lines as start-up opens them.
+    YOZ::CYozSingleton<YOZ::CGpioDevice>::Instance()->GPIOInit(AppGPIO, 8);
+    CSystemInit::CallBackRegister();
+  }
+  void SetUp() override {
+    widget::LogInUI::loginlevel = 2;
+    XmlConfig::config_page2 = 1;
+  }
+  void Open(const std::string& file) {
+    Post(kDir + file);
+    ASSERT_TRUE(nav_test::PumpUntil([&] { return Showing(kDir + file); }));
+  }
+  void TearDown() override {
+    Post("");
+    nav_test::PumpUntil([] { return UIManager::app == nullptr; });
+  }
+  UIManager manager_;
+};
+
+const char* const kFirst[11] = {"OperatorID", "PatientID", "Sex", "Temperature", "tHb", "FIO2",
+                                "RQ", "SampleID", "DateOfBirth", "MCHC", "AnimalType"};
+
+TEST_F(SmallPagesTest, PatientFieldsSelectAllThenSaveStoresTwelveOnes) {
+  Open("PatientInfor.xml");
+  widget::MwTabs* tabs = dynamic_cast<widget::MwTabs*>(Child(window::win, 3));
+  ASSERT_NE(tabs, nullptr);
+  Fl_Widget* first = Child(tabs, 0);
+  ASSERT_NE(ButtonAt(first, 11), nullptr);
+  // Whatever the stored states, select-all starts clear here.
+  ButtonAt(first, 11)->value(0);
+  Click(ButtonAt(first, 11));
+  EXPECT_EQ(ButtonAt(first, 11)->value(), 1);
+  for (int i = 0; i < 11; ++i) EXPECT_EQ(ButtonAt(first, i)->value(), 1) << kFirst[i];
+  Shot("settings_patient_fields");
+  // The second tab follows its own rule and is not saved.
+  Fl_Widget* second = Child(tabs, 1);
+  ASSERT_NE(ButtonAt(second, 16), nullptr);
+  const std::string hbBefore = Saved("PatientInforSelect|HbType");
+  ButtonAt(second, 16)->value(1);
+  ButtonAt(second, 16)->do_callback();
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(ButtonAt(second, i)->value(), 1) << i;
+  ButtonAt(window::win, 1)->do_callback();
+  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
+  for (const char* f : kFirst) EXPECT_EQ(Saved(std::string("PatientInforSelect|") + f), "1") << f;
+  EXPECT_EQ(Saved("PatientInforSelect|Info1All"), "1");
+  EXPECT_EQ(Saved("PatientInforSelect|HbType"), hbBefore);
+  // The menu came back on the measurement tab the page was opened from.
+  EXPECT_EQ(XmlConfig::config_page2, 1);
+}
+
+TEST_F(SmallPagesTest, PatientFieldsOneBoxClearedClearsSelectAll) {
+  Open("PatientInfor.xml");
+  Fl_Widget* first = Child(Child(window::win, 3), 0);
+  ButtonAt(first, 11)->value(1);
+  ButtonAt(first, 11)->do_callback();
+  Click(ButtonAt(first, 8));  // date of birth off
+  EXPECT_EQ(ButtonAt(first, 8)->value(), 0);
+  EXPECT_EQ(ButtonAt(first, 11)->value(), 0);
+  // Ticking it again makes the row whole: select-all comes back.
+  Click(ButtonAt(first, 8));
+  EXPECT_EQ(ButtonAt(first, 11)->value(), 1);
+  Click(ButtonAt(first, 8));
+  ButtonAt(window::win, 1)->do_callback();
+  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
+  EXPECT_EQ(Saved("PatientInforSelect|DateOfBirth"), "0");
+  EXPECT_EQ(Saved("PatientInforSelect|Info1All"), "0");
+  EXPECT_EQ(Saved("PatientInforSelect|MCHC"), "1");
+}
+
+TEST_F(SmallPagesTest, LockoutBoxIsSavedBothWays) {
+  for (int on : {1, 0}) {
+    Open("LiquidLockout.xml");
+    Fl_Button* box = ButtonAt(window::win, 2);
+    ASSERT_NE(box, nullptr);
+    if (box->value() != on) Click(box);
+    EXPECT_EQ(box->value(), on);
+    if (on) Shot("settings_lockout");
+    ButtonAt(window::win, 1)->do_callback();
+    ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
+    EXPECT_EQ(Saved("LiquidLockout|EnableLock"), std::to_string(on));
+  }
+}
+
+TEST_F(SmallPagesTest, HaematocritTypeIsSavedAsItsOptionIndex) {
+  Open("HctSetting.xml");
+  auto* list = dynamic_cast<widget::MwComboList*>(Child(window::win, 2));
+  ASSERT_NE(list, nullptr);
+  list->set_index(1);
+  Shot("settings_haematocrit");
+  ButtonAt(window::win, 1)->do_callback();
+  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
+  EXPECT_EQ(SavedOption("HctSetting|Type"), 1);
+}
+
+// The third entry gives a 120-second cleaning window.
+TEST_F(SmallPagesTest, CleaningListChoosesTheCountdown) {
+  Open("CleanScreen.xml");
+  Shot("settings_clean_screen");
+  auto* list = dynamic_cast<widget::MwComboList*>(Child(window::win, 2));
+  ASSERT_NE(list, nullptr);
+  list->set_index(2);
+  function::ConfigFunction::clean_screen_cb(Child(window::win, 3), window::win);
+  bool found = false;
+  ASSERT_TRUE(nav_test::PumpUntil([&] {
+    for (Fl_Window* w = Fl::first_window(); w != nullptr && !found; w = Fl::next_window(w))
+      for (int i = 0; i < w->children(); ++i)
+        if (w->child(i)->label() != nullptr && std::string(w->child(i)->label()) == "02:00") found = true;
+    return found;
+  }));
+  Shot("settings_clean_window");
+}
+
+TEST_F(SmallPagesTest, CalibrantChangeButtonPostsItsMessageEveryPress) {
+  quvo_test::MessageRecorder rec{139};
+  function::ConfigFunction::calibration_change_cb(nullptr, nullptr);
+  function::ConfigFunction::calibration_change_cb(nullptr, nullptr);
+  EXPECT_TRUE(rec.WaitCount(2));
+}
+
+// A page without the widgets its Save expects does nothing and stays.
+TEST_F(SmallPagesTest, SaveOnAPageWithoutItsWidgetsDoesNothing) {
+  Open("CleanScreen.xml");
+  const std::string before = nav_test::Environment::root().Read("/home/quvo/data/SysSetup.xml");
+  function::ConfigFunction::patient_infor_save_cb(Child(window::win, 3), window::win);
+  function::ConfigFunction::lockout_save_cb(Child(window::win, 3), window::win);
+  function::ConfigFunction::hct_save_cb(nullptr, nullptr);
+  nav_test::Settle();
+  EXPECT_TRUE(Showing(kDir + "CleanScreen.xml"));
+  EXPECT_EQ(nav_test::Environment::root().Read("/home/quvo/data/SysSetup.xml"), before);
+}
+
+// ---------------------------------------------------------------------------
+// Printer page
+
+const char kBrightnessFile[] = "/sys/class/leds/LCD_BRIGHTNESS_CTRL/brightness";
+
+struct PrinterPage {
+  Fl_Widget* first;
+  Fl_Widget* second;
+  explicit PrinterPage(Fl_Widget* win) {
+    Fl_Widget* tabs = Child(win, 1);
+    first = Child(tabs, 0);
+    second = Child(tabs, 1);
+  }
+  Fl_Round_Button* Thermal() { return dynamic_cast<Fl_Round_Button*>(Child(first, 4)); }
+  Fl_Round_Button* Usb() { return dynamic_cast<Fl_Round_Button*>(Child(first, 5)); }
+};
+
+TEST_F(SmallPagesTest, PrinterRadiosBothClearMeanThermalAndEveryKeyIsSaved) {
+  quvo_test::StartTestPrinters();
+  Open("Printer.xml");
+  PrinterPage page(window::win);
+  ASSERT_NE(page.Thermal(), nullptr);
+  ASSERT_NE(page.Usb(), nullptr);
+  Shot("settings_printer_reports");
+  page.Thermal()->value(0);
+  page.Usb()->value(0);
+  ButtonAt(page.first, 0)->value(0);  // patient report off
+  ButtonAt(page.first, 2)->value(1);  // ranges on
+  ButtonAt(page.first, 6)->value(1);  // automatic print on
+  dynamic_cast<widget::MwComboList*>(Child(page.first, 3))->set_index(1);
+  // Select-all of the calculated values, then one cleared.
+  ButtonAt(page.second, 24)->value(1);
+  ButtonAt(page.second, 24)->do_callback();
+  for (int i = 0; i < 24; ++i) EXPECT_EQ(ButtonAt(page.second, i)->value(), 1) << i;
+  ButtonAt(page.second, 5)->value(0);
+  ButtonAt(page.second, 5)->do_callback();
+  EXPECT_EQ(ButtonAt(page.second, 24)->value(), 0);
+  dynamic_cast<widget::MwTabs*>(Child(window::win, 1))->value(page.second);
+  Shot("settings_printer_calculated");
+  Child(window::win, 2)->do_callback(Child(window::win, 2), window::win);
+  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
+  EXPECT_EQ(Saved("Printer|ThermoPrinter"), "1");
+  EXPECT_EQ(Saved("Printer|USBPrinter"), "0");
+  EXPECT_EQ(Saved("Printer|PatientReport"), "0");
+  EXPECT_EQ(Saved("Printer|RangeReport"), "1");
+  EXPECT_EQ(Saved("Printer|AutoPrint"), "1");
+  EXPECT_EQ(SavedOption("Printer|NumberCopies"), 1);
+  EXPECT_EQ(Saved("Printer|CalculatePrint|BEB"), "0");
+  EXPECT_EQ(Saved("Printer|CalculatePrint|mOsm"), "1");
+  EXPECT_EQ(Saved("Printer|CalculatePrint|SelectAll"), "0");
+  EXPECT_EQ(MxPrinterGetType(), 0);
+}
+
+TEST_F(SmallPagesTest, PrinterUsbChoiceSwitchesThePrinterAtOnce) {
+  quvo_test::StartTestPrinters();
+  Open("Printer.xml");
+  PrinterPage page(window::win);
+  page.Thermal()->value(0);
+  page.Usb()->value(1);
+  Child(window::win, 2)->do_callback(Child(window::win, 2), window::win);
+  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
+  EXPECT_EQ(Saved("Printer|USBPrinter"), "1");
+  EXPECT_EQ(Saved("Printer|ThermoPrinter"), "0");
+  EXPECT_EQ(MxPrinterGetType(), 1);
+  MxPrinterSetType(0);
+}
+
+// While print tasks wait, the save is refused and nothing changes.
+TEST_F(SmallPagesTest, PrinterBusyQueueRefusesTheSave) {
+  quvo_test::TestPrinters printers = quvo_test::StartTestPrinters();
+  Open("Printer.xml");
+  PrinterPage page(window::win);
+  printers.thermal->Reset();
+  printers.thermal->HoldNextStatus();
+  ASSERT_EQ(MxPrinterCreatReport("first"), 1);
+  ASSERT_TRUE(printers.thermal->WaitHeld());
+  ASSERT_EQ(MxPrinterCreatReport("second"), 1);
+  ASSERT_FALSE(MxCheckTaskEmpty());
+  const std::string before = nav_test::Environment::root().Read("/home/quvo/data/SysSetup.xml");
+  ButtonAt(page.first, 6)->value(!ButtonAt(page.first, 6)->value());
+  quvo_test::BoxHook boxes;
+  boxes.ScreenshotEach("settings_printer_busy");
+  Child(window::win, 2)->do_callback(Child(window::win, 2), window::win);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, YOZ::CLanguageManager::GetStringByID("SettingPrinterLater"));
+  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
+  EXPECT_EQ(nav_test::Environment::root().Read("/home/quvo/data/SysSetup.xml"), before);
+  printers.thermal->Release();
+  EXPECT_TRUE(quvo_test::WaitFor([] { return MxCheckTaskEmpty(); }));
+}
+
+// ---------------------------------------------------------------------------
+// Power page
+
+TEST_F(SmallPagesTest, PowerSliderPreviewsAndSaveStoresEveryChoice) {
+  Open("Power.xml");
+  Fl_Slider* slider = dynamic_cast<Fl_Slider*>(Child(window::win, 3));
+  ASSERT_NE(slider, nullptr);
+  Shot("settings_power");
+  quvo_test::MessageRecorder rec{174};
+  slider->value(70.7);
+  slider->do_callback();
+  EXPECT_EQ(nav_test::Environment::root().Read(kBrightnessFile), "70");
+  dynamic_cast<widget::MwComboList*>(Child(window::win, 2))->set_index(3);
+  dynamic_cast<widget::MwComboList*>(Child(window::win, 4))->set_index(1);
+  dynamic_cast<widget::MwComboList*>(Child(window::win, 5))->set_index(0);
+  dynamic_cast<widget::MwComboList*>(Child(window::win, 6))->set_index(1);
+  Child(window::win, 1)->do_callback(Child(window::win, 1), window::win);
+  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
+  EXPECT_EQ(Saved("PowerSetup|BackLightMode"), "70");
+  EXPECT_EQ(SavedOption("PowerSetup|SaveMode"), 3);
+  EXPECT_EQ(SavedOption("System|Audio|KeySound"), 1);
+  EXPECT_EQ(SavedOption("System|Audio|VolumeLevel"), 0);
+  EXPECT_EQ(SavedOption("System|ProtectedMode|Mode"), 1);
+  EXPECT_TRUE(rec.WaitCount(1));
+}
+
+TEST_F(SmallPagesTest, PowerLeaveRestoresTheStoredBrightness) {
+  Open("Power.xml");
+  const std::string stored = Saved("PowerSetup|BackLightMode");
+  Fl_Slider* slider = dynamic_cast<Fl_Slider*>(Child(window::win, 3));
+  slider->value(stored == "200" ? 100 : 200);
+  slider->do_callback();
+  EXPECT_NE(nav_test::Environment::root().Read(kBrightnessFile), stored);
+  Child(window::win, 7)->do_callback(Child(window::win, 7), window::win);
+  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
+  EXPECT_EQ(nav_test::Environment::root().Read(kBrightnessFile), stored);
+  EXPECT_EQ(Saved("PowerSetup|BackLightMode"), stored);
+}
+
+}  // namespace
