@@ -130,8 +130,9 @@ class ServiceFunctionsTest : public quvo_test::RootTest {
     root_.Stage("/home/quvo/etc/DataStatistics.xml");
     root_.Stage("/home/quvo/pics/Common");
     std::string setup = root_.Read("/home/quvo/etc/SysSetup.xml");
-    const std::string from = "<SystemID>000000</SystemID>";
-    setup.replace(setup.find(from), from.size(), std::string("<SystemID>") + kId + "</SystemID>");
+    const size_t open = setup.find("<SystemID>"), close = setup.find("</SystemID>");
+    ASSERT_TRUE(open != std::string::npos && close != std::string::npos);
+    setup.replace(open, close - open, std::string("<SystemID>") + kId);
     root_.Write("/home/quvo/data/SysSetup.xml", setup);
     root_.Write("/home/quvo/data/SystemConfig.xml", root_.Read("/home/quvo/etc/SystemConfig.xml"));
     root_.Write("/home/quvo/data/DataStatistics.xml", root_.Read("/home/quvo/etc/DataStatistics.xml"));
