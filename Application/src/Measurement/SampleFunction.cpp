@@ -462,6 +462,5 @@ void SampleFunction::_Sample_SavePrimeInfo() {
 void SampleFunction::_GetHistoryMeasureResult() {}
 void SampleFunction::_UpdateHistoryMeasureResult() {}
 void SampleFunction::_UpdateHistoryCalculateResult() {}
-void SampleFunction::SampleResultPrintCB(Fl_Widget*, void*) {}
 
 }  // namespace function
