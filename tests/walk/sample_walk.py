@@ -46,6 +46,35 @@ def pixel(path, x, y):
     return tuple(int(v) for v in out)
 
 
+def on_screen(points, what, seconds=30):
+    """Waits until every (x, y, test) holds on a screenshot of the display."""
+    def ok():
+        path = shot("current")
+        return all(test(pixel(path, x, y)) for x, y, test in points)
+    wait_for(ok, seconds, what)
+
+
+def grey(level):
+    return lambda p: p == (level, level, level)
+
+
+def blue(p):
+    return p[2] > 200 and p[0] < 150
+
+
+KEYBOARD = [(620, 330, blue)]  # its OK key
+MAIN_MENU = [(60, 95, grey(240)), (775, 420, grey(205))]  # the Arterial button, no Confirm
+PATIENT = [(775, 420, grey(240))]  # the Confirm button
+
+
+def type_on_keyboard(field_x, field_y, text):
+    tap(field_x, field_y, 0.2)
+    on_screen(KEYBOARD, "the keyboard")
+    type_text(text)
+    tap(684, 362, 0.2)
+    on_screen([(620, 330, lambda p: not blue(p))], "the keyboard to close")
+
+
 def tap(x, y, settle=0.8):
     subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True)
     time.sleep(settle)
@@ -124,13 +153,10 @@ def walk(run, root, prints, log):
     # The log-in screen: its Log In button is drawn blue.
     wait_for(lambda: pixel(shot("login"), 450, 310)[2] > 150, 60, "the log-in screen")
     # 2. Log in.
-    tap(450, 155)
-    type_text("service")
-    tap(684, 362)
-    tap(450, 225)
-    type_text(secret)
-    tap(684, 362)
-    tap(450, 310, 2.0)
+    type_on_keyboard(450, 155, "service")
+    type_on_keyboard(450, 225, secret)
+    tap(450, 310, 0.2)
+    on_screen(MAIN_MENU, "the main menu")
     shot("main_menu")
     # 3. Sample type, Scan Card; the board is asked for its pack and state.
     tap(400, 110, 0.5)
@@ -143,8 +169,8 @@ def walk(run, root, prints, log):
     if scan.returncode != 0:
         fail("scan.sh: " + scan.stderr)
     wait_for(lambda: "12 04 32" in board_log(root), 20, "the sample type sent to the board")
-    time.sleep(1.0)
     # 5. The patient screen while the card calibrates.
+    on_screen(PATIENT, "the patient screen")
     shot("patient")
     tap(700, 400, 0.5)
     # 6. Calibrating, sampling, measuring.
@@ -177,6 +203,7 @@ def walk(run, root, prints, log):
     # the bottom corners), not the live screen's single Cancel.
     if pixel(result, 30, 397) != (240, 240, 240) or pixel(result, 640, 397) != (240, 240, 240):
         fail("no result screen: " + result)
+    os.unlink(os.path.join(SHOTS, "sample_walk_current.png"))
     print("walk done: stored %s pH %s Na %s" % (sample_type, ph, na), flush=True)
 
 
