@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "CSoundManager.h"
 #include "CYozMessageCenter.h"
 #include "HelpFunction.h"
+#include "HostCommand.h"
 #include "HostFile.h"
 #include "HostPath.h"
 #include "InChild.h"
@@ -40,9 +43,25 @@ void Pump(double seconds) {
   }
 }
 
-std::string SysSetupXml(const char* option0, int current) {
+// player: the "System|HelpVideoPlayer" setting, none when null.
+std::string SysSetupXml(const char* option0, int current, const char* player = nullptr) {
   return std::string("<?xml version=\"1.0\" ?>\n<SysSetup><Version>1</Version><System><Language CurrentOption=\"") +
-         std::to_string(current) + "\"><Opt0>" + option0 + "</Opt0><Opt1>En</Opt1></Language></System></SysSetup>\n";
+         std::to_string(current) + "\"><Opt0>" + option0 + "</Opt0><Opt1>En</Opt1></Language>" +
+         (player ? std::string("<HelpVideoPlayer>") + player + "</HelpVideoPlayer>" : std::string()) +
+         "</System></SysSetup>\n";
+}
+
+// The start line the instrument runs for a clip, in instrument paths.
+std::string StartLine(const std::string& program, const std::string& clip) {
+  return program + " " + clip +
+         " -msglevel global=0 -loop 0 -really-quiet -nosound -framedrop -geometry +10+75 -vf "
+         "scale=400:240,format=rgb24,scale -slave -input file=/tmp/fifo";
+}
+
+uint32_t U32At(const std::string& s, size_t at) {
+  uint32_t v = 0;
+  if (at + 4 <= s.size()) std::memcpy(&v, s.data() + at, 4);
+  return v;
 }
 
 // Logs its arguments and every line read from the FIFO named by -input.
@@ -165,6 +184,7 @@ TEST_F(HelpTest, PlayerSeeksWithinItsLimitAndStopLeavesNothing) {
     HelpFunction help;
     YOZ::CYozMessageCenter::SendMessage(268);
     Pump(0.2);
+    host::CommandSeam::ClearJournal();
     HelpFunction::_AmpouleHelpCB(nullptr, nullptr);
     Pump(0.3);
     EXPECT_TRUE(hook.boxes().empty());
@@ -208,6 +228,12 @@ TEST_F(HelpTest, PlayerSeeksWithinItsLimitAndStopLeavesNothing) {
     EXPECT_EQ(::kill(pid, 0), -1) << "no player process left";
     EXPECT_FALSE(root_.Exists("/tmp/fifo"));
     EXPECT_EQ(posted.Joined(), "171, 172");
+    // The journal keeps the instrument's command lines, in order.
+    const std::string f = "echo pausing_keep seek +2 0/n > /tmp/fifo", b = "echo pausing_keep seek -2 0/n > /tmp/fifo";
+    EXPECT_EQ(host::CommandSeam::Journal(),
+              (Strings{StartLine("/home/quvo/video/mplayer", "/home/quvo/video/English/AmpouleHelp.avi"),
+                       "echo pause >/tmp/fifo", f, f, f, b, f, "echo pause >/tmp/fifo", "echo pause >/tmp/fifo",
+                       "killall -9 mplayer", "rm -f /tmp/fifo"}));
     ASSERT_FALSE(sounds.empty());
     EXPECT_EQ(sounds.front(), -1) << "sounds stopped for the video";
     EXPECT_EQ(sounds.back(), -2) << "and restarted after it";
@@ -222,7 +248,7 @@ TEST_F(HelpTest, APlayerThatNeverListensDoesNotHangTheScreen) {
     Begin();
     quvo_test::MessageRecorder posted({171, 172});
     const auto start = std::chrono::steady_clock::now();
-    std::string path = host::Resolve("/home/quvo/video/English/InjectorHelp.avi");
+    std::string path = "/home/quvo/video/English/InjectorHelp.avi";
     MediaPlayerUI* player = new MediaPlayerUI(&path[0], 0, 0, 800, 480);
     player->SetNextTimes(3);
     player->StartPlay();  // its pause line gives up
@@ -233,6 +259,99 @@ TEST_F(HelpTest, APlayerThatNeverListensDoesNotHangTheScreen) {
     Pump(0.1);
     EXPECT_EQ(::kill(pid, 0), -1);
     EXPECT_EQ(posted.Joined(), "171, 172");
+  });
+}
+
+// The setting names the player program; a value that is not an absolute
+// instrument path keeps the factory program.
+TEST_F(HelpTest, ThePlayerProgramIsASetting) {
+  struct Case {
+    const char* setting;
+    const char* program;
+  };
+  for (const Case& c : {Case{"/home/quvo/bin/helpvideo", "/home/quvo/bin/helpvideo"},
+                        Case{"helpvideo", "/home/quvo/video/mplayer"}, Case{"", "/home/quvo/video/mplayer"}}) {
+    quvo_test::TempRoot root(true);
+    root.Write("/home/quvo/data/SysSetup.xml", SysSetupXml("Ch", 1, c.setting));
+    root.Write("/home/quvo/etc/En.xml", "<?xml version=\"1.0\" ?>\n<Language><OK>OK</OK></Language>\n");
+    root.Write(c.program, kFakePlayer);
+    ::chmod(root.Path(c.program).c_str(), 0755);
+    root.Write("/home/quvo/video/English/InjectorHelp.avi", "clip");
+    root.MakeDir("/tmp");
+    InChild([&] {
+      Begin();
+      EXPECT_EQ(MediaPlayerUI::PlayerProgram(), c.program) << c.setting;
+      std::string path = "/home/quvo/video/English/InjectorHelp.avi";
+      MediaPlayerUI* player = new MediaPlayerUI(&path[0], 0, 0, 800, 480);
+      player->SetNextTimes(3);
+      player->StartPlay();
+      EXPECT_GT(player->PlayerPid(), 0) << c.setting;
+      delete player;
+      const Strings journal = host::CommandSeam::Journal();
+      ASSERT_FALSE(journal.empty());
+      EXPECT_EQ(journal[0], StartLine(c.program, path)) << c.setting;
+    });
+    const std::string folder = std::string(c.program).substr(0, std::string(c.program).rfind('/'));
+    ASSERT_TRUE(root.Exists(folder + "/player.log")) << c.setting << ": the program ran";
+    EXPECT_EQ(root.Read(folder + "/player.log").find("start " + root.Path("/home/quvo/video/English/InjectorHelp.avi")),
+              0u)
+        << "the program is given the clip's host path";
+  }
+}
+
+// The instrument tree holds the four clips in both language folders: AVI
+// files of the video area's size, one two-second scene per allowed forward
+// step and one more, so every step lands inside the clip.
+TEST_F(HelpTest, TheTreeHoldsEveryClipLongEnoughForItsSteps) {
+  root_.Stage("/home/quvo/video");
+  const std::pair<const char*, int> clips[] = {
+      {"CaliChangeHelp.avi", 3}, {"InjectorHelp.avi", 3}, {"AmpouleHelp.avi", 5}, {"CapillaryHelp.avi", 3}};
+  for (const char* folder : {"Chinese", "English"}) {
+    for (const auto& c : clips) {
+      const std::string logical = std::string("/home/quvo/video/") + folder + "/" + c.first;
+      ASSERT_TRUE(root_.Exists(logical)) << logical;
+      const std::string avi = root_.Read(logical);
+      ASSERT_GT(avi.size(), 64u) << logical;
+      EXPECT_EQ(avi.substr(0, 4), "RIFF") << logical;
+      EXPECT_EQ(avi.substr(8, 4), "AVI ") << logical;
+      EXPECT_EQ(U32At(avi, 4) + 8, avi.size()) << logical << ": the RIFF size covers the file";
+      const size_t avih = avi.find("avih");
+      ASSERT_NE(avih, std::string::npos) << logical;
+      const uint32_t usPerFrame = U32At(avi, avih + 8), frames = U32At(avi, avih + 24);
+      const uint32_t width = U32At(avi, avih + 40), height = U32At(avi, avih + 44);
+      EXPECT_EQ(width, 400u) << logical;
+      EXPECT_EQ(height, 240u) << logical;
+      const double seconds = static_cast<double>(usPerFrame) * frames / 1e6;
+      EXPECT_GE(seconds, 2.0 * (c.second + 1) - 0.01) << logical;
+      EXPECT_LT(seconds, 2.0 * (c.second + 1) + 2.0) << logical;
+    }
+  }
+}
+
+// With the tree's clips a help button starts the player on its language's clip.
+TEST_F(HelpTest, TheTreesClipsPlayWithoutTheWarning) {
+  Stage("Chinese", 0);
+  root_.Stage("/home/quvo/video");
+  InChild([] {
+    Begin();
+    quvo_test::BoxHook hook;
+    HelpFunction help;
+    YOZ::CYozMessageCenter::SendMessage(268);
+    Pump(0.2);
+    host::CommandSeam::ClearJournal();
+    HelpFunction::_CaliChangeHelpCB(nullptr, nullptr);
+    Pump(0.3);
+    EXPECT_TRUE(hook.boxes().empty());
+    MediaPlayerUI* player = nullptr;
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+      if (auto* p = dynamic_cast<MediaPlayerUI*>(w)) player = p;
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(iNextTimes, 3);
+    const Strings journal = host::CommandSeam::Journal();
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal[0], StartLine("/home/quvo/video/mplayer", "/home/quvo/video/Chinese/CaliChangeHelp.avi"));
+    MediaPlayerUI::_StopButtonCB(player->PauseButton(), player);
+    Pump(0.2);
   });
 }
 

@@ -180,9 +180,8 @@ void HelpFunction::_PlayVideo(Fl_Widget* w, int index) {
     return;
   }
   probe.close();
-  // The player is given the resolved file, which a PC run keeps in its root.
-  std::string resolved = host::Resolve(path);
-  MediaPlayerUI* player = new MediaPlayerUI(&resolved[0], 0, 0, 800, 480);
+  // The player resolves the instrument path when it starts the program.
+  MediaPlayerUI* player = new MediaPlayerUI(&path[0], 0, 0, 800, 480);
   player->AddComment(Tr(kVideos[index].comment));
   player->SetNextTimes(kVideos[index].forwardSteps);
   player->StartPlay();

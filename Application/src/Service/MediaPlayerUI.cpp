@@ -17,9 +17,11 @@
 
 #include "CSoundManager.h"
 #include "CYozMessageCenter.h"
+#include "CYozSingleton.h"
 #include "HostCommand.h"
 #include "HostFile.h"
 #include "HostPath.h"
+#include "XmlDocuments.h"
 
 int iNextCounter = 3;
 int iNextTimes = 3;
@@ -38,6 +40,15 @@ constexpr int kMouseCursor = 34;
 const char kPause[] = "pause";
 const char kForward[] = "pausing_keep seek +2 0/n";
 const char kBackward[] = "pausing_keep seek -2 0/n";
+// The setting naming the player program (an instrument path).
+const char kProgramKey[] = "System|HelpVideoPlayer";
+
+// The line goes into the FIFO directly; the journal keeps the shell text the
+// instrument's command lines have always had.
+void Command(const char* line, const std::string& shellText) {
+  host::CommandSeam::Record(shellText);
+  MediaPlayerUI::WriteCommand(line);
+}
 
 }  // namespace
 
@@ -95,6 +106,15 @@ MediaPlayerUI::MediaPlayerUI(char* path, int x, int y, int w, int h) : Fl_Double
   if (path != nullptr) _m_strPath = path;
 }
 
+std::string MediaPlayerUI::PlayerProgram() {
+  std::string program;
+  SysSetup* setup = YOZ::CYozSingleton<SysSetup>::Instance();
+  // Only an absolute instrument path; anything else keeps the factory program.
+  if (setup == nullptr || !setup->GetStringNodeValue(kProgramKey, program) || program.empty() || program[0] != '/')
+    program = kProgram;
+  return program;
+}
+
 MediaPlayerUI::~MediaPlayerUI() {
   delete _m_pForward;
   delete _m_pBackward;
@@ -106,7 +126,9 @@ MediaPlayerUI::~MediaPlayerUI() {
   _m_pForward = _m_pBackward = _m_pPause = _m_pStop = nullptr;
   _m_pComment = nullptr;
   _m_pBar = _m_pVideo = nullptr;
+  host::CommandSeam::Record("killall -9 mplayer");
   _EndPlayer();
+  host::CommandSeam::Record("rm -f /tmp/fifo");
   ::unlink(host::Resolve(kFifo).c_str());
   YOZ::CYozMessageCenter::SendMessage(kMsgIdle);
 }
@@ -162,16 +184,23 @@ bool MediaPlayerUI::WriteCommand(const std::string& line) {
 
 void MediaPlayerUI::StartPlay() {
   show();
-  const std::string program = host::Resolve(kProgram);
+  const std::string logical = PlayerProgram();
+  const std::string program = host::Resolve(logical);
   // The slave-mode start line, as an argument vector (no shell); the player
-  // draws into the video area.
+  // draws into the video area. The journal gets it as one line, in instrument
+  // paths.
   char geometry[32], filter[96];
   std::snprintf(geometry, sizeof geometry, "+%d+%d", _m_pVideo->x(), _m_pVideo->y());
   std::snprintf(filter, sizeof filter, "scale=%d:%d,format=rgb24,scale", _m_pVideo->w(), _m_pVideo->h());
-  const std::string input = "file=" + host::Resolve(kFifo);
-  std::vector<std::string> args = {program, _m_strPath, "-msglevel", "global=0", "-loop", "0",
+  std::vector<std::string> args = {logical, _m_strPath, "-msglevel", "global=0", "-loop", "0",
                                    "-really-quiet", "-nosound", "-framedrop", "-geometry", geometry,
-                                   "-vf", filter, "-slave", "-input", input};
+                                   "-vf", filter, "-slave", "-input", std::string("file=") + kFifo};
+  std::string line;
+  for (const std::string& a : args) line += (line.empty() ? "" : " ") + a;
+  host::CommandSeam::Record(line);
+  args[0] = program;
+  args[1] = host::Resolve(_m_strPath);
+  args.back() = "file=" + host::Resolve(kFifo);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);
@@ -183,7 +212,7 @@ void MediaPlayerUI::StartPlay() {
   }
   if (pid < 0) {
     // A player that cannot start closes as Stop closes it.
-    std::fprintf(stderr, "help player: %s cannot be started\n", kProgram);
+    std::fprintf(stderr, "help player: %s cannot be started\n", logical.c_str());
     deactivate();
     YOZ::MxRestartSound();
     Fl::delete_widget(this);
@@ -191,25 +220,25 @@ void MediaPlayerUI::StartPlay() {
   }
   _m_pid = pid;
   YOZ::CYozMessageCenter::SendMessage(kMsgBusy);
-  WriteCommand(kPause);
+  Command(kPause, "echo pause >/tmp/fifo");
 }
 
 void MediaPlayerUI::_PauseButtonCB(Fl_Widget* w, void*) {
   Fl_Button* b = static_cast<Fl_Button*>(w);
   b->label(std::string(b->label() ? b->label() : "") == "@||" ? "@>" : "@||");
   b->redraw();
-  WriteCommand(kPause);
+  Command(kPause, "echo pause >/tmp/fifo");
 }
 
 void MediaPlayerUI::_ForwardButtonCB(Fl_Widget*, void*) {
   if (iNextCounter >= iNextTimes) return;
   ++iNextCounter;
-  WriteCommand(kForward);
+  Command(kForward, "echo pausing_keep seek +2 0/n > /tmp/fifo");
 }
 
 void MediaPlayerUI::_BackwardButtonCB(Fl_Widget*, void*) {
   if (iNextCounter > 0) --iNextCounter;
-  WriteCommand(kBackward);
+  Command(kBackward, "echo pausing_keep seek -2 0/n > /tmp/fifo");
 }
 
 void MediaPlayerUI::_StopButtonCB(Fl_Widget* w, void* data) {

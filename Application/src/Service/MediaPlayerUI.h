@@ -23,6 +23,7 @@ extern FILE* mp;
 
 class MediaPlayerUI : public Fl_Double_Window {
  public:
+  // path: the video as an instrument path (resolved when the program starts).
   MediaPlayerUI(char* path, int x, int y, int w, int h);
   ~MediaPlayerUI() override;
   int handle(int event) override;
@@ -39,9 +40,12 @@ class MediaPlayerUI : public Fl_Double_Window {
   // Writes one command line into the FIFO; gives up when no reader opens it
   // within about a second. True when the line was written whole.
   static bool WriteCommand(const std::string& line);
-  // The player program and the FIFO, as instrument paths.
+  // The factory player program and the FIFO, as instrument paths.
   static const char kProgram[];
   static const char kFifo[];
+  // The player program the settings name ("System|HelpVideoPlayer"), the
+  // factory program when the setting is missing or not an absolute path.
+  static std::string PlayerProgram();
 
   pid_t PlayerPid() const { return _m_pid; }
   Fl_Button* PauseButton() const { return _m_pPause; }

@@ -534,6 +534,23 @@ bool SplitCommandLine(const std::string& line, std::vector<std::string>* words) 
   return true;
 }
 
+namespace {
+
+// One line at the journal's end, in one write.
+void AppendJournal(const std::string& root, const std::string& line) {
+  std::string dir = root + "/.host";
+  ::mkdir(dir.c_str(), 0755);
+  int fd = ::open((dir + "/commands.journal").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (fd >= 0) {
+    std::string rec = line + "\n";
+    ssize_t w = ::write(fd, rec.data(), rec.size());
+    (void)w;
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
 std::string CommandSeam::JournalHostPath() {
   std::string root = RootPrefix();
   return root.empty() ? std::string() : root + "/.host/commands.journal";
@@ -557,16 +574,14 @@ CommandOutcome CommandSeam::Execute(const std::string& line) {
     out.status = out.answered ? 0 : -1;
     return out;
   }
-  std::string dir = root + "/.host";
-  ::mkdir(dir.c_str(), 0755);
-  int fd = ::open(JournalHostPath().c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  if (fd >= 0) {
-    std::string rec = line + "\n";
-    ssize_t w = ::write(fd, rec.data(), rec.size());
-    (void)w;
-    ::close(fd);
-  }
+  AppendJournal(root, line);
   return RunUnderRoot(line);
+}
+
+void CommandSeam::Record(const std::string& line) {
+  std::lock_guard<std::mutex> g(SeamLock());
+  const std::string root = RootPrefix();
+  if (!root.empty()) AppendJournal(root, line);
 }
 
 void CommandSeam::SetForwarder(Forwarder f) {

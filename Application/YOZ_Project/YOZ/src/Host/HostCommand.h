@@ -48,6 +48,11 @@ class CommandSeam {
   static bool Run(const std::string& line, std::string* output = nullptr);
   static CommandOutcome Execute(const std::string& line);
 
+  // Only journals the line (under a root; nothing on the instrument): for an
+  // action the caller carries out itself, without a shell, so the journal
+  // still holds the program's command text.
+  static void Record(const std::string& line);
+
   // The instrument's route (the local command service). Not used under a root.
   static void SetForwarder(Forwarder f);
 
