@@ -4,6 +4,8 @@
 // on a scripted pseudo-terminal.
 #include <gtest/gtest.h>
 
+#include <termios.h>
+
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -314,6 +316,13 @@ TEST_F(CloudTest, PublicationReconnectsADroppedLink) {
     ASSERT_TRUE(quvo_test::WaitUntil([&] { return broker.Count(3) == 2; }));
     EXPECT_EQ(broker.Count(1), 2);  // one CONNECT per connection, none per publication
     EXPECT_EQ(broker.Connections(), 2);
+    // A malformed packet from the broker: the link goes down, the next
+    // publication reconnects.
+    ASSERT_TRUE(broker.Push(std::string("\x20\x03\x00\x00\x00", 5)));  // CONNACK with a wrong length
+    ASSERT_TRUE(quvo_test::WaitUntil([&] { return !cloud->LinkUp(); }));
+    EXPECT_EQ(cloud->OneNetPublish("{\"n\":3}"), 0);
+    ASSERT_TRUE(quvo_test::WaitUntil([&] { return broker.Count(3) == 3; }));
+    EXPECT_EQ(broker.Connections(), 3);
     // The location query as the service received it.
     const auto requests = http.Requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -331,6 +340,15 @@ TEST_F(CloudTest, ModemHappyPath) {
     ASSERT_TRUE(sim.ok());
     CModem4GDevice modem;
     ASSERT_EQ(modem.Open(), 0);
+    // 9600 baud, 8 data bits, raw, modem lines ignored.
+    struct termios t;
+    ASSERT_EQ(tcgetattr(modem.fd, &t), 0);
+    EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B9600));
+    EXPECT_EQ(cfgetispeed(&t), static_cast<speed_t>(B9600));
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_TRUE(t.c_cflag & CLOCAL);
+    EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG));
+    EXPECT_FALSE(t.c_oflag & OPOST);
     EXPECT_EQ(modem.Dial(), 0);
     char cell[64] = {}, lac[64] = {};
     testing::internal::CaptureStdout();

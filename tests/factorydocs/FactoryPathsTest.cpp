@@ -40,6 +40,9 @@ std::vector<std::string> SysSetupValues() {
       "Printer|AutoPrint",
       "LiquidLockout|EnableLock",
       "Printer|USBPrinter",
+      "Printer|PatientReport",
+      "Printer|RangeReport",
+      "Printer|CalculatePrint|SelectAll",
       "Security|Login|SysPassword",
       "Security|Login|LoginEnable",
       "Security|Login|OperatorID",
@@ -62,6 +65,8 @@ std::vector<std::string> SysSetupValues() {
                         "BiLevelPressure", "PIP", "VentMode"})
     p.push_back(std::string("PatientInforSelect|") + f);
   Append(p, PerParameter("CalibrateFailSetup|", measure_para, 13, ""));
+  // Which calculated values the sample reports print.
+  Append(p, PerParameter("Printer|CalculatePrint|", calculate_para, 24, ""));
   // Correlation factors of the measured parameters, staged for the board.
   Append(p, PerParameter("CorrelationFactors|", measure_para, 13, "|Slope"));
   Append(p, PerParameter("CorrelationFactors|", measure_para, 13, "|Offset"));

@@ -76,6 +76,10 @@ const char* const kCodeIds[] = {
     "BarcodeScanError", "ErrorBarcode", "TestCartridge", "CalibrantFluidPack", "BGControlLiquid",
     "HCTControlLiquid", "TestCartridgeHuman", "TestCartridgeVet", "BarcodeUnrecognized", "BarcodeChecksumErr",
     "PrtShortPaper", "InstallCalPack", "Error5007", "Error5008", "Error5009",
+    // Sample reports: head, sections and footnotes.
+    "SampleReport", "ReportPatientID", "LotID", "PatientInfoReport", "PatientRangeReport", "CommentHead",
+    "CalculateValueComment", "CalibrateFailComment", "OutControlLockComment", "OutControlUnlockComment",
+    "InvalidValueComment", "UpRefRangeComment", "DownRefRangeComment", "UpMeasureComment", "DownMeasureComment",
     // Sample results: calibration boxes, result headings, the export box, the
     // parameter names the lists translate.
     "CaliParaAllFail", "CaliParaFail", "RemoveSample", "NetSetErr", "TransWait", "BloodGasValue", "OxygenValue",

@@ -7,8 +7,13 @@
 
 #include <FL/Fl_Window.H>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
+#include "AnalogBoardModule.h"
+#include "BoardSim.h"
+#include "CFdDevice.h"
 #include "CLanguageManager.h"
 #include "CYozMessageCenter.h"
 #include "DatabaseUI.h"
@@ -385,6 +390,135 @@ TEST_F(SampleStageTest, ExportWithTheLinkUpSendsTheSampleToTheDataManager) {
     ASSERT_TRUE(quvo_test::WaitFor([&] { return server.Files().size() == 1; }, 10000));
     EXPECT_FALSE(server.Files()[0].empty());
     EXPECT_TRUE(quvo_test::WaitFor([] { return !WaitingWidget::TimeoutArmed(); }, 5000));
+  });
+}
+
+// The measuring-board module on the root's port with the simulated board on
+// its pty; the test stands in only for the barcode scanner.
+class SimulatedBoard {
+ public:
+  explicit SimulatedBoard(const boardsim::Scenario& run) : scanner_({228}) {
+    quvo_test::StartBusAndDevices();
+    EXPECT_TRUE(sim_.Open("/dev/ttyS1"));
+    sim_.SetScenario(run);
+    module_ = new device::analog::AnalogBoardModule(16384);
+    EXPECT_TRUE(module_->FdOpen());
+    _fd_device->AddFd(*module_, 0);
+    sim_.Start();
+  }
+  ~SimulatedBoard() {
+    _fd_device->RemoveFd(*module_);
+    for (int i = 0; i < 20; ++i) {
+      YOZ::CYozMessageCenter::DispatchPending();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    sim_.Stop();
+  }
+  // The scan button's request, then the toolkit's loop and the bus until done().
+  template <typename F>
+  bool Run(F done, int seconds = 30) {
+    const char start = 0x01;
+    YOZ::CYozMessageCenter::SendMessage(177, 1, const_cast<char*>(&start));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      YOZ::CYozMessageCenter::DispatchPending();
+      if (!scanned_ && scanner_.Count(228) > 0) {
+        SetSample("CartridgeInformation|Barcode", std::string(227, '4') + "7");
+        YOZ::CYozMessageCenter::SendMessage(232, 1, const_cast<char*>(&start));
+        scanned_ = true;
+      }
+      Fl::wait(0.01);
+    }
+    return done();
+  }
+  boardsim::BoardSim& sim() { return sim_; }
+
+  // The patient run, with the instrument ready (state 0) when the card scan is asked for.
+  static boardsim::Scenario PatientRun() {
+    boardsim::Scenario run = boardsim::scenario::PatientRun();
+    for (boardsim::Rule& r : run.rules)
+      if (r.code == 0x6A) r.reports = {boardsim::Report(0xEC, boardsim::U16LE(0) + boardsim::Bytes({0}))};
+    return run;
+  }
+
+ private:
+  boardsim::BoardSim sim_;
+  device::analog::AnalogBoardModule* module_ = nullptr;
+  quvo_test::MessageRecorder scanner_;
+  bool scanned_ = false;
+};
+
+void ReadyPack() {
+  SetSample("CalibrationInformation|RemainTimesOpen", "10");
+  SetSample("CalibrationInformation|RemainDays", "30");
+  SetSample("CalibrationInformation|RemainDaysOpen", "2881");
+}
+
+// The whole road on the GUI side: the simulated board plays a patient run and
+// the workflow answers every stage itself. The run ends stored under the new
+// accession.
+TEST_F(SampleStageTest, SimulatedPatientRunEndsStoredUnderTheNextAccession) {
+  InChild([this] {
+    Begin();
+    Store();
+    Switch({});  // no patient field: the data count as confirmed at once
+    ReadyPack();
+    SetSample("Accession|Sample", "41");
+    quvo_test::MessageRecorder stages({55, 56, 57, 58, 59, 60, 61, 62, 64, 65, 67, 68, 184, 197});
+    SimulatedBoard board(SimulatedBoard::PatientRun());
+    ASSERT_TRUE(board.Run([&] { return stages.Count(197) > 0; })) << stages.Joined();
+    std::vector<int> ids;
+    for (int id : stages.Ids())
+      if (id != 63) ids.push_back(id);
+    EXPECT_EQ(ids, (std::vector<int>{55, 56, 57, 58, 59, 60, 67, 61, 62, 68, 64, 184, 65, 197}));
+    EXPECT_TRUE(hook_.boxes().empty()) << (hook_.boxes().empty() ? "" : hook_.boxes()[0].text);
+    EXPECT_FALSE(SF::_m_bCalibrateFail.load());
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(SF::_m_arrCaliFailList[i], 0) << i;
+    EXPECT_EQ(UIManager::get_cur_ui_file(), kDir + "SampleResult.xml");
+    EXPECT_EQ(Staged("PatientMeasureDB|Accession"), "41");
+    EXPECT_EQ(SampleText("Accession|Sample"), "42");
+    for (const char* t : {"PatientMeasureDB", "PatientCalculateDB", "PatientInforDB"}) EXPECT_EQ(Rows(t, 41), 1) << t;
+    YOZ::CSqlite3Table m = objDB.QuerySQL("SELECT pHResult, pO2Lock FROM PatientMeasureDB WHERE Accession = '41'");
+    ASSERT_EQ(m.GetRowCount(), 1);
+    EXPECT_EQ(std::string(m.GetStringValue(0)), SampleText("MeasureResult|pH|Result")) << "stored as the board gave it";
+    EXPECT_EQ(SampleText("MeasureResult|pO2|Result"), "-9999.999");
+    EXPECT_STREQ(m.GetStringValue(1), "5") << "no result";
+    EXPECT_TRUE(host::Exists(kReports + "SampleReport_41.xml"));
+    EXPECT_TRUE(board.sim().WaitAcknowledged(3000)) << board.sim().AckProblems();
+  });
+}
+
+// A card whose calibration fails in every parameter: the workflow ends the
+// run, and the operator's OK has the board eject the sample.
+TEST_F(SampleStageTest, SimulatedFailedCalibrationEndsTheRunAndEjectsTheSample) {
+  InChild([this] {
+    Begin();
+    Store();
+    Switch({});
+    ReadyPack();
+    boardsim::Scenario run = SimulatedBoard::PatientRun();
+    for (boardsim::Rule& r : run.rules) {
+      if (r.code == 0x05) {
+        r.reports = {boardsim::Report(0xEC, boardsim::U16LE(0) + boardsim::Bytes({3})),
+                     boardsim::Report(0xEA, boardsim::scenario::MeasureSettingsData()),
+                     boardsim::Report(0x82, std::string(13, '\x02'))};
+      }
+    }
+    quvo_test::MessageRecorder stages({50, 54, 65, 67, 166, 192, 201});
+    SimulatedBoard board(run);
+    ASSERT_TRUE(board.Run([&] { return stages.Count(54) > 0; })) << stages.Joined();
+    ASSERT_EQ(hook_.boxes().size(), 1u);
+    EXPECT_EQ(hook_.boxes()[0].text, Tr("CaliParaAllFail") + "\n" + Tr("RemoveSample"));
+    // (The workflow handles 67 before this recorder hears of it.)
+    EXPECT_EQ(stages.Count(67), 1);
+    std::vector<int> ids;
+    for (int id : stages.Ids())
+      if (id != 50 && id != 67) ids.push_back(id);
+    EXPECT_EQ(ids, (std::vector<int>{201, 192, 166, 54}));
+    EXPECT_EQ(stages.Count(65), 0);
+    EXPECT_TRUE(board.sim().WaitForCommand(0x0E, 1, 3000)) << "the remove-sample command";
+    EXPECT_FALSE(SF::_m_bCalibrateFail.load());
+    EXPECT_EQ(Rows("PatientMeasureDB", 1), 0) << "nothing stored";
   });
 }
 

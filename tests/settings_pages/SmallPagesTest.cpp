@@ -22,6 +22,7 @@
 #include "CXmlConfig.h"
 #include "CYozSingleton.h"
 #include "ConfigFunction.h"
+#include "DateTimeWidget.h"
 #include "LogInUI.h"
 #include "MwComboList.h"
 #include "MwTabs.h"
@@ -352,6 +353,87 @@ TEST_F(SmallPagesTest, PowerLeaveRestoresTheStoredBrightness) {
   ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
   EXPECT_EQ(nav_test::Environment::root().Read(kBrightnessFile), stored);
   EXPECT_EQ(Saved("PowerSetup|BackLightMode"), stored);
+}
+
+// ---------------------------------------------------------------------------
+// Parameter pages: units, calibration-failure choices, internal simulator
+
+TEST_F(SmallPagesTest, UnitListOfTheFirstRowSetsAllSevenPressures) {
+  Open("Unit.xml");
+  Shot("settings_units");
+  Fl_Widget* container = Child(window::win, 1);
+  auto* pressures = dynamic_cast<widget::MwComboList*>(Child(Child(container, 0), 0));
+  auto* potassium = dynamic_cast<widget::MwComboList*>(Child(Child(container, 2), 0));
+  auto* haemoglobin = dynamic_cast<widget::MwComboList*>(Child(Child(container, 1), 0));
+  ASSERT_NE(pressures, nullptr);
+  ASSERT_NE(potassium, nullptr);
+  ASSERT_NE(haemoglobin, nullptr);
+  pressures->set_index(1);
+  potassium->set_index(1);
+  haemoglobin->set_index(2);
+  Child(window::win, 2)->do_callback(Child(window::win, 2), window::win);
+  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
+  for (const char* u : {"pCO2", "pO2", "pO2A_a", "pCO2T", "pO2T", "pO2A_aT", "BarometricPressure"})
+    EXPECT_EQ(SavedOption(std::string("Unit|") + u), 1) << u;
+  EXPECT_EQ(SavedOption("Unit|K"), 1);
+  EXPECT_EQ(SavedOption("Unit|tHb"), 2);
+  EXPECT_EQ(SavedOption("Unit|tHbest"), 2);
+  EXPECT_EQ(SavedOption("Unit|Na"), 0);
+}
+
+TEST_F(SmallPagesTest, CalibrationFailureBoxesFollowTheSelectAllRule) {
+  Open("CaliSelect.xml");
+  Fl_Button* all = ButtonAt(window::win, 15);
+  ASSERT_NE(all, nullptr);
+  all->value(1);
+  all->do_callback();
+  for (int i = 2; i <= 14; ++i) EXPECT_EQ(ButtonAt(window::win, i)->value(), 1) << i;
+  all->value(0);
+  all->do_callback();
+  for (int i = 2; i <= 14; ++i) EXPECT_EQ(ButtonAt(window::win, i)->value(), 0) << i;
+  // Ticking every box by hand: the last one ticks select-all; clearing one clears it.
+  for (int i = 2; i <= 13; ++i) {
+    ButtonAt(window::win, i)->value(1);
+    ButtonAt(window::win, i)->do_callback();
+  }
+  EXPECT_EQ(all->value(), 0);
+  Click(ButtonAt(window::win, 14));
+  EXPECT_EQ(all->value(), 1);
+  Shot("settings_cali_select");
+  Click(ButtonAt(window::win, 3));
+  EXPECT_EQ(all->value(), 0);
+  ButtonAt(window::win, 1)->do_callback(ButtonAt(window::win, 1), window::win);
+  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
+  EXPECT_EQ(Saved("CalibrateFailSetup|pH"), "1");
+  EXPECT_EQ(Saved("CalibrateFailSetup|pO2"), "0");
+  EXPECT_EQ(Saved("CalibrateFailSetup|TCO2"), "1");
+  EXPECT_EQ(Saved("CalibrateFailSetup|SelectAll"), "0");
+}
+
+TEST_F(SmallPagesTest, InterSimulatorTimeIsStoredWithTwoDigitsAndTheClockIsTold) {
+  Open("InterSimulator.xml");
+  auto* time = dynamic_cast<widget::DateTimeWidget*>(Child(window::win, 3));
+  Fl_Button* on = ButtonAt(window::win, 4);
+  ASSERT_NE(time, nullptr);
+  ASSERT_NE(on, nullptr);
+  // Clearing the box greys out the schedule and the time at once.
+  on->value(1);
+  on->do_callback();
+  EXPECT_TRUE(Child(window::win, 2)->active());
+  on->value(0);
+  on->do_callback();
+  EXPECT_FALSE(Child(window::win, 2)->active());
+  EXPECT_FALSE(Child(window::win, 3)->active());
+  Shot("settings_inter_simulator");
+  time->SetTime(7, 5, 0);
+  dynamic_cast<widget::MwComboList*>(Child(window::win, 2))->set_index(1);
+  quvo_test::MessageRecorder rec{137};
+  ButtonAt(window::win, 1)->do_callback(ButtonAt(window::win, 1), window::win);
+  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
+  EXPECT_EQ(Saved("InterSimulator|Time"), "07:05:00");
+  EXPECT_EQ(Saved("InterSimulator|Select"), "0");
+  EXPECT_EQ(SavedOption("InterSimulator|QCMode"), 1);
+  EXPECT_TRUE(rec.WaitCount(1));
 }
 
 }  // namespace

@@ -42,7 +42,6 @@ void PostRequest(int id, const std::string& selection) {
 
 void PatientDatDatabase::patientdat_modify_cb(Fl_Widget*, void*) {}
 void PatientDatDatabase::patient_statistic_cb(Fl_Widget*, void*) {}
-void PatientDatDatabase::patient_date_print_cb(Fl_Widget*, void*) {}
 
 void PatientDatDatabase::patientdate_search_cb(Fl_Widget* widget, void* data) {
   if (widget == nullptr || data == nullptr) return;

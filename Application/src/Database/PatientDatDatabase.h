@@ -101,6 +101,22 @@ class PatientDatDatabase : public DataAbstract {
   // existed, marking the old rows as without a value; run once after start.
   static void patientcalculate_add_column();
 
+  // Printing of stored samples as sample reports through cSample. One
+  // accession, or "ALL" (every record, newest first): 0, or -1 when the
+  // printer read paper short after a record (the rest is dropped).
+  static int PatientDat_basic_print(std::string selection);
+  // Every record of the active search, newest first, 1 ms apart; the result
+  // of the last record printed (0 when none). The argument is not read.
+  static int PatientDat_searchline_all(int unused);
+  // Sections of one record's report. mode 0: head, and every value, range
+  // line and footnote reset; 1: measured values; 2: reference ranges.
+  static void patientmeasure_print(std::string accession, char mode);
+  static void patientcalculate_print(std::string accession);
+  // The patient-information section (the byte is not read) and the
+  // calibration verdicts.
+  static void patientinfor_basic_print(std::string accession, char unused);
+  static void patientcalibrate_print(std::string accession);
+
   // The patient list's buttons, reached by name from its screen file.
   static void patientdat_export_cb(Fl_Widget* widget, void* data);
   static void patientdat_modify_cb(Fl_Widget* widget, void* data);

@@ -42,6 +42,9 @@ int measure_para_get_stage(int stage, int* flags);
 // since the sample workflow last zeroed them: 0 BG, 1 BO, 2 EV, 3 MV, 4 TF, 5 AS.
 // GUI thread only, no lock.
 inline int para_assort_flag[6] = {0, 0, 0, 0, 0, 0};
+// 1 when the sample report last composed has a patient temperature: the
+// temperature-corrected group prints only then. GUI thread only.
+inline int g_iTempFlags = 0;
 
 // Process-wide run globals.
 extern bool g_bSystemReady;

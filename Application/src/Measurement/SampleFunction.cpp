@@ -384,7 +384,11 @@ void SampleFunction::_SaveParaPatientInfo() {
     const std::string s = Text(temp, "PatientInforDB|" + k + "|Result");
     float v = -9999.999f;
     if (!s.empty() && s != "NUL") v = static_cast<float>(std::strtod(s.c_str(), nullptr));
-    sample->SetNumericalNodeValue<float>("PatientInfoPara|" + k, v);
+    // Three decimals: six significant digits would store the no-value mark
+    // -9999.999 as -10000, and the board would get that.
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", v);
+    sample->SetStringNodeValue("PatientInfoPara|" + k, text);
   }
   sample->LockedSave(false);
   sample->SaveFile();
@@ -462,6 +466,5 @@ void SampleFunction::_Sample_SavePrimeInfo() {
 void SampleFunction::_GetHistoryMeasureResult() {}
 void SampleFunction::_UpdateHistoryMeasureResult() {}
 void SampleFunction::_UpdateHistoryCalculateResult() {}
-void SampleFunction::SampleResultPrintCB(Fl_Widget*, void*) {}
 
 }  // namespace function

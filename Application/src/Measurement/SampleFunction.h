@@ -11,6 +11,7 @@
 #include "CYozThread.h"
 
 class Fl_Widget;
+class SampleReport;
 namespace widget {
 class MwLabel;
 class QuvoMwBrowser;
@@ -37,6 +38,18 @@ class SampleFunction : public YOZ::CYozThreadDev {
   static void SampleConfirmInfoCB(Fl_Widget* widget, void* data);
   static void SampleResultPrintCB(Fl_Widget* widget, void* data);
   static void SampleResultHomeCB(Fl_Widget* widget, void* data);
+
+  // The sample report of the staged sample: the print button's request (also
+  // called with null arguments by the automatic print), one composition
+  // section by its code (1 head and reset, 3 patient, 4 calibration, 5
+  // measured, 6 calculated, 7 ranges; others compose nothing), and the timer
+  // step that prints and exports in one (nothing arms it).
+  static void _SampleResultPrint(int section);
+  static void _SampleMeasureResultPrint(int section);
+  static void _SamplePatientResultPrint();
+  static void _SampleCalibrateResultPrint();
+  static void _SampleCalculateResultPrint();
+  static void _AutoPrintExportTimer(void*);
 
   // Resets the selected sample (blood) type to its default, arterial.
   static void SampleTypeInit();
@@ -144,6 +157,9 @@ class SampleFunction : public YOZ::CYozThreadDev {
     bool bMeasured = false;
   };
 };
+
+// The report the sample workflow composes and prints.
+extern SampleReport cSample;
 
 // Column widths (0-terminated) of the result list, the calibration list and
 // the two live lists.

@@ -73,14 +73,14 @@ COneNetInterface::~COneNetInterface() { ReleaseManager(); }
 void COneNetInterface::ReleaseManager() {
   // The event thread must be done with the manager before it goes.
   g_smpctx.store(nullptr);
-  if (manager_ != nullptr) {
-    CDeviceMonitorThread::instance()->RemoveFd(manager_->socket);
-    std::lock_guard<std::mutex> rx(manager_->rx_mutex);  // a reader still running finishes first
+  CMqttManager* old = manager_.exchange(nullptr);
+  if (old != nullptr) {
+    CDeviceMonitorThread::instance()->RemoveFd(old->socket);
+    std::lock_guard<std::mutex> rx(old->rx_mutex);  // a reader still running finishes first
   }
   delete command_;
   command_ = nullptr;
-  delete manager_;
-  manager_ = nullptr;
+  delete old;
   socket_opened_ = false;
 }
 
@@ -107,9 +107,10 @@ int COneNetInterface::Init() {
   AimAt(*http, settings.locationHost, settings.locationFallback, settings.httpPort);
 
   ReleaseManager();
-  manager_ = new CMqttManager();
-  command_ = new CMqttCommand(manager_);
-  g_smpctx.store(manager_);
+  CMqttManager* made = new CMqttManager();
+  command_ = new CMqttCommand(made);
+  manager_.store(made);
+  g_smpctx.store(made);
 
   if (!CDeviceMonitorThread::instance()->OpenAndAddFd(http->device)) {
     http.reset();
@@ -134,21 +135,21 @@ int COneNetInterface::Connect() {
   const CloudSettings settings = CloudSettings::Read();
   CDeviceMonitorThread* monitor = CDeviceMonitorThread::instance();
   if (socket_opened_) {
-    monitor->RemoveFd(manager_->socket);
-    manager_->socket->FdClose();
+    monitor->RemoveFd(manager_.load()->socket);
+    manager_.load()->socket->FdClose();
     socket_opened_ = false;
   }
-  manager_->MarkDown();
-  if (!manager_->socket->SetServerIP(settings.brokerAddress.c_str(), settings.brokerPort)) return -1;
-  const bool opened = monitor->OpenAndAddFd(manager_->socket);
+  manager_.load()->MarkDown();
+  if (!manager_.load()->socket->SetServerIP(settings.brokerAddress.c_str(), settings.brokerPort)) return -1;
+  const bool opened = monitor->OpenAndAddFd(manager_.load()->socket);
   socket_opened_ = opened;
-  manager_->Init();
+  manager_.load()->Init();
   if (!opened) return -1;
   // One CONNECT per connection: the link counts as up only once the broker
   // accepted it.
   if (command_->Connect(product_id_.c_str(), api_key_.c_str(), device_id_.c_str()) != 0) return -1;
-  if (manager_->WaitConnAck(kConnAckWaitMs) != 0) {
-    manager_->MarkDown();
+  if (manager_.load()->WaitConnAck(kConnAckWaitMs) != 0) {
+    manager_.load()->MarkDown();
     return -1;
   }
   return 0;
@@ -162,7 +163,10 @@ int COneNetInterface::OneNetConfigure(const char* product_id, const char* api_ke
   return Connect();
 }
 
-bool COneNetInterface::LinkUp() const { return manager_ != nullptr && socket_opened_ && manager_->LinkUp(); }
+bool COneNetInterface::LinkUp() const {
+  CMqttManager* m = manager_.load();
+  return m != nullptr && socket_opened_.load() && m->LinkUp();
+}
 
 int COneNetInterface::EnsureLink() {
   if (manager_ == nullptr) return -1;
@@ -182,7 +186,7 @@ int COneNetInterface::OneNetPublish(std::string text) {
   if (command_ == nullptr) return -1;
   if (EnsureLink() != 0) return -1;
   const int rc = command_->Publish(text.c_str());
-  if (rc == -1) manager_->MarkDown();
+  if (rc == -1) manager_.load()->MarkDown();
   return rc;
 }
 

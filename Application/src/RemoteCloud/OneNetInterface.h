@@ -4,6 +4,7 @@
 // thread only delivers replies.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 class CMqttManager;
@@ -53,10 +54,10 @@ class COneNetInterface {
   std::string product_id_;
   std::string device_id_;
   std::string api_key_;
-  CMqttManager* manager_ = nullptr;
+  std::atomic<CMqttManager*> manager_{nullptr};  // read by LinkUp from other threads
   CMqttCommand* command_ = nullptr;
   std::string location_;
   std::string latitude_;
   std::string longitude_;
-  bool socket_opened_ = false;
+  std::atomic<bool> socket_opened_{false};
 };

@@ -78,7 +78,8 @@ Scenario PatientRun() {
   Scenario s;
   s.name = "patient";
   s.rules.push_back(On(0x01, {Report(0x8A, CalPackData())}));
-  s.rules.push_back(On(0x6A, {State(5, 0)}));
+  // State word 0: ready for a card (any other word is a fault the workflow shows).
+  s.rules.push_back(On(0x6A, {State(0, 0)}));
   s.rules.push_back(On(0x03, {Report(0x8B, CartridgeData(false)), Report(0x81, Bytes({0x03}))}));
   s.rules.push_back(On(0x05,
                        {State(0, 3), Report(0xEA, MeasureSettingsData()), RawFrame(), CalibrationResults(1),

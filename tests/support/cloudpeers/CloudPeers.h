@@ -31,6 +31,7 @@ class ModemSim {
   ~ModemSim();
   std::vector<std::string> Commands() const;
   bool ok() const { return pty_.ok(); }
+  const std::string& slaveName() const { return pty_.slaveName(); }
 
  private:
   void Loop();

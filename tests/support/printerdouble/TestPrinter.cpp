@@ -37,7 +37,15 @@ void TestPrinter::_Hold(std::unique_lock<std::mutex>& lock, bool& armed) {
 }
 
 int TestPrinter::GetStatus() {
-  if (std::this_thread::get_id() == callerThread_) return m_iStatus.load();
+  if (std::this_thread::get_id() == callerThread_) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!callerScript_.empty()) {
+      int word = callerScript_.front();
+      callerScript_.pop_front();
+      return word;
+    }
+    return m_iStatus.load();
+  }
   std::unique_lock<std::mutex> lock(mutex_);
   ++statusReads_;
   _Hold(lock, holdStatus_);
@@ -74,6 +82,11 @@ void TestPrinter::ScriptStatus(std::initializer_list<int> words) {
 void TestPrinter::ScriptPrints(std::initializer_list<int> results) {
   std::lock_guard<std::mutex> lock(mutex_);
   printScript_.insert(printScript_.end(), results.begin(), results.end());
+}
+
+void TestPrinter::ScriptCallerStatus(std::initializer_list<int> words) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  callerScript_.insert(callerScript_.end(), words.begin(), words.end());
 }
 
 void TestPrinter::HoldNextStatus() {
@@ -119,6 +132,7 @@ void TestPrinter::Reset() {
   std::lock_guard<std::mutex> lock(mutex_);
   statusScript_.clear();
   printScript_.clear();
+  callerScript_.clear();
   holdStatus_ = holdPrint_ = false;
   released_ = true;
   changed_.notify_all();

@@ -30,6 +30,9 @@ class TestPrinter : public device::CAbstractPrinterDevice {
   void SetStatus(int status);
   void ScriptStatus(std::initializer_list<int> words);
   void ScriptPrints(std::initializer_list<int> results);
+  // The callers' own reads take these words first, in order (then the plain
+  // status): how a case makes the paper run short after the n-th queued copy.
+  void ScriptCallerStatus(std::initializer_list<int> words);
   // The printer thread's next status read, or its next print, waits for Release.
   void HoldNextStatus();
   void HoldNextPrint();
@@ -53,6 +56,7 @@ class TestPrinter : public device::CAbstractPrinterDevice {
   std::condition_variable changed_;
   std::deque<int> statusScript_;
   std::deque<int> printScript_;
+  std::deque<int> callerScript_;
   bool holdStatus_ = false;
   bool holdPrint_ = false;
   bool held_ = false;
