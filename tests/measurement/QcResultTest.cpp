@@ -18,10 +18,13 @@
 #include "LogInUI.h"
 #include "MeasureCommon.h"
 #include "NetConfig.h"
+#include "PrinterManager.h"
 #include "QuvoMwBrowser.h"
+#include "TestPrinter.h"
 #include "UIManager.h"
 #include "UnitTranslate.h"
 #include "WindowElements.h"
+#include "YozMessageId.h"
 
 namespace {
 
@@ -320,6 +323,92 @@ TEST_F(QcResultTest, ResultStepStoresTheRecordAndAsksForItsExport) {
     EXPECT_EQ(rec.Count(285), 0);
     EXPECT_EQ(hook_.boxes().size(), 1u);
     EXPECT_EQ(Staged("CalverDB|QCID"), "240305002");
+  });
+}
+
+TEST_F(QcResultTest, PrintOfTheStagedRecordWithCopiesAndPrinterChecks) {
+  InChild([this] {
+    quvo_test::TestPrinters printers = quvo_test::StartTestPrinters();
+    Begin();
+    MxPrinterSetType(0);
+    quvo_test::TestPrinter* printer = printers.thermal;
+    // A staged record: pO2's calibration failed, Glu not on the card.
+    TempData* temp = YOZ::CYozSingleton<TempData>::Instance();
+    auto stage = [&](const std::string& key, const std::string& v) { temp->SetStringNodeValue("CalverDB|" + key, v); };
+    stage("Date", "2024-03-05 09:00:00");
+    stage("OperatorID", "op7");
+    stage("Accession", "41");
+    stage("QCLot", "LOT00042");
+    for (const std::string& p : measure_para) {
+      stage(p + "|Result", "4.00000000");
+      stage(p + "|Lock", "0");
+      stage(p + "|CaliRt", "Pass");
+      stage(p + "|Low", "3.2000");
+      stage(p + "|High", "5.1000");
+      stage(p + "|Pf", "UnderControl");
+    }
+    stage("pO2|Lock", "2");
+    stage("pO2|CaliRt", "Fail");
+    stage("pO2|Pf", "CaliFail");
+    stage("Glu|Lock", "1");
+    SysSetup* setup = YOZ::CYozSingleton<SysSetup>::Instance();
+    setup->SetCurOptIndex("Printer|NumberCopies", 1);
+    setup->SetNumericalNodeValue<int>("Printer|CalibrationReport", 1);
+    setup->SetNumericalNodeValue<int>("Printer|RangeReport", 1);
+    quvo_test::MessageRecorder started({275});
+    quvo_test::MessageRecorder done({YOZ::MSG_PRINT_FINISHED});
+    printer->Reset();
+    CV::CalverResultPrintCB(nullptr, nullptr);
+    ASSERT_TRUE(quvo_test::WaitFor([&] { return done.Count() >= 1 && MxCheckTaskEmpty(); }));
+    EXPECT_EQ(started.Count(275), 1);
+    std::vector<std::string> texts;
+    for (const std::string& r : printer->Received())
+      if (r.compare(0, 7, "render:") == 0) texts.push_back(r.substr(7));
+    ASSERT_EQ(texts.size(), 2u) << "two copies";
+    EXPECT_EQ(texts[0], texts[1]);
+    const std::string& t = texts[0];
+    auto has = [&](const std::string& piece) { return t.find(piece) != std::string::npos; };
+    EXPECT_TRUE(has(Tr("CalverReport"))) << t;
+    EXPECT_TRUE(has("LOT00042"));
+    EXPECT_TRUE(has("op7"));
+    EXPECT_TRUE(has("41"));
+    EXPECT_TRUE(has(Tr("CalibrateResult")));
+    EXPECT_TRUE(has(Tr("CalverResultReport")));
+    EXPECT_TRUE(has(Tr("CalverRangeReport")));
+    EXPECT_TRUE(has("---")) << "pO2's result";
+    EXPECT_TRUE(has(Tr("Fail")));
+    EXPECT_TRUE(has(Tr("CaliFail")));
+    EXPECT_TRUE(has("[" + UnitTranslate::unit_tr_qc("pO2", "3.2000") + "-" + UnitTranslate::unit_tr_qc("pO2", "5.1000") +
+                    "]"))
+        << "a failed calibration still prints its range";
+    EXPECT_FALSE(has(Tr("Glu"))) << "a parameter off the card prints in no section";
+    // Sections switched off; one copy.
+    setup->SetCurOptIndex("Printer|NumberCopies", 0);
+    setup->SetNumericalNodeValue<int>("Printer|CalibrationReport", 0);
+    setup->SetNumericalNodeValue<int>("Printer|RangeReport", 0);
+    printer->Reset();
+    done.Clear();
+    LQ::LiquidResultPrintCB(nullptr, nullptr);
+    ASSERT_TRUE(quvo_test::WaitFor([&] { return done.Count() >= 1 && MxCheckTaskEmpty(); }));
+    texts.clear();
+    for (const std::string& r : printer->Received())
+      if (r.compare(0, 7, "render:") == 0) texts.push_back(r.substr(7));
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].find(Tr("LiquidRangeReport")), std::string::npos);
+    EXPECT_EQ(texts[0].find(Tr("CalibrateResult")), std::string::npos);
+    // Not connected and short of paper: only the first box, nothing printed.
+    started.Clear();
+    printer->Reset();
+    printer->SetStatus(3);
+    CV::CalverResultPrintCB(nullptr, nullptr);
+    ASSERT_EQ(hook_.boxes().size(), 1u);
+    EXPECT_EQ(hook_.boxes()[0].text, Tr("PrtUnconnect"));
+    printer->SetStatus(2);
+    CV::CalverResultPrintCB(nullptr, nullptr);
+    ASSERT_EQ(hook_.boxes().size(), 2u);
+    EXPECT_EQ(hook_.boxes()[1].text, Tr("PrtShortPaper"));
+    quvo_test::WaitFor([] { return false; }, 100);
+    EXPECT_EQ(started.Count(275), 0);
   });
 }
 

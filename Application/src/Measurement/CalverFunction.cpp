@@ -4,6 +4,7 @@
 #include "CalverDatabase.h"
 #include "MeasureCommon.h"
 #include "QcRunCommon.h"
+#include "Reports.h"
 
 namespace function {
 
@@ -25,7 +26,7 @@ void CalverFunction::CalverBGEnterCB(Fl_Widget*, void*) {}
 void CalverFunction::CalverHctEnterCB(Fl_Widget*, void*) {}
 void CalverFunction::CalverScanCartridgeBarCodeCB(Fl_Widget*, void*) {}
 void CalverFunction::CalverScanQCBarCodeCB(Fl_Widget*, void*) {}
-void CalverFunction::CalverResultPrintCB(Fl_Widget*, void*) {}
+void CalverFunction::CalverResultPrintCB(Fl_Widget*, void*) { QcPrint(kCalverTwin, cCalver); }
 void CalverFunction::CalverResultHomeCB(Fl_Widget*, void*) {}
 
 char CalverFunction::_m_cCalverType = 2;
@@ -34,6 +35,10 @@ int calver_width[6] = {120, 120, 120, 180, 180, 0};
 
 std::string CalverFunction::_Get_Last_QCID(std::string date) { return QcLastQCID(kCalverTwin, date); }
 std::string CalverFunction::_Get_Current_QCID() { return QcCurrentQCID(kCalverTwin); }
+QCReport cCalver;
+
+void CalverFunction::_CalverResultPrint(int section) { QcResultPrint(kCalverTwin, cCalver, section); }
+
 int CalverFunction::JudgeQCIDExsit(std::string qcid) { return QcQCIDExists(kCalverTwin, qcid); }
 
 void CalverFunction::_CalverSavePrimeInfo() {

@@ -4,6 +4,7 @@
 #include "LiquidCtlDatabase.h"
 #include "MeasureCommon.h"
 #include "QcRunCommon.h"
+#include "Reports.h"
 
 namespace function {
 
@@ -25,7 +26,7 @@ void LiquidFunction::LiquidBGEnterCB(Fl_Widget*, void*) {}
 void LiquidFunction::LiquidHctEnterCB(Fl_Widget*, void*) {}
 void LiquidFunction::LiquidScanCartridgeBarCodeCB(Fl_Widget*, void*) {}
 void LiquidFunction::LiquidScanQCBarCodeCB(Fl_Widget*, void*) {}
-void LiquidFunction::LiquidResultPrintCB(Fl_Widget*, void*) {}
+void LiquidFunction::LiquidResultPrintCB(Fl_Widget*, void*) { QcPrint(kLiquidTwin, cLiquid); }
 void LiquidFunction::LiquidResultHomeCB(Fl_Widget*, void*) {}
 
 char LiquidFunction::_m_cLiquidType = 1;
@@ -34,6 +35,10 @@ int liquid_width[6] = {120, 120, 120, 180, 180, 0};
 
 std::string LiquidFunction::_Get_Last_QCID(std::string date) { return QcLastQCID(kLiquidTwin, date); }
 std::string LiquidFunction::_Get_Current_QCID() { return QcCurrentQCID(kLiquidTwin); }
+QCReport cLiquid;
+
+void LiquidFunction::_LiquidResultPrint(int section) { QcResultPrint(kLiquidTwin, cLiquid, section); }
+
 int LiquidFunction::JudgeQCIDExsit(std::string qcid) { return QcQCIDExists(kLiquidTwin, qcid); }
 
 void LiquidFunction::_LiquidSavePrimeInfo() {

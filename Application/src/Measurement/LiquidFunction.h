@@ -7,6 +7,7 @@
 #include "CYozThread.h"
 
 class Fl_Widget;
+class QCReport;
 namespace widget {
 class QuvoMwBrowser;
 }
@@ -38,10 +39,15 @@ class LiquidFunction : public YOZ::CYozThreadDev {
   // cloud and export requests.
   static void _LoadResultUI(Fl_Widget* widget, void* data);
 
+  // Fills one section of the QC report from the staged record.
+  static void _LiquidResultPrint(int section);
+
   static char _m_cLiquidType;  // QC type of the material chosen for the run
   static widget::QuvoMwBrowser* _m_pBrowserResult;
 };
 
+// The print-out of this workflow.
+extern QCReport cLiquid;
 // Column widths of the result list.
 extern int liquid_width[6];
 

@@ -17,7 +17,10 @@
 #include "LogInUI.h"
 #include "MeasureCommon.h"
 #include "NetConfig.h"
+#include "PrintPack.h"
+#include "PrinterManager.h"
 #include "QuvoMwBrowser.h"
+#include "Reports.h"
 #include "UIManager.h"
 #include "UnitTranslate.h"
 #include "WaitingWidget.h"
@@ -30,11 +33,11 @@ namespace function {
 const QcTwin kCalverTwin = {"CalverDB",       2,           4,           false,         "SystemID:",
                             "\r\n\r\nCalver Meas Info\r\n", "CardBarcode:", "CalipackBarcode:", "CalverBarcode:",
                             "CardType:",      "CalverType:", "CalverLot:", "CalverLevel:", "Calver_Common",
-                            "Calver_HCT",     "Calver_NONE"};
+                            "Calver_HCT",     "Calver_NONE",  "CalverReport", "CalverResultReport", "CalverRangeReport"};
 const QcTwin kLiquidTwin = {"LiquidCtlDB",    1,            3,            true,           "SystemID: ",
                             "\r\n\r\nLiquid Meas Info\r\n", "CardBarcode: ", "CalipackBarcode: ", "LiquidBarcode: ",
                             "CardType: ",     "LiquidType: ", "LiquidLot:", "LiquidLevel: ", "Liquid_Common",
-                            "Liquid_HCT",     "Liquid_NONE"};
+                            "Liquid_HCT",     "Liquid_NONE",  "LiquidReport", "LiquidResultReport", "LiquidRangeReport"};
 
 namespace {
 
@@ -332,6 +335,129 @@ void QcLoadResult(const QcResultStep& step) {
     }
   }
   UIManager::delete_old_ui();
+}
+
+void QcResultPrint(const QcTwin& twin, QCReport& report, int section) {
+  TempData* temp = Temp();
+  const std::string prefix = std::string(twin.table) + "|";
+  auto staged = [&](const std::string& key) { return Text(temp, prefix + key); };
+  auto tr = [](const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); };
+  // Every staged key is read at each call, whatever the section.
+  const std::string date = staged("Date"), op = staged("OperatorID"), accession = staged("Accession"),
+                    lot = staged("QCLot");
+  struct Param {
+    std::string result, lock, caliRt, high, low, pf;
+  };
+  Param params[13];
+  for (int i = 0; i < 13; ++i) {
+    const std::string& p = measure_para[i];
+    params[i] = {staged(p + "|Result"), staged(p + "|Lock"), staged(p + "|CaliRt"),
+                 staged(p + "|High"),   staged(p + "|Low"),  staged(p + "|Pf")};
+  }
+  switch (section) {
+    case 1: {
+      HeadPrintPack* head = report.GetHeadPack();
+      head->Visible(true);
+      head->SetSystemID(tr("SystemID").c_str(), GetSystemID().c_str(), true);
+      head->SetReportTime(tr("CurTime").c_str(), translate_cur_tmformat(get_current_time()).c_str(), true);
+      head->SetMeasureTime(tr("TestTime").c_str(), translate_cur_tmformat(date).c_str(), true);
+      head->SetReportType(tr("ReportType").c_str(), tr(twin.reportType).c_str(), true);
+      head->SetAccession(tr("Accession").c_str(), accession.c_str(), true);
+      head->SetPatientID("", "", false);
+      head->SetOperatorID(tr("ReportOperatorID").c_str(), op.c_str(), true);
+      head->SetSampleType("", "", false);
+      head->SetQCLot(tr("QCLot").c_str(), lot.c_str(), true);
+      break;
+    }
+    case 3: {
+      CalibratePrintPack* pack = report.GetCalibratePack();
+      pack->Visible(true);
+      pack->SetHead(tr("CalibrateResult").c_str(), true);
+      for (int i = 0; i < 13; ++i) {
+        const char* key = measure_para[i].c_str();
+        if (params[i].lock == "1") {
+          pack->SetCaliData(key, "", "", false);
+        } else {
+          pack->SetCaliData(key, tr(key).c_str(), tr(params[i].caliRt).c_str(), true);
+        }
+      }
+      break;
+    }
+    case 4: {
+      MeasurePrintPack* pack = report.GetMeasurePack();
+      pack->Visible(true);
+      pack->SetHead(tr(twin.resultsHeading).c_str(), true);
+      for (int i = 0; i < 13; ++i) {
+        const std::string& p = measure_para[i];
+        if (params[i].lock == "1") {
+          pack->SetMeasureData(p.c_str(), "", "", "", "", false);
+          continue;
+        }
+        const std::string value = params[i].lock == "2"   ? std::string("---")
+                                  : params[i].lock == "3" ? std::string("......")
+                                                          : UnitTranslate::unit_tr(p, params[i].result);
+        pack->SetMeasureData(p.c_str(), tr(p).c_str(), value.c_str(), "", UnitTranslate::DisplayCurUnit(p).c_str(),
+                             true);
+      }
+      break;
+    }
+    case 5: {
+      QCStatePrintPack* pack = report.GetQCStatePack();
+      pack->Visible(true);
+      pack->SetHead("", false);
+      for (int i = 0; i < 13; ++i) {
+        const char* key = measure_para[i].c_str();
+        if (params[i].lock == "1") {
+          pack->SetCaliData(key, "", "", false);
+        } else {
+          pack->SetCaliData(key, tr(key).c_str(), tr(params[i].pf).c_str(), true);
+        }
+      }
+      break;
+    }
+    case 6: {
+      RangePrintPack* pack = report.GetRangePack();
+      pack->Visible(true);
+      pack->SetHead(tr(twin.rangeHeading).c_str(), true);
+      for (int i = 0; i < 13; ++i) {
+        const std::string& p = measure_para[i];
+        if (params[i].lock == "1") {
+          pack->SetRangeData(p.c_str(), "", "", "", false);
+          continue;
+        }
+        const std::string range =
+            "[" + UnitTranslate::unit_tr_qc(p, params[i].low) + "-" + UnitTranslate::unit_tr_qc(p, params[i].high) + "]";
+        pack->SetRangeData(p.c_str(), tr(p).c_str(), range.c_str(), UnitTranslate::DisplayCurUnit(p).c_str(), true);
+      }
+      break;
+    }
+    default: break;
+  }
+}
+
+void QcPrint(const QcTwin& twin, QCReport& report) {
+  auto box = [](const char* id) {
+    WarningWidget w(YOZ::CLanguageManager::GetStringByID(id), "", YOZ::CLanguageManager::GetStringByID("OK"),
+                    WarningWidget::kWarn);
+  };
+  if (MxPrinterGetStatus() & 1) return box("PrtUnconnect");
+  if (MxPrinterGetStatus() & 2) return box("PrtShortPaper");
+  SysSetup* setup = YOZ::CYozSingleton<SysSetup>::Instance();
+  int copies = 0;
+  if (!setup->GetCurOptIndex("Printer|NumberCopies", copies)) copies = 0;
+  ++copies;
+  int calibration = 0, range = 0;
+  setup->GetNumericalNodeValue<int>("Printer|CalibrationReport", calibration);
+  setup->GetNumericalNodeValue<int>("Printer|RangeReport", range);
+  report.GetCalibratePack()->Visible(false);
+  report.GetRangePack()->Visible(false);
+  QcResultPrint(twin, report, 1);
+  if (calibration != 0) QcResultPrint(twin, report, 3);
+  QcResultPrint(twin, report, 4);
+  QcResultPrint(twin, report, 5);
+  if (range != 0) QcResultPrint(twin, report, 6);
+  YOZ::CYozMessageCenter::SendMessage(275, 0, nullptr);
+  for (int i = 0; i < copies; ++i) report.PrintTaskHandle();
 }
 
 }  // namespace function

@@ -4,6 +4,8 @@
 
 #include <string>
 
+class QCReport;
+
 namespace widget {
 class QuvoMwBrowser;
 }
@@ -28,6 +30,10 @@ struct QcTwin {
   const char* typeCommon;
   const char* typeHct;
   const char* typeNone;
+  // Print-out texts: report type, results and range headings.
+  const char* reportType;
+  const char* resultsHeading;
+  const char* rangeHeading;
 };
 
 extern const QcTwin kCalverTwin;
@@ -64,5 +70,11 @@ struct QcResultStep {
   void (*print)();
 };
 void QcLoadResult(const QcResultStep& step);
+
+// Fills one section of the report from the staged record: 1 head, 3
+// calibration, 4 results, 5 QC state, 6 ranges; other codes fill nothing.
+void QcResultPrint(const QcTwin& twin, QCReport& report, int section);
+// The print request: printer checks, settings, sections, 275, copies.
+void QcPrint(const QcTwin& twin, QCReport& report);
 
 }  // namespace function
