@@ -6,6 +6,7 @@
 #include "PatientTabFixture.h"
 
 #include <FL/Fl_Window.H>
+#include <FL/fl_draw.H>
 
 #include <chrono>
 #include <cstring>
@@ -259,6 +260,31 @@ TEST_F(SampleStageTest, ResultStageListsNumbersStoresAndHandsOn) {
     EXPECT_EQ(Staged("PatientMeasureDB|Accession"), "2");
     EXPECT_EQ(SampleText("Accession|Sample"), "3");
     EXPECT_EQ(Rows("PatientMeasureDB", 2), 1);
+  });
+}
+
+// A group heading stands in the result list's first column: in every
+// language it fits that column in the list's own font and size.
+TEST_F(SampleStageTest, GroupHeadingsFitTheFirstColumnInEveryLanguage) {
+  InChild([this] {
+    Begin();
+    Store();
+    Results(1);
+    SF::_LoadResultUI(nullptr, nullptr);
+    ASSERT_NE(SF::_m_pTest, nullptr);
+    const int column = function::width_test[0];
+    std::string over;
+    for (const char* lang : {"En", "Ch", "French", "German", "Italian", "Russian", "Spanish", "Portuguese", "Turkish",
+                             "Polish"}) {
+      ASSERT_TRUE(YOZ::CLanguageManager::LoadString(std::string("/home/quvo/etc/") + lang + ".xml", "", '/'));
+      fl_font(SF::_m_pTest->textfont(), SF::_m_pTest->textsize());
+      for (const char* id : {"BloodGasValue", "OxygenValue", "ElectronicValue", "MetabliteValue",
+                             "TemperatureFixValue", "AcidStatus"}) {
+        const int w = static_cast<int>(fl_width(Tr(id).c_str()));
+        if (w > column - 4) over += std::string(lang) + " " + id + " (" + std::to_string(w) + "px); ";
+      }
+    }
+    EXPECT_EQ(over, "");
   });
 }
 
