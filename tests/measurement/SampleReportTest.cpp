@@ -251,8 +251,10 @@ TEST_F(SampleReportTest, PrinterRefusalsCopiesAndTheReportSwitches) {
     quvo_test::MessageRecorder bus({275});
 
     printer->SetStatus(3);  // not connected and short of paper
+    hook.ScreenshotEach("measurement_sample_report_refusal");
     SF::SampleResultPrintCB(nullptr, nullptr);
     ASSERT_EQ(hook.boxes().size(), 1u);
+    EXPECT_EQ(hook.shots().size(), 1u);
     EXPECT_EQ(hook.boxes()[0].text, Tr("PrtUnconnect"));
     EXPECT_EQ(hook.boxes()[0].kind, 2);
     EXPECT_FALSE(hook.boxes()[0].hasExit);
