@@ -82,6 +82,8 @@ std::vector<std::string> SysSetupValues() {
   p.push_back("Net|DefaultIP");
   // The TFTP server the service screen fetches board firmware from.
   p.push_back("Net|TftpServer");
+  // The touch calibration program the service screen runs.
+  p.push_back("System|TouchCalibrate");
   // Default unit of every parameter the unit service knows.
   Append(p, PerParameter("Unit|", UnitTranslate::_tr_name_list, UnitTranslate::kNameCount, "Default"));
   // Measuring limits and the twelve reference rows of every measured and
@@ -381,8 +383,11 @@ std::vector<std::string> PackSetupValues() {
         p.push_back(std::string("ReferenceRanges|") + m + "|Range" + std::to_string(n) + x);
     p.push_back(std::string("CalibrateFailSetup|") + m);
   }
+  // The correction-factor page also reads each factor's limits and defaults.
   for (int i = 0; i < 12; ++i)
-    for (const char* x : {"|Slope", "|Offset"}) p.push_back(std::string("CorrelationFactors|") + kPackParameters[i] + x);
+    for (const char* x : {"|Slope", "|Offset", "|SlopeHigh", "|SlopeLow", "|DefaultSlope", "|OffsetHigh", "|OffsetLow",
+                          "|DefaultOffset"})
+      p.push_back(std::string("CorrelationFactors|") + kPackParameters[i] + x);
   for (const char* f : kPackPatientFields) p.push_back(std::string("PatientInforSelect|") + f);
   for (const char* k : kPackPrinterKeys) p.push_back(std::string("Printer|") + k);
   for (const char* c : kPackCalculated) p.push_back(std::string("Printer|CalculatePrint|") + c);
@@ -427,7 +432,7 @@ std::vector<Document> Documents() {
       {"/home/quvo/etc/SysSetup.xml", SysSetupValues(), SysSetupOptions()},
       {"/home/quvo/etc/SampleData.xml", SampleDataValues(), {}},
       {"/home/quvo/etc/TempData.xml", TempDataValues(), {}},
-      {"/home/quvo/etc/SystemConfig.xml", {"Version", "Net|MAC", "Net|SetMACFlag"}, {}},
+      {"/home/quvo/etc/SystemConfig.xml", {"Version", "Net|MAC", "Net|SetMACFlag", "Statistics|ReportKey"}, {}},
       {"/home/quvo/etc/MacTable.xml", {"Version", "MAINROOT|MacTotal"}, {}},
       {"/home/quvo/etc/DataStatistics.xml", DataStatisticsValues(), {}},
       {"/home/quvo/etc/DemoData.xml", {"Version"}, {}},
