@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the built-in log-in secrets file (demo, service, mfrs, first-use) of an
+"""Writes the built-in log-in secrets file (demo, service, mfrs, first-use and the
+service screen's clear-data password) of an
 instrument root: salted PBKDF2-HMAC-SHA256 hashes, mode 0600. The instrument
 tree ships without this file; until it is written those log-ins are disabled.
 
@@ -29,19 +30,27 @@ ACCOUNTS = [
     ("mfrs", r"[a-z][0-9]{6}", "a lower-case letter and 6 digits", [LETTER] + [DIGIT] * 6),
     ("first-use", r"[0-9]{3}[a-z][0-9]{2}", "3 digits, a lower-case letter, 2 digits",
      [DIGIT] * 3 + [LETTER] + [DIGIT] * 2),
+    ("clear-data", r"[a-z][0-9]{8}", "a lower-case letter and 8 digits", [LETTER] + [DIGIT] * 8),
 ]
+# Secrets with a factory value: asked with that value as the default (an empty
+# answer keeps it), and kept by --random.
+FACTORY = {"clear-data": "k71528364"}
 # How the printed values are named for the person who uses them.
 SHOWN = {
     "demo": "demonstration log-in: ID demo, password",
     "service": "service log-in:       ID service, password",
     "mfrs": "manufacturer log-in:  ID mfrs, password",
     "first-use": "first-use code:      ",
+    "clear-data": "data-clearing password:",
 }
 
 
 def asked(name, form, words):
     while True:
-        value = getpass.getpass(f"{name} ({words}): ")
+        hint = " [Enter: factory value]" if name in FACTORY else ""
+        value = getpass.getpass(f"{name} ({words}){hint}: ")
+        if not value and name in FACTORY:
+            return FACTORY[name]
         if re.fullmatch(form, value):
             return value
         print(f"  must be {words}", file=sys.stderr)
@@ -68,7 +77,10 @@ def main(argv):
     ]
     shown = []
     for name, form, words, alphabets in ACCOUNTS:
-        value = random_value(alphabets) if rand else asked(name, form, words)
+        if rand:
+            value = FACTORY.get(name) or random_value(alphabets)
+        else:
+            value = asked(name, form, words)
         assert re.fullmatch(form, value)
         salt = os.urandom(16)
         key = hashlib.pbkdf2_hmac("sha256", value.encode(), salt, ROUNDS, 32)

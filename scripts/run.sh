@@ -1,19 +1,46 @@
 #!/usr/bin/env bash
 # Builds and starts the application on this PC: installs what is missing, builds,
-# stages a fresh instrument root, attaches the measuring-board and power-board
-# simulators and opens the 800 x 480 window: the whole start-up runs and the
-# log-in screen with the status bar comes up. Without a display it runs under
+# stages a fresh instrument root, attaches the measuring-board, power-board and
+# thermal-printer simulators and a USB scanner a person feeds with
+# scripts/scan.sh, and opens the 800 x 480 window: the whole start-up runs and
+# the log-in screen with the status bar comes up, and a patient sample can be
+# run on it (README, "Try a sample on a PC"). Without a display it runs under
 # Xvfb for a few seconds and saves a screenshot.
+#   scripts/run.sh [--speed F] [--root DIR] [--prints DIR] [--built DIR]
+#     --speed F    the simulated board's pace, times its own (default 4: a run
+#                  of about forty seconds; 1 is the board's own minutes)
+#     --root DIR   the staged root (default build/root; made afresh each run)
+#     --prints DIR where print-outs go (default build/prints)
+#     --built DIR  a build tree that already holds the program and the
+#                  simulators: nothing is installed or built (tests use it)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-bash "$here/scripts/install-deps.sh"
-build="$here/build/run"
-# The simulators live with the test peers, so the test tree is configured too;
-# only the program and the two simulators are built.
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUVO_BUILD_TESTS=ON -DQUVO_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target quvo boardsim powersim
+speed=4
 root="$here/build/root"
-bash "$here/scripts/stage-root.sh" "$root"
+prints="$here/build/prints"
+build=
+while [ $# -gt 0 ]; do
+  case $1 in
+    --speed) speed=${2:?--speed wants a factor}; shift 2 ;;
+    --root) root=${2:?--root wants a folder}; shift 2 ;;
+    --prints) prints=${2:?--prints wants a folder}; shift 2 ;;
+    --built) build=${2:?--built wants a build folder}; shift 2 ;;
+    *) echo "usage: scripts/run.sh [--speed F] [--root DIR] [--prints DIR] [--built DIR]" >&2; exit 2 ;;
+  esac
+done
+if [ -z "$build" ]; then
+  bash "$here/scripts/install-deps.sh"
+  build="$here/build/run"
+  # The simulators live with the test peers, so the test tree is configured
+  # too; only the program, the simulators and the barcode list are built.
+  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUVO_BUILD_TESTS=ON -DQUVO_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target quvo boardsim powersim thermalsim barcodes
+fi
+mkdir -p "$(dirname "$root")" "$prints"
+root="$(cd "$(dirname "$root")" && pwd)/$(basename "$root")"
+prints=$(cd "$prints" && pwd)
+# A calibrant pack is in place, as on an instrument in use (see stage-root.sh).
+bash "$here/scripts/stage-root.sh" --pack "$("$build/tests/support/barcodes/barcodes" pack)" "$root"
 # The tree ships without built-in secrets; this root gets fresh random ones,
 # printed once here so every log-in can be tried.
 python3 "$here/scripts/provision-secrets.py" --random "$root"
@@ -23,6 +50,8 @@ python3 "$here/scripts/provision-secrets.py" --random "$root"
 sed -i 's|<LoginInit>0</LoginInit>|<LoginInit>1</LoginInit>|' "$root/home/quvo/etc/SysSetup.xml"
 grep -q '<LoginInit>1</LoginInit>' "$root/home/quvo/etc/SysSetup.xml"
 mkdir -p "$root/dev" "$root/tmp"
+# The USB scanner: scripts/scan.sh writes each "scanned" line into this FIFO.
+mkfifo "$root/dev/usbscanner"
 for line in BAR_TRIG PWR_RED PWR_GREEN BAT_RED BAT_GREEN LCD_BRIGHTNESS_CTRL SND_CTRL LCD_BACKLIGHT_CTRL; do
   mkdir -p "$root/sys/class/leds/$line"
 done
@@ -31,13 +60,18 @@ export FONTCONFIG_FILE="$here/instrument/fonts.conf"
 # The measuring board on the root's /dev/ttyS1 and the power board on its SPI
 # socket (mains and a full battery; `kill -USR1` the powersim to press the
 # power key). Like the board, the powersim cuts the power once it has
-# acknowledged the shutdown's power-off frame, which ends the program. Both
-# stop with this script.
-"$build/tests/support/boardsim/boardsim" >"$root/tmp/boardsim.log" 2>&1 &
+# acknowledged the shutdown's power-off frame, which ends the program. The
+# thermal printer on the root's /dev/ttyS4 saves each print-out as a PNG in
+# build/prints. All stop with this script.
+mkdir -p "$prints"
+"$build/tests/support/boardsim/boardsim" --speed "$speed" >"$root/tmp/boardsim.log" 2>&1 &
 board=$!
 "$build/tests/support/powersim/powersim" --power 0x20 --battery 0x24 >"$root/tmp/powersim.log" 2>&1 &
 power=$!
-trap 'kill "$board" "$power" 2>/dev/null || true' EXIT
+"$build/tests/support/thermalsim/thermalsim" --device /dev/ttyS4 --out "$prints" >"$root/tmp/thermalsim.log" 2>&1 &
+printer=$!
+trap 'kill "$board" "$power" "$printer" 2>/dev/null || true' EXIT
+echo "scan with: bash scripts/scan.sh TEXT | card KBA | pack    print-outs: $prints"
 sleep 0.5
 if [ -n "${DISPLAY:-}" ]; then
   rc=0

@@ -1,10 +1,43 @@
 #!/usr/bin/env bash
-# scripts/stage-root.sh DIR: a fresh instrument root in DIR from the repository's tree.
+# scripts/stage-root.sh [--pack BARCODE] DIR: a fresh instrument root in DIR from
+# the repository's tree.
+#   --pack BARCODE  the root has a calibrant pack in place, as an instrument in
+#                   use has after a pack change: its barcode and batch, 100 uses
+#                   and 12 days left, what the simulated board's pack report
+#                   says. Without it the pack counts are 0 and a sample run is
+#                   refused until a pack is changed.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-dir=$1
+pack=
+if [ "${1:-}" = "--pack" ]; then
+  pack=${2:?--pack wants a barcode}
+  shift 2
+fi
+dir=${1:?usage: stage-root.sh [--pack BARCODE] DIR}
 rm -rf "$dir"
 mkdir -p "$dir"
 cp -a "$here/instrument/." "$dir/"
 # The thermal printer's report font: a free CJK face from fonts-wqy-zenhei.
 ln -sf /usr/share/fonts/truetype/wqy/wqy-zenhei.ttc "$dir/home/quvo/Template/simsun.ttf"
+if [ -n "$pack" ]; then
+  case $pack in
+    *[!0-9A-Za-z]*) echo "stage-root.sh: a pack barcode is letters and digits only" >&2; exit 2 ;;
+  esac
+  python3 - "$dir/home/quvo/etc/SampleData.xml" "$pack" <<'PY'
+import sys, time, xml.etree.ElementTree as ET
+path, code = sys.argv[1], sys.argv[2]
+tree = ET.parse(path)
+info = tree.getroot().find("CalibrationInformation")
+# The minutes left open never exceed the days left before the pack expires.
+values = {"Barcode": code, "Lot": code[:7], "RemainTimes": "100", "RemainTimesOpen": "100",
+          "RemainDay": "12", "OpenMaxDays": "30", "RemainDaysOpen": str(12 * 24 * 60),
+          # Start-up takes the minutes since the last shut-down off the open time.
+          "ShutDownTime": str(int(time.time()))}
+for name, value in values.items():
+    node = info.find(name)
+    if node is None:
+        sys.exit("stage-root.sh: SampleData lacks CalibrationInformation/" + name)
+    node.text = value
+tree.write(path, encoding="utf-8", xml_declaration=True)
+PY
+fi

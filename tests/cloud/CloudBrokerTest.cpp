@@ -173,11 +173,15 @@ TEST_F(CloudTest, StoredReportsAreResentWholeAfterTheStart) {
     big.insert(1, " ");  // 3500 bytes, still one JSON object
     std::ofstream(host::Resolve(std::string(kRetry) + "/Sample_2026-03-05 14:07:09.json")) << big;
     std::ofstream(host::Resolve(std::string(kRetry) + "/Liquid_2026-03-05 14:08:00.json")) << "{\"n\":2}";
+    // An entry that cannot be read as a file stays, and nothing goes out for it.
+    host::MkdirP(std::string(kRetry) + "/Error_unreadable.json");
     Link link(broker.port());
     testing::internal::CaptureStdout();
     link.Start();
-    ASSERT_TRUE(quvo_test::WaitFor([&] { return RetryFiles().empty() && sub.Lines().size() >= 2; }, 20000))
+    ASSERT_TRUE(quvo_test::WaitFor([&] { return RetryFiles().size() == 1 && sub.Lines().size() >= 2; }, 20000))
         << RetryFiles().size();
+    EXPECT_EQ(RetryFiles(), std::vector<std::string>{"Error_unreadable.json"});
+    quvo_test::WaitFor([] { return false; }, 300);
     testing::internal::GetCapturedStdout();
     std::vector<std::string> texts;
     for (const auto& l : sub.Lines()) texts.push_back(DataPointText(cloud_test::FromHex(l)));
@@ -270,6 +274,29 @@ TEST_F(CloudTest, PingTimerIsArmedOnTheGuiLoop) {
       return Fl::has_timeout(&OneNetThread::PingOneNetTimer) != 0;
     }));
     testing::internal::GetCapturedStdout();
+  });
+}
+
+// A start that fails arms no timer and resends nothing.
+TEST_F(CloudTest, FailedStartArmsNothingAndResendsNothing) {
+  InChild([&] {
+    Fl::lock();
+    host::MkdirP(kRetry);
+    std::ofstream(host::Resolve(std::string(kRetry) + "/Sample_2026-03-05 14:07:09.json")) << "{\"n\":1}";
+    Link link(cloud_test::FreePort());  // no broker there
+    testing::internal::CaptureStdout();
+    link.Start();
+    // Location query, then the re-registration after the failed configuration.
+    ASSERT_TRUE(quvo_test::WaitFor([&] { return link.http.Requests().size() == 2; }, 15000));
+    for (int i = 0; i < 50; ++i) {  // a second of the GUI loop and the bus
+      Fl::wait(0.02);
+      YOZ::CYozMessageCenter::DispatchPending();
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("FailedFiles"), std::string::npos) << out;
+    EXPECT_FALSE(Fl::has_timeout(&OneNetThread::PingOneNetTimer));
+    EXPECT_EQ(RetryFiles().size(), 1u);
+    EXPECT_EQ(GetOneNetDeviceID(), "5150");  // the re-registration's ID replaced the stored one
   });
 }
 

@@ -9,7 +9,9 @@
 #include <thread>
 
 #include "BoardHarness.h"
+#include "AnalogBoardCodec.h"
 #include "BoardSim.h"
+#include "DemoBarcodes.h"
 #include "CFdDevice.h"
 #include "HostClock.h"
 #include "LogInUI.h"
@@ -266,6 +268,86 @@ TEST(DevicesBoardPort, OpenFailsWithoutAPort) {
   EXPECT_FALSE(module.FdOpen());
   EXPECT_EQ(module.GetFd(), -1);
   EXPECT_EQ(device::analog::uart_port, -1);
+}
+
+
+// The board a person uses on a PC (the run command's): a whole patient run in
+// its time, for the card type the scanned barcode names, sped up here.
+TEST_F(DevicesBoardSimRun, InteractiveBoardPlaysAWholeRunForTheScannedCard) {
+  sim_.SetScenario(boardsim::scenario::Interactive(400.0));
+  const std::string barcode = demobarcodes::CardBarcode(9);  // KCA: chemistry, no gases
+  std::vector<int> ids = Drive({177, Bytes({1})},
+                               {{55, {{191, ""}}}, {56, {{179, barcode}}}, {57, {{182, Bytes({'2'})}}}, {64, {{184, ""}}}},
+                               65, 20000);
+  EXPECT_EQ(Only(ids, {55, 56, 57, 58, 59, 60, 61, 62, 63, 64, 65, 67, 68, 250}),
+            (std::vector<int>{55, 56, 250, 57, 58, 59, 60, 67, 61, 62, 63, 68, 64, 65}));
+  EXPECT_EQ(Doc("CartridgeInformation|Type"), "9");
+  EXPECT_EQ(M::_analog_state, 0);
+  // Plausible canine venous values, every calibration passed.
+  const double na = std::stod(Doc("MeasureResult|Na|Result"));
+  EXPECT_GT(na, 138.0);
+  EXPECT_LT(na, 155.0);
+  const double ph = std::stod(Doc("MeasureResult|pH|Result"));
+  EXPECT_GT(ph, 7.30);
+  EXPECT_LT(ph, 7.45);
+  EXPECT_EQ(Doc("CalibrateResult|Na|Result"), "1");
+  // The live reports came in steps; the card comes out at the end.
+  int live = 0;
+  for (int id : ids) live += id == 63;
+  EXPECT_GE(live, 4);
+  for (int i = 0; i < 500 && Doc("CardInsert") != "0"; ++i) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(Doc("CardInsert"), "0");
+  // The card-out report is followed by the sample-ID command, as every insert report.
+  ASSERT_TRUE(sim_.WaitAcknowledged(3000)) << sim_.AckProblems();
+  for (int i = 0; i < 10; ++i) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(Codes(sim_.Commands()), "0B 01 6A 03 11 04 05:01 09 06 11");
+  EXPECT_EQ(sim_.AckProblems(), "");
+}
+
+TEST_F(DevicesBoardSimRun, InteractiveBoardDropsTheRestOfACancelledRun) {
+  sim_.SetScenario(boardsim::scenario::Interactive(400.0));
+  const std::string barcode = demobarcodes::CardBarcode(1);
+  std::vector<int> ids = Drive({177, Bytes({1})},
+                               {{55, {{191, ""}}}, {56, {{179, barcode}}}, {57, {{182, Bytes({'1'})}}}, {59, {{175, ""}}}},
+                               54, 20000);
+  // Longer than the calibration would have taken: no verdict, no sampling;
+  // the card comes out.
+  for (int i = 0; i < 150; ++i) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ids = rec_->Ids();
+  EXPECT_EQ(Only(ids, {54, 59, 61, 67}), (std::vector<int>{59, 54}));
+  EXPECT_EQ(Doc("CardInsert"), "0");
+  EXPECT_EQ(Codes(sim_.Commands()), "0B 01 6A 03 11 04 05:01 05:03 11");
+}
+
+TEST(DevicesBoardSimValues, CardTypeReadBackFromThePackedBarcodeAndGasesFollowTheSampleType) {
+  for (const demobarcodes::CardKind& k : demobarcodes::BloodCards()) {
+    const std::string code = demobarcodes::CardBarcode(k.type);
+    unsigned char packed[160];
+    const int n = device::analog::BarcodeCommandPayload(code.data(), static_cast<int>(code.size()), packed);
+    ASSERT_EQ(n, 114);
+    const std::string payload(reinterpret_cast<const char*>(packed), static_cast<size_t>(n));
+    EXPECT_EQ(boardsim::scenario::CardTypeOfBarcode(boardsim::scenario::UnpackBarcode(payload)), k.type) << k.name;
+  }
+  EXPECT_EQ(boardsim::scenario::CardTypeOfBarcode(std::string(228, '4')), 1) << "type 44 is no card";
+  EXPECT_EQ(boardsim::scenario::CardTypeOfBarcode("12"), 1);
+  const std::vector<float> arterial = boardsim::scenario::PlausibleMeasured(1, '1', 0.0);
+  const std::vector<float> venous = boardsim::scenario::PlausibleMeasured(1, '2', 0.0);
+  EXPECT_GT(arterial[1], 80.0f);
+  EXPECT_LT(venous[1], 50.0f);
+  EXPECT_GT(venous[2], arterial[2]);
+  const std::vector<float> calc = boardsim::scenario::PlausibleCalculated(arterial);
+  ASSERT_EQ(calc.size(), 24u);
+  EXPECT_GT(calc[2], 18.0f);  // HCO3act
+  EXPECT_LT(calc[2], 28.0f);
 }
 
 }  // namespace boardtest

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "AnalogBoardModule.h"
 #include "CYozSingleton.h"
@@ -104,17 +105,17 @@ TEST_F(ServicePortTest, RelaysOnlyWhileServiced) {
   ASSERT_TRUE(board.Write(data));
   EXPECT_EQ(Hex(ReadPumping(pc, data.size())), Hex(data));
 
-  // ID/MAC requests: well-formed ones go to the service screen, others not.
-  FromPc(pc, port, ToolFrame("SN-1;08:00:27:aa:bb"));           // short MAC
-  FromPc(pc, port, ToolFrame("SN-1;08-00-27-aa-bb-cc"));        // wrong separators
-  FromPc(pc, port, ToolFrame(std::string("SN\x01" "1;08:00:27:aa:bb:cc", 21)));  // control character in the ID
-  FromPc(pc, port, ToolFrame(std::string(31, 'S') + ";08:00:27:aa:bb:cc"));      // ID too long
-  FromPc(pc, port, ToolFrame("SN-1;08:00:27:aa:bb:zz"));        // not hexadecimal
-  FromPc(pc, port, ToolFrame(request));
-  ASSERT_TRUE(rec.WaitCount(2));
+  // ID/MAC requests: every one goes to the service screen, which answers even
+  // the malformed ones.
+  const std::vector<std::string> requests = {"SN-1;08:00:27:aa:bb", "SN-1;08-00-27-aa-bb-cc",
+                                             std::string("SN\x01" "1;08:00:27:aa:bb:cc", 21),
+                                             std::string(31, 'S') + ";08:00:27:aa:bb:cc", "SN-1;08:00:27:aa:bb:zz",
+                                             request};
+  for (const std::string& r : requests) FromPc(pc, port, ToolFrame(r));
+  ASSERT_TRUE(rec.WaitCount(7));
   for (int i = 0; i < 50; ++i) YOZ::CYozMessageCenter::DispatchPending();
-  ASSERT_EQ(rec.Count(), 2u);
-  EXPECT_EQ(rec.Log()[1], "314{" + Hex(request) + "}");
+  ASSERT_EQ(rec.Count(), 7u);
+  for (size_t i = 0; i < requests.size(); ++i) EXPECT_EQ(rec.Log()[1 + i], "314{" + Hex(requests[i]) + "}");
 
   // The service mode opens the port without a service log-in; a manufacturer log-in too.
   g_iLogUserLevel = 0;
@@ -124,7 +125,7 @@ TEST_F(ServicePortTest, RelaysOnlyWhileServiced) {
   device::DebugModule::SetServiceMode(false);
   g_iLogUserLevel = 4;
   FromPc(pc, port, ToolFrame(request));
-  ASSERT_TRUE(rec.WaitCount(4));
+  ASSERT_TRUE(rec.WaitCount(9));
 
   // Frames with a bad CRC or an unknown tag are ignored, a good one after them is not.
   rec.Clear();
@@ -152,15 +153,20 @@ TEST_F(ServicePortTest, RelaysOnlyWhileServiced) {
 }
 
 TEST(ServicePortRules, IdMacRequests) {
+  // Every non-empty request goes on: the service functions answer the bad ones
+  // ("Error01", "Error02", "Error11") instead of leaving the tool unanswered.
   struct Case { std::string text; bool ok; } cases[] = {
       {"SN-2024-000123;08:00:27:aa:bb:cc", true},
       {"A;FF:FF:FF:FF:FF:FF", true},
-      {"A;FF:FF:FF:FF:FF:FF;extra", true},   // the MAC part is its first 17 characters
-      {"08:00:27:aa:bb:cc", true},           // no ';': the text is both parts
-      {";08:00:27:aa:bb:cc", false},
-      {"A;", false},
-      {"A;08:00:27:aa:bb:c", false},
-      {"A B;08:00:27:aa:bb:cc", false},
+      {"A;FF:FF:FF:FF:FF:FF;extra", true},
+      {"08:00:27:aa:bb:cc", true},
+      {";08:00:27:aa:bb:cc", true},
+      {"A;", true},
+      {"A;08:00:27:aa:bb:c", true},
+      {"A B;08:00:27:aa:bb:cc", true},
+      {"SN-2024-000123;0011:2233:4455", true},
+      {"SN-2024-000123;001122334455", true},
+      {std::string("\0", 1), true},
       {"", false},
   };
   for (const Case& c : cases)

@@ -82,6 +82,8 @@ std::vector<std::string> SysSetupValues() {
   p.push_back("Net|DefaultIP");
   // The TFTP server the service screen fetches board firmware from.
   p.push_back("Net|TftpServer");
+  // The touch calibration program the service screen runs.
+  p.push_back("System|TouchCalibrate");
   // Default unit of every parameter the unit service knows.
   Append(p, PerParameter("Unit|", UnitTranslate::_tr_name_list, UnitTranslate::kNameCount, "Default"));
   // Measuring limits and the twelve reference rows of every measured and
@@ -451,7 +453,7 @@ std::vector<Document> Documents() {
       {"/home/quvo/etc/SysSetup.xml", SysSetupValues(), SysSetupOptions()},
       {"/home/quvo/etc/SampleData.xml", SampleDataValues(), {}},
       {"/home/quvo/etc/TempData.xml", TempDataValues(), {}},
-      {"/home/quvo/etc/SystemConfig.xml", {"Version", "Net|MAC", "Net|SetMACFlag"}, {}},
+      {"/home/quvo/etc/SystemConfig.xml", {"Version", "Net|MAC", "Net|SetMACFlag", "Statistics|ReportKey"}, {}},
       {"/home/quvo/etc/MacTable.xml", {"Version", "MAINROOT|MacTotal"}, {}},
       {"/home/quvo/etc/DataStatistics.xml", DataStatisticsValues(), {}},
       {"/home/quvo/etc/DemoData.xml", DemoDataValues(), {}},

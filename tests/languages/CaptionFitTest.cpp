@@ -22,6 +22,7 @@
 #include "CLanguageManager.h"
 #include "CSystemInit.h"
 #include "CYozSingleton.h"
+#include "DateTimeWidget.h"
 #include "GroupElements.h"
 #include "QuvoWindow.h"
 #include "ScreenApplication.h"
@@ -73,9 +74,18 @@ void Check(Fl_Widget* w, const std::string& where, std::vector<std::string>& ove
   if (w->label() && *w->label() && w->labeltype() != FL_NO_LABEL && !w->as_window()) {
     const Fl_Tabs* tabs = w->parent() ? dynamic_cast<const Fl_Tabs*>(w->parent()) : nullptr;
     int room = -1;
+    const auto* editor = w->parent() ? dynamic_cast<const widget::DateTimeWidget*>(w->parent()) : nullptr;
     if (tabs) {
       // A tab title has its share of the tab bar.
       room = tabs->w() / (tabs->children() > 0 ? tabs->children() : 1) - 10;
+    } else if (editor && Inside(w->align())) {
+      // The date-time editor's captions are narrow boxes drawn without
+      // clipping: the text runs on up to the next spinner of the row (the last
+      // one up to the window's edge), 3 pixels in.
+      int right = w->window() ? w->window()->w() : editor->x() + editor->w();
+      const int at = editor->find(w);
+      if (at + 1 < editor->children() && editor->child(at + 1)->y() == w->y()) right = editor->child(at + 1)->x();
+      room = right - w->x() - 3;
     } else if (Inside(w->align())) {
       // As FLTK draws an inside label: within the box's frame, and 3 pixels
       // in from a side it is aligned to.

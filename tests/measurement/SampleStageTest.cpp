@@ -25,8 +25,10 @@
 #include "NetConfig.h"
 #include "NetThread.h"
 #include "PatientDatDatabase.h"
+#include "PrinterManager.h"
 #include "QuvoMwBrowser.h"
 #include "SampleFunction.h"
+#include "TestPrinter.h"
 #include "UIManager.h"
 #include "UnitTranslate.h"
 #include "WaitingWidget.h"
@@ -288,6 +290,34 @@ TEST_F(SampleStageTest, GroupHeadingsFitTheFirstColumnInEveryLanguage) {
   });
 }
 
+// Automatic printing: the report is composed after the numbering, so the
+// printed sample carries the accession it is stored under.
+TEST_F(SampleStageTest, AutomaticPrintCarriesTheStoredAccession) {
+  InChild([this] {
+    Begin();
+    Store();
+    Results(8);
+    quvo_test::TestPrinter* printer = quvo_test::StartTestPrinters().thermal;
+    MxPrinterSetType(0);
+    SetSetting("Printer|AutoPrint", "1");
+    SetSample("Accession|Sample", "4711");
+    quvo_test::MessageRecorder done{YOZ::MSG_PRINT_FINISHED};
+    printer->Reset();
+    printer->HoldNextStatus();
+    SF::_LoadResultUI(nullptr, nullptr);
+    ASSERT_TRUE(printer->WaitHeld());
+    printer->Release();
+    ASSERT_TRUE(quvo_test::WaitFor([&] { return done.Count() >= 1 && MxCheckTaskEmpty(); }));
+    std::vector<std::string> texts;
+    for (const std::string& r : printer->Received())
+      if (r.compare(0, 7, "render:") == 0) texts.push_back(r.substr(7));
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("4711"), std::string::npos) << texts[0];
+    EXPECT_EQ(Rows("PatientMeasureDB", 4711), 1);
+    EXPECT_TRUE(hook_.boxes().empty());
+  });
+}
+
 TEST_F(SampleStageTest, NumberingMovesPastTheHighestStoredAccession) {
   InChild([this] {
     Begin();
@@ -459,13 +489,7 @@ class SimulatedBoard {
   }
   boardsim::BoardSim& sim() { return sim_; }
 
-  // The patient run, with the instrument ready (state 0) when the card scan is asked for.
-  static boardsim::Scenario PatientRun() {
-    boardsim::Scenario run = boardsim::scenario::PatientRun();
-    for (boardsim::Rule& r : run.rules)
-      if (r.code == 0x6A) r.reports = {boardsim::Report(0xEC, boardsim::U16LE(0) + boardsim::Bytes({0}))};
-    return run;
-  }
+  static boardsim::Scenario PatientRun() { return boardsim::scenario::PatientRun(); }
 
  private:
   boardsim::BoardSim sim_;

@@ -13,16 +13,23 @@
 #include <FL/Fl_Slider.H>
 
 #include <cstdlib>
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "BoxHook.h"
 #include "BusRecorder.h"
 #include "CSystemInit.h"
 #include "CGpioDevice.h"
+#include "CLanguageManager.h"
+#include "CSqlite3DB.h"
 #include "CXmlConfig.h"
 #include "CYozSingleton.h"
 #include "ConfigFunction.h"
 #include "DateTimeWidget.h"
+#include "HostClock.h"
+#include "HostCommand.h"
+#include "HostFile.h"
 #include "LogInUI.h"
 #include "MwComboList.h"
 #include "MwTabs.h"
@@ -434,6 +441,168 @@ TEST_F(SmallPagesTest, InterSimulatorTimeIsStoredWithTwoDigitsAndTheClockIsTold)
   EXPECT_EQ(Saved("InterSimulator|Select"), "0");
   EXPECT_EQ(SavedOption("InterSimulator|QCMode"), 1);
   EXPECT_TRUE(rec.WaitCount(1));
+}
+
+// ---------------------------------------------------------------------------
+// System page, on a frozen clock
+
+class SystemPageTest : public SmallPagesTest {
+ protected:
+  void SetUp() override {
+    SmallPagesTest::SetUp();
+    widget::LogInUI::cur_opr = "op7";
+    nav_test::Environment::root().Write("/dev/rtc", "");
+    nav_test::Environment::root().Write("/home/quvo/data/SampleData.xml",
+                                        nav_test::Environment::root().Read("/home/quvo/etc/SampleData.xml"));
+    YOZ::CYozSingleton<SampleData>::Instance()->LoadFromOtherFile(xmlfile::kSampleData);
+    // The event log stages its row in the run-time document.
+    nav_test::Environment::root().Write("/home/quvo/data/TempData.xml",
+                                        nav_test::Environment::root().Read("/home/quvo/etc/TempData.xml"));
+    YOZ::CYozSingleton<TempData>::Instance()->LoadFromOtherFile(xmlfile::kTempData);
+    StoreState("CalibrationInformation|ChangeCalTime", std::to_string(static_cast<long>(kNow) - 3600));
+    host::Clock::Freeze(kNow);
+    host::CommandSeam::ClearJournal();
+    if (!objDB.IsOpen()) {
+      ASSERT_EQ(objDB.Open("/home/quvo/data/information.db"), 0);
+    }
+    Open("System.xml");
+    editor_ = dynamic_cast<widget::DateTimeWidget*>(Child(window::win, 2));
+    ASSERT_NE(editor_, nullptr);
+  }
+  void TearDown() override {
+    SmallPagesTest::TearDown();
+    host::Clock::Reset();
+  }
+  static void StoreState(const std::string& key, const std::string& value) {
+    SampleData* s = YOZ::CYozSingleton<SampleData>::Instance();
+    s->SetStringNodeValue(key, value);
+    s->SaveFile();
+  }
+  static long State(const std::string& key) {
+    YOZ::CXmlEditor doc("/home/quvo/data/SampleData.xml", '|');
+    long v = -1;
+    if (!doc.GetNumericalNodeValue<long>(key, v)) v = -1;
+    return v;
+  }
+  static int NoteRows(int event) {
+    YOZ::CSqlite3Table t =
+        objDB.QuerySQL(("SELECT COUNT(*) FROM NoteDB WHERE Event = '" + std::to_string(event) + "'").c_str());
+    return t.GetRowCount() > 0 ? t.GetIntValue(0) : 0;
+  }
+  // The editor set to now plus the given seconds.
+  void Set(long seconds) {
+    const time_t t = kNow + seconds;
+    struct tm l;
+    localtime_r(&t, &l);
+    editor_->SetDate(l.tm_year + 1900, l.tm_mon + 1, l.tm_mday);
+    editor_->SetTime(l.tm_hour, l.tm_min, l.tm_sec);
+  }
+  void Save() { ButtonAt(window::win, 1)->do_callback(ButtonAt(window::win, 1), window::win); }
+  static std::vector<std::string> DateLines() {
+    std::vector<std::string> out;
+    for (const std::string& l : host::CommandSeam::Journal())
+      if (l.compare(0, 8, "date -s ") == 0) out.push_back(l);
+    return out;
+  }
+  // 2026-03-10 10:20:30 local time.
+  static inline const time_t kNow = [] {
+    struct tm t = {};
+    t.tm_year = 126;
+    t.tm_mon = 2;
+    t.tm_mday = 10;
+    t.tm_hour = 10;
+    t.tm_min = 20;
+    t.tm_sec = 30;
+    t.tm_isdst = -1;
+    return mktime(&t);
+  }();
+  widget::DateTimeWidget* editor_ = nullptr;
+};
+
+TEST_F(SystemPageTest, MinutesOnlySetBothClocksWithoutAskingOrLogging) {
+  Shot("settings_system");
+  const int notes = NoteRows(2);
+  const long change = State("CalibrationInformation|ChangeCalTime");
+  Set(300);
+  quvo_test::BoxHook boxes;
+  quvo_test::MessageRecorder rec{150, 167, 169};
+  Save();
+  EXPECT_TRUE(boxes.boxes().empty());
+  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
+  EXPECT_EQ(nav_test::Environment::root().Read("/dev/rtc"), "2026-03-10 10:25:30\n");
+  EXPECT_EQ(DateLines(), std::vector<std::string>({"date -s \"2026-03-10 10:25:30\""}));
+  EXPECT_EQ(host::Clock::Now(), kNow + 300);
+  EXPECT_EQ(State("CalibrationInformation|ChangeCalTime"), change + 300);
+  EXPECT_EQ(State("CalibrationInformation|ShutDownTime"), static_cast<long>(kNow + 300));
+  EXPECT_EQ(NoteRows(2), notes);
+  EXPECT_TRUE(rec.WaitCount(3));
+  EXPECT_EQ(rec.Ids(), std::vector<int>({167, 169, 150}));
+  EXPECT_EQ(rec.Payloads()[1], std::string("\x00\x01", 2));
+}
+
+TEST_F(SystemPageTest, ChangedDayThenCancelChangesNothing) {
+  const std::string setup = nav_test::Environment::root().Read("/home/quvo/data/SysSetup.xml");
+  const std::string state = nav_test::Environment::root().Read("/home/quvo/data/SampleData.xml");
+  Set(86400);
+  dynamic_cast<widget::MwComboList*>(Child(window::win, 3))->set_index(2);
+  quvo_test::BoxHook boxes;
+  boxes.Queue({quvo_test::BoxHook::kExit});
+  boxes.ScreenshotEach("settings_system_question");
+  Save();
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, YOZ::CLanguageManager::GetStringByID("SureChangeDate"));
+  nav_test::Settle();
+  EXPECT_TRUE(Showing(kDir + "System.xml"));
+  EXPECT_EQ(host::Clock::Now(), kNow);
+  EXPECT_TRUE(DateLines().empty());
+  EXPECT_EQ(nav_test::Environment::root().Read("/dev/rtc"), "");
+  EXPECT_EQ(nav_test::Environment::root().Read("/home/quvo/data/SysSetup.xml"), setup);
+  EXPECT_EQ(nav_test::Environment::root().Read("/home/quvo/data/SampleData.xml"), state);
+}
+
+TEST_F(SystemPageTest, OneDayAheadShiftsThePackAndLogsTheReset) {
+  const int notes = NoteRows(2);
+  const long change = State("CalibrationInformation|ChangeCalTime");
+  Set(86400);
+  quvo_test::BoxHook boxes;
+  Save();
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
+  EXPECT_EQ(State("CalibrationInformation|ChangeCalTime"), change + 86400);
+  EXPECT_EQ(host::Clock::Now(), kNow + 86400);
+  EXPECT_EQ(NoteRows(2), notes + 1);
+  YOZ::CSqlite3Table t = objDB.QuerySQL("SELECT OperatorID FROM NoteDB WHERE Event = '2' ORDER BY rowid DESC LIMIT 1");
+  ASSERT_GT(t.GetRowCount(), 0);
+  EXPECT_STREQ(t.GetValue(0), "op7");
+}
+
+TEST_F(SystemPageTest, WithoutAClockChipTheClocksStayAndTheShiftIsUndone) {
+  host::Unlink("/dev/rtc");
+  host::Unlink("/dev/rtc0");
+  const long change = State("CalibrationInformation|ChangeCalTime");
+  Set(120);
+  Save();
+  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
+  EXPECT_EQ(host::Clock::Now(), kNow);
+  EXPECT_TRUE(DateLines().empty());
+  EXPECT_EQ(State("CalibrationInformation|ChangeCalTime"), change);
+}
+
+// The language is loaded again only when another one was chosen.
+TEST_F(SystemPageTest, TheSameLanguageIsNotLoadedAgain) {
+  quvo_test::TempRoot& root = nav_test::Environment::root();
+  const std::string english = root.Read("/home/quvo/etc/En.xml");
+  std::string marked = english;
+  const std::string from = "<Cancel>Cancel</Cancel>";
+  marked.replace(marked.find(from), from.size(), "<Cancel>Cancel (reloaded)</Cancel>");
+  root.Write("/home/quvo/etc/En.xml", marked);
+  int index = -1;
+  ASSERT_TRUE(YOZ::CYozSingleton<SysSetup>::Instance()->GetCurOptIndex("System|Language", index));
+  dynamic_cast<widget::MwComboList*>(Child(window::win, 4))->set_index(index);
+  Save();
+  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
+  EXPECT_EQ(YOZ::CLanguageManager::GetStringByID("Cancel"), "Cancel");
+  root.Write("/home/quvo/etc/En.xml", english);
 }
 
 }  // namespace

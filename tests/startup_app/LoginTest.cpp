@@ -465,6 +465,8 @@ TEST(LoginSecretsVerifier, RandomProvisioningIsAcceptedByTheVerifier) {
   const std::string service = value("ID service, password");
   const std::string mfrs = value("ID mfrs, password");
   const std::string code = value("first-use code:");
+  // The data-clearing password keeps its factory value.
+  EXPECT_EQ(value("data-clearing password:"), "k71528364") << printed;
   EXPECT_EQ(demo.size(), 4u) << printed;
   EXPECT_EQ(service.size(), 10u) << printed;
   EXPECT_EQ(mfrs.size(), 7u) << printed;

@@ -108,6 +108,18 @@ TEST_F(StepsTest, MacAssignmentCases) {
   }
 }
 
+TEST_F(StepsTest, MacTableEntryInAnotherFormIsWrittenAsSixPairs) {
+  for (const char* form : {"0211:2233:4403", "021122334403"}) {
+    SCOPED_TRACE(form);
+    quvo_test::TempRoot root;
+    WriteMacDocs(root, "Q73A0003", 0, "0a:0b:0c:0d:0e:0f", MacTableDoc("1", {std::string("Q73A0003;") + form}));
+    InChild([] { CSystemInit::CheckMac(); });
+    EXPECT_TRUE(Contains(root.Read(kMacConf), "MONITOR_MAC=02:11:22:33:44:03\n")) << root.Read(kMacConf);
+    EXPECT_TRUE(Contains(root.Read("/home/quvo/data/SystemConfig.xml"), "<MAC>02:11:22:33:44:03</MAC>"));
+    EXPECT_TRUE(Contains(root.Read("/home/quvo/data/SysSetup.xml"), "<Mac>02:11:22:33:44:03</Mac>"));
+  }
+}
+
 TEST_F(StepsTest, NewMacTableReassignsUnlessTheServiceToolSetIt) {
   for (int flag : {2, 1}) {
     SCOPED_TRACE(flag);

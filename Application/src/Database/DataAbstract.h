@@ -86,6 +86,9 @@ class DataAbstract {
   // Stores the row staged in TempData under T's column keys, asking the
   // operator first when T is at its warning count or capacity. Always 1.
   int data_insert(std::string table);
+  // The staged row of T inserted as it stands, with no capacity question
+  // (a row that replaces one): the SQLite result code.
+  static int insert_staged(std::string table);
   // Capacity state: 0 room left (or no capacity), 1 exactly at the warning
   // count, 2 at or above the capacity.
   static int Query_DB_Range(std::string table);

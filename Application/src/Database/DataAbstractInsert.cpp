@@ -119,6 +119,16 @@ int DataAbstract::Query_DB_Range(std::string table) {
   return count >= capacity ? 2 : 0;
 }
 
+int DataAbstract::insert_staged(std::string table) {
+  const std::string quoted = YOZ::CSqlite3DB::QuoteIdentifier(table, kTables);
+  if (quoted.empty()) return SQLITE_MISUSE;
+  const std::vector<std::string> values = StagedRow(table);
+  std::string sql = "INSERT INTO " + quoted + " VALUES (";
+  for (size_t i = 0; i < values.size(); ++i) sql += (i > 0 ? ",?" : "?") + std::to_string(i + 1);
+  sql += ")";
+  return objDB.ExecSQL(sql.c_str(), values);
+}
+
 int DataAbstract::data_insert(std::string table) {
   // A table made just now is empty: no capacity to check.
   if (creat_table(table) != 0) {

@@ -40,8 +40,6 @@ void PostRequest(int id, const std::string& selection) {
 
 }  // namespace
 
-void PatientDatDatabase::patientdat_modify_cb(Fl_Widget*, void*) {}
-void PatientDatDatabase::patient_statistic_cb(Fl_Widget*, void*) {}
 
 void PatientDatDatabase::patientdate_search_cb(Fl_Widget* widget, void* data) {
   if (widget == nullptr || data == nullptr) return;

@@ -14,6 +14,10 @@
 class Fl_Widget;
 class SampleReport;
 
+namespace widget {
+class QuvoMwBrowser;
+}
+
 namespace database {
 
 // Head columns of PatientInforDB and the patient-information fields (without
@@ -22,6 +26,11 @@ extern const std::string db_head_info[3];
 extern const std::string db_all_info[27];
 // Sample type of the record the patient report print is composing.
 extern std::string getsampletype;
+// Headings and widths of the details window's two tabs.
+extern const std::string statis_meacolumn_name[5];
+extern int patient_measure_static_width[6];
+extern const std::string statis_patinfocolumn_name[3];
+extern int patientinfor_static_width[4];
 
 class PatientDatDatabase : public DataAbstract {
  public:
@@ -126,6 +135,31 @@ class PatientDatDatabase : public DataAbstract {
   static void patientdate_search_up_cb(Fl_Widget* widget, void* data);
   static void patientdate_search(Fl_Widget* widget, void* data);
   static void patientdat_usb_cb(Fl_Widget* widget, void* data);
+
+  // One listed parameter of the details window's result tab.
+  struct SampleDBItem {
+    std::string name;         // parameter key
+    std::string value;        // value, a blank and the flag
+    std::string unit;         // current display unit
+    std::string range;        // reference range; one blank when calculated
+    std::string calibration;  // calibration state id; empty when calculated
+    int group;                // 0 to 5
+    bool measured;
+  };
+  // The accession of the record list's selected line (the list is child 2
+  // of the screen window), "" for none or for a line without digits.
+  static std::string ListAccession(void* data);
+  // The details window's views of one record. The result view appends its
+  // grouped lines; the patient view clears the browser first. The two
+  // single-table views append the measured or the calculated values only.
+  static void patientpara_statistic(std::string accession, widget::QuvoMwBrowser* browser);
+  static void patientinfor_statistic(std::string accession, widget::QuvoMwBrowser* browser);
+  static void patientmeasure_statistic(std::string accession, widget::QuvoMwBrowser* browser);
+  static void patientcalulate_statistic(std::string accession, widget::QuvoMwBrowser* browser);
+  // The modify window's OK: stores the edited patient information as one
+  // transaction, rewrites the reports, logs event 5, refreshes the list and
+  // asks for the recalculation (80).
+  static void patientinfor_modify_save(Fl_Widget* widget, void* data);
 };
 
 }  // namespace database

@@ -20,22 +20,6 @@ constexpr int kServiceLevel = 3;
 constexpr unsigned char kTagLabview = 0x13;
 constexpr unsigned char kTagIdMac = 0x16;
 
-bool IsHex(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-bool ValidMac(const std::string& mac) {
-  if (mac.size() != 17) return false;
-  for (size_t i = 0; i < 17; ++i) {
-    if (i % 3 == 2) {
-      if (mac[i] != ':') return false;
-    } else if (!IsHex(mac[i])) {
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace
 
 char* DebugModule::_m_pSendBuf = nullptr;
@@ -67,15 +51,9 @@ bool DebugModule::AccessAllowed() {
 }
 
 bool DebugModule::ValidIdMacRequest(const char* data, int n) {
-  if (!data || n <= 0) return false;
-  const std::string text(data, static_cast<size_t>(n));
-  const size_t semi = text.find(';');
-  const std::string id = semi == std::string::npos ? text : text.substr(0, semi);
-  const std::string mac = semi == std::string::npos ? text.substr(0, 17) : text.substr(semi + 1, 17);
-  if (id.empty() || id.size() > 30) return false;
-  for (unsigned char c : id)
-    if (c < 0x21 || c > 0x7E) return false;
-  return ValidMac(mac);
+  // The service functions judge the ID and the MAC, once, and answer each
+  // request; only a request with nothing in it is not passed on.
+  return data != nullptr && n > 0;
 }
 
 bool DebugModule::FdOpen() {
@@ -112,7 +90,6 @@ void DebugModule::_AnalyzeLabviewCmdToAnalog(char* body, int n) {
 }
 
 void DebugModule::_AnalyzeIdMac(char* data, int n) {
-  // A malformed identity never reaches the service functions that store it.
   if (!ValidIdMacRequest(data, n)) return;
   YOZ::CYozMessageCenter::SendMessage(linkmsg::MAC_TOOL_REQUEST, static_cast<unsigned int>(n), data);
 }

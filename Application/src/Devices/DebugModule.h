@@ -5,8 +5,8 @@
 // The port has no authentication of its own, and its frames can drive the
 // board and rewrite the instrument's identity, so PC frames are taken only
 // while a service-level operator (level 3 or more) is logged in or the service
-// mode is switched on, and a tool request must carry a well-formed system ID
-// and MAC.
+// mode is switched on; the service functions judge each tool request's system
+// ID and MAC and answer it.
 #pragma once
 
 #include <atomic>
@@ -35,10 +35,8 @@ class DebugModule : public YOZ::CFdModule {
   static bool GetServiceMode() { return _m_bServiceMode; }
   static bool AccessAllowed();
 
-  // The parts of an ID/MAC tool request: the system ID before the first ';',
-  // at most 17 characters of MAC after it (without ';': the whole text, and
-  // its first 17 characters). True when the ID is 1 to 30 printable characters
-  // and the MAC six hexadecimal pairs joined by ':'.
+  // True for a tool request worth passing on: any non-empty text (the ID and
+  // the MAC are judged by the service functions, which answer every request).
   static bool ValidIdMacRequest(const char* data, int n);
 
   static char* _m_pSendBuf;

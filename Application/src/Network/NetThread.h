@@ -62,6 +62,11 @@ class NetThread : public YOZ::CYozThread {
   using TimerHook = void (*)();
   static void SetTransferTimer(TimerHook start, TimerHook stop);
 
+  // The service data export of a backup with its byte 5 (the service screen
+  // object installs it; without it that step copies nothing).
+  using ServiceExport = void (*)();
+  static void SetServiceExport(ServiceExport fn);
+
   // Record transmission, USB export and backup (all return 0).
   int DataSendToDM(std::string request, int mode);
   int DataSendToHL7(std::string request);

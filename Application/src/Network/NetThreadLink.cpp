@@ -17,6 +17,7 @@
 #include "DatabaseUI.h"
 #include "CalverDatabase.h"
 #include "ErrorDatabase.h"
+#include "HostCommand.h"
 #include "HostFile.h"
 #include "HostPath.h"
 #include "LiquidCtlDatabase.h"
@@ -28,6 +29,7 @@
 #include "QuvoClock.h"
 #include "SetUIParameter.h"
 #include "SimulatorDatabase.h"
+#include "TarSocket.h"
 #include "XmlDocuments.h"
 
 namespace {
@@ -563,5 +565,106 @@ int NetThread::DataSendToHL7(std::string request) {
   return 0;
 }
 
-int NetThread::DataSendToUSB(std::string) { return 0; }
-int NetThread::DataBackUp(char*) { return 0; }
+namespace {
+
+NetThread::ServiceExport g_serviceExport = nullptr;
+
+bool Shell(const std::string& line) {
+  if (tf != nullptr) return tf->Cmd_Exec(line);
+  return host::CommandSeam::Run(line);
+}
+
+// The stores of the backup screen's choices, by byte.
+database::DataAbstract* BackupStoreOf(int byte) {
+  switch (byte) {
+    case 0: return ui::DatabaseUI::PDDB;
+    case 1: return ui::DatabaseUI::CDB;
+    case 2: return ui::DatabaseUI::PCPD;
+    case 3: return ui::DatabaseUI::LCDB;
+    case 4: return ui::DatabaseUI::SDB;
+    default: return nullptr;
+  }
+}
+
+int BackupOne(database::DataAbstract* store, const char* what) {
+  const int r = store != nullptr ? store->data_export("ALL", 2) : -1;
+  std::fprintf(stderr, "network: backup of %s: %s\n", what, r == 0 ? "done" : "failed");
+  return r;
+}
+
+// A system ID that may become a folder name: 1 to 30 letters, digits or '-'.
+bool PathSafeId(const std::string& id) {
+  if (id.empty() || id.size() > 30) return false;
+  for (unsigned char c : id)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
+  return true;
+}
+
+}  // namespace
+
+void NetThread::SetServiceExport(ServiceExport fn) { g_serviceExport = fn; }
+
+int NetThread::DataSendToUSB(std::string request) {
+  int kind = -1;
+  std::string accession;
+  ParseRequest(request, kind, accession);
+  database::DataAbstract* store = StoreOf(kind);
+  const int r = store != nullptr ? store->data_export(accession, 1) : -1;
+  if (r == 0)
+    PostText(kMsgWaitDone, "ExportFileOK");
+  else
+    PostText(kMsgWaitFailed, "ErrorExportFile");
+  YOZ::CYozMessageCenter::SendMessage(172);
+  return 0;
+}
+
+int NetThread::DataBackUp(char* selection) {
+  std::string id;
+  if (!YOZ::CYozSingleton<SysSetup>::Instance()->GetStringNodeValue("SystemInfor|SystemID", id)) id.clear();
+  // The ID names folders on the disk: anything else is refused before a
+  // path is made from it.
+  if (selection == nullptr || !PathSafeId(id)) {
+    std::fprintf(stderr, "network: backup refused: the system ID cannot name a folder\n");
+    PostText(kMsgWaitFailed, "BackUpErr");
+    PostText(292, "fail");
+    return 0;
+  }
+  static const char* const kWhat[] = {"patient samples", "calibration verification", "proficiency tests",
+                                      "liquid QC", "simulator checks"};
+  int r = -1;
+  for (int i = 0; i < 6; ++i) {
+    if (selection[i] != 1) continue;
+    if (i < 5) {
+      r = BackupOne(BackupStoreOf(i), kWhat[i]);
+    } else {
+      BackupOne(ui::DatabaseUI::ERRDB, "error log");
+      BackupOne(ui::DatabaseUI::NDB, "event log");
+      if (g_serviceExport != nullptr) g_serviceExport();
+      r = 0;
+    }
+    if (r == -1) break;
+    if (!host::Exists("/dev/usb")) {
+      r = -1;
+      break;
+    }
+  }
+  const std::string base = "/mnt/usb/q73Vet/" + id;
+  Shell("mkdir -p " + base + "/Database/");
+  Shell("mkdir -p " + base + "/SystemData/");
+  Shell("cp -rf /mnt/usb/POCT/Backup/q73VetData/*  " + base + "/SystemData/");
+  Shell("rm -rf /mnt/usb/POCT/Backup/q73VetData;  cp -rf /mnt/usb/POCT/Backup/*  " + base + "/Database/");
+  Shell("rm -rf /mnt/usb/POCT/Backup");
+  if (host::IsDir("/mnt/usb/POCT") && host::ListDir("/mnt/usb/POCT").empty()) Shell("rm -rf /mnt/usb/POCT ");
+  if (selection[5] == 1) {
+    Shell("mkdir -p " + base + "/SystemData/CaliNote/");
+    Shell("cp  /home/quvo/data/SampleData.xml   " + base + "/SystemData/CaliNote/");
+  }
+  if (r == 0) {
+    YOZ::CYozMessageCenter::SendMessage(309);
+    PostText(292, "ok");
+  } else {
+    PostText(kMsgWaitFailed, "BackUpErr");
+    PostText(292, "fail");
+  }
+  return 0;
+}

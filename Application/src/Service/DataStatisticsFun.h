@@ -20,7 +20,21 @@ class DataStatisticsFun : public YOZ::CYozThreadDev {
   ~DataStatisticsFun() override;
   void ThreadMessageHandle(YOZ::CYozMessage* message) override;
 
+  // Writes the scrambled error-statistics report into the raw-data tree's
+  // "Statistics" folder (emptied first) and records the export time; the
+  // current slots' "TimeEnd" become now. Runs on the caller's thread.
+  static void StatisticsDataExport();
+  // Each byte XOR the key's byte at its position modulo the key's length; the
+  // same call restores the text.
+  static std::string _StatisticsDataEncrypt(std::string text);
+  // The 15-character key ("Statistics|ReportKey" of the system configuration);
+  // "" when it is not 15 letters or digits.
+  static std::string ReportKey();
+
  private:
+  static std::string _ExportYearData();
+  static std::string _ExportMonthData();
+  static std::string _StatisticsSum();
   // Moves the current month slot, and after the last one the year slot, on
   // when the calendar month differs from the slot's start month.
   void _TimeProcess();

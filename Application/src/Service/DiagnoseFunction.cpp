@@ -14,6 +14,7 @@
 #include "DebugModule.h"
 #include "HostClock.h"
 #include "MeasureCommon.h"
+#include "NetThread.h"
 #include "QuvoMwBrowser.h"
 #include "QuvoWindow.h"
 #include "UIManager.h"
@@ -42,10 +43,12 @@ int DiagnoseFunction::browser_width3[] = {180, 160, 0};
 DiagnoseFunction::DiagnoseFunction() {
   for (int id : kMessages) YOZ::CYozMessageCenter::SubscribeMessage(*this, id);
   UIManager::SetScreenHook(&DiagnoseFunction::ScreenShown);
+  NetThread::SetServiceExport(&DiagnoseFunction::DiagnoseExport);
 }
 
 DiagnoseFunction::~DiagnoseFunction() {
   UIManager::SetScreenHook(nullptr);
+  NetThread::SetServiceExport(nullptr);
   for (int id : kMessages) YOZ::CYozMessageCenter::UnsubscribeMessage(*this, id);
 }
 
@@ -65,7 +68,8 @@ void DiagnoseFunction::ThreadMessageHandle(YOZ::CYozMessage* message) {
       if (length >= 2) _AnalyzeInstrumentState(byte0 + 256 * static_cast<unsigned char>(data[1]));
       break;
     case 243:
-      break;  // the system-ID scan belongs to the service functions' export issue
+      _DisplaySystemID(data, length);
+      break;
     case 251:
       UpdateMainboardVersion();
       break;
@@ -113,7 +117,8 @@ void DiagnoseFunction::ThreadMessageHandle(YOZ::CYozMessage* message) {
       if (length > 0) SaveOriginalData(data, static_cast<int>(length));
       break;
     case 314:
-      break;  // the MAC tool's request belongs to the service functions' export issue
+      if (length > 0) _AnswerMacTool(data, length);
+      break;
     default:
       break;
   }
@@ -214,14 +219,5 @@ std::string DiagnoseFunction::_CreatRandomMac(std::string id) {
                 second & 0xffu, (second >> 8) & 0xffu, (second >> 16) & 0xffu);
   return text;
 }
-
-// Built by the service functions' export issue.
-void DiagnoseFunction::DiagnoseTouchCB(Fl_Widget*, void*) {}
-void DiagnoseFunction::DiagnoseFactoryCB(Fl_Widget*, void*) {}
-void DiagnoseFunction::DiagnoseLoadCaliDataCB(Fl_Widget*, void*) {}
-void DiagnoseFunction::DiagnoseScanSystemIDCB(Fl_Widget*, void*) {}
-void DiagnoseFunction::DiagnoseGrabScreenOnOffCB(Fl_Widget*, void*) {}
-void DiagnoseFunction::DiagnoseClrDataCB(Fl_Widget*, void*) {}
-void DiagnoseFunction::GetRootAuthCB(Fl_Widget*, void*) {}
 
 }  // namespace function

@@ -11,6 +11,7 @@
 
 class Fl_Widget;
 class Fl_Window;
+typedef void(Fl_Callback)(Fl_Widget*, void*);
 
 namespace widget {
 class QuvoMwBrowser;
@@ -102,6 +103,41 @@ class DiagnoseFunction : public YOZ::CYozThreadDev {
   // Dotted IPv4 with four decimal parts 0..255.
   static bool ValidIpv4(const std::string& text);
 
+  // System ID, calibration data and the MAC/ID tool.
+  static void _DisplaySystemID(const char* text, unsigned int length);
+  // 1 when the text, every ':' removed, is exactly 12 hexadecimal digits.
+  static int Check_Mac_Valid(std::string mac);
+  // The twelve digits as six ':'-joined pairs, as typed.
+  static std::string _MacPairs(const std::string& mac);
+  // The answer to one tool request (system ID ';' MAC): "Error01", "Error02",
+  // "Error03", "Error11", "Error12" or "OK".
+  static std::string _AnalyzeAndSetMac(const char* request, int length);
+  // The reply frame of an answer in sendbuffer: 55 A5, n + 2, 17 60, CRC-8,
+  // the answer (n + 6 bytes).
+  static char* packet_mac_result(const char* answer);
+  static void _AnswerMacTool(const char* request, unsigned int length);
+  static char sendbuffer[50];
+
+  // Root authorisation: a masked text written to the start of the flash
+  // partition, at most kRootAuthMax bytes.
+  static constexpr int kRootAuthMax = 64;
+  static void _RootauthOkCB(Fl_Widget* widget, void* window);
+  static void _RootauthCancelCB(Fl_Widget* widget, void* window);
+  // The 600 x 250 password window: prompt, masked field (child 1), OK, Cancel.
+  static Fl_Window* _SecretDialog(const char* promptId, Fl_Callback* ok, Fl_Callback* cancel, int maxLength);
+
+  // Data clearing and factory reset.
+  static void _ClrDataSureCB(Fl_Widget* widget, void* window);
+  static void _ClrDataCancelCB(Fl_Widget* widget, void* window);
+  // Backlight line 7 to 1, then "reboot".
+  static void _Restart();
+  // The touch calibration program ("System|TouchCalibrate", tslib's tool by default).
+  static std::string TouchCalibrationProgram();
+
+  // Copies the raw board data and the error statistics onto the USB disk
+  // (one folder level below the raw-data root); runs on the network thread.
+  static void DiagnoseExport();
+
   static void _ShowWaitingWin(std::string textId);
   static void _HideWaitingWin();
   static void _DeactiveAllWidget();
@@ -128,5 +164,8 @@ class DiagnoseFunction : public YOZ::CYozThreadDev {
  private:
   static void _UpdateFinished(bool ok);
 };
+
+// The calibration window's button: runs the calibration program, then restarts.
+void calibrate_cb(Fl_Widget* button, void* window);
 
 }  // namespace function

@@ -113,6 +113,5 @@ void ConfigFunction::_set_language() {
 }
 
 void ConfigFunction::net_save_cb(Fl_Widget*, void*) {}
-void ConfigFunction::system_save_cb(Fl_Widget*, void*) {}
 
 }  // namespace function

@@ -2,8 +2,10 @@
 // Its screen buttons are reached by name from the screen files.
 #pragma once
 
+#include <ctime>
 #include <string>
 
+class Fl_Group;
 class Fl_Widget;
 
 namespace function {
@@ -55,6 +57,18 @@ class ConfigFunction {
   // Reloads the configuration menu at once (not through message 50), on the
   // tab the last page chose.
   static void _LoadConfigUI();
+
+  // The system page's clock steps; editor is the date-time editor (its first
+  // six children the year, month, day, hour, minute and second spinners).
+  // 1 when the editor's year, month, day or hour differs from now.
+  static int _JudgeTheTimeChange(Fl_Group* editor);
+  // Sets the clocks from the editor; a clock chip that cannot be set leaves
+  // both clocks and undoes the calibrant pack's shift.
+  static void _system_exit(Fl_Group* editor);
+  // Shifts the pack's change time by (editor time - now); the shift in seconds.
+  static long _mx_set_30Days_update_time(Fl_Group* editor);
+  static bool _mx_set_hardware_time(Fl_Group* editor);
+  static time_t _mx_set_kernal_time(Fl_Group* editor);
   // The select-all rule of a row of check boxes: boxes 0..count-1 of the
   // parent group and the select-all box at child `count`.
   static void SelectAllChanged(Fl_Widget* all, int count);

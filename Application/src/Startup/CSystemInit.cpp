@@ -261,15 +261,8 @@ void CSystemInit::MacTableInit() {
 }
 
 bool CSystemInit::_IsValidMac(const std::string& mac) {
-  if (mac.size() != 17) return false;
-  for (size_t i = 0; i < mac.size(); ++i) {
-    if (i % 3 == 2) {
-      if (mac[i] != ':') return false;
-    } else if (!std::isxdigit(static_cast<unsigned char>(mac[i]))) {
-      return false;
-    }
-  }
-  return true;
+  // The one MAC rule of the system.
+  return function::DiagnoseFunction::Check_Mac_Valid(mac) == 1;
 }
 
 void CSystemInit::CheckMac() {
@@ -304,11 +297,13 @@ void CSystemInit::CheckMac() {
       mac = function::DiagnoseFunction::_CreatRandomMac(systemID);
       newFlag = 3;
     }
-    // macconf is a shell fragment the boot scripts run: a MAC that is not six
-    // hex pairs never reaches it, nor the settings; the old file stays.
+    // macconf is a shell fragment the boot scripts run: a MAC that is not
+    // twelve hex digits never reaches it, nor the settings; the old file stays.
     if (!_IsValidMac(mac)) {
       std::fprintf(stderr, "start-up: MAC table entry for the system ID is not a MAC; kept the old one\n");
     } else {
+      // Other accepted forms become the six pairs the interface command takes.
+      mac = function::DiagnoseFunction::_MacPairs(mac);
       cfg->LockedSave(true);
       cfg->SetStringNodeValue("Net|MAC", mac);
       cfg->SetNumericalNodeValue<int>("Net|SetMACFlag", newFlag);

@@ -17,7 +17,7 @@ bool LoginSecrets::s_loaded = false;
 
 namespace {
 
-const char* const kNames[LoginSecrets::kKinds] = {"demo", "service", "mfrs", "first-use"};
+const char* const kNames[LoginSecrets::kKinds] = {"demo", "service", "mfrs", "first-use", "clear-data"};
 
 using YOZ::Sha256;
 
@@ -118,7 +118,8 @@ void LoginSecrets::Clear() {
 std::string LoginSecrets::Disabled() {
   std::string names;
   for (int k = 0; k < kKinds; ++k) {
-    if (s_entries[k].present) continue;
+    // The data-clearing password has a factory value: never disabled.
+    if (s_entries[k].present || k == kClearData) continue;
     if (!names.empty()) names += ", ";
     names += kNames[k];
   }
@@ -179,7 +180,7 @@ bool LoginSecrets::Verify(Kind kind, const std::string& typed) {
   if (kind < 0 || kind >= kKinds) return false;
   if (!s_loaded) Load();
   const Entry& e = s_entries[kind];
-  if (!e.present) return false;
+  if (!e.present) return kind == kClearData && ConstantTimeEqual(typed, QUVO_FACTORY_CLEAR_PASSWORD);
   std::string derived = Derive(typed, e.salt, e.iterations);
   bool ok = ConstantTimeEqual(derived, e.key);
   Wipe(derived);

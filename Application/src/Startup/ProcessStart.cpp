@@ -61,16 +61,9 @@ bool RepairClock() {
   t.tm_mon = 5;
   t.tm_mday = 1;
   t.tm_isdst = -1;
-  time_t when = mktime(&t);
-  if (host::HasRoot()) {
-    // Under a root prefix the host's clock is never touched: the request is
-    // recorded and only this process's clock moves.
-    host::CommandSeam::Run("date -s \"2012-06-01 00:00:00\"");
-  } else {
-    struct timeval tv = {when, 0};
-    settimeofday(&tv, nullptr);
-  }
-  host::Clock::SetWall(when);
+  // Under a root prefix the host's clock is never touched: the request is
+  // recorded and only this process's clock moves.
+  host::SystemClock::SetSystem(t);
   return true;
 }
 

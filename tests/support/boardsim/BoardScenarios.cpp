@@ -2,6 +2,10 @@
 // reports follow the board's layouts (tag 34, code, little-endian data).
 #include "BoardSim.h"
 
+#include <cmath>
+#include <memory>
+#include <random>
+
 namespace boardsim {
 namespace scenario {
 
@@ -131,6 +135,192 @@ Scenario VersionAndDiagnose() {
   for (int k = 1; k <= 4; ++k) s.rules.push_back(On(0x6F, {Report(0xEF, Bytes({(k << 4) | 1}))}, Bytes({k})));
   s.rules.push_back(On(0x6D, {Report(0xED, Floats({37.04f, 101.6f, 1.234f, 5.678f}))}));
   s.rules.push_back(On(0x71, {Report(0xE8, Floats({37.04f, 101.6f}))}));
+  return s;
+}
+
+int CardTypeOfBarcode(const std::string& digits) {
+  if (digits.size() < 9) return 1;
+  const char a = digits[7], b = digits[8];
+  if (a < '0' || a > '9' || b < '0' || b > '9') return 1;
+  const int t = (a - '0') * 10 + (b - '0');
+  return t >= 1 && t <= 22 ? t : 1;
+}
+
+std::string UnpackBarcode(const std::string& payload) {
+  std::string s;
+  for (unsigned char c : payload) {
+    s.push_back(static_cast<char>('0' + (c & 0x0F) % 10));
+    s.push_back(static_cast<char>('0' + (c >> 4) % 10));
+  }
+  return s;
+}
+
+std::vector<float> PlausibleMeasured(int cardType, char sampleType, double jitter) {
+  // A healthy dog's venous blood, in the board's units: pH, mmHg, mmol/L,
+  // % (Hct), umol/L (Cre).
+  struct P {
+    double mid, spread;
+    int decimals;
+  };
+  P kP[13] = {{7.37, 0.02, 3}, {42.0, 4.0, 1}, {42.0, 3.0, 1}, {146.0, 3.0, 1}, {4.3, 0.3, 2},
+              {1.32, 0.05, 2}, {112.0, 3.0, 1}, {5.6, 0.6, 1},  {1.4, 0.4, 1},  {45.0, 4.0, 0},
+              {88.0, 15.0, 0}, {5.4, 1.0, 1},  {22.0, 2.0, 0}};
+  if (sampleType == '1' || sampleType == '4' || sampleType == '5') {
+    // Arterial, capillary (arterialised) and bypass blood carry oxygen.
+    kP[0] = {7.40, 0.02, 3};
+    kP[1] = {94.0, 6.0, 1};
+    kP[2] = {37.0, 3.0, 1};
+  } else if (sampleType == '3') {
+    kP[1] = {46.0, 4.0, 1};
+  } else if (sampleType == '6') {
+    // An aqueous control: no cells, no metabolism.
+    kP[1] = {110.0, 5.0, 1};
+    kP[9] = {0.0, 0.0, 0};
+    kP[8] = {0.9, 0.1, 1};
+  }
+  std::vector<float> v(13);
+  for (int i = 0; i < 13; ++i) {
+    // Each card type sits a little apart from the others, so a result shows
+    // which card ran; the jitter moves each run.
+    const double typeShift = std::sin(static_cast<double>(cardType * 13 + i)) * 0.5;
+    double x = kP[i].mid + kP[i].spread * (typeShift + 0.5 * jitter * std::cos(static_cast<double>(i)));
+    const double scale = std::pow(10.0, kP[i].decimals);
+    v[static_cast<size_t>(i)] = static_cast<float>(std::round(x * scale) / scale);
+  }
+  return v;
+}
+
+std::vector<float> PlausibleCalculated(const std::vector<float>& m) {
+  const double pH = m[0], pO2 = m[1], pCO2 = m[2], na = m[3], k = m[4], ca = m[5], cl = m[6], glu = m[7],
+               hct = m[9], bun = m[11];
+  const double hco3 = 0.0307 * pCO2 * std::pow(10.0, pH - 6.1);
+  const double thb = hct / 3.0;
+  const double be = 0.93 * (hco3 - 24.4 + 14.8 * (pH - 7.4));
+  const double pAO2 = 0.21 * (760.0 - 47.0) - pCO2 / 0.8;
+  const double aa = pAO2 - pO2;
+  const double so2 = 100.0 * std::pow(pO2, 2.7) / (std::pow(pO2, 2.7) + std::pow(26.8, 2.7));
+  // pO2(a/A) and RI in %, as the board reports them.
+  const double v[24] = {thb,
+                        std::pow(10.0, 9.0 - pH),
+                        hco3,
+                        hco3 + 0.5,
+                        be,
+                        be + 0.3,
+                        hco3 + 0.42 * thb + 20.0,
+                        hco3 + 0.03 * pCO2,
+                        so2,
+                        aa,
+                        100.0 * pO2 / pAO2,
+                        100.0 * aa / pO2,
+                        pO2 / 0.21,
+                        ca * (1.0 - 0.53 * (7.4 - pH)),
+                        na + k - cl - hco3,
+                        std::pow(10.0, 9.0 - pH),
+                        pH,
+                        pCO2,
+                        pO2,
+                        aa,
+                        100.0 * pO2 / pAO2,
+                        100.0 * aa / pO2,
+                        pO2 / 0.21,
+                        2.0 * na + glu + bun};
+  std::vector<float> out(24);
+  for (int i = 0; i < 24; ++i) out[static_cast<size_t>(i)] = static_cast<float>(std::round(v[i] * 100.0) / 100.0);
+  return out;
+}
+
+Scenario Interactive(double speed) {
+  if (!(speed > 0.0)) speed = 1.0;
+  auto ms = [speed](double seconds) { return static_cast<int>(seconds * 1000.0 / speed); };
+  // What one run has learnt: the card put in and its results.
+  struct Run {
+    int cardType = 1;
+    char sampleType = '1';
+    std::vector<float> measured;
+    std::mt19937 random{std::random_device{}()};
+  };
+  auto run = std::make_shared<Run>();
+  auto floats = [](const std::vector<float>& v) {
+    std::string s;
+    for (float f : v) s += FloatLE(f);
+    return s;
+  };
+
+  Scenario s;
+  s.name = "interactive";
+  s.rules.push_back(On(0x01, {Report(0x8A, CalPackData())}));
+  s.rules.push_back(On(0x6A, {State(0, 0)}));
+  // The card goes in a few seconds after its barcode was scanned.
+  Rule card;
+  card.code = 0x03;
+  card.play = [run, ms](const std::string& payload) {
+    run->cardType = CardTypeOfBarcode(UnpackBarcode(payload));
+    std::uniform_real_distribution<double> d(-1.0, 1.0);
+    run->measured = PlausibleMeasured(run->cardType, run->sampleType, d(run->random));
+    std::string info = CartridgeData(false);
+    info[0] = static_cast<char>(run->cardType);
+    return std::vector<Timed>{{ms(3), Report(0x8B, info)}, {ms(1.5), Report(0x81, Bytes({0x03}))}};
+  };
+  s.rules.push_back(card);
+  // The sample type comes after the card is in; the values follow it.
+  Rule type;
+  type.code = 0x04;
+  type.play = [run](const std::string& payload) {
+    if (!payload.empty()) run->sampleType = payload[0];
+    std::uniform_real_distribution<double> d(-1.0, 1.0);
+    run->measured = PlausibleMeasured(run->cardType, run->sampleType, d(run->random));
+    return std::vector<Timed>();
+  };
+  s.rules.push_back(type);
+  // Start: the card is calibrated (every parameter passes), then the board
+  // waits for the sample.
+  Rule start;
+  start.code = 0x05;
+  start.payloadPrefix = Bytes({1});
+  start.play = [ms](const std::string&) {
+    return std::vector<Timed>{{ms(1), State(0, 3)},
+                              {ms(0.5), Report(0xEA, MeasureSettingsData())},
+                              {ms(1), RawFrame()},
+                              {ms(60), CalibrationResults(1)},
+                              {ms(0.5), State(0, 2)}};
+  };
+  s.rules.push_back(start);
+  // Cancel: whatever was still to come is dropped; the operator takes the
+  // card out.
+  Rule cancel;
+  cancel.code = 0x05;
+  cancel.payloadPrefix = Bytes({3});
+  cancel.flush = true;
+  cancel.play = [ms](const std::string&) { return std::vector<Timed>{{ms(3), Report(0x81, Bytes({0x02}))}}; };
+  s.rules.push_back(cancel);
+  // The correction factors come once the card is calibrated; the sample is
+  // drawn in, then the values come in as the sensors settle.
+  Rule measure;
+  measure.code = 0x09;
+  measure.play = [run, ms, floats](const std::string&) {
+    std::vector<Timed> t;
+    t.push_back({ms(8), State(0, 1)});
+    // Gases first, then electrolytes, then metabolites and Hct, then the rest.
+    const unsigned masks[4] = {0x0007, 0x007F, 0x03FF, 0x1FFF};
+    for (unsigned mask : masks) {
+      std::vector<float> v = run->measured;
+      for (int i = 0; i < 13; ++i)
+        if (!(mask & (1u << i))) v[static_cast<size_t>(i)] = -9999.999f;
+      t.push_back({ms(15), Report(0x91, U16LE(mask) + floats(v))});
+    }
+    t.push_back({ms(2), Report(0x83, floats(run->measured))});
+    return t;
+  };
+  s.rules.push_back(measure);
+  // With the patient's data the board calculates; the card comes out.
+  Rule patient;
+  patient.code = 0x06;
+  patient.play = [run, ms, floats](const std::string&) {
+    return std::vector<Timed>{{ms(1), Report(0x84, floats(PlausibleCalculated(run->measured)))},
+                              {ms(20), Report(0x81, Bytes({0x02}))}};
+  };
+  s.rules.push_back(patient);
+  for (const Rule& r : VersionAndDiagnose().rules) s.rules.push_back(r);
   return s;
 }
 

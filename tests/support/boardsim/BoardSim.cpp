@@ -104,6 +104,7 @@ void BoardSim::Start() {
   wakeWrite_ = p[1];
   running_ = true;
   thread_ = std::thread([this] { Loop(); });
+  sender_ = std::thread([this] { SendLoop(); });
 }
 
 void BoardSim::Stop() {
@@ -113,6 +114,13 @@ void BoardSim::Stop() {
   if (::write(wakeWrite_, &c, 1) < 0) {
   }
   thread_.join();
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    queue_.clear();
+    ++generation_;
+  }
+  sendCv_.notify_all();
+  sender_.join();
   ::close(wakeRead_);
   ::close(wakeWrite_);
   wakeRead_ = wakeWrite_ = -1;
@@ -186,11 +194,32 @@ void BoardSim::Loop() {
   }
 }
 
+void BoardSim::SendLoop() {
+  std::unique_lock<std::mutex> l(mu_);
+  while (running_) {
+    if (queue_.empty()) {
+      sendCv_.wait_for(l, std::chrono::milliseconds(200));
+      continue;
+    }
+    Timed next = queue_.front();
+    const unsigned long gen = generation_;
+    // The pause ends early only when the queue is flushed or the sim stops.
+    if (sendCv_.wait_for(l, std::chrono::milliseconds(next.delayMs < 0 ? 0 : next.delayMs),
+                         [&] { return !running_ || generation_ != gen; }))
+      continue;
+    queue_.erase(queue_.begin());
+    l.unlock();
+    SendReport(next.body);
+    l.lock();
+  }
+}
+
 void BoardSim::HandleBody(const std::string& body) {
   if (body.size() < 2 || static_cast<unsigned char>(body[0]) != 0x12) return;
   int code = static_cast<unsigned char>(body[1]);
   std::string payload = body.substr(2);
   std::vector<std::string> toSend;
+  std::function<std::vector<Timed>(const std::string&)> play;
   bool ack = false;
   std::function<void(const std::string&)> cb;
   {
@@ -207,6 +236,12 @@ void BoardSim::HandleBody(const std::string& body) {
         matched = true;
         ack = r.ack;
         toSend = r.reports;
+        play = r.play;
+        if (r.flush) {
+          queue_.clear();
+          ++generation_;
+          sendCv_.notify_all();
+        }
         break;
       }
       if (!matched) ack = scenario_.ackUnmatched;
@@ -216,6 +251,14 @@ void BoardSim::HandleBody(const std::string& body) {
   if (code == 0x7F) return;
   if (ack) SendReport(Report(0xFF, Bytes({code})));
   for (const std::string& r : toSend) SendReport(r);
+  if (play) {
+    std::vector<Timed> timed = play(payload);
+    {
+      std::lock_guard<std::mutex> l(mu_);
+      queue_.insert(queue_.end(), timed.begin(), timed.end());
+    }
+    sendCv_.notify_all();
+  }
   if (cb) cb(body);
 }
 

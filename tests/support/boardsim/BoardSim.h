@@ -7,6 +7,7 @@
 // Bodies are byte strings: tag, code, payload (frames add 55 A5, length, CRC).
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -31,14 +32,27 @@ std::string U16LE(unsigned v);
 std::string I32LE(int v);
 std::string Hex(const std::string& bytes);
 
+// A report sent after a pause (counted from the report before it).
+struct Timed {
+  int delayMs = 0;
+  std::string body;
+};
+
 // One reaction: when a command with this code (and, if given, payload prefix)
 // arrives, acknowledge it (34 FF code) unless ack is false, then send reports.
+// A rule with `play` answers with reports made from the command's payload,
+// sent one after another on the simulator's sender thread, each after its
+// pause, as a board that takes its time; the reader keeps taking commands and
+// acknowledgements meanwhile. `flush` drops what is still waiting to be sent
+// first (a cancelled run).
 struct Rule {
   int code = -1;
   std::string payloadPrefix;
   bool ack = true;
   bool once = false;
   std::vector<std::string> reports;
+  std::function<std::vector<Timed>(const std::string& payload)> play;
+  bool flush = false;
   bool used = false;
 };
 
@@ -90,6 +104,7 @@ class BoardSim {
 
  private:
   void Loop();
+  void SendLoop();
   void HandleBody(const std::string& body);
   void WriteAll(const std::string& bytes);
 
@@ -98,7 +113,7 @@ class BoardSim {
   std::string slave_;
   std::string link_;
   std::thread thread_;
-  bool running_ = false;
+  std::atomic<bool> running_{false};
   int wakeRead_ = -1, wakeWrite_ = -1;
 
   mutable std::mutex mu_;
@@ -110,6 +125,11 @@ class BoardSim {
   std::map<int, int> reportsSent_;
   std::map<int, int> acksReceived_;
   std::function<void(const std::string&)> onCommand_;
+  // Timed reports waiting for the sender thread.
+  std::thread sender_;
+  std::condition_variable sendCv_;
+  std::vector<Timed> queue_;
+  unsigned long generation_ = 0;  // bumped by a flush: a pause in progress ends
 };
 
 // Scripted scenarios. The reports carry values the tests assert.
@@ -130,6 +150,29 @@ Scenario VersionAndDiagnose();
 // By name: "patient", "qc-failed-calibration", "cancel", "unexpected-card",
 // "human-card", "version-diagnose"; an empty scenario otherwise.
 Scenario ByName(const std::string& name);
+
+// The instrument a person uses on a PC: answers the start-up queries, versions
+// and diagnose runs, and plays each patient run as the board does, in its
+// time divided by `speed` (1 = the board's own pace, minutes). The card type
+// is read from the scanned card barcode (see CardTypeOfBarcode), and the
+// results are plausible canine values for what that card measures, a little
+// different from run to run.
+Scenario Interactive(double speed);
+// The card type the interactive board reads from the digits of a card
+// barcode: the two after the seven-character lot ("01" .. "22"); anything
+// else is a KBA card (1).
+int CardTypeOfBarcode(const std::string& digits);
+// The digits of a card barcode from command 0x03's packed payload (two digits
+// a byte, low half first).
+std::string UnpackBarcode(const std::string& payload);
+// The 13 measured values the interactive board reports for a card type, in
+// the board's order (pH pO2 pCO2 Na K Ca Cl Glu Lac Hct Cre BUN TCO2), for
+// the sample type of command 0x04 ('1' arterial, '2' venous, '3' mixed,
+// '4' capillary, '5' bypass, '6' aqueous), with `jitter` in -1..1 scaling a
+// small run-to-run difference.
+std::vector<float> PlausibleMeasured(int cardType, char sampleType, double jitter);
+// The 24 calculated values that go with them.
+std::vector<float> PlausibleCalculated(const std::vector<float>& measured);
 
 // Report data of the scripted runs, reused by tests.
 std::string CalPackData();          // pack code 1, 12 days left, 30 open days

@@ -1,12 +1,17 @@
 // boardsim: plays the measuring board on a pseudo-terminal linked at the root's
 // serial port, so the program can run whole samples on a PC.
-//   boardsim [--device /dev/ttyS1] [--scenario patient|qc-failed-calibration|
-//             cancel|unexpected-card|human-card|version-diagnose|instrument]
-// The device is a logical path resolved under QUVO_ROOT. "instrument" (the
-// default) answers patient runs, versions and diagnose runs alike. Each frame
-// received is printed as one line of hexadecimal bytes.
+//   boardsim [--device /dev/ttyS1] [--speed F] [--scenario interactive|patient|
+//             qc-failed-calibration|cancel|unexpected-card|human-card|
+//             version-diagnose|instrument]
+// The device is a logical path resolved under QUVO_ROOT. "interactive" (the
+// default) is the instrument a person uses: it answers the start-up queries,
+// versions and diagnose runs, and plays each patient run at F times the
+// board's pace (default 4: a run takes about forty seconds; 1 is the board's
+// own minutes). "instrument" answers at once with the scripted patient run's
+// reports. Each frame received is printed as one line of hexadecimal bytes.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -20,19 +25,28 @@ void OnSignal(int) { g_stop = 1; }
 
 int main(int argc, char** argv) {
   std::string device = "/dev/ttyS1";
-  std::string name = "instrument";
+  std::string name = "interactive";
+  double speed = 4.0;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--device") && i + 1 < argc) {
       device = argv[++i];
     } else if (!std::strcmp(argv[i], "--scenario") && i + 1 < argc) {
       name = argv[++i];
+    } else if (!std::strcmp(argv[i], "--speed") && i + 1 < argc) {
+      speed = std::strtod(argv[++i], nullptr);
+      if (!(speed > 0.0) || speed > 1000.0) {
+        std::fprintf(stderr, "boardsim: --speed wants a factor above 0 and at most 1000\n");
+        return 2;
+      }
     } else {
-      std::fprintf(stderr, "usage: boardsim [--device PATH] [--scenario NAME]\n");
+      std::fprintf(stderr, "usage: boardsim [--device PATH] [--speed F] [--scenario NAME]\n");
       return 2;
     }
   }
   boardsim::Scenario s;
-  if (name == "instrument") {
+  if (name == "interactive") {
+    s = boardsim::scenario::Interactive(speed);
+  } else if (name == "instrument") {
     s = boardsim::scenario::PatientRun();
     for (const boardsim::Rule& r : boardsim::scenario::VersionAndDiagnose().rules) s.rules.push_back(r);
     s.name = name;

@@ -24,4 +24,19 @@ class Clock {
   static void Reset();
 };
 
+// Setting the clocks themselves. On the instrument: the real-time clock chip
+// through "/dev/rtc" (else "/dev/rtc0") and the system clock. Under a root
+// prefix the PC's clocks are never touched: the chip request is written into
+// the root's node file, the system-clock request goes to the command journal,
+// and only the program's own clock (Clock) moves.
+class SystemClock {
+ public:
+  // The chip from a local broken-down time; false when no node opens or the
+  // request fails.
+  static bool SetHardware(const struct tm& local);
+  // The system clock from a local broken-down time; the new time, or 0 when
+  // the time cannot be converted or the clock could not be set.
+  static time_t SetSystem(const struct tm& local);
+};
+
 }  // namespace host

@@ -1,0 +1,58 @@
+// The barcodes the README lists for trying a sample on a PC: each is what the
+// barcode list makes, and the program's rules accept it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "BarcodeRules.h"
+#include "DemoBarcodes.h"
+
+namespace {
+
+// "    NAME CODE" lines of the README.
+std::map<std::string, std::string> ListedCodes() {
+  std::ifstream in(QUVO_README);
+  std::map<std::string, std::string> out;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string name, code, more;
+    if (line.rfind("    ", 0) != 0 || !(words >> name >> code) || (words >> more)) continue;
+    if (code.size() >= 31 && code.find_first_not_of("0123456789") == std::string::npos) out[name] = code;
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(DevicesLinksDemoBarcodes, ReadmeListsAnAcceptedBarcodeForEveryCardTypeAndThePack) {
+  const std::map<std::string, std::string> listed = ListedCodes();
+  ASSERT_EQ(listed.size(), demobarcodes::BloodCards().size() + 1);
+  for (const demobarcodes::CardKind& k : demobarcodes::BloodCards()) {
+    SCOPED_TRACE(k.name);
+    ASSERT_EQ(listed.count(k.name), 1u);
+    const std::string& code = listed.at(k.name);
+    EXPECT_EQ(code, demobarcodes::CardBarcode(k.type));
+    EXPECT_EQ(code.size(), 228u);
+    EXPECT_TRUE(demobarcodes::Accepted(code, device::barcode::KIND_CARTRIDGE));
+    // One wrong digit and the rules refuse it.
+    std::string wrong = code;
+    wrong[100] = wrong[100] == '9' ? '0' : static_cast<char>(wrong[100] + 1);
+    EXPECT_FALSE(demobarcodes::Accepted(wrong, device::barcode::KIND_CARTRIDGE));
+  }
+  ASSERT_EQ(listed.count("pack"), 1u);
+  EXPECT_EQ(listed.at("pack"), demobarcodes::PackBarcode());
+  EXPECT_EQ(listed.at("pack").size(), 36u);
+  EXPECT_TRUE(demobarcodes::Accepted(listed.at("pack"), device::barcode::KIND_CALI_PACK));
+  EXPECT_FALSE(demobarcodes::Accepted(listed.at("pack"), device::barcode::KIND_CARTRIDGE)) << "a pack is no card";
+}
+
+TEST(DevicesLinksDemoBarcodes, CardTypesByNameOrNumber) {
+  EXPECT_EQ(demobarcodes::CardTypeOf("KBA"), 1);
+  EXPECT_EQ(demobarcodes::CardTypeOf("KBJ"), 22);
+  EXPECT_EQ(demobarcodes::CardTypeOf("9"), 9);
+  EXPECT_EQ(demobarcodes::CardTypeOf("PT"), 0) << "immunoassay cards measure nothing here";
+  EXPECT_EQ(demobarcodes::CardTypeOf("99"), 0);
+}

@@ -1,0 +1,800 @@
+// The service screen's identity, maintenance and export functions in real
+// windows: the MAC/ID tool's answers (also over the service port), the system
+// ID scan, the root authorisation text, data clearing, factory reset, touch
+// calibration, the screen-grab switch, the error-statistics report, the
+// diagnostic data export and the network thread's USB export and backup.
+// Boxes are answered by the hook; each case runs in a child on a fresh root.
+#include <gtest/gtest.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Window.H>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "BoardSim.h"
+#include "BoxHook.h"
+#include "BusRecorder.h"
+#include "CFdDevice.h"
+#include "CGpioDevice.h"
+#include "CLanguageManager.h"
+#include "CSqlite3DB.h"
+#include "CYozMessageCenter.h"
+#include "CYozSingleton.h"
+#include "CalverDatabase.h"
+#include "DataStatisticsFun.h"
+#include "DatabaseUI.h"
+#include "DebugModule.h"
+#include "DiagnoseFunction.h"
+#include "ErrorDatabase.h"
+#include "HexText.h"
+#include "HostClock.h"
+#include "HostCommand.h"
+#include "HostFault.h"
+#include "HostFile.h"
+#include "InChild.h"
+#include "LiquidCtlDatabase.h"
+#include "LogInUI.h"
+#include "LoginSecrets.h"
+#include "MeasureCommon.h"
+#include "NetThread.h"
+#include "NoteDatabase.h"
+#include "PatientDatDatabase.h"
+#include "PoctCrc8.h"
+#include "ProficiencyDatabase.h"
+#include "PtyPeer.h"
+#include "SimulatorDatabase.h"
+#include "StatusUI.h"
+#include "TempRoot.h"
+#include "XmlDocuments.h"
+
+namespace {
+
+using function::DiagnoseFunction;
+using quvo_test::InChild;
+using Strings = std::vector<std::string>;
+using Clock = std::chrono::steady_clock;
+
+void Pump(double seconds) {
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  while (Clock::now() < end) {
+    YOZ::CYozMessageCenter::DispatchPending();
+    Fl::wait(0.02);
+  }
+}
+
+template <typename F>
+bool PumpUntil(F done, double seconds) {
+  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  while (Clock::now() < end) {
+    YOZ::CYozMessageCenter::DispatchPending();
+    if (done()) return true;
+    Fl::wait(0.02);
+  }
+  return done();
+}
+
+void Send(int id, const std::string& payload = std::string()) {
+  YOZ::CYozMessageCenter::SendMessage(id, static_cast<unsigned int>(payload.size()),
+                                      payload.empty() ? nullptr : payload.data());
+}
+
+// The boxes' text ids (boxes show translations; each is mapped back).
+Strings Texts(const quvo_test::BoxHook& hook) {
+  static const char* const kIds[] = {"InvalidSystemID", "RootAuthOK",        "RootAuthFail",
+                                     "InputError",      "ClrDataSuccess",    "AccessReject",
+                                     "SureFactorySetting", "FactoryOK",      "SureTouchScreenCalibrate",
+                                     "TouchScreenCalibrateSuccess", "BurnCaliDataSucceed", "BurnCaliDataFailed"};
+  Strings out;
+  for (const auto& b : hook.boxes()) {
+    std::string text = b.text;
+    for (const char* id : kIds)
+      if (YOZ::CLanguageManager::GetStringByID(id) == b.text) text = id;
+    out.push_back(text);
+  }
+  return out;
+}
+
+std::string Doc(const char* which, const std::string& path) {
+  std::string v;
+  if (std::string(which) == "setup") YOZ::CYozSingleton<SysSetup>::Instance()->GetStringNodeValue(path, v);
+  if (std::string(which) == "config") YOZ::CYozSingleton<SystemConfig>::Instance()->GetStringNodeValue(path, v);
+  return v;
+}
+
+bool JournalHas(const std::string& line) {
+  const auto j = host::CommandSeam::Journal();
+  return std::find(j.begin(), j.end(), line) != j.end();
+}
+
+// Index of a journal line, -1 when absent.
+int JournalAt(const std::string& line) {
+  const auto j = host::CommandSeam::Journal();
+  auto it = std::find(j.begin(), j.end(), line);
+  return it == j.end() ? -1 : static_cast<int>(it - j.begin());
+}
+
+const char kId[] = "SN0123456789";
+
+class ServiceFunctionsTest : public quvo_test::RootTest {
+ protected:
+  void Stage() {
+    root_.Stage("/home/quvo/etc/En.xml");
+    root_.Stage("/home/quvo/etc/SysSetup.xml");
+    root_.Stage("/home/quvo/etc/SystemConfig.xml");
+    root_.Stage("/home/quvo/etc/DataStatistics.xml");
+    root_.Stage("/home/quvo/pics/Common");
+    std::string setup = root_.Read("/home/quvo/etc/SysSetup.xml");
+    const size_t open = setup.find("<SystemID>"), close = setup.find("</SystemID>");
+    ASSERT_TRUE(open != std::string::npos && close != std::string::npos);
+    setup.replace(open, close - open, std::string("<SystemID>") + kId);
+    root_.Write("/home/quvo/data/SysSetup.xml", setup);
+    root_.Write("/home/quvo/data/SystemConfig.xml", root_.Read("/home/quvo/etc/SystemConfig.xml"));
+    root_.Write("/home/quvo/data/DataStatistics.xml", root_.Read("/home/quvo/etc/DataStatistics.xml"));
+    root_.Write("/home/quvo/data/SampleData.xml",
+                "<?xml version=\"1.0\" ?>\n<SampleData><Version>1</Version><BoardVersion><MainBoard><SoftWare>V1.25"
+                "</SoftWare></MainBoard><AnalogBoard><SoftWare>V1.67</SoftWare></AnalogBoard></BoardVersion>"
+                "</SampleData>\n");
+    for (int i = 0; i < 8; ++i) root_.Write("/sys/class/gpio/line" + std::to_string(i), "0");
+    root_.MakeDir("/tmp");
+  }
+  static void Begin() {
+    quvo_test::StartBusAndDevices();
+    ASSERT_TRUE(YOZ::CLanguageManager::LoadString("/home/quvo/etc/En.xml", "", '|'));
+    static YOZ::SGPIOConfigFile lines[8];
+    for (int i = 0; i < 8; ++i) lines[i] = {"/sys/class/gpio/line" + std::to_string(i), -1};
+    YOZ::CYozSingleton<YOZ::CGpioDevice>::Instance()->GPIOInit(lines, 8);
+    new DiagnoseFunction();
+  }
+  static std::string Line7() {
+    std::string v;
+    host::ReadFile("/sys/class/gpio/line7", &v);
+    return v;
+  }
+};
+
+TEST(MacRule, CheckMacValid) {
+  for (const char* ok : {"00:11:22:33:44:55", "0011:2233:4455", "001122334455", "aA:bB:cC:dD:eE:fF", ":::001122334455"})
+    EXPECT_EQ(DiagnoseFunction::Check_Mac_Valid(ok), 1) << ok;
+  for (const char* bad : {"00-11-22-33-44-55", "00112233445g", "0011223344", "00112233445566", "", "00:11:22:33:44:5 "})
+    EXPECT_EQ(DiagnoseFunction::Check_Mac_Valid(bad), 0) << bad;
+  EXPECT_EQ(DiagnoseFunction::_MacPairs("0011:2233:4455"), "00:11:22:33:44:55");
+  EXPECT_EQ(DiagnoseFunction::_MacPairs("aAbBcCdDeEfF"), "aA:bB:cC:dD:eE:fF");
+}
+
+TEST(MacRule, ReplyFrame) {
+  // A short answer after a long one: the frame is the short one's length.
+  DiagnoseFunction::packet_mac_result("Error01");
+  const char* f = DiagnoseFunction::packet_mac_result("OK");
+  const std::string frame(f, 8);
+  EXPECT_EQ(quvo_test::Hex(frame.substr(0, 5)), "55 A5 04 17 60");
+  EXPECT_EQ(static_cast<unsigned char>(frame[5]), boardsim::Crc8("OK"));
+  EXPECT_EQ(frame.substr(6), "OK");
+}
+
+TEST(MacRule, RandomMacOnAFixedClock) {
+  host::Clock::Freeze(1700000000);
+  const std::string a = DiagnoseFunction::_CreatRandomMac("SN-000123456");
+  const std::string b = DiagnoseFunction::_CreatRandomMac("SN-000123456");
+  const std::string none = DiagnoseFunction::_CreatRandomMac("ABCDEF");
+  host::Clock::Reset();
+  EXPECT_EQ(a, b) << "the same ID in the same second";
+  std::srand(0);
+  const unsigned second = static_cast<unsigned>(std::rand());
+  char tail[16];
+  std::snprintf(tail, sizeof tail, "%02x:%02x:%02x", second & 0xFF, (second >> 8) & 0xFF, (second >> 16) & 0xFF);
+  EXPECT_EQ(none.substr(9), tail) << "an ID without digits seeds 0";
+}
+
+TEST_F(ServiceFunctionsTest, MacToolAnswersInThePartsOrder) {
+  Stage();
+  InChild([] {
+    Begin();
+    struct Case {
+      std::string request;
+      const char* answer;
+    };
+    for (const Case& c : {Case{"sn0123456789;00:11:22:33:44:55", "Error03"}, Case{"SN012345678;00:11:22:33:44:55", "Error01"},
+                          Case{std::string(31, 'S') + ";00:11:22:33:44:55", "Error01"},
+                          Case{"SN_123456789;00:11:22:33:44:55", "Error02"}, Case{"SN0123456789;00-11-22-33-44-55", "Error11"},
+                          Case{"SN0123456789", "Error11"}, Case{"SN0123456789;", "Error11"}}) {
+      EXPECT_EQ(DiagnoseFunction::_AnalyzeAndSetMac(c.request.data(), static_cast<int>(c.request.size())), c.answer)
+          << c.request;
+    }
+    EXPECT_FALSE(host::Exists("/home/quvo/data/macconf"));
+    EXPECT_EQ(Doc("config", "Net|SetMACFlag"), "0");
+    // A failing interface command.
+    host::fault::Arm("command", 1);
+    std::string r = "SN0123456789;00:11:22:33:44:55";
+    EXPECT_EQ(DiagnoseFunction::_AnalyzeAndSetMac(r.data(), static_cast<int>(r.size())), "Error12");
+    host::fault::Clear();
+    EXPECT_EQ(Doc("config", "Net|SetMACFlag"), "0");
+    // Accepted forms; a 20-character MAC part is cut to 17.
+    for (auto c : {std::make_pair(std::string("SN0123456789;0011:2233:4455"), "00:11:22:33:44:55"),
+                   std::make_pair(std::string("SN0123456789;AABBCCDDEEFF"), "AA:BB:CC:DD:EE:FF"),
+                   std::make_pair(std::string("SN0123456789;08:00:27:aB:cd:EFxyz"), "08:00:27:aB:cd:EF")}) {
+      host::CommandSeam::ClearJournal();
+      EXPECT_EQ(DiagnoseFunction::_AnalyzeAndSetMac(c.first.data(), static_cast<int>(c.first.size())), "OK") << c.first;
+      EXPECT_TRUE(JournalHas(std::string("ifconfig eth0 down && ifconfig eth0 hw ether ") + c.second +
+                             " && ifconfig eth0 up "))
+          << c.first;
+      EXPECT_EQ(Doc("config", "Net|MAC"), c.second);
+      EXPECT_EQ(Doc("config", "Net|SetMACFlag"), "1");
+      EXPECT_EQ(Doc("setup", "SysConfig|Mac"), c.second);
+      std::string script;
+      ASSERT_TRUE(host::ReadFile("/home/quvo/data/macconf", &script));
+      EXPECT_EQ(script, std::string(" MONITOR_MAC=") + c.second + "\n ifconfig eth0 hw ether $MONITOR_MAC \n");
+      struct stat st {};
+      ASSERT_EQ(host::Stat("/home/quvo/data/macconf", &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0755u);
+    }
+  });
+}
+
+std::string ToolFrame(const std::string& data) {
+  std::string f = "\x55\xA5";
+  f.push_back(static_cast<char>(data.size() + 3));
+  f += "\x16";
+  f.push_back('\0');
+  f.push_back(static_cast<char>(DoCRC8(data.data(), static_cast<unsigned>(data.size()))));
+  f += data;
+  return f;
+}
+
+TEST_F(ServiceFunctionsTest, EveryToolRequestOverTheServicePortIsAnswered) {
+  Stage();
+  InChild([] {
+    Begin();
+    quvo_test::PtyPeer pc("/dev/ttyS0");
+    ASSERT_TRUE(pc.ok());
+    device::DebugModule port;
+    ASSERT_TRUE(port.FdOpen());
+    _fd_device->AddFd(port, 0);
+    _debug_module = &port;
+    g_iLogUserLevel = 3;
+    for (auto c : {std::make_pair(std::string("SN012345678;00:11:22:33:44:55"), std::string("Error01")),
+                   std::make_pair(std::string("SN_123456789;00:11:22:33:44:55"), std::string("Error02")),
+                   std::make_pair(std::string("SN0123456789;00-11-22-33-44-55"), std::string("Error11")),
+                   std::make_pair(std::string("SN0123456789;0011:2233:4455"), std::string("OK"))}) {
+      ASSERT_TRUE(pc.Write(ToolFrame(c.first)));
+      std::string got;
+      const size_t want = c.second.size() + 6;
+      ASSERT_TRUE(PumpUntil([&] {
+        got += pc.Read(1);
+        return got.size() >= want;
+      }, 3)) << c.first;
+      ASSERT_EQ(got.size(), want) << c.first;
+      EXPECT_EQ(static_cast<unsigned char>(got[2]), c.second.size() + 2);
+      EXPECT_EQ(static_cast<unsigned char>(got[5]), boardsim::Crc8(c.second));
+      EXPECT_EQ(got.substr(6), c.second);
+    }
+    _fd_device->RemoveFd(port);
+    _debug_module = nullptr;
+    g_iLogUserLevel = 0;
+  });
+}
+
+TEST_F(ServiceFunctionsTest, SystemIdScanAndCalibrationData) {
+  Stage();
+  InChild([] {
+    Begin();
+    quvo_test::BoxHook hook;
+    quvo_test::MessageRecorder rec{228};
+    DiagnoseFunction::DiagnoseScanSystemIDCB(nullptr, nullptr);
+    DiagnoseFunction::DiagnoseLoadCaliDataCB(nullptr, nullptr);
+    Pump(0.05);
+    EXPECT_EQ(rec.Joined(), "228{00 0A}, 228{00 0B}");
+    for (const char* bad : {"SN01234567", "SN0123 456789", "SN_0123456789", "SN0123456789012345678901234567890"}) {
+      hook.Clear();
+      Send(243, std::string(bad) + '\0');
+      Pump(0.05);
+      EXPECT_EQ(Texts(hook), Strings{"InvalidSystemID"}) << bad;
+      EXPECT_EQ(Doc("setup", "SystemInfor|SystemID"), kId);
+    }
+    hook.Clear();
+    const std::string thirty = "ABCDEFGHIJKLMNOPQR-123456789Z0";
+    ASSERT_EQ(thirty.size(), 30u);
+    Send(243, thirty);
+    Pump(0.1);
+    EXPECT_TRUE(hook.boxes().empty());
+    EXPECT_EQ(Doc("setup", "SystemInfor|SystemID"), "-123456789Z0");
+    std::string disk;
+    host::ReadFile("/home/quvo/data/SysSetup.xml", &disk);
+    EXPECT_NE(disk.find("<SystemID>-123456789Z0</SystemID>"), std::string::npos);
+  });
+}
+
+// The masked text window: child 1 is the field, then OK and Cancel.
+Fl_Window* OpenWindow() {
+  for (Fl_Window* w = Fl::first_window(); w != nullptr; w = Fl::next_window(w))
+    if (w->children() == 4 && dynamic_cast<Fl_Input*>(w->child(1)) != nullptr) return w;
+  return nullptr;
+}
+
+TEST_F(ServiceFunctionsTest, RootAuthorisationTextIsWrittenByteForByte) {
+  Stage();
+  root_.Write("/dev/mtdblock5", "00000000rest-of-the-partition");
+  InChild([] {
+    Begin();
+    quvo_test::BoxHook hook;
+    auto run = [&](const std::string& text, bool ok) {
+      DiagnoseFunction::GetRootAuthCB(nullptr, nullptr);
+      Pump(0.05);
+      Fl_Window* w = OpenWindow();
+      ASSERT_NE(w, nullptr);
+      static_cast<Fl_Input*>(w->child(1))->value(text.c_str());
+      w->child(ok ? 2 : 3)->do_callback();
+      Pump(0.05);
+    };
+    run("a b;'\"$(reboot)", true);
+    EXPECT_EQ(Texts(hook), Strings{"RootAuthOK"});
+    std::string flash;
+    host::ReadFile("/dev/mtdblock5", &flash);
+    EXPECT_EQ(flash, "a b;'\"$(reboot)-the-partition");
+    EXPECT_FALSE(JournalHas("reboot"));
+    hook.Clear();
+    run("", true);
+    EXPECT_EQ(Texts(hook), Strings{"RootAuthOK"});
+    host::ReadFile("/dev/mtdblock5", &flash);
+    EXPECT_EQ(flash, "a b;'\"$(reboot)-the-partition") << "an empty text writes nothing";
+    hook.Clear();
+    run("zzz", false);
+    EXPECT_TRUE(hook.boxes().empty());
+    host::ReadFile("/dev/mtdblock5", &flash);
+    EXPECT_EQ(flash.substr(0, 3), "a b");
+    // The field takes 64 bytes at most.
+    DiagnoseFunction::GetRootAuthCB(nullptr, nullptr);
+    Pump(0.05);
+    EXPECT_EQ(static_cast<Fl_Input*>(OpenWindow()->child(1))->maximum_size(), DiagnoseFunction::kRootAuthMax);
+  });
+}
+
+TEST_F(ServiceFunctionsTest, ClearDataBehindItsPassword) {
+  Stage();
+  root_.Write("/home/quvo/data/TempData.xml", root_.Read("/home/quvo/etc/TempData.xml").empty()
+                                                   ? "<?xml version=\"1.0\" ?>\n<TempData><Version>1</Version></TempData>\n"
+                                                   : root_.Read("/home/quvo/etc/TempData.xml"));
+  root_.Write("/home/quvo/database/SampleReport/SampleReport_1.xml", "x");
+  root_.Write("/home/quvo/database/q73Data/Sample/raw.txt", "x");
+  InChild([] {
+    Begin();
+    // A used card the clearing must carry over.
+    ASSERT_EQ(objDB.Open("/home/quvo/data/information.db"), 0);
+    objDB.ExecSQL("CREATE TABLE TestCardDB (TestCardID TEXT)");
+    objDB.ExecSQL("INSERT INTO TestCardDB (TestCardID) VALUES ('CARD-1')");
+    quvo_test::BoxHook hook;
+    auto run = [&](const std::string& text) {
+      DiagnoseFunction::DiagnoseClrDataCB(nullptr, nullptr);
+      Pump(0.05);
+      Fl_Window* w = OpenWindow();
+      ASSERT_NE(w, nullptr);
+      static_cast<Fl_Input*>(w->child(1))->value(text.c_str());
+      w->child(2)->do_callback();
+      Pump(0.05);
+    };
+    for (const char* wrong : {"", "k7152836", "k715283645", "K71528364"}) {
+      hook.Clear();
+      run(wrong);
+      EXPECT_EQ(Texts(hook), Strings{"InputError"}) << wrong;
+      EXPECT_EQ(OpenWindow(), nullptr);
+      EXPECT_TRUE(host::Exists("/home/quvo/data/information.db"));
+    }
+    EXPECT_FALSE(JournalHas("reboot"));
+    hook.Clear();
+    run("k71528364");
+    EXPECT_EQ(Texts(hook), Strings{"ClrDataSuccess"});
+    EXPECT_FALSE(host::Exists("/home/quvo/data/information.db"));
+    EXPECT_FALSE(host::Exists("/home/quvo/data/SampleData.xml"));
+    EXPECT_TRUE(host::ListDir("/home/quvo/database").empty());
+    EXPECT_TRUE(host::Exists("/home/quvo/data/TempData.xml"));
+    std::string cards;
+    EXPECT_TRUE(host::ReadFile("/home/quvo/data/TestCardBackup.txt", &cards));
+    EXPECT_EQ(cards, "CARD-1;\r\n");
+    EXPECT_TRUE(host::Exists("/home/quvo/data/SysSetup.xml"));
+    EXPECT_GE(JournalAt("rm -rf /home/quvo/database/*"), 0);
+    EXPECT_EQ(host::CommandSeam::Journal().back(), "reboot");
+    EXPECT_EQ(Line7(), "1");
+  });
+}
+
+TEST_F(ServiceFunctionsTest, ClearDataWithAProvisionedPassword) {
+  Stage();
+  root_.Write("/home/quvo/etc/LoginSecrets", LoginSecrets::MakeEntry("clear-data", "x12345678", "salt-of-the-test", 100));
+  ::chmod(root_.Path("/home/quvo/etc/LoginSecrets").c_str(), 0600);
+  InChild([] {
+    Begin();
+    ASSERT_TRUE(LoginSecrets::Load());
+    EXPECT_FALSE(LoginSecrets::Verify(LoginSecrets::kClearData, "k71528364")) << "the factory value gives way";
+    EXPECT_TRUE(LoginSecrets::Verify(LoginSecrets::kClearData, "x12345678"));
+  });
+}
+
+TEST_F(ServiceFunctionsTest, FactoryResetKeepsIdentity) {
+  Stage();
+  InChild([] {
+    Begin();
+    quvo_test::BoxHook hook;
+    SysSetup* setup = YOZ::CYozSingleton<SysSetup>::Instance();
+    setup->SetStringNodeValue("SysConfig|Mac", "08:00:27:aa:bb:cc");
+    setup->SetStringNodeValue("Net|TftpServer", "10.0.0.9");
+    setup->SaveFile();
+    widget::LogInUI::loginlevel = 3;
+    DiagnoseFunction::DiagnoseFactoryCB(nullptr, nullptr);
+    EXPECT_EQ(Texts(hook), Strings{"AccessReject"});
+    widget::LogInUI::loginlevel = 4;
+    hook.Clear();
+    hook.Queue({quvo_test::BoxHook::kExit});
+    DiagnoseFunction::DiagnoseFactoryCB(nullptr, nullptr);
+    EXPECT_EQ(Texts(hook), Strings{"SureFactorySetting"});
+    EXPECT_EQ(Doc("setup", "Net|TftpServer"), "10.0.0.9");
+    EXPECT_FALSE(JournalHas("reboot"));
+    hook.Clear();
+    DiagnoseFunction::DiagnoseFactoryCB(nullptr, nullptr);
+    EXPECT_EQ(Texts(hook), (Strings{"SureFactorySetting", "FactoryOK"}));
+    EXPECT_EQ(Doc("setup", "Net|TftpServer"), "192.168.1.10");
+    EXPECT_EQ(Doc("setup", "SystemInfor|SystemID"), kId);
+    EXPECT_EQ(Doc("setup", "SysConfig|Mac"), "08:00:27:aa:bb:cc");
+    std::string disk;
+    host::ReadFile("/home/quvo/data/SysSetup.xml", &disk);
+    EXPECT_NE(disk.find("<TftpServer>192.168.1.10</TftpServer>"), std::string::npos);
+    EXPECT_NE(disk.find(std::string("<SystemID>") + kId + "</SystemID>"), std::string::npos);
+    EXPECT_EQ(host::CommandSeam::Journal().back(), "reboot");
+    EXPECT_EQ(Line7(), "1");
+  });
+}
+
+TEST_F(ServiceFunctionsTest, TouchCalibrationRunsTheProgramThenRestarts) {
+  Stage();
+  root_.Write("/home/tslib/bin/ts_calibrate", "#!/bin/sh\necho ran >> \"$(dirname \"$0\")/ran.log\"\n");
+  ::chmod(root_.Path("/home/tslib/bin/ts_calibrate").c_str(), 0755);
+  InChild([&] {
+    Begin();
+    quvo_test::BoxHook hook;
+    quvo_test::MessageRecorder rec{171, 172};
+    hook.Queue({quvo_test::BoxHook::kExit});
+    DiagnoseFunction::DiagnoseTouchCB(nullptr, nullptr);
+    Pump(0.1);
+    EXPECT_EQ(rec.Count(), 0u);
+    EXPECT_EQ(Fl::first_window(), nullptr);
+    hook.Clear();
+    DiagnoseFunction::DiagnoseTouchCB(nullptr, nullptr);
+    Pump(0.1);
+    Fl_Window* w = Fl::first_window();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->w(), 800);
+    EXPECT_EQ(w->h(), 480);
+    EXPECT_EQ(w->color(), 56u);
+    ASSERT_EQ(w->children(), 1);
+    EXPECT_EQ(rec.Joined(), "171");
+    EXPECT_FALSE(JournalHas("reboot"));
+    Fl_Widget* start = w->child(0);
+    start->do_callback();
+    // The callback deleted the window (deferred to the next loop pass).
+    Pump(0.1);
+    EXPECT_EQ(Fl::first_window(), nullptr);
+    EXPECT_TRUE(root_.Exists("/home/tslib/bin/ran.log")) << "the program ran";
+    EXPECT_EQ(rec.Joined(), "171, 172");
+    EXPECT_EQ(Texts(hook), (Strings{"SureTouchScreenCalibrate", "TouchScreenCalibrateSuccess"}));
+    EXPECT_EQ(host::CommandSeam::Journal().back(), "reboot");
+    EXPECT_EQ(Line7(), "1");
+  });
+}
+
+TEST_F(ServiceFunctionsTest, ScreenGrabSwitchOnlyForTheManufacturer) {
+  Stage();
+  InChild([] {
+    Begin();
+    quvo_test::BoxHook hook;
+    Fl_Window holder(0, 0, 100, 100);
+    widget::StatusUI::grabscreen = new Fl_Button(0, 0, 10, 10);
+    holder.end();
+    widget::StatusUI::grabscreen->hide();
+    SysSetup* setup = YOZ::CYozSingleton<SysSetup>::Instance();
+    auto value = [&] { return Doc("setup", "System|GrabSCreenSwitch"); };
+    setup->SetStringNodeValue("Security|Login|OperatorID", "service");
+    DiagnoseFunction::DiagnoseGrabScreenOnOffCB(nullptr, nullptr);
+    EXPECT_EQ(Texts(hook), Strings{"AccessReject"});
+    EXPECT_EQ(value(), "0");
+    hook.Clear();
+    setup->SetStringNodeValue("Security|Login|OperatorID", "mfrs");
+    DiagnoseFunction::DiagnoseGrabScreenOnOffCB(nullptr, nullptr);
+    EXPECT_EQ(value(), "1");
+    EXPECT_TRUE(widget::StatusUI::grabscreen->visible());
+    DiagnoseFunction::DiagnoseGrabScreenOnOffCB(nullptr, nullptr);
+    EXPECT_EQ(value(), "0");
+    EXPECT_FALSE(widget::StatusUI::grabscreen->visible());
+    setup->SetStringNodeValue("System|GrabSCreenSwitch", "2");
+    DiagnoseFunction::Manage_GrabScreen();
+    EXPECT_EQ(value(), "2") << "the reset leaves anything but 1";
+    DiagnoseFunction::DiagnoseGrabScreenOnOffCB(nullptr, nullptr);
+    EXPECT_EQ(value(), "0");
+    EXPECT_TRUE(hook.boxes().empty());
+    widget::StatusUI::grabscreen = nullptr;
+  });
+}
+
+std::string Unscramble(const std::string& bytes, const std::string& key) {
+  std::string out = bytes;
+  for (size_t i = 0; i < out.size(); ++i) out[i] = static_cast<char>(out[i] ^ key[i % key.size()]);
+  return out;
+}
+
+std::string SlotBlock(const std::string& start, const std::string& end, int base) {
+  const char* labels[] = {"UsedCardNumber",      "KBAUsedCardNumber",    "KBCUsedCardNumber",
+                          "KBHUsedCardNumber",   "OtherUsedCardNumber",  "PumpCaliErr",
+                          "CaliResultFail",      "CartridgeCheckErrIB",  "CartridgeCheckErrALERT",
+                          "CartridgeCheckErrHCT", "KBAErrorNumber",      "KBCErrorNumber",
+                          "KBHErrorNumber",      "OtherCardErrorNumber", "OverAlert",
+                          "SampleClot",          "SampleBubble",         "CartAbnormalEject",
+                          "TotalErr"};
+  std::string s = "\tTimeStart : " + start + "\r\n\tTimeEnd : " + end + "\r\n";
+  for (int i = 0; i < 19; ++i)
+    s += "\t" + std::string(labels[i]) + " : " + std::to_string(base + i) + (i == 18 ? "\r\n\r\n" : "\r\n");
+  return s;
+}
+
+TEST_F(ServiceFunctionsTest, ErrorStatisticsReportAgainstItsGoldenText) {
+  Stage();
+  // Two month slots, two year slots, counters base + index.
+  const char* names[] = {"UsedCardNumber",      "KBAUsedCardNumber",    "KBCUsedCardNumber",
+                         "KBHUsedCardNumber",   "OtherUsedCardNumber",  "PumpCaliErr",
+                         "CaliResultFail",      "CartridgeCheckErrIB",  "CartridgeCheckErrALERT",
+                         "CartridgeCheckErr",   "KBAErrorNumber",       "KBCErrorNumber",
+                         "KBHErrorNumber",      "OtherCardErrorNumber", "OverAlert",
+                         "SampleClot",          "SampleBubble",         "CartAbnormalEject",
+                         "TotalErr"};
+  auto slot = [&](const std::string& name, const std::string& start, int base) {
+    std::string s = "<" + name + "><TimeStart>" + start + "</TimeStart><TimeEnd>0</TimeEnd>";
+    for (int i = 0; i < 19; ++i) s += "<" + std::string(names[i]) + ">" + std::to_string(base + i) + "</" + names[i] + ">";
+    return s + "</" + name + ">";
+  };
+  root_.Write("/home/quvo/data/DataStatistics.xml",
+              "<?xml version=\"1.0\" ?>\n<DataStatistics><Version>1</Version><MonthCount>2</MonthCount>"
+              "<CurrentMonth>Month2</CurrentMonth><CurrentYear>Year2</CurrentYear><SystemInfor><RecentExportTime>0"
+              "</RecentExportTime></SystemInfor>" +
+                  slot("Month1", "2023-01-01 00:00:00", 0) + slot("Month2", "2023-02-01 00:00:00", 100) +
+                  slot("Year1", "2022-01-01 00:00:00", 1000) + slot("Year2", "2023-01-01 00:00:00", 2000) +
+                  slot("Year3", "0", 3000) + "</DataStatistics>\n");
+  root_.Write("/home/quvo/database/q73Data/Statistics/ErrorStatistics_old.txt", "old");
+  root_.Write("/home/quvo/database/q73Data/Statistics/.keep", "");
+  InChild([&] {
+    Begin();
+    host::Clock::Freeze(1700000000);
+    const std::string now = get_current_time();
+    function::DataStatisticsFun::StatisticsDataExport();
+    std::string stamp = now;
+    std::replace(stamp.begin(), stamp.end(), ':', '-');
+    stamp[stamp.find(' ')] = '_';
+    const Strings listed = host::ListDir("/home/quvo/database/q73Data/Statistics");
+    EXPECT_EQ(listed, (Strings{".keep", "ErrorStatistics_" + stamp + ".txt"}));
+    std::string bytes;
+    ASSERT_TRUE(host::ReadFile("/home/quvo/database/q73Data/Statistics/ErrorStatistics_" + stamp + ".txt", &bytes));
+    const std::string key = function::DataStatisticsFun::ReportKey();
+    ASSERT_EQ(key.size(), 15u);
+    EXPECT_EQ(bytes.find("Basic Information"), std::string::npos) << "the file is scrambled";
+    std::string golden = std::string("Basic Information  \r\n\tSystemID : ") + kId +
+                         "\r\n\tInstrument Type : q73VET \r\n\tMainSoftwareVersion : V1.25\r\n"
+                         "\tAnalogSoftVersion : V1.67\r\n\tRecentExportTime : First export\r\n";
+    golden += " \rYear1\r\n" + SlotBlock("2022-01-01 00:00:00", "0", 1000) + "\rYear2\r\n" +
+              SlotBlock("2023-01-01 00:00:00", now, 2000);
+    golden += " \rMonth1\r\n" + SlotBlock("2023-01-01 00:00:00", "0", 0) + "\rMonth2\r\n" +
+              SlotBlock("2023-02-01 00:00:00", now, 100);
+    golden += "\r\n\r\nIn recent year,the sum of error statistics : \r\n";
+    const char* summed[] = {"PumpCaliErr", "CaliResultFail", "CartridgeCheckErrIB", "CartridgeCheckErrALERT",
+                            "CartridgeCheckErrHCT", "KBAErrorNumber", "KBCErrorNumber", "KBHErrorNumber",
+                            "OtherCardErrorNumber", "OverAlert", "SampleClot", "SampleBubble", "CartAbnormalEject",
+                            "TotalErr"};
+    const int index[] = {5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    for (int k = 0; k < 14; ++k) golden += "\t" + std::string(summed[k]) + " : " + std::to_string(2 * index[k] + 100) + "\r\n";
+    EXPECT_EQ(Unscramble(bytes, key), golden);
+    std::string recorded;
+    YOZ::CYozSingleton<DataStatistics>::Instance()->GetStringNodeValue("SystemInfor|RecentExportTime", recorded);
+    EXPECT_EQ(recorded, now);
+    // A second export in the same second: one file, the second report.
+    function::DataStatisticsFun::StatisticsDataExport();
+    EXPECT_EQ(host::ListDir("/home/quvo/database/q73Data/Statistics").size(), 2u);
+    ASSERT_TRUE(host::ReadFile("/home/quvo/database/q73Data/Statistics/ErrorStatistics_" + stamp + ".txt", &bytes));
+    EXPECT_NE(Unscramble(bytes, key).find("\tRecentExportTime : " + now + "\r\n"), std::string::npos);
+    host::Clock::Reset();
+  });
+}
+
+TEST_F(ServiceFunctionsTest, DiagnosticExportCopiesOneLevelDown) {
+  Stage();
+  root_.Write("/dev/usb", "");
+  root_.MakeDir("/mnt/usb/POCT/Backup");
+  root_.Write("/home/quvo/database/q73Data/Sample/raw1.txt", "one");
+  root_.Write("/home/quvo/database/q73Data/Liquid/a b;rm x", "two");
+  root_.Write("/home/quvo/database/q73Data/Liquid/deep/raw3.txt", "three");
+  root_.Write("/home/quvo/database/q73Data/top.txt", "top");
+  root_.MakeDir("/home/quvo/database/q73Data/Empty");
+  InChild([&] {
+    Begin();
+    DiagnoseFunction::DiagnoseExport();
+    const std::string dst = "/mnt/usb/POCT/Backup/q73VetData";
+    std::string v;
+    EXPECT_TRUE(host::ReadFile(dst + "/Sample/raw1.txt", &v) && v == "one");
+    EXPECT_TRUE(host::ReadFile(dst + "/Liquid/a b;rm x", &v) && v == "two");
+    EXPECT_FALSE(host::Exists(dst + "/Liquid/deep"));
+    EXPECT_FALSE(host::Exists(dst + "/top.txt"));
+    EXPECT_TRUE(host::IsDir(dst + "/Empty"));
+    EXPECT_EQ(host::ListDir(dst + "/Statistics").size(), 1u) << "the fresh report is among the copies";
+    EXPECT_TRUE(root_.Exists("/home/quvo/database/q73Data/Liquid/a b;rm x"));
+    for (const std::string& l : host::CommandSeam::Journal()) EXPECT_EQ(l.find("rm x"), std::string::npos) << l;
+  });
+}
+
+// Stores that write a record folder of their own for exports (mode 1) and
+// backups (mode 2); the disk can be pulled after the first backup.
+template <typename Base>
+class StubStore : public Base {
+ public:
+  explicit StubStore(std::string folder) : folder_(std::move(folder)) {}
+  std::vector<std::string> calls;
+  int result = 0;
+  bool pullDisk = false;
+  int data_export(std::string key, int mode) override {
+    calls.push_back(key + "/" + std::to_string(mode));
+    const std::string dir = std::string(mode == 2 ? "/mnt/usb/POCT/Backup/" : "/mnt/usb/POCT/") + folder_;
+    host::MkdirP(dir);
+    host::WriteFileAtomic(dir + "/records.tar.gz", folder_);
+    if (pullDisk) host::Unlink("/dev/usb");
+    return result;
+  }
+
+ private:
+  std::string folder_;
+};
+
+struct Stores {
+  StubStore<database::PatientDatDatabase> patient{"SampleReport"};
+  StubStore<database::CalverDatabase> calver{"CalVer"};
+  StubStore<database::LiquidCtlDatabase> liquid{"Control"};
+  StubStore<database::SimulatorDatabase> simulator{"Simulator"};
+  StubStore<database::ProficiencyDatabase> proficiency{"Proficiency"};
+  StubStore<database::NoteDatabase> note{"EventsLog"};
+  StubStore<database::ErrorDatabase> error{"Diagnosis"};
+  Stores() {
+    ui::DatabaseUI::PDDB = &patient;
+    ui::DatabaseUI::CDB = &calver;
+    ui::DatabaseUI::LCDB = &liquid;
+    ui::DatabaseUI::SDB = &simulator;
+    ui::DatabaseUI::PCPD = &proficiency;
+    ui::DatabaseUI::NDB = &note;
+    ui::DatabaseUI::ERRDB = &error;
+  }
+};
+
+class UsbBackupTest : public ServiceFunctionsTest {
+ protected:
+  void StageUsb(const std::string& id = kId) {
+    Stage();
+    std::string setup = root_.Read("/home/quvo/data/SysSetup.xml");
+    const std::string from = std::string("<SystemID>") + kId + "</SystemID>";
+    setup.replace(setup.find(from), from.size(), "<SystemID>" + id + "</SystemID>");
+    root_.Write("/home/quvo/data/SysSetup.xml", setup);
+    root_.Write("/dev/usb", "");
+    root_.MakeDir("/mnt/usb");
+    root_.Write("/home/quvo/database/q73Data/Sample/raw1.txt", "one");
+  }
+};
+
+std::string Selection(std::initializer_list<int> bytes) {
+  std::string s(6, '\0');
+  for (int b : bytes) s[b] = 1;
+  return s;
+}
+
+TEST_F(UsbBackupTest, ExportToTheDisk) {
+  StageUsb();
+  InChild([] {
+    quvo_test::StartBus();
+    Stores stores;
+    NetThread net;
+    quvo_test::MessageRecorder rec{172, 307, 308};
+    net.DataSendToUSB("3,17");
+    stores.patient.result = -1;
+    net.DataSendToUSB("0,ALL");
+    net.DataSendToUSB("9,ALL");
+    Pump(0.05);
+    EXPECT_EQ(stores.simulator.calls, Strings{"17/1"});
+    EXPECT_EQ(stores.patient.calls, Strings{"ALL/1"});
+    EXPECT_EQ(rec.Joined(), "307{" + quvo_test::TextHex("ExportFileOK") + "}, 172, 308{" +
+                                quvo_test::TextHex("ErrorExportFile") + "}, 172, 308{" +
+                                quvo_test::TextHex("ErrorExportFile") + "}, 172");
+  });
+}
+
+TEST_F(UsbBackupTest, OneStoreMovesUnderTheSystemId) {
+  StageUsb();
+  InChild([] {
+    quvo_test::StartBus();
+    Stores stores;
+    NetThread net;
+    quvo_test::MessageRecorder rec{292, 308, 309};
+    std::string sel = Selection({3});
+    net.DataBackUp(&sel[0]);
+    Pump(0.05);
+    EXPECT_EQ(stores.liquid.calls, Strings{"ALL/2"});
+    EXPECT_TRUE(stores.patient.calls.empty());
+    EXPECT_EQ(rec.Joined(), "309, 292{" + quvo_test::TextHex("ok") + "}");
+    const std::string base = std::string("/mnt/usb/q73Vet/") + kId;
+    EXPECT_TRUE(host::Exists(base + "/Database/Control/records.tar.gz"));
+    EXPECT_FALSE(host::Exists("/mnt/usb/POCT")) << "an empty POCT folder goes";
+    EXPECT_FALSE(host::Exists(base + "/SystemData/CaliNote"));
+    EXPECT_TRUE(JournalHas("rm -rf /mnt/usb/POCT "));
+    EXPECT_TRUE(JournalHas("cp -rf /mnt/usb/POCT/Backup/q73VetData/*  " + base + "/SystemData/"));
+    EXPECT_TRUE(JournalHas("rm -rf /mnt/usb/POCT/Backup/q73VetData;  cp -rf /mnt/usb/POCT/Backup/*  " + base + "/Database/"));
+  });
+}
+
+TEST_F(UsbBackupTest, ServiceDataAndTheSampleDocument) {
+  StageUsb();
+  root_.Write("/mnt/usb/POCT/other.txt", "kept");
+  InChild([] {
+    quvo_test::StartBus();
+    new DiagnoseFunction();
+    Stores stores;
+    NetThread net;
+    quvo_test::MessageRecorder rec{292, 308, 309};
+    std::string sel = Selection({5});
+    net.DataBackUp(&sel[0]);
+    Pump(0.05);
+    EXPECT_EQ(stores.error.calls, Strings{"ALL/2"});
+    EXPECT_EQ(stores.note.calls, Strings{"ALL/2"});
+    EXPECT_EQ(rec.Joined(), "309, 292{" + quvo_test::TextHex("ok") + "}");
+    const std::string base = std::string("/mnt/usb/q73Vet/") + kId;
+    std::string v;
+    EXPECT_TRUE(host::ReadFile(base + "/SystemData/Sample/raw1.txt", &v) && v == "one");
+    EXPECT_EQ(host::ListDir(base + "/SystemData/Statistics").size(), 1u);
+    EXPECT_TRUE(host::Exists(base + "/SystemData/CaliNote/SampleData.xml"));
+    EXPECT_TRUE(host::Exists(base + "/Database/Diagnosis/records.tar.gz"));
+    EXPECT_TRUE(host::Exists(base + "/Database/EventsLog/records.tar.gz"));
+    EXPECT_FALSE(host::Exists(base + "/Database/q73VetData"));
+    EXPECT_TRUE(host::Exists("/mnt/usb/POCT/other.txt")) << "POCT stays while it holds anything";
+    EXPECT_FALSE(JournalHas("rm -rf /mnt/usb/POCT "));
+  });
+}
+
+TEST_F(UsbBackupTest, DiskPulledEmptySelectionAndABadSystemId) {
+  StageUsb();
+  InChild([] {
+    quvo_test::StartBus();
+    Stores stores;
+    NetThread net;
+    quvo_test::MessageRecorder rec{292, 308, 309};
+    stores.patient.pullDisk = true;
+    std::string sel = Selection({0, 3});
+    net.DataBackUp(&sel[0]);
+    Pump(0.05);
+    EXPECT_EQ(stores.patient.calls, Strings{"ALL/2"});
+    EXPECT_TRUE(stores.liquid.calls.empty()) << "the loop stops when the disk is gone";
+    EXPECT_EQ(rec.Joined(), "308{" + quvo_test::TextHex("BackUpErr") + "}, 292{" + quvo_test::TextHex("fail") + "}");
+    rec.Clear();
+    std::string none(6, '\0');
+    net.DataBackUp(&none[0]);
+    Pump(0.05);
+    EXPECT_EQ(rec.Joined(), "308{" + quvo_test::TextHex("BackUpErr") + "}, 292{" + quvo_test::TextHex("fail") + "}");
+  });
+  StageUsb("a/../b");
+  InChild([] {
+    quvo_test::StartBus();
+    Stores stores;
+    NetThread net;
+    quvo_test::MessageRecorder rec{292, 308, 309};
+    host::CommandSeam::ClearJournal();
+    std::string sel = Selection({0});
+    net.DataBackUp(&sel[0]);
+    Pump(0.05);
+    EXPECT_TRUE(stores.patient.calls.empty());
+    EXPECT_TRUE(host::CommandSeam::Journal().empty()) << "no path is made from such an ID";
+    EXPECT_EQ(rec.Joined(), "308{" + quvo_test::TextHex("BackUpErr") + "}, 292{" + quvo_test::TextHex("fail") + "}");
+  });
+}
+
+}  // namespace

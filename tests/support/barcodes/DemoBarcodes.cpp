@@ -1,0 +1,70 @@
+#include "DemoBarcodes.h"
+
+#include <cstdio>
+
+#include "BarcodeRules.h"
+#include "LinkMessageIds.h"
+
+namespace demobarcodes {
+
+const std::vector<CardKind>& BloodCards() {
+  static const std::vector<CardKind> k = {{1, "KBA"},  {2, "KBB"},  {3, "KBC"},  {4, "KBD"},  {5, "KBE"},
+                                          {6, "KBF"},  {7, "KBG"},  {8, "KBH"},  {9, "KCA"},  {10, "KCB"},
+                                          {11, "KCC"}, {12, "KCD"}, {13, "KCE"}, {20, "KBI"}, {21, "KCF"},
+                                          {22, "KBJ"}};
+  return k;
+}
+
+int CardTypeOf(const std::string& s) {
+  for (const CardKind& k : BloodCards()) {
+    if (s == k.name || s == std::to_string(k.type)) return k.type;
+  }
+  return 0;
+}
+
+char CheckDigit(const std::string& body) {
+  std::string code = body + "0";
+  for (char d = '0'; d <= '9'; ++d) {
+    code.back() = d;
+    if (device::barcode::CheckSumValid(reinterpret_cast<const unsigned char*>(code.data()),
+                                       static_cast<int>(code.size())))
+      return d;
+  }
+  return '?';
+}
+
+namespace {
+
+// Lot, then the fields the simulator reads, then a fixed filler.
+std::string Body(const std::string& head, size_t length) {
+  std::string s = head;
+  for (size_t i = s.size(); i < length - 1; ++i) s.push_back(static_cast<char>('0' + (i * 7) % 10));
+  return s;
+}
+
+}  // namespace
+
+std::string CardBarcode(int type) {
+  char head[16];
+  std::snprintf(head, sizeof head, "2506101%02d", type);
+  std::string s = Body(head, 228);
+  return s + CheckDigit(s);
+}
+
+std::string PackBarcode() {
+  std::string s = Body("2506201", 36);
+  return s + CheckDigit(s);
+}
+
+bool Accepted(const std::string& code, int kind) {
+  const unsigned char requester = kind == device::barcode::KIND_CARTRIDGE ? device::barcode::REQ_SAMPLE
+                                                                          : device::barcode::REQ_NONE;
+  const int wanted = kind == device::barcode::KIND_CARTRIDGE ? device::linkmsg::BARCODE_SAMPLE : device::linkmsg::PACK_BARCODE_ACCEPTED;
+  const device::barcode::Outcome o = device::barcode::Analyze(requester, static_cast<unsigned char>(kind), code.data(),
+                                                              static_cast<int>(code.size()) + 1);
+  for (const device::barcode::Post& p : o.posts)
+    if (p.id == wanted) return true;
+  return false;
+}
+
+}  // namespace demobarcodes

@@ -1,0 +1,31 @@
+// Card and calibrant-pack barcodes for trying the instrument on a PC. The
+// check digit is the one the program's barcode rules accept; the card type
+// sits where the interactive board simulator reads it (the two digits after
+// the seven-digit lot).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace demobarcodes {
+
+struct CardKind {
+  int type;          // the board's card type number
+  const char* name;  // its name on the screens
+};
+// The blood cards an instrument of this kind runs (the immunoassay types
+// 14..19 have no measured parameters and are left out).
+const std::vector<CardKind>& BloodCards();
+// The card type of a name ("KBA") or number ("1"); 0 when unknown.
+int CardTypeOf(const std::string& nameOrNumber);
+// A 228-digit card barcode for the type.
+std::string CardBarcode(int type);
+// A 36-digit calibrant-pack barcode.
+std::string PackBarcode();
+// The digit that completes `body` under the program's check-digit rule.
+char CheckDigit(const std::string& body);
+// True when the program's rules accept `code` as a card for a patient sample
+// (kind 1) or as a calibrant pack (kind 2).
+bool Accepted(const std::string& code, int kind);
+
+}  // namespace demobarcodes

@@ -1,0 +1,223 @@
+#!/usr/bin/env python3
+"""The README's "Try a sample on a PC" through the real program.
+
+sample_walk.py SOURCE BUILD: starts scripts/run.sh on BUILD's programs with a
+root and print folder of its own, logs in with the printed service password,
+picks a sample type, presses Scan Card, scans a card with scripts/scan.sh,
+confirms the patient screen and waits for the result screen; checks the
+stored record, taps Print and waits for the print-out PNG; saves a screenshot
+of every stage screen, the result screen and the print-out
+(QUVO_SCREENSHOT_DIR). Needs DISPLAY (gui-run.sh gives a private one).
+"""
+import os
+import shutil
+import signal
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+SOURCE, BUILD = sys.argv[1], sys.argv[2]
+SHOTS = os.environ.get("QUVO_SCREENSHOT_DIR", os.path.join(BUILD, "screenshots"))
+# The run command's speed factor: the board's minutes in a few seconds.
+SPEED = "20"
+
+
+def fail(why):
+    print("FAIL: " + why, flush=True)
+    raise SystemExit(1)
+
+
+def shot(name):
+    os.makedirs(SHOTS, exist_ok=True)
+    path = os.path.join(SHOTS, "sample_walk_" + name + ".png")
+    xwd = path + ".xwd"
+    subprocess.run(["xwd", "-root", "-silent", "-out", xwd], check=True)
+    subprocess.run(["convert", "xwd:" + xwd, "png:" + path], check=True)
+    os.unlink(xwd)
+    return path
+
+
+def pixel(path, x, y):
+    at = "p{" + str(x) + "," + str(y) + "}"
+    fmt = " ".join("%[fx:int(255*" + at + "." + ch + "+0.5)]" for ch in "rgb")
+    out = subprocess.run(["convert", path, "-format", fmt, "info:"], capture_output=True, text=True,
+                         check=True).stdout.split()
+    return tuple(int(v) for v in out)
+
+
+def on_screen(points, what, seconds=30):
+    """Waits until every (x, y, test) holds on a screenshot of the display."""
+    def ok():
+        path = shot("current")
+        return all(test(pixel(path, x, y)) for x, y, test in points)
+    wait_for(ok, seconds, what)
+
+
+def grey(level):
+    return lambda p: p == (level, level, level)
+
+
+def blue(p):
+    return p[2] > 200 and p[0] < 150
+
+
+KEYBOARD = [(620, 330, blue)]  # its OK key
+MAIN_MENU = [(60, 95, grey(240)), (775, 420, grey(205))]  # the Arterial button, no Confirm
+PATIENT = [(775, 420, grey(240))]  # the Confirm button
+
+
+def type_on_keyboard(field_x, field_y, text):
+    tap(field_x, field_y, 0.2)
+    on_screen(KEYBOARD, "the keyboard")
+    type_text(text)
+    tap(684, 362, 0.2)
+    on_screen([(620, 330, lambda p: not blue(p))], "the keyboard to close")
+
+
+def tap(x, y, settle=0.8):
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True)
+    time.sleep(settle)
+
+
+def type_text(text):
+    subprocess.run(["xdotool", "type", "--delay", "60", text], check=True)
+    time.sleep(0.3)
+
+
+def wait_for(pred, seconds, what):
+    end = time.time() + seconds
+    while time.time() < end:
+        if pred():
+            return
+        time.sleep(0.2)
+    fail("timed out waiting for " + what)
+
+
+def board_log(root):
+    try:
+        with open(os.path.join(root, "tmp", "boardsim.log")) as f:
+            return f.read()
+    except OSError:
+        return ""
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="quvo-walk-")
+    root = os.path.join(work, "root")
+    prints = os.path.join(work, "prints")
+    log = open(os.path.join(work, "run.log"), "w+")
+    run = subprocess.Popen(["bash", os.path.join(SOURCE, "scripts", "run.sh"), "--built", BUILD, "--root", root,
+                            "--prints", prints, "--speed", SPEED], stdout=log, stderr=subprocess.STDOUT)
+    try:
+        walk(run, root, prints, log)
+    finally:
+        stop(run)
+        log.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def stop(run):
+    # The program is the run command's child; once it ends the run command
+    # stops its simulators itself.
+    try:
+        with open("/proc/%d/task/%d/children" % (run.pid, run.pid)) as f:
+            children = [int(p) for p in f.read().split()]
+    except OSError:
+        children = []
+    for pid in children:
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+    try:
+        run.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        run.kill()
+        run.wait()
+
+
+def walk(run, root, prints, log):
+    # 1. The run command; its service password.
+    def password():
+        log.seek(0)
+        for line in log.read().splitlines():
+            if "service log-in:" in line:
+                return line.rsplit("password ", 1)[1].strip()
+        return None
+
+    wait_for(lambda: password() is not None or run.poll() is not None, 60, "the provisioned log-ins")
+    if run.poll() is not None:
+        fail("the run command ended: " + open(log.name).read())
+    secret = password()
+    # The log-in screen: its Log In button is drawn blue.
+    wait_for(lambda: pixel(shot("login"), 450, 310)[2] > 150, 60, "the log-in screen")
+    # 2. Log in.
+    type_on_keyboard(450, 155, "service")
+    type_on_keyboard(450, 225, secret)
+    tap(450, 310, 0.2)
+    on_screen(MAIN_MENU, "the main menu")
+    shot("main_menu")
+    # 3. Sample type, Scan Card; the board is asked for its pack and state.
+    tap(400, 110, 0.5)
+    tap(400, 260, 0.5)
+    wait_for(lambda: "12 6A 00" in board_log(root), 20, "the instrument-state query")
+    # 4. The card.
+    env = dict(os.environ, QUVO_ROOT=root, QUVO_BUILD=BUILD)
+    scan = subprocess.run(["bash", os.path.join(SOURCE, "scripts", "scan.sh"), "card", "KBA"], env=env,
+                          capture_output=True, text=True)
+    if scan.returncode != 0:
+        fail("scan.sh: " + scan.stderr)
+    wait_for(lambda: "12 04 32" in board_log(root), 20, "the sample type sent to the board")
+    # 5. The patient screen while the card calibrates.
+    on_screen(PATIENT, "the patient screen")
+    shot("patient")
+    tap(700, 400, 0.5)
+    # 6. Calibrating, sampling, measuring.
+    time.sleep(0.5)
+    shot("calibrating")
+    wait_for(lambda: "12 09" in board_log(root), 30, "the correction factors (calibration done)")
+    shot("sampling")
+    time.sleep(3.0)
+    shot("measuring")
+    # 7. The result screen and the stored record.
+    db = os.path.join(root, "home", "quvo", "data", "information.db")
+
+    def stored():
+        try:
+            with sqlite3.connect("file:" + db + "?mode=ro", uri=True) as c:
+                return c.execute("select SampleType, pHResult, NaResult from PatientMeasureDB").fetchall()
+        except sqlite3.Error:
+            return []
+
+    wait_for(lambda: len(stored()) == 1, 60, "the stored result")
+    time.sleep(1.5)
+    result = shot("result")
+    rows = stored()
+    sample_type, ph, na = rows[0]
+    if sample_type != "Venous":
+        fail("stored sample type " + repr(sample_type))
+    if not (7.2 < float(ph) < 7.5 and 138 < float(na) < 156):
+        fail("stored values pH %s Na %s" % (ph, na))
+    # The result screen's Print and Home buttons are on it (light faces at
+    # the bottom corners), not the live screen's single Cancel.
+    if pixel(result, 30, 397) != (240, 240, 240) or pixel(result, 640, 397) != (240, 240, 240):
+        fail("no result screen: " + result)
+    # 8. Print: the thermal printer simulator saves the print-out.
+    tap(100, 397, 0.2)
+    printout = os.path.join(prints, "printout-1.png")
+    wait_for(lambda: os.path.exists(printout) and "saved " + printout in open(os.path.join(root, "tmp",
+             "thermalsim.log")).read(), 60, "the print-out")
+    size = subprocess.run(["identify", "-format", "%w %h", printout], capture_output=True, text=True,
+                          check=True).stdout.split()
+    if int(size[0]) != 384 or int(size[1]) < 400:
+        fail("print-out of %s x %s dots" % tuple(size))
+    shutil.copy(printout, os.path.join(SHOTS, "sample_walk_printout.png"))
+    os.unlink(os.path.join(SHOTS, "sample_walk_current.png"))
+    print("walk done: stored %s pH %s Na %s, printed %s x %s dots" % (sample_type, ph, na, size[0], size[1]),
+          flush=True)
+
+
+if __name__ == "__main__":
+    main()
