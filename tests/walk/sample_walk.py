@@ -4,9 +4,10 @@
 sample_walk.py SOURCE BUILD: starts scripts/run.sh on BUILD's programs with a
 root and print folder of its own, logs in with the printed service password,
 picks a sample type, presses Scan Card, scans a card with scripts/scan.sh,
-confirms the patient screen and waits for the result screen; then checks the
-stored record and saves a screenshot of every stage screen and the result
-screen (QUVO_SCREENSHOT_DIR). Needs DISPLAY (gui-run.sh gives a private one).
+confirms the patient screen and waits for the result screen; checks the
+stored record, taps Print and waits for the print-out PNG; saves a screenshot
+of every stage screen, the result screen and the print-out
+(QUVO_SCREENSHOT_DIR). Needs DISPLAY (gui-run.sh gives a private one).
 """
 import os
 import shutil
@@ -203,8 +204,19 @@ def walk(run, root, prints, log):
     # the bottom corners), not the live screen's single Cancel.
     if pixel(result, 30, 397) != (240, 240, 240) or pixel(result, 640, 397) != (240, 240, 240):
         fail("no result screen: " + result)
+    # 8. Print: the thermal printer simulator saves the print-out.
+    tap(100, 397, 0.2)
+    printout = os.path.join(prints, "printout-1.png")
+    wait_for(lambda: os.path.exists(printout) and "saved " + printout in open(os.path.join(root, "tmp",
+             "thermalsim.log")).read(), 60, "the print-out")
+    size = subprocess.run(["identify", "-format", "%w %h", printout], capture_output=True, text=True,
+                          check=True).stdout.split()
+    if int(size[0]) != 384 or int(size[1]) < 400:
+        fail("print-out of %s x %s dots" % tuple(size))
+    shutil.copy(printout, os.path.join(SHOTS, "sample_walk_printout.png"))
     os.unlink(os.path.join(SHOTS, "sample_walk_current.png"))
-    print("walk done: stored %s pH %s Na %s" % (sample_type, ph, na), flush=True)
+    print("walk done: stored %s pH %s Na %s, printed %s x %s dots" % (sample_type, ph, na, size[0], size[1]),
+          flush=True)
 
 
 if __name__ == "__main__":

@@ -199,6 +199,7 @@ std::vector<float> PlausibleCalculated(const std::vector<float>& m) {
   const double pAO2 = 0.21 * (760.0 - 47.0) - pCO2 / 0.8;
   const double aa = pAO2 - pO2;
   const double so2 = 100.0 * std::pow(pO2, 2.7) / (std::pow(pO2, 2.7) + std::pow(26.8, 2.7));
+  // pO2(a/A) and RI in %, as the board reports them.
   const double v[24] = {thb,
                         std::pow(10.0, 9.0 - pH),
                         hco3,
@@ -209,8 +210,8 @@ std::vector<float> PlausibleCalculated(const std::vector<float>& m) {
                         hco3 + 0.03 * pCO2,
                         so2,
                         aa,
-                        pO2 / pAO2,
-                        aa / pO2,
+                        100.0 * pO2 / pAO2,
+                        100.0 * aa / pO2,
                         pO2 / 0.21,
                         ca * (1.0 - 0.53 * (7.4 - pH)),
                         na + k - cl - hco3,
@@ -219,8 +220,8 @@ std::vector<float> PlausibleCalculated(const std::vector<float>& m) {
                         pCO2,
                         pO2,
                         aa,
-                        pO2 / pAO2,
-                        aa / pO2,
+                        100.0 * pO2 / pAO2,
+                        100.0 * aa / pO2,
                         pO2 / 0.21,
                         2.0 * na + glu + bun};
   std::vector<float> out(24);
