@@ -383,8 +383,11 @@ std::vector<std::string> PackSetupValues() {
         p.push_back(std::string("ReferenceRanges|") + m + "|Range" + std::to_string(n) + x);
     p.push_back(std::string("CalibrateFailSetup|") + m);
   }
+  // The correction-factor page also reads each factor's limits and defaults.
   for (int i = 0; i < 12; ++i)
-    for (const char* x : {"|Slope", "|Offset"}) p.push_back(std::string("CorrelationFactors|") + kPackParameters[i] + x);
+    for (const char* x : {"|Slope", "|Offset", "|SlopeHigh", "|SlopeLow", "|DefaultSlope", "|OffsetHigh", "|OffsetLow",
+                          "|DefaultOffset"})
+      p.push_back(std::string("CorrelationFactors|") + kPackParameters[i] + x);
   for (const char* f : kPackPatientFields) p.push_back(std::string("PatientInforSelect|") + f);
   for (const char* k : kPackPrinterKeys) p.push_back(std::string("Printer|") + k);
   for (const char* c : kPackCalculated) p.push_back(std::string("Printer|CalculatePrint|") + c);

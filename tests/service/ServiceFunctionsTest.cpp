@@ -629,6 +629,21 @@ TEST_F(ServiceFunctionsTest, DiagnosticExportCopiesOneLevelDown) {
   });
 }
 
+TEST_F(ServiceFunctionsTest, DiagnosticExportStopsAtACopyThatLeftNoFile) {
+  Stage();
+  root_.Write("/dev/usb", "");
+  root_.Write("/home/quvo/database/q73Data/A/one.txt", "one");
+  root_.Write("/home/quvo/database/q73Data/B/two.txt", "two");
+  // A file where the first folder's copy must go: its copy cannot land.
+  root_.Write("/mnt/usb/POCT/Backup/q73VetData/A", "in the way");
+  InChild([&] {
+    Begin();
+    DiagnoseFunction::DiagnoseExport();
+    EXPECT_TRUE(host::IsDir("/mnt/usb/POCT/Backup/q73VetData/B"));
+    EXPECT_FALSE(host::Exists("/mnt/usb/POCT/Backup/q73VetData/B/two.txt")) << "nothing after the failed copy";
+  });
+}
+
 // Stores that write a record folder of their own for exports (mode 1) and
 // backups (mode 2); the disk can be pulled after the first backup.
 template <typename Base>

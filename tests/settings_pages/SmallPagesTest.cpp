@@ -32,6 +32,7 @@
 #include "HostFile.h"
 #include "LogInUI.h"
 #include "MwComboList.h"
+#include "MwNumInput.h"
 #include "MwTabs.h"
 #include "NavFixture.h"
 #include "PrinterManager.h"
@@ -603,6 +604,85 @@ TEST_F(SystemPageTest, TheSameLanguageIsNotLoadedAgain) {
   ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
   EXPECT_EQ(YOZ::CLanguageManager::GetStringByID("Cancel"), "Cancel");
   root.Write("/home/quvo/etc/En.xml", english);
+}
+
+// ---------------------------------------------------------------------------
+// Correction factors
+
+class CorrelationPageTest : public SmallPagesTest {
+ protected:
+  void SetUp() override {
+    SmallPagesTest::SetUp();
+    nav_test::Environment::root().Write("/home/quvo/data/TempData.xml",
+                                        nav_test::Environment::root().Read("/home/quvo/etc/TempData.xml"));
+    YOZ::CYozSingleton<TempData>::Instance()->LoadFromOtherFile(xmlfile::kTempData);
+    if (!objDB.IsOpen()) {
+      ASSERT_EQ(objDB.Open("/home/quvo/data/information.db"), 0);
+    }
+    Open("Correlation.xml");
+  }
+  static widget::MwNumInput* Input(int i) { return dynamic_cast<widget::MwNumInput*>(Child(window::win, 2 + i)); }
+  static void Type(widget::MwNumInput* in, const char* text) {
+    in->value(text);
+    if (in->_changed_cb) in->_changed_cb(in, in);
+  }
+  static int NoteRows(int event) {
+    YOZ::CSqlite3Table t =
+        objDB.QuerySQL(("SELECT COUNT(*) FROM NoteDB WHERE Event = '" + std::to_string(event) + "'").c_str());
+    return t.GetRowCount() > 0 ? t.GetIntValue(0) : 0;
+  }
+  void Save() { Child(window::win, 1)->do_callback(Child(window::win, 1), window::win); }
+};
+
+TEST_F(CorrelationPageTest, InputsShowTheStoredFactorsAndAnEntryIsRewrittenWithThreeDecimals) {
+  for (int i = 0; i < 24; ++i) ASSERT_NE(Input(i), nullptr) << i;
+  Shot("settings_correlation");
+  EXPECT_STREQ(Input(0)->value(), Saved("CorrelationFactors|pH|Slope").c_str());
+  EXPECT_STREQ(Input(1)->value(), "0.000");
+  Type(Input(0), "1");
+  EXPECT_STREQ(Input(0)->value(), "1.000");
+  Type(Input(0), "1.5");  // the upper limit itself passes
+  EXPECT_STREQ(Input(0)->value(), "1.500");
+}
+
+TEST_F(CorrelationPageTest, AnEntryOutOfRangeIsWarnedAndReplacedByTheDefault) {
+  quvo_test::BoxHook boxes;
+  boxes.ScreenshotEach("settings_correlation_range");
+  Type(Input(2), "2.5");  // pO2 slope above 1.5
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_NE(boxes.boxes()[0].text.find(YOZ::CLanguageManager::GetStringByID("OutRange")), std::string::npos);
+  EXPECT_NE(boxes.boxes()[0].text.find("[0.500~1.500]"), std::string::npos) << boxes.boxes()[0].text;
+  EXPECT_STREQ(Input(2)->value(), "1.000");
+  Type(Input(3), "-60");  // pO2 offset below -50 mmHg
+  ASSERT_EQ(boxes.boxes().size(), 2u);
+  EXPECT_STREQ(Input(3)->value(), "0.000");
+}
+
+TEST_F(CorrelationPageTest, AnAdministratorIsRefusedAndTheEntriesStay) {
+  widget::LogInUI::loginlevel = 2;
+  const std::string before = nav_test::Environment::root().Read("/home/quvo/data/SysSetup.xml");
+  Type(Input(0), "1.2");
+  quvo_test::BoxHook boxes;
+  Save();
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, YOZ::CLanguageManager::GetStringByID("AccessReject"));
+  nav_test::Settle();
+  EXPECT_TRUE(Showing(kDir + "Correlation.xml"));
+  EXPECT_STREQ(Input(0)->value(), "1.200");
+  EXPECT_EQ(nav_test::Environment::root().Read("/home/quvo/data/SysSetup.xml"), before);
+}
+
+TEST_F(CorrelationPageTest, ServiceLevelStoresAllFactorsAndLogsOneEvent) {
+  widget::LogInUI::loginlevel = 3;
+  const int notes = NoteRows(3);
+  Type(Input(0), "1.2");
+  Type(Input(7), "0.4");  // Na offset
+  Save();
+  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
+  EXPECT_EQ(Saved("CorrelationFactors|pH|Slope"), "1.200");
+  EXPECT_EQ(std::strtod(Saved("CorrelationFactors|Na|Offset").c_str(), nullptr), 0.4);
+  EXPECT_EQ(Saved("CorrelationFactors|BUN|Slope"), "1.000");
+  EXPECT_EQ(NoteRows(3), notes + 1);
 }
 
 }  // namespace

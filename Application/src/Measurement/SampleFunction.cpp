@@ -462,8 +462,5 @@ void SampleFunction::_Sample_SavePrimeInfo() {
 
 // ---- Later stages ----------------------------------------------------------
 
-void SampleFunction::_GetHistoryMeasureResult() {}
-void SampleFunction::_UpdateHistoryMeasureResult() {}
-void SampleFunction::_UpdateHistoryCalculateResult() {}
 
 }  // namespace function

@@ -107,10 +107,18 @@ class SampleFunction : public YOZ::CYozThreadDev {
   // Result stage on 65: result screen, lists, numbering, automatic print,
   // store, hand-off messages and export.
   static void _LoadResultUI(Fl_Widget*, void*);
-  // Steps of the stored-record editing; completed by that work.
+  // Recalculation of a stored sample after its patient information was
+  // edited: on 80 the board inputs are staged and the stored measured values
+  // go to the board (186); on 81 the measured marks are decided again against
+  // the edited animal's reference row and the board's new calculated values
+  // are stored with new marks, then the reports are written again.
   static void _GetHistoryMeasureResult();
   static void _UpdateHistoryMeasureResult();
   static void _UpdateHistoryCalculateResult();
+  // The reference row ("Range1".."Range12") of an animal and sample type.
+  static std::string HistoryReferenceRow(const std::string& animal, const std::string& sampleType);
+  // The record the next 81 rewrites (the last 80's).
+  static std::string _m_strHistoryAccession;
 
   // A cartridge scan is armed (the pack report of this start came, no barcode
   // went to the board yet).

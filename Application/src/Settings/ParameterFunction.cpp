@@ -8,12 +8,18 @@
 #include <cstdio>
 #include <string>
 
+#include "CLanguageManager.h"
 #include "ConfigFunction.h"
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
 #include "DateTimeWidget.h"
+#include "LogInUI.h"
 #include "MeasureCommon.h"
 #include "MwComboList.h"
+#include "MwNumInput.h"
+#include "NoteDatabase.h"
+#include "UnitTranslate.h"
+#include "WarningWidget.h"
 #include "XmlDocuments.h"
 
 namespace function {
@@ -21,6 +27,7 @@ namespace function {
 namespace {
 
 const int kMsgSimulatorTime = 137;
+const int kEventFactorsReset = 3;
 
 SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
 
@@ -91,7 +98,49 @@ void ParameterFunction::unit_save_cb(Fl_Widget* w, void* data) {
   ConfigFunction::_LoadConfigUI();
 }
 
-void ParameterFunction::correlation_save_cb(Fl_Widget*, void*) {}
+void ParameterFunction::correlation_save_cb(Fl_Widget* w, void* data) {
+  if (widget::LogInUI::loginlevel <= 2) {
+    WarningWidget box(YOZ::CLanguageManager::GetStringByID("AccessReject"), "",
+                      YOZ::CLanguageManager::GetStringByID("OK"), WarningWidget::kWarn);
+    return;
+  }
+  if (w == nullptr || data == nullptr) return;
+  Fl_Widget* page = static_cast<Fl_Widget*>(data);
+  SysSetup* setup = Setup();
+  setup->LockedSave(true);
+  for (int p = 0; p < 12; ++p) {
+    const std::string& name = measure_para[p];
+    for (int k = 0; k < 2; ++k) {
+      widget::MwNumInput* input = At<widget::MwNumInput>(page, 2 + 2 * p + k);
+      if (input == nullptr) {
+        setup->LockedSave(false);
+        return;
+      }
+      const std::string text = input->value() != nullptr ? input->value() : "";
+      if (k == 0) {
+        setup->SetStringNodeValue("CorrelationFactors|" + name + "|Slope", text);
+      } else {
+        setup->SetStringNodeValue("CorrelationFactors|" + name + "|Offset",
+                                  UnitTranslate::unit_tr(name, text, UnitTranslate::get_default_unit(name),
+                                                         UnitTranslate::get_current_unit(name), "0.00001"));
+      }
+    }
+  }
+  setup->LockedSave(false);
+  setup->SaveFile();
+  ConfigFunction::_LoadConfigUI();
+
+  std::string opr;
+  widget::LogInUI::get_current_opr(opr);
+  TempData* temp = YOZ::CYozSingleton<TempData>::Instance();
+  temp->LockedSave(true);
+  temp->SetStringNodeValue("NoteDB|Date", get_current_time());
+  temp->SetStringNodeValue("NoteDB|OperatorID", opr);
+  temp->SetNumericalNodeValue<int>("NoteDB|Event", kEventFactorsReset);
+  temp->LockedSave(false);
+  temp->SaveFile();
+  database::NoteDatabase::Note_insert();
+}
 
 void ParameterFunction::CaliSelectAllCB(Fl_Widget* w, void*) {
   Fl_Window* page = PageOf(w);

@@ -1,0 +1,80 @@
+// What the calibration-verification and liquid-QC workflows share: one
+// design, two sets of names. Each workflow class passes its own twin.
+#pragma once
+
+#include <string>
+
+class QCReport;
+
+namespace widget {
+class QuvoMwBrowser;
+}
+
+namespace function {
+
+struct QcTwin {
+  const char* table;           // record table, also the staging prefix
+  char commonCode;             // QC type code of blood-gas material
+  char hctCode;                // QC type code of haematocrit material
+  bool hctLevelWords;          // an Hct run stages "Low"/"High" for its level
+  // Prime information labels, in the order they are written.
+  const char* systemId;
+  const char* measInfo;
+  const char* cardBarcode;
+  const char* packBarcode;
+  const char* materialBarcode;
+  const char* cardType;
+  const char* materialType;
+  const char* lot;
+  const char* level;
+  const char* typeCommon;
+  const char* typeHct;
+  const char* typeNone;
+  // Print-out texts: report type, results and range headings.
+  const char* reportType;
+  const char* resultsHeading;
+  const char* rangeHeading;
+};
+
+extern const QcTwin kCalverTwin;
+extern const QcTwin kLiquidTwin;
+
+// The day's latest identifier by accession, or the day's base "YYMMDD000"
+// when there is none or it is malformed. date: "YYYY-MM-DD".
+std::string QcLastQCID(const QcTwin& twin, const std::string& date);
+// The identifier of a new result of today.
+std::string QcCurrentQCID(const QcTwin& twin);
+// 1 when a record of the table carries the identifier, else 0.
+int QcQCIDExists(const QcTwin& twin, const std::string& qcid);
+// The prime information block for the protocol file.
+std::string QcPrimeInfo(const QcTwin& twin);
+// Rows of the result list, staging of the record, lock-out and status.
+void QcResultDisplay(const QcTwin& twin, char qcType, widget::QuvoMwBrowser* list);
+
+}  // namespace function
+
+namespace function {
+
+// The result step: screen, display, identifier, accession, insert, print,
+// cloud and export requests, in this order.
+struct QcResultStep {
+  const QcTwin* twin;
+  const char* screen;         // result screen file
+  const char* counter;        // SampleData accession counter
+  int exportKind;             // 285 record kind
+  const char* cloud;          // 316 procedure name
+  int* widths;                // the list's column widths (0-terminated)
+  widget::QuvoMwBrowser** list;  // the workflow's result list pointer
+  void (*display)();
+  void (*insert)();
+  void (*print)();
+};
+void QcLoadResult(const QcResultStep& step);
+
+// Fills one section of the report from the staged record: 1 head, 3
+// calibration, 4 results, 5 QC state, 6 ranges; other codes fill nothing.
+void QcResultPrint(const QcTwin& twin, QCReport& report, int section);
+// The print request: printer checks, settings, sections, 275, copies.
+void QcPrint(const QcTwin& twin, QCReport& report);
+
+}  // namespace function
