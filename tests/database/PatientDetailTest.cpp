@@ -7,6 +7,8 @@
 #include <FL/Fl_Tabs.H>
 #include <FL/x.H>
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +31,8 @@
 #include "PatientDatDatabase.h"
 #include "PatientInfoWidget.h"
 #include "QuvoMwBrowser.h"
+#include "ResultMarks.h"
+#include "SampleFunction.h"
 #include "QuvoWindow.h"
 #include "Screenshot.h"
 #include "TempRoot.h"
@@ -553,6 +557,165 @@ TEST_F(Modify, AFailedReplacementLeavesTheRecordWhole) {
   EXPECT_EQ(before, Snapshot());
   EXPECT_EQ(0, Count("SELECT COUNT(*) FROM NoteDB"));
   EXPECT_FALSE(Environment::root().Exists("/home/quvo/database/SampleReport/PatientInforReport_3.xml"));
+}
+
+// --- recalculation after an edit ---
+
+using function::SampleFunction;
+
+std::string Setting(const std::string& key) {
+  std::string v;
+  Settings()->GetStringNodeValue(key, v);
+  return v;
+}
+TempData* Staging() { return YOZ::CYozSingleton<TempData>::Instance(); }
+SampleData* Board() { return YOZ::CYozSingleton<SampleData>::Instance(); }
+std::string Stored(const char* table, const std::string& column, const std::string& acc) {
+  return One(std::string("SELECT ") + column + " FROM " + table + " WHERE Accession = ?1", {acc});
+}
+
+struct History : PatientDetail {
+  // The database menu makes the store before any record screen opens.
+  void SetUp() override {
+    PatientDetail::SetUp();
+    store_.reset(new PatientDatDatabase());
+  }
+  void TearDown() override {
+    store_.reset();
+    PatientDetail::TearDown();
+  }
+  std::unique_ptr<PatientDatDatabase> store_;
+  // The store staged the edited information and posted 80.
+  void Edit(const std::string& acc, const std::string& animal) {
+    PatientDatDatabase::patientinfor_set_tempdata(acc);
+    Staging()->SetStringNodeValue("PatientInforDB|AnimalType|Result", animal);
+    SampleFunction::_GetHistoryMeasureResult();
+  }
+  // The board module wrote its report and posted 81.
+  void Recalculated(const std::vector<std::pair<std::string, std::string>>& values) {
+    for (const std::string& c : calculate_para) Board()->SetStringNodeValue("CalculateResult|" + c + "|Result", "1.000");
+    for (const auto& v : values) Board()->SetStringNodeValue("CalculateResult|" + v.first + "|Result", v.second);
+    SampleFunction::_UpdateHistoryMeasureResult();
+    SampleFunction::_UpdateHistoryCalculateResult();
+  }
+};
+
+TEST_F(History, ReferenceRowFollowsAnimalAndSampleType) {
+  const struct {
+    const char* animal;
+    const char* type;
+    const char* row;
+  } cases[] = {{"Dog", "Arterial", "Range1"}, {"Cat", "Arterial", "Range2"}, {"Cattle", "Arterial", "Range5"},
+               {"Rabbit", "Arterial", "Range6"}, {"NUL", "Arterial", "Range4"}, {"dog", "Arterial", "Range4"},
+               {"Horse", "Venous", "Range9"}, {"Dog", "Venous", "Range7"}, {"Zebra", "Venous", "Range10"},
+               {"Horse", "Mix", "Range4"}, {"Cat", "QA", "Range4"}, {"Dog", "CPB", "Range4"}};
+  for (const auto& c : cases) EXPECT_EQ(c.row, SampleFunction::HistoryReferenceRow(c.animal, c.type)) << c.animal << c.type;
+}
+
+TEST_F(History, EightSendsTheStoredValuesAndEightyOneRemarksAgainstTheEditedAnimal) {
+  const std::string row = "ReferenceRanges|pH|Range5|";
+  ASSERT_FALSE(Setting(row + "RefLow").empty());
+  auto range = [](const std::string& p, const char* end) { return Setting("ReferenceRanges|" + p + "|Range5|" + end); };
+  Sample s("50", "Arterial");
+  for (int i = 0; i < 13; ++i) s.Measure(i, std::to_string(10 + i) + ".5", "99", "1", "CaliPass", "0");
+  const double pHLow = std::strtod(range("pH", "RefLow").c_str(), nullptr);
+  const double naHigh = std::strtod(range("Na", "RefHigh").c_str(), nullptr);
+  s.Measure("pH", std::to_string(pHLow - 0.1), "7.45", "7.35", "0");  // below -> 8
+  s.Measure("Na", std::to_string(naHigh + 5), "150", "135", "8");     // above -> 9
+  s.Measure("K", range("K", "RefLow"), "5", "3", "9");               // on the limit -> 0
+  s.Measure("Glu", "0.1", "6", "4", "3");                            // kept
+  s.Measure("Lac", "-9999.999", "2", "1", "5");                      // kept
+  s.Info("AnimalType", "Dog");
+  s.Store();
+  PatientDatDatabase::patientinfor_set_tempdata("50");
+  quvo_test::MessageRecorder bus({186});
+  Edit("50", "Cattle");
+  ASSERT_TRUE(bus.WaitCount(1));
+  const std::string payload = bus.Payloads()[0];
+  ASSERT_EQ(52u, payload.size());
+  for (int i = 0; i < 13; ++i) {
+    const float expected = static_cast<float>(std::atof(s.measured[5 + 5 * i].c_str()));
+    uint32_t bits = 0;
+    for (int b = 3; b >= 0; --b) bits = (bits << 8) | static_cast<unsigned char>(payload[4 * i + b]);
+    float got;
+    std::memcpy(&got, &bits, 4);
+    EXPECT_EQ(expected, got) << measure_para[i];
+  }
+  Recalculated({});
+  for (const std::string& p : measure_para) {
+    EXPECT_EQ(range(p, "RefHigh"), Stored("PatientMeasureDB", p + "ReferHigh", "50")) << p;
+    EXPECT_EQ(range(p, "RefLow"), Stored("PatientMeasureDB", p + "ReferLow", "50")) << p;
+    EXPECT_EQ("CaliPass", Stored("PatientMeasureDB", p + "Pf", "50")) << p;
+  }
+  EXPECT_EQ("8", Stored("PatientMeasureDB", "pHLock", "50"));
+  EXPECT_EQ("9", Stored("PatientMeasureDB", "NaLock", "50"));
+  EXPECT_EQ("0", Stored("PatientMeasureDB", "KLock", "50"));
+  EXPECT_EQ("3", Stored("PatientMeasureDB", "GluLock", "50"));
+  EXPECT_EQ("5", Stored("PatientMeasureDB", "LacLock", "50"));
+  EXPECT_EQ("L123", Stored("PatientMeasureDB", "LotIDPf", "50"));
+  EXPECT_EQ(1, Count("SELECT COUNT(*) FROM PatientMeasureDB WHERE Accession = '50'"));
+  EXPECT_EQ("P50", Stored("PatientMeasureDB", "PatientID", "50"));
+  EXPECT_EQ("2025-06-10 09:00:00", Stored("PatientMeasureDB", "Date", "50"));
+  // The reports follow.
+  EXPECT_TRUE(Environment::root().Exists("/home/quvo/database/SampleReport/SampleReport_50.xml") ||
+              Environment::root().Exists("/home/quvo/database/SampleReport/SampleReport_50.xml.gz"));
+
+  // A venous record edited to Horse takes Range9, a mixed one Range4.
+  for (const auto& c : {std::make_pair("Venous", "Range9"), std::make_pair("Mix", "Range4")}) {
+    const std::string acc = std::string(c.first) == "Venous" ? "51" : "52";
+    Sample v(acc, c.first);
+    v.Store();
+    Edit(acc, "Horse");
+    Recalculated({});
+    EXPECT_EQ(Setting(std::string("ReferenceRanges|Cl|") + c.second + "|RefHigh"),
+              Stored("PatientMeasureDB", "ClReferHigh", acc)) << c.first;
+  }
+}
+
+TEST_F(History, CalculatedMarksAreDecidedAgainWithTheBoardsValues) {
+  // HCO3act is derived from pH; Lac is not one of its inputs.
+  int flags[13] = {0};
+  flags[Sample::M("pH")] = 1;
+  ASSERT_TRUE(calculate_err("HCO3act", flags));
+  const std::string low = UnitTranslate::measure_low_default_unit("HCO3act");
+  const std::string high = UnitTranslate::measure_high_default_unit("HCO3act");
+  const std::string inside = std::to_string((std::strtod(low.c_str(), nullptr) + std::strtod(high.c_str(), nullptr)) / 2);
+  const std::string below = std::to_string(std::strtod(low.c_str(), nullptr) - 1);
+  const struct {
+    const char* pHMark;
+    const char* lacMark;
+    const char* oldMark;
+    std::string value;
+    const char* mark;
+  } cases[] = {
+      {"0", "0", "3", "-9999.999", "6"}, {"0", "0", "0", below, "3"},   {"4", "0", "0", inside, "2"},
+      {"4", "2", "2", inside, "2"},      {"4", "2", "0", inside, "0"},   {"0", "0", "2", inside, "2"},
+      {"0", "0", "4", inside, "0"},      {"4", "0", "1", inside, "1"},   {"4", "0", "5", below, "5"},
+  };
+  int acc = 60;
+  for (const auto& c : cases) {
+    const std::string a = std::to_string(acc++);
+    Sample s(a);
+    s.Measure("pH", "7.4", "7.45", "7.35", c.pHMark);
+    s.Measure("Lac", "1", "2", "0.5", c.lacMark);
+    s.Calculate("HCO3act", "24.0", c.oldMark);
+    s.Store();
+    Edit(a, "Dog");
+    Recalculated({{"HCO3act", c.value}});
+    EXPECT_EQ(c.mark, Stored("PatientCalculateDB", "HCO3actLock", a)) << c.pHMark << c.lacMark << c.oldMark << c.value;
+    EXPECT_EQ(c.value, Stored("PatientCalculateDB", "HCO3actResult", a));
+    EXPECT_EQ(1, Count("SELECT COUNT(*) FROM PatientCalculateDB WHERE Accession = ?1", {a}));
+  }
+}
+
+TEST_F(History, ASecondEditBeforeTheBoardAnsweredRetargetsTheRecalculation) {
+  Sample("70").Store();
+  Sample("71").Store();
+  Edit("70", "Dog");
+  Edit("71", "Cat");
+  Recalculated({{"HCO3act", "33.000"}});
+  EXPECT_EQ("33.000", Stored("PatientCalculateDB", "HCO3actResult", "71"));
+  EXPECT_EQ("1", Stored("PatientCalculateDB", "HCO3actResult", "70"));
 }
 
 }  // namespace

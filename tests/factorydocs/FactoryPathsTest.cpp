@@ -421,6 +421,30 @@ std::vector<std::string> PackStateValues() {
   return p;
 }
 
+// Every key the demonstration run and its report read.
+std::vector<std::string> DemoDataValues() {
+  std::vector<std::string> p = {"Version", "PatientMeasureDB|Date", "PatientMeasureDB|PatientID",
+                                "PatientMeasureDB|Accession", "PatientMeasureDB|SampleType"};
+  const char* measured[] = {"pH", "pO2", "pCO2", "Na", "K", "Ca", "Cl", "Glu", "Lac", "Hct", "Cre", "BUN", "TCO2"};
+  const char* calculated[] = {"tHbest", "cH",      "HCO3act", "HCO3std", "BEecf",  "BEB",     "BBB",    "ctCO2",
+                              "sO2est", "pO2A_a",  "pO2aA",   "RI",      "pO2FIO2", "Ca74",   "AnGap",  "cHT",
+                              "pHT",    "pCO2T",   "pO2T",    "pO2A_aT", "pO2aAT", "RIT",     "pO2TFIO2", "mOsm"};
+  const char* fields[] = {"SampleID", "Temperature", "FIO2", "tHb",   "Sex",    "LiterFlow", "MCHC",
+                          "RQ",       "PEEP",        "CPAP", "Rate",  "TVol",   "MVol",      "PIP",
+                          "Pplat",    "PS",          "BiLevelPressure", "IERatio", "HbType", "PunctureSite",
+                          "VentMode", "O2Mode",      "Bypass"};
+  for (const char* m : measured) {
+    for (const char* k : {"Name", "Result", "ReferLow", "ReferHigh", "Lock"})
+      p.push_back(std::string("PatientMeasureDB|") + m + "|" + k);
+    for (const char* k : {"Name", "Pf", "Lock"}) p.push_back(std::string("PatientCalibrationDB|") + m + "|" + k);
+  }
+  for (const char* c : calculated)
+    for (const char* k : {"Name", "Result", "Lock"}) p.push_back(std::string("PatientCalculateDB|") + c + "|" + k);
+  for (const char* f : fields)
+    for (const char* k : {"Result", "Unit", "Lock"}) p.push_back(std::string("PatientInforDB|") + f + "|" + k);
+  return p;
+}
+
 struct Document {
   const char* file;  // logical path of the factory copy
   std::vector<std::string> values;
@@ -435,7 +459,7 @@ std::vector<Document> Documents() {
       {"/home/quvo/etc/SystemConfig.xml", {"Version", "Net|MAC", "Net|SetMACFlag", "Statistics|ReportKey"}, {}},
       {"/home/quvo/etc/MacTable.xml", {"Version", "MAINROOT|MacTotal"}, {}},
       {"/home/quvo/etc/DataStatistics.xml", DataStatisticsValues(), {}},
-      {"/home/quvo/etc/DemoData.xml", {"Version"}, {}},
+      {"/home/quvo/etc/DemoData.xml", DemoDataValues(), {}},
       {"/home/quvo/etc/ErrorData.xml", {"Version", "Error1", "Error2", "Error3", "Error4"}, {}},
       {"/home/quvo/etc/dms_config/DMSSettingPack.xml", PackSectionValues(), {}},
       {"/home/quvo/etc/dms_config/SetInstrumentData.xml", {"ROOT|DATA", "HDR|Command", "ROOT|DATA|Type", "ROOT|DATA|Mode"}, {}},

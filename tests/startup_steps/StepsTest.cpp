@@ -282,10 +282,14 @@ TEST_F(StepsTest, WorkflowObjectsListenOnceMade) {
     YOZ::CYozMessageCenter::DispatchPending();
     EXPECT_EQ(function::SampleFunction::_Measuring_RealTimeResult, 0x1234);
     YOZ::CYozMessageCenter::SendMessage(64);
-    const char waiting = 2;
-    YOZ::CYozMessageCenter::SendMessage(73, 1, &waiting);
+    // The demonstration log-in carries no payload and leaves the run idle.
+    YOZ::CYozMessageCenter::SendMessage(73);
     YOZ::CYozMessageCenter::DispatchPending();
     EXPECT_EQ(function::SampleFunction::_Measuring_RealTimeResult, 65535);
+    EXPECT_EQ(function::SampleDemo::_m_iState, 0);
+    // The scanner's accepted cartridge barcode moves it to waiting for the card.
+    YOZ::CYozMessageCenter::SendMessage(233);
+    YOZ::CYozMessageCenter::DispatchPending();
     EXPECT_EQ(function::SampleDemo::_m_iState, 2);
     YOZ::CYozMessageCenter::SendMessage(251);
     YOZ::CYozMessageCenter::DispatchPending();

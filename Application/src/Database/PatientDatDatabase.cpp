@@ -98,6 +98,15 @@ void PatientDatDatabase::patientmeasure_query(std::string accession, float* valu
   for (int i = 0; i < 13; ++i) {
     temp->SetStringNodeValue("PatientMeasureDB|" + measure_para[i] + "|Result", m.GetStringValue(5 + 5 * i));
     temp->SetStringNodeValue("PatientMeasureDB|" + measure_para[i] + "|Lock", m.GetStringValue(9 + 5 * i));
+    // A recalculated record is inserted again from these keys: its
+    // calibration states must not be those of the last run.
+    const char* pf = m.GetStringValue(8 + 5 * i);
+    temp->SetStringNodeValue("PatientMeasureDB|" + measure_para[i] + "|Pf", pf != nullptr ? pf : "");
+  }
+  static const char* const kLot[5] = {"Result", "ReferHigh", "ReferLow", "Pf", "Lock"};
+  for (int j = 0; j < 5; ++j) {
+    const char* v = m.GetStringValue(70 + j);
+    temp->SetStringNodeValue(std::string("PatientMeasureDB|LotID|") + kLot[j], v != nullptr ? v : "");
   }
   temp->LockedSave(false);
 

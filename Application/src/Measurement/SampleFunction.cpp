@@ -47,7 +47,6 @@ uint32_t SampleFunction::_Measuring_RealTimeResult = 0;
 unsigned char SampleFunction::_m_cBloodType = 1;
 int SampleFunction::_m_arrQCLockList[13] = {0};
 int SampleFunction::_m_arrCaliFailList[13] = {0};
-int SampleDemo::_m_iState = 0;
 
 int CalibraUIWaitTime = 0;
 int MeasureUIWaitTime = 0;
@@ -463,8 +462,5 @@ void SampleFunction::_Sample_SavePrimeInfo() {
 
 // ---- Later stages ----------------------------------------------------------
 
-void SampleFunction::_GetHistoryMeasureResult() {}
-void SampleFunction::_UpdateHistoryMeasureResult() {}
-void SampleFunction::_UpdateHistoryCalculateResult() {}
 
 }  // namespace function

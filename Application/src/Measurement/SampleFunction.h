@@ -107,10 +107,18 @@ class SampleFunction : public YOZ::CYozThreadDev {
   // Result stage on 65: result screen, lists, numbering, automatic print,
   // store, hand-off messages and export.
   static void _LoadResultUI(Fl_Widget*, void*);
-  // Steps of the stored-record editing; completed by that work.
+  // Recalculation of a stored sample after its patient information was
+  // edited: on 80 the board inputs are staged and the stored measured values
+  // go to the board (186); on 81 the measured marks are decided again against
+  // the edited animal's reference row and the board's new calculated values
+  // are stored with new marks, then the reports are written again.
   static void _GetHistoryMeasureResult();
   static void _UpdateHistoryMeasureResult();
   static void _UpdateHistoryCalculateResult();
+  // The reference row ("Range1".."Range12") of an animal and sample type.
+  static std::string HistoryReferenceRow(const std::string& animal, const std::string& sampleType);
+  // The record the next 81 rewrites (the last 80's).
+  static std::string _m_strHistoryAccession;
 
   // A cartridge scan is armed (the pack report of this start came, no barcode
   // went to the board yet).
@@ -173,6 +181,10 @@ extern int MeasureUIWaitTime;
 extern widget::MwLabel* _SampleCalibra_Label;
 extern widget::MwLabel* _SampleMeasure_Label;
 
+// The demonstration run of the operator "demo": a real card goes in, every
+// stage after that follows the module's own 1 s timer, and the results are the
+// fixed values of the demonstration document. Nothing is stored or exported.
+// No owner thread: handler, callbacks and timer all run on the GUI thread.
 class SampleDemo : public YOZ::CYozThreadDev {
  public:
   SampleDemo();
@@ -185,8 +197,56 @@ class SampleDemo : public YOZ::CYozThreadDev {
   static void SampleDemoConfirmInfoCB(Fl_Widget* widget, void* data);
   static void SampleDemoResultPrintCB(Fl_Widget* widget, void* data);
 
-  // Demonstration run state; 2 = waiting for the card.
-  static int _m_iState;
+  // Posts the fixed calibration status text (message 160).
+  static void DemoLoadCaliState();
+  // The card went in: reset the run and start the timer at 0 s.
+  static void SampleDemoMixInsertNext();
+  // Shows the screen (or the patient screen's stage label) of the state.
+  static void _PrepareLoadUI();
+  // The run timer's tick.
+  static void _Timer(void* data);
+  static void _LoadCalAbsorbingUI();
+  static void _LoadCalibratingUI();
+  static void _LoadSamplingUI();
+  static void _LoadCalibrateOverUI();
+  static void _LoadMeasureUI();
+  // The result screen and its three lists, and the live list of state 9.
+  static void _LoadResultUI();
+  static void _MeasureResultDisplay();
+  static void _CalculateResultDisplay();
+  static void _CalibrateResultDisplay();
+  static void _LoadMeasuringUI();
+  // Fills one section of the demonstration report: 1 head and comment,
+  // 3 patient, 4 calibration, 5 measured, 6 calculated, 7 ranges.
+  static void _SampleResultPrint(int kind);
+  static void _SampleMeasureResultPrint(int kind);
+  static void _SamplePatientResultPrint();
+  static void _SampleCalibrateResultPrint();
+  static void _SampleCalculateResultPrint();
+
+  // Demonstration state: 0 idle, 2 waiting for the card, 3 patient screen,
+  // 4..8 stages, 9 live values, 10 result. The board link reads it on its own
+  // thread when a card goes in, hence atomic.
+  static std::atomic<int> _m_iState;
+  // The result screen's three lists while it is shown.
+  static widget::QuvoMwBrowser* _m_pBrowserMeasure;
+  static widget::QuvoMwBrowser* _m_pBrowserCalculate;
+  static widget::QuvoMwBrowser* _m_pBrowserCalibrate;
 };
+
+// Run globals of the demonstration, GUI thread only.
+extern int time;                      // run timer ticks since the card went in
+extern bool PatientInfoDisplayingOff;  // false while the patient screen is up
+extern widget::MwLabel* _LabelMeasure; // count-down label now shown, or null
+extern int Measuring_ReturnResult;    // live-value mask; 0 throughout a run
+// Column widths (0-terminated) of the demonstration lists.
+extern int demo_width_measure[5];
+extern int demo_width_calculate[4];
+extern int demo_width_calibrate[3];
+extern int demo_width_measureing[4];
+// The demonstration's own report, apart from the patient samples' one.
+extern SampleReport cSampleDemo;
+// "%02d" of n.
+std::string MyToString(int n);
 
 }  // namespace function

@@ -14,8 +14,7 @@ namespace {
 // The board link's stage messages, the scanner's and the record store's, in
 // the order the workflow subscribes them.
 const int kSampleMessages[] = {54, 55, 57, 58, 65, 62, 63, 59, 61, 66, 80, 64, 81, 232, 56, 67, 68, 69, 70, 60, 250};
-const int kDemoMessages[] = {72, 73, 74, 75, 76, 77, 78, 79, 233};
-const int kMsgDemoState = 73;
+const int kDemoMessages[] = {233, 72, 74, 75, 76, 77, 78, 79, 73};
 }  // namespace
 
 SampleFunction::SampleFunction() {
@@ -127,13 +126,39 @@ SampleDemo::~SampleDemo() {
 }
 
 void SampleDemo::ThreadMessageHandle(YOZ::CYozMessage* message) {
-  if (!message || message->GetId() != kMsgDemoState) return;
-  if (message->GetLength() >= 1 && message->GetData()) _m_iState = message->GetData()[0];
+  if (!message) return;
+  switch (message->GetId()) {
+    case 72:
+      // A card counts only once its barcode was accepted.
+      if (_m_iState == 2) {
+        _m_iState = 3;
+        SampleDemoMixInsertNext();
+      }
+      break;
+    case 73:
+      DemoLoadCaliState();
+      break;
+    case 74: _m_iState = 5; break;
+    case 75: _m_iState = 6; break;
+    case 76: _m_iState = 7; break;
+    case 77: _m_iState = 8; break;
+    case 78: _m_iState = 9; break;
+    case 79:
+      _m_iState = 10;
+      PatientInfoDisplayingOff = true;
+      break;
+    case 233: {
+      _m_iState = 2;
+      static const char kInsert[] = "/home/quvo/etc/GUIxml/Demo/SampleDemo/InsertDemo.xml";
+      YOZ::CYozMessageCenter::SendMessage(50, sizeof kInsert, const_cast<char*>(kInsert));
+      YOZ::CYozMessageCenter::SendMessage(171, 0, nullptr);
+      YOZ::CYozMessageCenter::SendMessage(161, 0, nullptr);
+      break;
+    }
+    default:
+      break;
+  }
+  _PrepareLoadUI();
 }
-
-void SampleDemo::DemoLoadMainUICB(Fl_Widget*, void*) {}
-void SampleDemo::SampleDemoScanCardBarCodeCB(Fl_Widget*, void*) {}
-void SampleDemo::SampleDemoConfirmInfoCB(Fl_Widget*, void*) {}
-void SampleDemo::SampleDemoResultPrintCB(Fl_Widget*, void*) {}
 
 }  // namespace function
