@@ -48,6 +48,7 @@
 #include "RbRelay.h"
 #include "QuvoMwBrowser.h"
 #include "QuvoWindow.h"
+#include "BusPump.h"
 #include "Screenshot.h"
 #include "TempRoot.h"
 #include "TestPrinter.h"
@@ -57,34 +58,16 @@
 
 namespace {
 
+using quvo_test::bus::Pump;
+using quvo_test::bus::PumpUntil;
+using quvo_test::bus::Send;
 using function::DiagnoseFunction;
 using quvo_test::InChild;
 using Strings = std::vector<std::string>;
 using Clock = std::chrono::steady_clock;
 
-void Pump(double seconds) {
-  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-  while (Clock::now() < end) {
-    YOZ::CYozMessageCenter::DispatchPending();
-    Fl::wait(0.02);
-  }
-}
 
-template <typename F>
-bool PumpUntil(F done, double seconds) {
-  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-  while (Clock::now() < end) {
-    YOZ::CYozMessageCenter::DispatchPending();
-    if (done()) return true;
-    Fl::wait(0.02);
-  }
-  return done();
-}
 
-void Send(int id, const std::string& payload = std::string()) {
-  YOZ::CYozMessageCenter::SendMessage(id, static_cast<unsigned int>(payload.size()),
-                                      payload.empty() ? nullptr : payload.data());
-}
 
 // The boxes' text ids (boxes show translations; each is mapped back).
 Strings Texts(const quvo_test::BoxHook& hook) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BoxHook.h"
+#include "BusPump.h"
 #include "BusRecorder.h"
 #include "CLanguageManager.h"
 #include "CSoundManager.h"
@@ -27,6 +28,7 @@
 
 namespace {
 
+using quvo_test::bus::Pump;
 using quvo_test::InChild;
 using Strings = std::vector<std::string>;
 using Clock = std::chrono::steady_clock;
@@ -90,15 +92,6 @@ Strings Texts(const quvo_test::BoxHook& hook) {
   Strings out;
   for (const auto& b : hook.boxes()) out.push_back(b.text);
   return out;
-}
-
-// Runs the GUI loop (timers and the bus) for about `seconds`.
-void Pump(double seconds) {
-  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-  while (Clock::now() < end) {
-    YOZ::CYozMessageCenter::DispatchPending();
-    Fl::wait(0.02);
-  }
 }
 
 void Send(int id, const std::string& payload) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BoxHook.h"
+#include "BusPump.h"
 #include "BusRecorder.h"
 #include "CLanguageManager.h"
 #include "CSoundManager.h"
@@ -32,16 +33,9 @@
 
 namespace {
 
+using quvo_test::bus::Pump;
 using quvo_test::InChild;
 using Strings = std::vector<std::string>;
-
-void Pump(double seconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    YOZ::CYozMessageCenter::DispatchPending();
-    Fl::wait(0.02);
-  }
-}
 
 // player: the "System|HelpVideoPlayer" setting, none when null.
 std::string SysSetupXml(const char* option0, int current, const char* player = nullptr) {
