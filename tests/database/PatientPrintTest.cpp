@@ -118,21 +118,9 @@ class PatientPrintTest : public quvo_test::RootTest {
     for (const std::string& c : calculate_para) SetInt("Printer|CalculatePrint|" + c, 0);
     return p.thermal;
   }
-  // Runs print() with the printer thread held at its first status read until
-  // print() returns; the texts the printer then rendered, in order.
   template <typename F>
   static std::vector<std::string> Printed(quvo_test::TestPrinter* printer, F print) {
-    quvo_test::MessageRecorder done{YOZ::MSG_PRINT_FINISHED};
-    printer->Reset();
-    printer->HoldNextStatus();
-    print();
-    EXPECT_TRUE(printer->WaitHeld());
-    printer->Release();
-    EXPECT_TRUE(quvo_test::WaitFor([&] { return done.Count() >= 1 && MxCheckTaskEmpty(); }));
-    std::vector<std::string> texts;
-    for (const std::string& r : printer->Received())
-      if (r.compare(0, 7, "render:") == 0) texts.push_back(r.substr(7));
-    return texts;
+    return quvo_test::PrintedTexts(printer, print);
   }
   static void Set(const std::string& key, const std::string& value) {
     ASSERT_TRUE(YOZ::CYozSingleton<SysSetup>::Instance()->SetStringNodeValue(key, value)) << key;

@@ -77,17 +77,7 @@ class SampleDemoReportTest : public quvo_test::RootTest {
   }
   template <typename F>
   static std::vector<std::string> Printed(quvo_test::TestPrinter* printer, F print) {
-    quvo_test::MessageRecorder done{YOZ::MSG_PRINT_FINISHED};
-    printer->Reset();
-    printer->HoldNextStatus();
-    print();
-    EXPECT_TRUE(printer->WaitHeld());
-    printer->Release();
-    EXPECT_TRUE(quvo_test::WaitFor([&] { return done.Count() >= 1 && MxCheckTaskEmpty(); }));
-    std::vector<std::string> texts;
-    for (const std::string& r : printer->Received())
-      if (r.compare(0, 7, "render:") == 0) texts.push_back(r.substr(7));
-    return texts;
+    return quvo_test::PrintedTexts(printer, print);
   }
 };
 

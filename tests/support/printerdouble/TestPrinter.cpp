@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include <gtest/gtest.h>
+
 #include "BusRecorder.h"
 #include "PrinterManager.h"
 #include "YozMessageId.h"
@@ -155,6 +157,20 @@ TestPrinters StartTestPrinters() {
     WaitFor([&] { return first.Count() >= 1; });
   }
   return g_printers;
+}
+
+std::vector<std::string> PrintedTexts(TestPrinter* printer, const std::function<void()>& print) {
+  MessageRecorder done{YOZ::MSG_PRINT_FINISHED};
+  printer->Reset();
+  printer->HoldNextStatus();
+  print();
+  EXPECT_TRUE(printer->WaitHeld());
+  printer->Release();
+  EXPECT_TRUE(WaitFor([&] { return done.Count() >= 1 && MxCheckTaskEmpty(); }));
+  std::vector<std::string> texts;
+  for (const std::string& r : printer->Received())
+    if (r.compare(0, 7, "render:") == 0) texts.push_back(r.substr(7));
+  return texts;
 }
 
 }  // namespace quvo_test

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <mutex>
 #include <deque>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,5 +76,10 @@ struct TestPrinters {
 // and returns them. A caller that wants to see that pass's 276 subscribes
 // before.
 TestPrinters StartTestPrinters();
+
+// Runs print() with the printer thread held at its first status read until
+// print() returns, then waits for the queue to finish; the texts the printer
+// rendered, in order. A hold or finish that never comes fails the test.
+std::vector<std::string> PrintedTexts(TestPrinter* printer, const std::function<void()>& print);
 
 }  // namespace quvo_test
