@@ -729,6 +729,8 @@ TEST_F(History, ASecondEditBeforeTheBoardAnsweredRetargetsTheRecalculation) {
 // report, 81 from the link, and the record stored again.
 TEST_F(History, TheBoardOnItsLinkCalculatesAgainAndTheRecordIsStoredAgain) {
   quvo_test::StartBusAndDevices();
+  // The other cases' 186 messages, still queued, went to no board.
+  Pump(3);
   const std::string row = "ReferenceRanges|pH|Range5|";
   const double pHLow = std::strtod(Setting(row + "RefLow").c_str(), nullptr);
   std::vector<float> values = boardsim::scenario::PlausibleMeasured(1, '1', 0.0);
@@ -779,13 +781,15 @@ TEST_F(History, TheBoardOnItsLinkCalculatesAgainAndTheRecordIsStoredAgain) {
       << bus.Count(186) << " " << bus.Count(81) << " " << Stored("PatientCalculateDB", "HCO3actResult", "90");
 
   // On the link: 0x08 with the stored values as the board's floats, then 0x06.
-  int at8 = -1, at6 = -1;
+  int at8 = -1, at6 = -1, n8 = 0, n6 = 0;
   const std::vector<std::string> commands = sim.Commands();
   for (size_t i = 0; i < commands.size(); ++i) {
     const int code = static_cast<unsigned char>(commands[i][1]);
-    if (code == 0x08 && at8 < 0) at8 = static_cast<int>(i);
-    if (code == 0x06 && at6 < 0) at6 = static_cast<int>(i);
+    if (code == 0x08 && n8++ == 0) at8 = static_cast<int>(i);
+    if (code == 0x06 && n6++ == 0) at6 = static_cast<int>(i);
   }
+  EXPECT_EQ(1, n8);
+  EXPECT_EQ(1, n6);
   ASSERT_GE(at8, 0);
   ASSERT_GT(at6, at8);
   std::string expected;
