@@ -7,16 +7,22 @@
 #include <FL/Fl_Tabs.H>
 #include <FL/x.H>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "AnalogBoardModule.h"
+#include "BoardSim.h"
 #include "BoxHook.h"
 #include "BusRecorder.h"
 #include "CLanguageManager.h"
 #include "CSqlite3DB.h"
+#include "CFdDevice.h"
 #include "CSystemInit.h"
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
@@ -716,6 +722,100 @@ TEST_F(History, ASecondEditBeforeTheBoardAnsweredRetargetsTheRecalculation) {
   Recalculated({{"HCO3act", "33.000"}});
   EXPECT_EQ("33.000", Stored("PatientCalculateDB", "HCO3actResult", "71"));
   EXPECT_EQ("1", Stored("PatientCalculateDB", "HCO3actResult", "70"));
+}
+
+// The whole road: 80 from the store, the stored values and the patient's data
+// to the simulated board on its link (0x08, 0x06), the board's calculated
+// report, 81 from the link, and the record stored again.
+TEST_F(History, TheBoardOnItsLinkCalculatesAgainAndTheRecordIsStoredAgain) {
+  quvo_test::StartBusAndDevices();
+  // The other cases' 186 messages, still queued, went to no board.
+  Pump(3);
+  const std::string row = "ReferenceRanges|pH|Range5|";
+  const double pHLow = std::strtod(Setting(row + "RefLow").c_str(), nullptr);
+  std::vector<float> values = boardsim::scenario::PlausibleMeasured(1, '1', 0.0);
+  values[static_cast<size_t>(Sample::M("pH"))] = static_cast<float>(pHLow - 0.25);
+  Sample s("90", "Arterial");
+  char text[32];
+  for (int i = 0; i < 13; ++i) {
+    std::snprintf(text, sizeof text, "%.3f", values[static_cast<size_t>(i)]);
+    s.Measure(i, text, "99999", "-99999", "CaliPass", "0");
+    values[static_cast<size_t>(i)] = static_cast<float>(std::atof(text));  // what the store gives back
+  }
+  s.Calculate("HCO3act", "1.000", "0");
+  s.Info("AnimalType", "Dog");
+  s.Store();
+  const std::string report = "/home/quvo/database/SampleReport/SampleReport_90.xml";
+  host::Unlink(report);
+  host::Unlink(report + ".gz");
+
+  boardsim::BoardSim sim;
+  ASSERT_TRUE(sim.Open("/dev/ttyS1"));
+  sim.SetScenario(boardsim::scenario::HistoryRecalculation());
+  device::analog::AnalogBoardModule board(16384);
+  ASSERT_TRUE(board.FdOpen());
+  _fd_device->AddFd(board, 0);
+  sim.Start();
+  SampleFunction workflow;
+  quvo_test::MessageRecorder bus({81, 186});
+
+  // The edit staged the information (now Cattle) and the store posted 80.
+  PatientDatDatabase::patientinfor_set_tempdata("90");
+  Staging()->SetStringNodeValue("PatientInforDB|AnimalType|Result", "Cattle");
+  YOZ::CYozMessageCenter::SendMessage(80, 0, nullptr);
+
+  auto until = [](const std::function<bool()>& f, int ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+      YOZ::CYozMessageCenter::DispatchPending();
+      if (f()) return true;
+      Fl::wait(0.005);
+    }
+    return f();
+  };
+  const std::vector<float> calculated = boardsim::scenario::PlausibleCalculated(values);
+  std::snprintf(text, sizeof text, "%.3f", calculated[static_cast<size_t>(Sample::C("HCO3act"))]);
+  const std::string hco3 = text;
+  ASSERT_TRUE(until([&] { return bus.Count(81) >= 1 && Stored("PatientCalculateDB", "HCO3actResult", "90") == hco3; },
+                    20000))
+      << bus.Count(186) << " " << bus.Count(81) << " " << Stored("PatientCalculateDB", "HCO3actResult", "90");
+
+  // On the link: 0x08 with the stored values as the board's floats, then 0x06.
+  int at8 = -1, at6 = -1, n8 = 0, n6 = 0;
+  const std::vector<std::string> commands = sim.Commands();
+  for (size_t i = 0; i < commands.size(); ++i) {
+    const int code = static_cast<unsigned char>(commands[i][1]);
+    if (code == 0x08 && n8++ == 0) at8 = static_cast<int>(i);
+    if (code == 0x06 && n6++ == 0) at6 = static_cast<int>(i);
+  }
+  EXPECT_EQ(1, n8);
+  EXPECT_EQ(1, n6);
+  ASSERT_GE(at8, 0);
+  ASSERT_GT(at6, at8);
+  std::string expected;
+  for (float f : values) expected += boardsim::FloatLE(f);
+  EXPECT_EQ(boardsim::Hex(expected), boardsim::Hex(commands[static_cast<size_t>(at8)].substr(2)));
+  EXPECT_EQ(22u, commands[static_cast<size_t>(at6)].size());
+  EXPECT_EQ(1, bus.Count(81));
+  EXPECT_TRUE(sim.WaitAcknowledged(5000)) << sim.AckProblems();
+  EXPECT_EQ("", sim.AckProblems());
+
+  // The record: marked again against the Cattle range, the board's values
+  // stored, one row each, the report written again.
+  EXPECT_EQ("8", Stored("PatientMeasureDB", "pHLock", "90"));
+  EXPECT_EQ(Setting(row + "RefLow"), Stored("PatientMeasureDB", "pHReferLow", "90"));
+  EXPECT_EQ(Setting("ReferenceRanges|Na|Range5|RefHigh"), Stored("PatientMeasureDB", "NaReferHigh", "90"));
+  for (size_t i = 0; i < 24; ++i) {
+    std::snprintf(text, sizeof text, "%.3f", calculated[i]);
+    EXPECT_EQ(text, Stored("PatientCalculateDB", calculate_para[i] + "Result", "90")) << calculate_para[i];
+  }
+  EXPECT_EQ(1, Count("SELECT COUNT(*) FROM PatientMeasureDB WHERE Accession = '90'"));
+  EXPECT_EQ(1, Count("SELECT COUNT(*) FROM PatientCalculateDB WHERE Accession = '90'"));
+  EXPECT_TRUE(Environment::root().Exists(report) || Environment::root().Exists(report + ".gz"));
+
+  _fd_device->RemoveFd(board);
+  until([] { return false; }, 100);
+  sim.Stop();
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "BoardSim.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <random>
 
@@ -324,7 +326,37 @@ Scenario Interactive(double speed) {
   return s;
 }
 
+Scenario HistoryRecalculation() {
+  // Both rules run on the reader thread, one after the other.
+  auto measured = std::make_shared<std::vector<float>>(13, 0.0f);
+  Scenario s;
+  s.name = "history";
+  Rule values;
+  values.code = 0x08;
+  values.play = [measured](const std::string& payload) {
+    for (size_t i = 0; i < 13 && 4 * i + 4 <= payload.size(); ++i) {
+      uint32_t bits = 0;
+      for (int b = 3; b >= 0; --b) bits = (bits << 8) | static_cast<unsigned char>(payload[4 * i + static_cast<size_t>(b)]);
+      float f;
+      std::memcpy(&f, &bits, 4);
+      (*measured)[i] = f;
+    }
+    return std::vector<Timed>();
+  };
+  s.rules.push_back(values);
+  Rule patient;
+  patient.code = 0x06;
+  patient.play = [measured](const std::string&) {
+    std::string data;
+    for (float f : PlausibleCalculated(*measured)) data += FloatLE(f);
+    return std::vector<Timed>{{1, Report(0x84, data)}};
+  };
+  s.rules.push_back(patient);
+  return s;
+}
+
 Scenario ByName(const std::string& name) {
+  if (name == "history") return HistoryRecalculation();
   if (name == "patient") return PatientRun();
   if (name == "qc-failed-calibration") return QcRunFailedCalibration();
   if (name == "cancel") return CancelAfterStart();

@@ -147,8 +147,12 @@ Scenario UnexpectedCard();
 Scenario HumanUseCard();
 // Answers to the version (0x6E) and diagnose (0x6F) commands.
 Scenario VersionAndDiagnose();
+// A stored record calculated again: 0x08 brings the 13 stored measured values
+// (little-endian floats), 0x06 the patient's data; the board answers 0x06 with
+// the 24 calculated values that go with the stored ones (PlausibleCalculated).
+Scenario HistoryRecalculation();
 // By name: "patient", "qc-failed-calibration", "cancel", "unexpected-card",
-// "human-card", "version-diagnose"; an empty scenario otherwise.
+// "human-card", "version-diagnose", "history"; an empty scenario otherwise.
 Scenario ByName(const std::string& name);
 
 // The instrument a person uses on a PC: answers the start-up queries, versions

@@ -1,6 +1,5 @@
-// Runs the GUI loop and the message bus together, as the program's main loop
-// does, for a while or until a condition holds; and posts a bus message with
-// a byte payload. Header-only: its users already link the toolkit and the bus.
+// The GUI loop and the bus run together on the test thread: toolkit timers and
+// bus dispatches for a while, or until a condition holds.
 #pragma once
 
 #include <FL/Fl.H>
@@ -13,22 +12,20 @@
 namespace quvo_test {
 namespace bus {
 
-// Timers, windows and the bus for about `seconds`.
+// Runs the GUI loop (timers and the bus) for about `seconds`.
 inline void Pump(double seconds) {
-  using Clock = std::chrono::steady_clock;
-  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-  while (Clock::now() < end) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
     YOZ::CYozMessageCenter::DispatchPending();
     Fl::wait(0.02);
   }
 }
 
-// Pumps until done() holds or `seconds` pass; done() once more at the end.
+// Runs the GUI loop until done() holds, for about `seconds` at the most.
 template <typename F>
 bool PumpUntil(F done, double seconds) {
-  using Clock = std::chrono::steady_clock;
-  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-  while (Clock::now() < end) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < end) {
     YOZ::CYozMessageCenter::DispatchPending();
     if (done()) return true;
     Fl::wait(0.02);
@@ -36,6 +33,7 @@ bool PumpUntil(F done, double seconds) {
   return done();
 }
 
+// Posts a message with its payload (none when empty).
 inline void Send(int id, const std::string& payload = std::string()) {
   YOZ::CYozMessageCenter::SendMessage(id, static_cast<unsigned int>(payload.size()),
                                       payload.empty() ? nullptr : payload.data());
