@@ -115,6 +115,36 @@ std::string StageHead(TempData* temp) {
   return sampleType;
 }
 
+// One measured parameter staged for the record: its result and default-unit
+// limits always; Lock "1" when the card does not measure it (false comes
+// back), else the decided mark code. The limits come back in the shown unit.
+struct StagedMeasured {
+  std::string value, mark, refLow, refHigh;
+  int code = 1;
+};
+
+bool StageMeasured(TempData* temp, SampleData* sample, int i, bool onCard, const MarkContext& ctx,
+                   StagedMeasured& out) {
+  const std::string& name = measure_para[i];
+  const std::string key = "PatientMeasureDB|" + name;
+  out.value = Text(sample, "MeasureResult|" + name + "|Result");
+  out.refHigh = UnitTranslate::refer_high_default_unit(name);
+  out.refLow = UnitTranslate::refer_low_default_unit(name);
+  temp->SetStringNodeValue(key + "|Result", out.value);
+  temp->SetStringNodeValue(key + "|ReferHigh", out.refHigh);
+  temp->SetStringNodeValue(key + "|ReferLow", out.refLow);
+  if (!onCard) {
+    temp->SetStringNodeValue(key + "|Lock", "1");
+    return false;
+  }
+  out.code = DecideMeasuredMark(name, SampleFunction::_m_arrQCLockList[i], SampleFunction::_m_arrCaliFailList[i],
+                                ctx, out.value, out.mark);
+  out.refLow = UnitTranslate::unit_tr(name, out.refLow);
+  out.refHigh = UnitTranslate::unit_tr(name, out.refHigh);
+  temp->SetStringNodeValue(key + "|Lock", std::to_string(out.code));
+  return true;
+}
+
 }  // namespace
 
 // ---- Calibration verdict ----------------------------------------------------
@@ -199,28 +229,14 @@ void SampleFunction::_MeasureResultNewDisplay() {
   MeasuredOnCard(onCard);
   for (int i = 0; i < 13; ++i) {
     const std::string& name = measure_para[i];
-    const std::string key = "PatientMeasureDB|" + name;
-    std::string mark;
-    std::string value = Text(sample, "MeasureResult|" + name + "|Result");
-    std::string refHigh = UnitTranslate::refer_high_default_unit(name);
-    std::string refLow = UnitTranslate::refer_low_default_unit(name);
-    temp->SetStringNodeValue(key + "|Result", value);
-    temp->SetStringNodeValue(key + "|ReferHigh", refHigh);
-    temp->SetStringNodeValue(key + "|ReferLow", refLow);
-    if (onCard[i] == 0) {
-      temp->SetStringNodeValue(key + "|Lock", "1");
-      continue;
-    }
-    const int code = DecideMeasuredMark(name, _m_arrQCLockList[i], _m_arrCaliFailList[i], ctx, value, mark);
+    StagedMeasured m;
+    if (!StageMeasured(temp, sample, i, onCard[i] != 0, ctx, m)) continue;
     SampleDBItem* item = new SampleDBItem;
     item->strUnit = UnitTranslate::DisplayCurUnit(name);
-    refLow = UnitTranslate::unit_tr(name, refLow);
-    refHigh = UnitTranslate::unit_tr(name, refHigh);
-    item->strValue = value + " " + mark;
-    temp->SetStringNodeValue(key + "|Lock", std::to_string(code));
-    item->strRange = "[" + refLow + "-" + refHigh + "]";
+    item->strValue = m.value + " " + m.mark;
+    item->strRange = "[" + m.refLow + "-" + m.refHigh + "]";
     item->strPf = Verdict(name) == "2" ? "Fail" : "Pass";
-    temp->SetStringNodeValue(key + "|Pf", item->strPf);
+    temp->SetStringNodeValue("PatientMeasureDB|" + name + "|Pf", item->strPf);
     item->strName = name;
     item->iGroup = GroupOf(name);
     item->bMeasured = true;
@@ -286,24 +302,10 @@ void SampleFunction::_MeasureResultDisplay() {
   MeasuredOnCard(onCard);
   for (int i = 0; i < 13; ++i) {
     const std::string& name = measure_para[i];
-    const std::string key = "PatientMeasureDB|" + name;
-    std::string mark;
-    std::string value = Text(sample, "MeasureResult|" + name + "|Result");
-    std::string refHigh = UnitTranslate::refer_high_default_unit(name);
-    std::string refLow = UnitTranslate::refer_low_default_unit(name);
-    temp->SetStringNodeValue(key + "|Result", value);
-    temp->SetStringNodeValue(key + "|ReferHigh", refHigh);
-    temp->SetStringNodeValue(key + "|ReferLow", refLow);
-    if (onCard[i] == 0) {
-      temp->SetStringNodeValue(key + "|Lock", "1");
-      continue;
-    }
-    const int code = DecideMeasuredMark(name, _m_arrQCLockList[i], _m_arrCaliFailList[i], ctx, value, mark);
-    refLow = UnitTranslate::unit_tr(name, refLow);
-    refHigh = UnitTranslate::unit_tr(name, refHigh);
-    temp->SetStringNodeValue(key + "|Lock", std::to_string(code));
-    Add(_m_pBrowserMeasure, Row("@c%s\t@c%s\t@c%s\t@c[%s-%s]\t", Tr(name).c_str(), (value + mark).c_str(),
-                                UnitTranslate::DisplayCurUnit(name).c_str(), refLow.c_str(), refHigh.c_str()));
+    StagedMeasured m;
+    if (!StageMeasured(temp, sample, i, onCard[i] != 0, ctx, m)) continue;
+    Add(_m_pBrowserMeasure, Row("@c%s\t@c%s\t@c%s\t@c[%s-%s]\t", Tr(name).c_str(), (m.value + m.mark).c_str(),
+                                UnitTranslate::DisplayCurUnit(name).c_str(), m.refLow.c_str(), m.refHigh.c_str()));
   }
   temp->LockedSave(false);
   temp->SaveFile();
