@@ -33,7 +33,6 @@ const char kCalculatedMark[] = ",r";
 
 std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
 DemoData* Demo() { return YOZ::CYozSingleton<DemoData>::Instance(); }
-SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
 
 std::string DemoText(const std::string& key) {
   std::string v;
@@ -45,12 +44,6 @@ int DemoInt(const std::string& key) {
   Demo()->GetNumericalNodeValue<int>(key, v);
   return v;
 }
-int SetupInt(const std::string& key) {
-  int v = 0;
-  if (!Setup()->GetNumericalNodeValue<int>(key, v)) v = 0;
-  return v;
-}
-
 bool CalculatedFlag(const std::string& code, std::string& value, std::string& mark) {
   if (code == "1") return false;
   if (code == "2") mark = result_mark::kLockOff;
@@ -60,8 +53,6 @@ bool CalculatedFlag(const std::string& code, std::string& value, std::string& ma
   else if (code == "6") value = result_mark::kNoResult;
   return true;
 }
-
-void Box(const char* id) { WarningWidget box(Tr(id), "", Tr("OK"), WarningWidget::kWarn); }
 
 void Head() {
   std::string patient = DemoText("PatientMeasureDB|PatientID");
@@ -242,33 +233,6 @@ void SampleDemo::_SampleCalculateResultPrint() {
   }
 }
 
-void SampleDemo::SampleDemoResultPrintCB(Fl_Widget*, void*) {
-  if (MxPrinterGetStatus() & device::PRINTER_NOT_CONNECTED) {
-    Box("PrtUnconnect");
-    return;
-  }
-  if (MxPrinterGetStatus() & device::PRINTER_PAPER_SHORT) {
-    Box("PrtShortPaper");
-    return;
-  }
-  int copies = 0;
-  if (!Setup()->GetCurOptIndex("Printer|NumberCopies", copies) || copies < 0) copies = 0;
-  const bool patient = SetupInt("Printer|PatientReport") != 0;
-  const bool calibration = SetupInt("Printer|CalibrationReport") != 0;
-  const bool range = SetupInt("Printer|RangeReport") != 0;
-
-  cSampleDemo.GetPatientInfoPack()->Visible(false);
-  cSampleDemo.GetCalibratePack()->Visible(false);
-  cSampleDemo.GetRangePack()->Visible(false);
-  _SampleResultPrint(1);
-  if (patient) _SampleResultPrint(3);
-  if (calibration) _SampleResultPrint(4);
-  _SampleResultPrint(5);
-  _SampleResultPrint(6);
-  if (range) _SampleResultPrint(7);
-
-  YOZ::CYozMessageCenter::SendMessage(275, 0, nullptr);
-  for (int c = 0; c <= copies; ++c) cSampleDemo.PrintTaskHandle();
-}
+void SampleDemo::SampleDemoResultPrintCB(Fl_Widget*, void*) { PrintSampleReport(cSampleDemo, _SampleResultPrint); }
 
 }  // namespace function

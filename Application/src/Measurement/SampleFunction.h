@@ -169,6 +169,12 @@ class SampleFunction : public YOZ::CYozThreadDev {
 // The report the sample workflow composes and prints.
 extern SampleReport cSample;
 
+// The print button's road, shared by the live and the demonstration sample:
+// refused with the printer's box when it is missing or out of paper; else the
+// optional packs hidden, sections 1, 3 (patient), 4 (calibration), 5, 6 and 7
+// (ranges) composed by the report switches, 275 posted and one task queued a copy.
+void PrintSampleReport(SampleReport& report, void (*compose)(int section));
+
 // Column widths (0-terminated) of the result list, the calibration list and
 // the two live lists.
 extern int width_test[6];

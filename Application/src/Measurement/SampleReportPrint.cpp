@@ -214,7 +214,7 @@ void SampleFunction::_SampleCalculateResultPrint() {
   sr::DecideDerivedGroups(cSample, g_iTempFlags);
 }
 
-void SampleFunction::SampleResultPrintCB(Fl_Widget*, void*) {
+void PrintSampleReport(SampleReport& report, void (*compose)(int section)) {
   if (MxPrinterGetStatus() & device::PRINTER_NOT_CONNECTED) {
     Box("PrtUnconnect");
     return;
@@ -229,20 +229,22 @@ void SampleFunction::SampleResultPrintCB(Fl_Widget*, void*) {
   const bool range = SetupInt("Printer|RangeReport", 0) != 0;
   const bool calibration = SetupInt("Printer|CalibrationReport", 0) != 0;
 
-  cSample.GetPatientInfoPack()->Visible(false);
-  cSample.GetCalibratePack()->Visible(false);
-  cSample.GetRangePack()->Visible(false);
-  _SampleResultPrint(1);
-  if (patient) _SampleResultPrint(3);
-  if (calibration) _SampleResultPrint(4);
-  _SampleResultPrint(5);
-  _SampleResultPrint(6);
-  if (range) _SampleResultPrint(7);
+  report.GetPatientInfoPack()->Visible(false);
+  report.GetCalibratePack()->Visible(false);
+  report.GetRangePack()->Visible(false);
+  compose(1);
+  if (patient) compose(3);
+  if (calibration) compose(4);
+  compose(5);
+  compose(6);
+  if (range) compose(7);
 
   YOZ::CYozMessageCenter::SendMessage(275);
   // The copies are identical: nothing is composed between them.
-  for (int c = 0; c <= copies; ++c) cSample.PrintTaskHandle();
+  for (int c = 0; c <= copies; ++c) report.PrintTaskHandle();
 }
+
+void SampleFunction::SampleResultPrintCB(Fl_Widget*, void*) { PrintSampleReport(cSample, _SampleResultPrint); }
 
 void SampleFunction::_AutoPrintExportTimer(void*) {
   const int autoPrint = SetupInt("Printer|AutoPrint", 0);
