@@ -82,6 +82,11 @@ std::vector<std::string> SysSetupValues() {
   p.push_back("Net|DefaultIP");
   // The TFTP server the service screen fetches board firmware from.
   p.push_back("Net|TftpServer");
+  // The Wi-Fi module found at start, the network last joined by hand, and the
+  // older module's built-in parameters.
+  p.push_back("wifimodule");
+  for (const char* k : {"ssid", "psk", "security"}) p.push_back(std::string("Net|ConnectWifi|") + k);
+  for (const char* k : {"PassPhrase", "IP", "Gateway", "DNS", "HostName"}) p.push_back(std::string("Net|RS9110|") + k);
   // The touch calibration program the service screen runs.
   p.push_back("System|TouchCalibrate");
   // Default unit of every parameter the unit service knows.

@@ -15,6 +15,7 @@
 #include "HostFile.h"
 #include "NetConfig.h"
 #include "NetThread.h"
+#include "NetWifiKit.h"
 #include "PrinterManager.h"
 #include "TarSocket.h"
 #include "XmlDocuments.h"
@@ -63,9 +64,12 @@ void ConfigFunction::config_init() {
   sa.sa_flags = SA_RESTART;
   sigaction(SIGPIPE, &sa, nullptr);
 
-  // One network thread for the process; it is never deleted.
+  // One network thread for the process; it is never deleted. The board's
+  // Wi-Fi module (if one is fitted) is driven through the kit; the probe at
+  // start finds out.
   static NetThread* thread = nullptr;
   if (thread == nullptr) {
+    if (NetConfig::GetWifiModule() == nullptr) NetConfig::SetWifiModule(NetWifiKit::Board());
     thread = new NetThread();
     thread->StartThread();
   }
