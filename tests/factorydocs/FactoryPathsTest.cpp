@@ -96,6 +96,10 @@ std::vector<std::string> SysSetupValues() {
       for (const char* bound : {"|RefLow", "|RefHigh"})
         Append(p, PerParameter("ReferenceRanges|", names, count, "|Range" + std::to_string(row) + bound));
   }
+  // The reference-range page: the blood type of the editor built last, and the
+  // limits that replace a rejected entry.
+  p.push_back("ReferenceRanges|current_set_bloodtype");
+  for (const char* d : {"|DefaultHigh", "|DefaultLow"}) Append(p, PerParameter("ReferenceRanges|", measure_para, 13, d));
   return p;
 }
 
@@ -111,6 +115,8 @@ std::vector<std::string> SysSetupOptions() {
       "PatientInforSelect|VentModeValue", "PatientInforSelect|O2ModeValue", "PatientInforSelect|BypassValue",
       // Written by the settings pages.
       "HctSetting|Type", "Printer|NumberCopies", "PowerSetup|SaveMode",
+      // Read by the reference-range page's select row.
+      "ReferenceRanges|rangeselect",
   };
   // Current unit of every parameter the unit service knows.
   Append(p, PerParameter("Unit|", UnitTranslate::_tr_name_list, UnitTranslate::kNameCount, ""));
