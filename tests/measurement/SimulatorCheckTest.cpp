@@ -120,6 +120,17 @@ std::vector<std::string> Screens(const quvo_test::MessageRecorder& rec) {
   return out;
 }
 
+// The widget of a screen labelled with a text, searched through its groups.
+Fl_Widget* Labelled(Fl_Group* g, const std::string& label) {
+  if (g == nullptr) return nullptr;
+  for (int i = 0; i < g->children(); ++i) {
+    Fl_Widget* w = g->child(i);
+    if (w->label() != nullptr && label == w->label()) return w;
+    if (Fl_Widget* inner = Labelled(w->as_group(), label)) return inner;
+  }
+  return nullptr;
+}
+
 // Called for every message of its id, on the dispatch.
 class Probe : public YOZ::CYozThreadDev {
  public:
@@ -431,7 +442,10 @@ TEST_F(ExterSimulatorTest, PassingCheckFromTheMenuToThePrintedRecord) {
     StoreAccession("9");
     quvo_test::MessageRecorder rec({50, 129, 130, 131, 132, 133, 161, 162, 163, 171, 172, 177, 197, 201, 275, 316});
     QcMenu();
-    widget::WidgetCallBack::get_xml_widget_cb("ExterSimulator_login")(nullptr, nullptr);
+    Shot("exter_simulator_qc_menu");
+    Fl_Widget* entry = Labelled(window::win, Tr("ExterSimulatorReport"));
+    ASSERT_NE(entry, nullptr) << "the QC menu's entry";
+    entry->do_callback();
     // 177 {5}: the board gets the date and the measure type, and its state
     // answer (ready) opens the insert screen.
     ASSERT_TRUE(Pump([&] { return UIManager::get_cur_ui_file() == kSim + "InsertSimulator.xml"; }, 8000)) << rec.Joined();
