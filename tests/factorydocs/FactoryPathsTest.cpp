@@ -101,6 +101,10 @@ std::vector<std::string> SysSetupValues() {
       for (const char* bound : {"|RefLow", "|RefHigh"})
         Append(p, PerParameter("ReferenceRanges|", names, count, "|Range" + std::to_string(row) + bound));
   }
+  // The reference-range page: the blood type of the editor built last, and the
+  // limits that replace a rejected entry.
+  p.push_back("ReferenceRanges|current_set_bloodtype");
+  for (const char* d : {"|DefaultHigh", "|DefaultLow"}) Append(p, PerParameter("ReferenceRanges|", measure_para, 13, d));
   return p;
 }
 
@@ -116,6 +120,8 @@ std::vector<std::string> SysSetupOptions() {
       "PatientInforSelect|VentModeValue", "PatientInforSelect|O2ModeValue", "PatientInforSelect|BypassValue",
       // Written by the settings pages.
       "HctSetting|Type", "Printer|NumberCopies", "PowerSetup|SaveMode",
+      // Read by the reference-range page's select row.
+      "ReferenceRanges|rangeselect",
   };
   // Current unit of every parameter the unit service knows.
   Append(p, PerParameter("Unit|", UnitTranslate::_tr_name_list, UnitTranslate::kNameCount, ""));
@@ -291,6 +297,8 @@ std::vector<std::string> TempDataValues() {
       p.push_back(std::string(list.first) + "|Browser|Width|Opt" + std::to_string(i));
     }
   }
+  // The date of the last internal simulator check, for the once-a-day check.
+  p.push_back("InterSimulatorDB|Date");
   return p;
 }
 
