@@ -34,10 +34,16 @@ struct QcTwin {
   const char* reportType;
   const char* resultsHeading;
   const char* rangeHeading;
+  // Judged against the material's control limits, with lock-out and status,
+  // QC-state and range print sections. A proficiency test is judged by its
+  // calibration alone.
+  bool controlLimits = true;
 };
 
 extern const QcTwin kCalverTwin;
 extern const QcTwin kLiquidTwin;
+// The proficiency test: its table, identifiers and print texts.
+extern const QcTwin kProficiencyTwin;
 
 // The day's latest identifier by accession, or the day's base "YYMMDD000"
 // when there is none or it is malformed. date: "YYYY-MM-DD".
@@ -48,6 +54,7 @@ std::string QcCurrentQCID(const QcTwin& twin);
 int QcQCIDExists(const QcTwin& twin, const std::string& qcid);
 // The prime information block for the protocol file.
 std::string QcPrimeInfo(const QcTwin& twin);
+
 // Rows of the result list, staging of the record, lock-out and status.
 void QcResultDisplay(const QcTwin& twin, char qcType, widget::QuvoMwBrowser* list);
 
@@ -61,13 +68,16 @@ struct QcResultStep {
   const QcTwin* twin;
   const char* screen;         // result screen file
   const char* counter;        // SampleData accession counter
-  int exportKind;             // 285 record kind
+  int exportKind;             // 285 record kind; 0: no export request
   const char* cloud;          // 316 procedure name
   int* widths;                // the list's column widths (0-terminated)
   widget::QuvoMwBrowser** list;  // the workflow's result list pointer
   void (*display)();
   void (*insert)();
   void (*print)();
+  // The cloud request and the end of the procedure come right after the
+  // insert, before 197 and the print (the proficiency test's order).
+  bool cloudAtInsert = false;
 };
 void QcLoadResult(const QcResultStep& step);
 
@@ -76,5 +86,16 @@ void QcLoadResult(const QcResultStep& step);
 void QcResultPrint(const QcTwin& twin, QCReport& report, int section);
 // The print request: printer checks, settings, sections, 275, copies.
 void QcPrint(const QcTwin& twin, QCReport& report);
+
+// The entry checks every QC run makes first: true when the run must not
+// start; the operator was told why (low battery, board mode error, a failed
+// simulator check, the calibrant pack out or its door open).
+bool QcEntryRefused();
+// A state the board answered other than ready: the ErrorData text of
+// "Error<state>" (the key itself when missing) in an error box.
+void QcInstrumentStateBox(int state);
+// Blocks the GUI thread for the seconds, on the program's clock: a test that
+// moves the clock ends it early; it never lasts longer than the real time.
+void QcBlockingWait(int seconds);
 
 }  // namespace function

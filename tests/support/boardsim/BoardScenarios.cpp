@@ -107,6 +107,22 @@ Scenario QcRunFailedCalibration() {
   return s;
 }
 
+Scenario ProficiencyRun() {
+  Scenario s;
+  s.name = "proficiency";
+  s.rules.push_back(On(0x01, {Report(0x8A, CalPackData())}));
+  s.rules.push_back(On(0x6A, {State(0, 0)}));
+  s.rules.push_back(On(0x03, {Report(0x8B, CartridgeData(false))}));
+  // No material: the board answers the empty QC command with a bare type
+  // byte (no lot), and the card goes in.
+  s.rules.push_back(On(0x07, {Report(0x8C, Bytes({0})), Report(0x81, Bytes({0x03}))}));
+  s.rules.push_back(On(0x05,
+                       {State(0, 3), CalibrationResults(1), State(0, 2), State(0, 1),
+                        Report(0x83, MeasuredResultsData())},
+                       Bytes({1})));
+  return s;
+}
+
 Scenario CancelAfterStart() {
   Scenario s = PatientRun();
   s.name = "cancel";
@@ -359,6 +375,7 @@ Scenario ByName(const std::string& name) {
   if (name == "history") return HistoryRecalculation();
   if (name == "patient") return PatientRun();
   if (name == "qc-failed-calibration") return QcRunFailedCalibration();
+  if (name == "proficiency") return ProficiencyRun();
   if (name == "cancel") return CancelAfterStart();
   if (name == "unexpected-card") return UnexpectedCard();
   if (name == "human-card") return HumanUseCard();

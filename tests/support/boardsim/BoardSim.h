@@ -139,6 +139,10 @@ constexpr float kPatientPh = 7.4f;
 Scenario PatientRun();
 // Liquid QC on a blood-gas card whose calibration fails in every parameter.
 Scenario QcRunFailedCalibration();
+// A proficiency test on a KBA card: pack, ready state, card information, the
+// empty QC step answered with the card put in, then calibration (all pass)
+// and the measured results of the patient run.
+Scenario ProficiencyRun();
 // A patient run that the operator cancels once it has started.
 Scenario CancelAfterStart();
 // A card put in while the run still waits for the card information.
@@ -151,7 +155,7 @@ Scenario VersionAndDiagnose();
 // (little-endian floats), 0x06 the patient's data; the board answers 0x06 with
 // the 24 calculated values that go with the stored ones (PlausibleCalculated).
 Scenario HistoryRecalculation();
-// By name: "patient", "qc-failed-calibration", "cancel", "unexpected-card",
+// By name: "patient", "qc-failed-calibration", "proficiency", "cancel", "unexpected-card",
 // "human-card", "version-diagnose", "history"; an empty scenario otherwise.
 Scenario ByName(const std::string& name);
 
