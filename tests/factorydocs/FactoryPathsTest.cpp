@@ -286,6 +286,8 @@ std::vector<std::string> TempDataValues() {
       p.push_back(std::string(list.first) + "|Browser|Width|Opt" + std::to_string(i));
     }
   }
+  // The date of the last internal simulator check, for the once-a-day check.
+  p.push_back("InterSimulatorDB|Date");
   return p;
 }
 

@@ -86,7 +86,9 @@ const char* const kCodeIds[] = {
     "ElectronicValue", "MetabliteValue", "TemperatureFixValue", "AcidStatus", "pH", "pO2", "pCO2", "Na", "K", "Ca",
     "Cl", "Glu", "Lac", "Hct", "Cre", "BUN", "TCO2", "tHbest", "cH", "HCO3act", "HCO3std", "BEecf", "BEB", "BBB",
     "ctCO2", "sO2est", "pO2A_a", "pO2aA", "RI", "pO2FIO2", "Ca74", "AnGap", "cHT", "pHT", "pCO2T", "pO2T",
-    "pO2A_aT", "pO2aAT", "RIT", "pO2TFIO2", "mOsm"};
+    "pO2A_aT", "pO2aAT", "RIT", "pO2TFIO2", "mOsm",
+    // QC runs: refusals of the material, the card and the calibration.
+    "QCBarcodeTypeError", "Error3", "InsertCardAfterScanQC", "CalibrationFailAndTestAgain"};
 
 std::string SourceDir() { return fs::path(QUVO_SOURCE_INSTRUMENT_DIR).parent_path().string(); }
 

@@ -5,7 +5,9 @@
 // through the recording printer. Each case runs in a child on a fresh root.
 #include "PatientTabFixture.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "CLanguageManager.h"
@@ -239,7 +241,16 @@ TEST_F(ProficiencyTest, CardCodeIsTakenOnceAndTheLotLandsAsScanned) {
     Set("CaliDoorOpenAbnormal", "1");
     YOZ::CYozMessageCenter::SendMessage(236, 1, const_cast<char*>(&card));
     YOZ::CYozMessageCenter::SendMessage(236, 1, const_cast<char*>(&card));
+    // The second's wait runs on the program's clock, frozen here: it ends
+    // when the clock is moved on.
+    const time_t before = host::Clock::Now();
+    std::thread mover([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      host::Clock::Advance(1);
+    });
     Pump();
+    mover.join();
+    EXPECT_EQ(host::Clock::Now(), before + 1);
     EXPECT_FALSE(PF::_m_bRcvAck);
     EXPECT_EQ(rec.Joined(), "179{" + quvo_test::TextHex(fresh).substr(0, quvo_test::TextHex(fresh).size() - 3) +
                                 "}, " + Screen("InputProficiencyInfor.xml") + ", 228{04 08}, 175")

@@ -25,6 +25,23 @@ class CalverFunction : public YOZ::CYozThreadDev {
   static void CalverScanQCBarCodeCB(Fl_Widget* widget, void* data);
   static void CalverResultPrintCB(Fl_Widget* widget, void* data);
   static void CalverResultHomeCB(Fl_Widget* widget, void* data);
+  // 175 and 166: the board cancels the measurement. Called by the stage
+  // handlers; the stage screens' Cancel buttons do the same.
+  static void CalverCancelMeasureCB(Fl_Widget* widget, void* data);
+
+  // The run: entry check, scan-card screens, the scan steps and the stage
+  // screens.
+  static bool _DisableMeasureCheck();
+  static void _LoadBGScanCartridgeUI(Fl_Widget* widget, void* data);
+  static void _LoadHctScanCartridgeUI(Fl_Widget* widget, void* data);
+  static void _LoadScanCartridgeUI(Fl_Widget* widget, void* data);
+  static void _AnalyzeInstrumentState(int state);
+  static void _AnalyzeBarCodeInfo(char kind);
+  static void _LoadMixInsertUI(Fl_Widget* widget, void* data);
+  static void _LoadCalAbsorbingUI(Fl_Widget* widget, void* data);
+  static void _LoadCalibratingUI(Fl_Widget* widget, void* data);
+  static void _LoadSamplingUI(Fl_Widget* widget, void* data);
+  static void _LoadMeasuringUI(Fl_Widget* widget, void* data);
 
   // The day's latest identifier (or its base "YYMMDD000"), the identifier of
   // a new result of today, and whether one is taken. date: "YYYY-MM-DD".
@@ -44,6 +61,11 @@ class CalverFunction : public YOZ::CYozThreadDev {
 
   static char _m_cCalverType;  // QC type of the material chosen for the run
   static widget::QuvoMwBrowser* _m_pBrowserResult;
+  // One scanned barcode may go to the board: set by each acknowledgement of
+  // the board link, used up by each barcode sent.
+  static bool _m_bRcvAck;
+  static bool _m_bMeasureStart;  // the card's priming has started
+  static bool _m_bQueryCal;      // the pack workflow queried the pack during the run
 };
 
 // The print-out of this workflow.

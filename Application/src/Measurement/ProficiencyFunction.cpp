@@ -7,20 +7,16 @@
 #include "CLanguageManager.h"
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
-#include "CaliChangeFunction.h"
 #include "CaliDatabase.h"
-#include "HostFile.h"
 #include "LogInUI.h"
 #include "MeasureCommon.h"
 #include "MwInput.h"
 #include "ProficiencyDatabase.h"
 #include "QcRunCommon.h"
 #include "Reports.h"
-#include "SampleFunction.h"
 #include "WarningWidget.h"
 #include "WindowElements.h"
 #include "XmlDocuments.h"
-#include "XmlUI.h"
 
 namespace function {
 
@@ -43,9 +39,6 @@ void Post(int id) { YOZ::CYozMessageCenter::SendMessage(id, 0, nullptr); }
 void Post(int id, const char* data, unsigned int length) {
   YOZ::CYozMessageCenter::SendMessage(id, length, const_cast<char*>(data));
 }
-void PostScreen(const std::string& path) {
-  YOZ::CYozMessageCenter::SendMessage(50, static_cast<unsigned int>(path.size() + 1), const_cast<char*>(path.c_str()));
-}
 void Box(const char* id, int kind) {
   WarningWidget box(YOZ::CLanguageManager::GetStringByID(id), "", YOZ::CLanguageManager::GetStringByID("OK"), kind);
 }
@@ -66,6 +59,44 @@ widget::MwInput* LotField() {
   return dynamic_cast<widget::MwInput*>(win->child(1));
 }
 
+const std::string kScanCard = kDir + "InputProficiencyBarcode.xml";
+const std::string kInformation = kDir + "InputProficiencyInfor.xml";
+const std::string kMixInsert = kDir + "MixInsertProficiency.xml";
+const std::string kAbsorbing = kDir + "ProficiencyCalAbsorbing.xml";
+const std::string kCalibrating = kDir + "CalibrationProficiency.xml";
+const std::string kSampling = kDir + "ProficiencySampling.xml";
+const std::string kMeasuring = kDir + "MeasureProficiency.xml";
+
+// One material only: the type stays the twin's code, so every request of the
+// shared steps carries the requester 4 and every 177 the measure type 4.
+char s_type = kProficiencyTwin.commonCode;
+
+// The steps the proficiency test shares with the QC runs: its first four
+// stage messages (end, restart, pack, state) and the wrong card, the entry
+// checks, the card-scan screen, scanning again, Home.
+const QcRunFlow& Flow() {
+  static const QcRunFlow flow = {&kProficiencyTwin,
+                                 115,
+                                 236,
+                                 249,
+                                 kRequester,
+                                 kRequester,
+                                 kScanCard.c_str(),
+                                 kInformation.c_str(),
+                                 kMixInsert.c_str(),
+                                 kAbsorbing.c_str(),
+                                 kCalibrating.c_str(),
+                                 kSampling.c_str(),
+                                 kMeasuring.c_str(),
+                                 &s_type,
+                                 &ProficiencyFunction::_m_bRcvAck,
+                                 &ProficiencyFunction::_m_bMeasureStart,
+                                 &ProficiencyFunction::_m_bQueryCal,
+                                 ProficiencyFunction::_ProficiencySavePrimeInfo,
+                                 [](Fl_Widget*, void*) { ProficiencyFunction::_LoadResultUI(); }};
+  return flow;
+}
+
 }  // namespace
 
 ProficiencyFunction::ProficiencyFunction() {
@@ -81,38 +112,12 @@ void ProficiencyFunction::ThreadMessageHandle(YOZ::CYozMessage* m) {
   const char* data = m->GetData();
   const unsigned int length = data != nullptr ? m->GetLength() : 0;
   switch (m->GetId()) {
-    case 115:
-      _m_bRcvAck = false;
-      Post(172);
-      if (_m_bMeasureStart) {
-        _m_bMeasureStart = false;
-      } else {
-        _m_bQueryCal = false;
-      }
-      CaliChangeFunction::DisplayCalInfo();
-      XmlUI::load_QC(nullptr, nullptr);
-      break;
-    case 116:
-      // A failed calibration: the next card starts a new protocol file.
-      host::Unlink(strProtocolDataTempFile);
-      _m_bMeasureStart = false;
-      _m_bQueryCal = false;
-      _m_bRcvAck = false;
-      _LoadScanCartridgeUI();
-      break;
-    case 117: {
-      _m_bRcvAck = true;
-      CaliChangeFunction::QueryCalInfo();
-      const int valid = CaliChangeFunction::CheckCalInfoValid();
-      if (valid == 3) Box("CalibrationInvalid", WarningWidget::kWarn);
-      if (valid == 2) Box("CalibrationUsedUp", WarningWidget::kWarn);
-      break;
-    }
-    case 118:
-      if (length >= 2) {
-        const unsigned char* b = reinterpret_cast<const unsigned char*>(data);
-        _AnalyzeInstrumentState(b[0] + 256 * b[1]);
-      }
+    case 115:  // ended: idle, the QC menu
+    case 116:  // cancelled after a failed calibration: the card-scan step again
+    case 117:  // the pack report: the scan gate opens, the pack is tested
+    case 118:  // the instrument state
+    case 249:  // a card for human use
+      QcHandleMessage(Flow(), m);
       break;
     case 119: _m_bRcvAck = true; break;
     case 120:
@@ -141,10 +146,6 @@ void ProficiencyFunction::ThreadMessageHandle(YOZ::CYozMessage* m) {
     case 236:
       if (length >= 1) _AnalyzeBarCodeInfo(data[0]);
       break;
-    case 249:
-      ProficiencyCancelMeasureCB(nullptr, nullptr);
-      Post(246, data, length);
-      break;
     default: break;
   }
 }
@@ -154,35 +155,16 @@ void ProficiencyFunction::ThreadMessageHandle(YOZ::CYozMessage* m) {
 void ProficiencyFunction::ProficiencyEnterCB(Fl_Widget*, void*) {
   _m_bQueryCal = false;
   _m_bMeasureStart = false;
-  if (QcEntryRefused()) return;
+  if (QcDisableMeasureCheck()) return;
   _LoadScanCartridgeUI();
   ScanRequest(kCardKind);
 }
 
-void ProficiencyFunction::_LoadScanCartridgeUI() {
-  PostScreen(kDir + "InputProficiencyBarcode.xml");
-  const char type = kRequester;
-  Post(177, &type, 1);
-  Post(171);
-  Post(161);
-}
+void ProficiencyFunction::_LoadScanCartridgeUI() { QcLoadScanCartridgeUI(Flow(), s_type); }
 
-void ProficiencyFunction::ProficiencyScanCartridgeBarCodeCB(Fl_Widget*, void*) {
-  if (!_m_bRcvAck) return;
-  if (SampleInt("CardInsert") != 0) return Box("InsertCardLater", WarningWidget::kWarn);
-  const int valid = CaliChangeFunction::CheckCalInfoValid();
-  if (valid == 3 || valid == 2) {
-    Box(valid == 3 ? "CalibrationInvalid" : "CalibrationUsedUp", WarningWidget::kWarn);
-    ProficiencyResultHomeCB(nullptr, nullptr);
-    return;
-  }
-  Post(191);
-}
+void ProficiencyFunction::ProficiencyScanCartridgeBarCodeCB(Fl_Widget*, void*) { QcScanCartridge(Flow()); }
 
-void ProficiencyFunction::_AnalyzeInstrumentState(int state) {
-  if (state == 0) return ScanRequest(kCardKind);
-  QcInstrumentStateBox(state);
-}
+void ProficiencyFunction::_AnalyzeInstrumentState(int state) { QcAnalyzeInstrumentState(Flow(), state); }
 
 void ProficiencyFunction::_AnalyzeBarCodeInfo(char kind) {
   if (kind == kCardKind) {
@@ -193,7 +175,7 @@ void ProficiencyFunction::_AnalyzeBarCodeInfo(char kind) {
     _m_bRcvAck = false;
     Post(179, code.data(), static_cast<unsigned int>(code.size()));
     _LoadInputInfoUI();
-    QcBlockingWait(1);
+    QcWaitOneSecond();
     ScanRequest(kLotKind);
     if (SampleInt("CaliDoorOpenAbnormal") == 1) Post(175);
     return;
@@ -209,7 +191,7 @@ void ProficiencyFunction::_AnalyzeBarCodeInfo(char kind) {
 
 // ---- The information step ------------------------------------------------------
 
-void ProficiencyFunction::_LoadInputInfoUI() { PostScreen(kDir + "InputProficiencyInfor.xml"); }
+void ProficiencyFunction::_LoadInputInfoUI() { QcLoadScreen(kInformation.c_str()); }
 
 void ProficiencyFunction::ProficiencyScanQCBarcodeCB(Fl_Widget*, void*) { ScanRequest(kLotKind); }
 
@@ -241,22 +223,13 @@ void ProficiencyFunction::ProficiencyInputConfirmCB(Fl_Widget*, void*) {
 
 // ---- The measurement --------------------------------------------------------------
 
-void ProficiencyFunction::_LoadMixInsertUI() { PostScreen(kDir + "MixInsertProficiency.xml"); }
+void ProficiencyFunction::_LoadMixInsertUI() { QcLoadScreen(kMixInsert.c_str()); }
+void ProficiencyFunction::_LoadCalAbsorbingUI() { QcLoadCalAbsorbing(Flow()); }
+void ProficiencyFunction::_LoadCalibratingUI() { QcLoadScreen(kCalibrating.c_str()); }
+void ProficiencyFunction::_LoadSamplingUI() { QcLoadScreen(kSampling.c_str()); }
+void ProficiencyFunction::_LoadMeasuringUI() { QcLoadScreen(kMeasuring.c_str()); }
 
-void ProficiencyFunction::_LoadCalAbsorbingUI() {
-  _m_bMeasureStart = true;
-  PostScreen(kDir + "ProficiencyCalAbsorbing.xml");
-  Post(162);
-}
-
-void ProficiencyFunction::_LoadCalibratingUI() { PostScreen(kDir + "CalibrationProficiency.xml"); }
-void ProficiencyFunction::_LoadSamplingUI() { PostScreen(kDir + "ProficiencySampling.xml"); }
-void ProficiencyFunction::_LoadMeasuringUI() { PostScreen(kDir + "MeasureProficiency.xml"); }
-
-void ProficiencyFunction::ProficiencyCancelMeasureCB(Fl_Widget*, void*) {
-  Post(175);
-  Post(166);
-}
+void ProficiencyFunction::ProficiencyCancelMeasureCB(Fl_Widget*, void*) { QcCancelMeasure(); }
 
 void ProficiencyFunction::_ProficiencySavePrimeInfo() {
   // Lost without a word when the file cannot be written: the run goes on.
@@ -292,12 +265,6 @@ void ProficiencyFunction::_ProficiencyResultPrint(int section) {
 
 void ProficiencyFunction::ProficiencyResultPrintCB(Fl_Widget*, void*) { QcPrint(kProficiencyTwin, cProficiency); }
 
-void ProficiencyFunction::ProficiencyResultHomeCB(Fl_Widget*, void*) {
-  _m_bRcvAck = false;
-  SampleFunction::SampleTypeInit();
-  PostScreen("/home/quvo/etc/GUIxml/Sample/MainUI.xml");
-  Post(172);
-  Post(150);
-}
+void ProficiencyFunction::ProficiencyResultHomeCB(Fl_Widget*, void*) { QcResultHome(Flow()); }
 
 }  // namespace function

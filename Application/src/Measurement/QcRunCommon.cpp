@@ -1,11 +1,9 @@
 #include "QcRunCommon.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <FL/Fl.H>
@@ -16,7 +14,6 @@
 #include "CSqlite3DB.h"
 #include "CYozSingleton.h"
 #include "DataAbstract.h"
-#include "HostClock.h"
 #include "LogInUI.h"
 #include "MeasureCommon.h"
 #include "NetConfig.h"
@@ -496,43 +493,6 @@ void QcPrint(const QcTwin& twin, QCReport& report) {
   }
   YOZ::CYozMessageCenter::SendMessage(275, 0, nullptr);
   for (int i = 0; i < copies; ++i) report.PrintTaskHandle();
-}
-
-bool QcEntryRefused() {
-  auto refuse = [](const char* id, int kind) {
-    WarningWidget box(YOZ::CLanguageManager::GetStringByID(id), "", YOZ::CLanguageManager::GetStringByID("OK"), kind);
-    return true;
-  };
-  // One local through the checks: a key that cannot be read keeps the value
-  // of the one before.
-  int v = 0;
-  if (g_bLowPowerAlarm) return refuse("LowPowerDisableMeasure", WarningWidget::kError);
-  Sample()->GetNumericalNodeValue<int>("AnalogModeErr", v);
-  if (v == 1) return refuse("AnalogModeErr", WarningWidget::kError);
-  Sample()->GetNumericalNodeValue<int>("SimulatorLockout", v);
-  if (v == 1) return refuse("InterSimulatorFailWarning", WarningWidget::kError);
-  if (v == 2) return refuse("ExterSimulatorFailWarning", WarningWidget::kError);
-  Sample()->GetNumericalNodeValue<int>("CaliOutAbnormal", v);
-  if (v == 1) return refuse("CaliOutAbnormal", WarningWidget::kWarn);
-  Sample()->GetNumericalNodeValue<int>("CaliDoorOpenAbnormal", v);
-  if (v == 1) return refuse("CaliDoorOpenAbnormal", WarningWidget::kWarn);
-  return false;
-}
-
-void QcInstrumentStateBox(int state) {
-  char node[32];
-  std::snprintf(node, sizeof node, "Error%d", state);
-  std::string id;
-  if (!YOZ::CYozSingleton<ErrorData>::Instance()->GetStringNodeValue(node, id) || id.empty()) id = node;
-  WarningWidget box(YOZ::CLanguageManager::GetStringByID(id), "", YOZ::CLanguageManager::GetStringByID("OK"),
-                    WarningWidget::kError);
-}
-
-void QcBlockingWait(int seconds) {
-  const time_t end = host::Clock::Now() + seconds;
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (host::Clock::Now() < end && std::chrono::steady_clock::now() < limit)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
 }
 
 }  // namespace function

@@ -87,15 +87,69 @@ void QcResultPrint(const QcTwin& twin, QCReport& report, int section);
 // The print request: printer checks, settings, sections, 275, copies.
 void QcPrint(const QcTwin& twin, QCReport& report);
 
-// The entry checks every QC run makes first: true when the run must not
-// start; the operator was told why (low battery, board mode error, a failed
-// simulator check, the calibrant pack out or its door open).
-bool QcEntryRefused();
-// A state the board answered other than ready: the ErrorData text of
-// "Error<state>" (the key itself when missing) in an error box.
-void QcInstrumentStateBox(int state);
-// Blocks the GUI thread for the seconds, on the program's clock: a test that
-// moves the clock ends it early; it never lasts longer than the real time.
-void QcBlockingWait(int seconds);
+}  // namespace function
+
+class Fl_Widget;
+namespace YOZ {
+class CYozMessage;
+}
+
+namespace function {
+
+// The run of one twin from the QC menu to the result: its message ids, codes,
+// screens and the static run state of its class, reached through pointers so
+// that each twin keeps its own.
+struct QcRunFlow {
+  const QcTwin* twin;
+  int stage0;        // id of the first stage message ("run ended"); the others follow
+  int barcodeMsg;    // the scanner accepted a barcode of the requested kind
+  int wrongCardMsg;  // the board found a card for human use
+  char bgMeasure;    // 177 byte and scan requester of a blood-gas run
+  char hctMeasure;   // the same of an Hct run
+  // Screen files.
+  const char* scanCard;
+  const char* information;
+  const char* mixInsert;
+  const char* absorbing;
+  const char* calibrating;
+  const char* sampling;
+  const char* measuring;
+  // The class's run state.
+  char* type;
+  bool* rcvAck;
+  bool* measureStart;
+  bool* queryCal;
+  // The twin's prime-information save and result step.
+  void (*savePrime)();
+  void (*loadResult)(Fl_Widget*, void*);
+};
+
+// Entry of a blood-gas (hct false) or Hct run from the QC menu.
+void QcEnter(const QcRunFlow& flow, bool hct);
+// True when a run must not start; the operator was told why.
+bool QcDisableMeasureCheck();
+// The scan-card screen of a run with this type code: 177, 171, 161.
+void QcLoadScanCartridgeUI(const QcRunFlow& flow, char type);
+// The same for the run's current type code (other codes load nothing).
+void QcReloadScanCartridgeUI(const QcRunFlow& flow);
+// The scan buttons of the card and of the control material.
+void QcScanCartridge(const QcRunFlow& flow);
+void QcScanMaterial(const QcRunFlow& flow);
+// The answer to the instrument-state query.
+void QcAnalyzeInstrumentState(const QcRunFlow& flow, int state);
+// A barcode of this kind was accepted by the scanner.
+void QcAnalyzeBarCodeInfo(const QcRunFlow& flow, char kind);
+// Cancels the measurement: 175 to the board link, 166.
+void QcCancelMeasure();
+// Leaves the run for the sample main screen.
+void QcResultHome(const QcRunFlow& flow);
+// A stage screen by message 50; the absorbing screen also marks the start.
+void QcLoadScreen(const char* path);
+void QcLoadCalAbsorbing(const QcRunFlow& flow);
+// The twin's bus messages.
+void QcHandleMessage(const QcRunFlow& flow, YOZ::CYozMessage* message);
+// One second on the program's clock, blocking the caller's thread; a clock
+// set back ends the wait.
+void QcWaitOneSecond();
 
 }  // namespace function

@@ -1,0 +1,317 @@
+// The run of a calibration verification or a liquid QC, shared by the two
+// workflow classes: entry checks, the scan steps with their one-shot gate, and
+// the board's stage messages. All on the GUI thread.
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "CLanguageManager.h"
+#include "CYozMessageCenter.h"
+#include "CYozSingleton.h"
+#include "CaliChangeFunction.h"
+#include "CaliDatabase.h"
+#include "HostClock.h"
+#include "HostFile.h"
+#include "LogInUI.h"
+#include "MeasureCommon.h"
+#include "QcRunCommon.h"
+#include "SampleFunction.h"
+#include "WarningWidget.h"
+#include "XmlDocuments.h"
+#include "XmlUI.h"
+
+namespace function {
+
+namespace {
+
+const char kMainUI[] = "/home/quvo/etc/GUIxml/Sample/MainUI.xml";
+
+void Post(int id) { YOZ::CYozMessageCenter::SendMessage(id, 0, nullptr); }
+void Post(int id, const char* data, unsigned int length) {
+  YOZ::CYozMessageCenter::SendMessage(id, length, const_cast<char*>(data));
+}
+void PostScreen(const char* path) {
+  YOZ::CYozMessageCenter::SendMessage(50, static_cast<unsigned int>(std::string(path).size() + 1),
+                                      const_cast<char*>(path));
+}
+
+std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+void Box(const std::string& id, int kind) { WarningWidget box(Tr(id), "", Tr("OK"), kind); }
+
+SampleData* Sample() { return YOZ::CYozSingleton<SampleData>::Instance(); }
+
+// A missing key leaves v as it was.
+void ReadInt(const char* node, int& v) { Sample()->GetNumericalNodeValue<int>(node, v); }
+
+std::string Text(const char* node) {
+  std::string v;
+  Sample()->GetStringNodeValue(node, v);
+  return v;
+}
+
+// Requester byte of the scan requests; 0 for a type code of neither material.
+char Requester(const QcRunFlow& f) {
+  if (*f.type == f.twin->commonCode) return f.bgMeasure;
+  if (*f.type == f.twin->hctCode) return f.hctMeasure;
+  return 0;
+}
+
+void ScanRequest(char requester, char kind) {
+  const char request[2] = {requester, kind};
+  Post(228, request, 2);
+}
+
+}  // namespace
+
+bool QcDisableMeasureCheck() {
+  if (g_bLowPowerAlarm) {
+    Box("LowPowerDisableMeasure", WarningWidget::kError);
+    return true;
+  }
+  // One local through all five keys, as the checks have always read them.
+  int v = 0;
+  ReadInt("AnalogModeErr", v);
+  if (v == 1) {
+    Box("AnalogModeErr", WarningWidget::kError);
+    return true;
+  }
+  ReadInt("SimulatorLockout", v);
+  if (v == 1 || v == 2) {
+    Box(v == 1 ? "InterSimulatorFailWarning" : "ExterSimulatorFailWarning", WarningWidget::kError);
+    return true;
+  }
+  ReadInt("CaliOutAbnormal", v);
+  if (v == 1) {
+    Box("CaliOutAbnormal", WarningWidget::kWarn);
+    return true;
+  }
+  ReadInt("CaliDoorOpenAbnormal", v);
+  if (v == 1) {
+    Box("CaliDoorOpenAbnormal", WarningWidget::kWarn);
+    return true;
+  }
+  return false;
+}
+
+void QcEnter(const QcRunFlow& f, bool hct) {
+  *f.queryCal = false;
+  *f.measureStart = false;
+  if (QcDisableMeasureCheck()) return;
+  QcLoadScanCartridgeUI(f, hct ? f.twin->hctCode : f.twin->commonCode);
+  ScanRequest(Requester(f), 1);
+}
+
+void QcLoadScanCartridgeUI(const QcRunFlow& f, char type) {
+  *f.type = type;
+  *f.rcvAck = false;
+  PostScreen(f.scanCard);
+  const char measure = type == f.twin->hctCode ? f.hctMeasure : f.bgMeasure;
+  Post(177, &measure, 1);
+  Post(171);
+  Post(161);
+}
+
+void QcReloadScanCartridgeUI(const QcRunFlow& f) {
+  *f.rcvAck = false;
+  if (*f.type == f.twin->commonCode || *f.type == f.twin->hctCode) QcLoadScanCartridgeUI(f, *f.type);
+}
+
+void QcScanCartridge(const QcRunFlow& f) {
+  if (!*f.rcvAck) return;
+  int inserted = 0;
+  ReadInt("CardInsert", inserted);
+  if (inserted != 0) return Box("InsertCardLater", WarningWidget::kWarn);
+  const int pack = CaliChangeFunction::CheckCalInfoValid();
+  if (pack == 3 || pack == 2) {
+    Box(pack == 3 ? "CalibrationInvalid" : "CalibrationUsedUp", WarningWidget::kWarn);
+    QcResultHome(f);
+    return;
+  }
+  Post(191);
+}
+
+void QcScanMaterial(const QcRunFlow& f) {
+  if (!*f.rcvAck) return;
+  int inserted = 0;
+  ReadInt("CardInsert", inserted);
+  if (inserted != 0) return Box("InsertCardAfterScanQC", WarningWidget::kWarn);
+  const char kind = *f.type == f.twin->commonCode ? 3 : *f.type == f.twin->hctCode ? 4 : 0;
+  ScanRequest(Requester(f), kind);
+}
+
+void QcAnalyzeInstrumentState(const QcRunFlow& f, int state) {
+  if (state == 0) return ScanRequest(Requester(f), 1);
+  char node[32];
+  std::snprintf(node, sizeof node, "Error%d", state);
+  std::string id;
+  if (!YOZ::CYozSingleton<ErrorData>::Instance()->GetStringNodeValue(node, id) || id.empty()) id = node;
+  Box(id, WarningWidget::kError);
+}
+
+void QcAnalyzeBarCodeInfo(const QcRunFlow& f, char kind) {
+  if (kind == 1) {
+    const std::string barcode = Text("CartridgeInformation|Barcode");
+    if (database::CaliDatabase::TestCardID_query() == 1) return Box("TestCardOveruse", WarningWidget::kWarn);
+    if (!*f.rcvAck) return;
+    *f.rcvAck = false;
+    Post(179, barcode.data(), static_cast<unsigned int>(barcode.size()));
+    int door = 0;
+    ReadInt("CaliDoorOpenAbnormal", door);
+    if (door == 1) Post(175);
+    return;
+  }
+  if (kind != 3 && kind != 4) return;
+  const std::string barcode = Text(kind == 3 ? "QCInformation|CommonBarcode" : "QCInformation|HctBarcode");
+  if (!*f.rcvAck) return;
+  *f.rcvAck = false;
+  Post(180, barcode.data(), static_cast<unsigned int>(barcode.size()));
+}
+
+void QcCancelMeasure() {
+  Post(175);
+  Post(166);
+}
+
+void QcResultHome(const QcRunFlow& f) {
+  *f.rcvAck = false;
+  SampleFunction::SampleTypeInit();
+  PostScreen(kMainUI);
+  Post(172);
+  Post(150);
+}
+
+void QcLoadScreen(const char* path) { PostScreen(path); }
+
+void QcLoadCalAbsorbing(const QcRunFlow& f) {
+  *f.measureStart = true;
+  PostScreen(f.absorbing);
+  Post(162);
+}
+
+void QcWaitOneSecond() {
+  const struct timeval start = host::Clock::NowTimeval();
+  const long long from = static_cast<long long>(start.tv_sec) * 1000000LL + start.tv_usec;
+  for (;;) {
+    const struct timeval now = host::Clock::NowTimeval();
+    const long long at = static_cast<long long>(now.tv_sec) * 1000000LL + now.tv_usec;
+    if (at - from >= 1000000LL || at < from) return;
+    ::usleep(2000);
+  }
+}
+
+void QcHandleMessage(const QcRunFlow& f, YOZ::CYozMessage* message) {
+  if (message == nullptr) return;
+  char* data = message->GetData();
+  const unsigned int length = data != nullptr ? message->GetLength() : 0;
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(data);
+  const int id = message->GetId();
+  if (id == f.barcodeMsg) {
+    if (length >= 1) QcAnalyzeBarCodeInfo(f, static_cast<char>(b[0]));
+    return;
+  }
+  if (id == f.wrongCardMsg) {
+    QcCancelMeasure();
+    Post(246, data, length);
+    return;
+  }
+  switch (id - f.stage0) {
+    case 0:  // the run ended or was cancelled
+      *f.rcvAck = false;
+      Post(172);
+      if (*f.measureStart)
+        *f.measureStart = false;
+      else
+        *f.queryCal = false;
+      CaliChangeFunction::DisplayCalInfo();
+      XmlUI::load_QC(nullptr, nullptr);
+      break;
+    case 1:  // cancelled after a failed calibration: a new card, same material
+      host::Unlink(strProtocolDataTempFile);
+      *f.measureStart = false;
+      *f.queryCal = false;
+      *f.rcvAck = false;
+      QcReloadScanCartridgeUI(f);
+      break;
+    case 2: {  // the calibrant pack was reported
+      *f.rcvAck = true;
+      CaliChangeFunction::QueryCalInfo();
+      const int pack = CaliChangeFunction::CheckCalInfoValid();
+      if (pack == 3) Box("CalibrationInvalid", WarningWidget::kWarn);
+      if (pack == 2) Box("CalibrationUsedUp", WarningWidget::kWarn);
+      break;
+    }
+    case 3:  // the instrument state, low byte first
+      if (length >= 2) QcAnalyzeInstrumentState(f, b[0] | (b[1] << 8));
+      break;
+    case 4: {  // the board took the card's barcode for an Hct run
+      *f.rcvAck = true;
+      int card = -1;
+      ReadInt("CartridgeInformation|Type", card);
+      // KBG, KBH and KBI measure no Hct.
+      if (card == 7 || card == 8 || card == 20) {
+        Box("Error3", WarningWidget::kWarn);
+        QcCancelMeasure();
+        break;
+      }
+      QcLoadScreen(f.information);
+      QcWaitOneSecond();
+      QcScanMaterial(f);
+      break;
+    }
+    case 5:  // the board took the card's barcode for a blood-gas run
+      *f.rcvAck = true;
+      QcLoadScreen(f.information);
+      QcWaitOneSecond();
+      QcScanMaterial(f);
+      break;
+    case 6: {  // the material's QC information was stored
+      *f.rcvAck = true;
+      int type = 0;
+      ReadInt("QCInformation|Type", type);
+      if (type == *f.type)
+        QcLoadScreen(f.mixInsert);
+      else
+        Box("QCBarcodeTypeError", WarningWidget::kWarn);
+      break;
+    }
+    case 7:  // primed
+      f.savePrime();
+      QcLoadCalAbsorbing(f);
+      measure_start_time = get_current_time();
+      break;
+    case 8:  // calibrating: the card is used from now on
+      QcLoadScreen(f.calibrating);
+      database::CaliDatabase::TestCardDB_insert();
+      break;
+    case 9:
+      QcLoadScreen(f.sampling);
+      break;
+    case 10:
+      QcLoadScreen(f.measuring);
+      break;
+    case 11:  // the result was stored by the board link
+      *f.measureStart = false;
+      *f.queryCal = false;
+      f.loadResult(nullptr, nullptr);
+      break;
+    case 12:  // calibration failed
+      QcCancelMeasure();
+      Box("CalibrationFailAndTestAgain", WarningWidget::kError);
+      break;
+    case 13:
+      SaveProtocolData(data, static_cast<int>(length), strProtocolDataTempFile, 0);
+      break;
+    case 14:
+      SaveProtocolData(data, static_cast<int>(length), strProtocolDataTempFile, 1);
+      break;
+    case 15:  // the pack workflow queried the pack during the run
+      *f.queryCal = true;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace function
