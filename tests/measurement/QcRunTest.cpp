@@ -305,12 +305,14 @@ TEST_F(QcRunTest, OneBarcodeThroughPerAcknowledgementAndTheStateAnswer) {
     Send(102, {0x03, 0x00});
     Send(102, {0x00, 0x01});
     Send(102, {0x00});
+    Send(102, {0xDA, 0x07});
     Drain(20);
     EXPECT_EQ(rec_->Joined(), "228{03 01}");
-    ASSERT_EQ(hook_.boxes().size(), 2u);
+    ASSERT_EQ(hook_.boxes().size(), 3u);
     EXPECT_EQ(hook_.boxes()[0].text, Tr("BoardPressureFault"));
-    EXPECT_EQ(hook_.boxes()[0].kind, 3);
     EXPECT_EQ(hook_.boxes()[1].text, "Error256") << "a state the error document lacks is its own id";
+    EXPECT_EQ(hook_.boxes()[2].text, Tr("ErrHint2010")) << "still warming up";
+    for (const auto& b : hook_.boxes()) EXPECT_EQ(b.kind, 3);
     EXPECT_TRUE(CV::_m_bRcvAck) << "the state answer does not touch the gate";
 
     // The card's code goes out once; a second scan is dropped.
