@@ -348,7 +348,8 @@ TEST_F(SampleStageTest, NumberingMovesPastTheHighestStoredAccession) {
 
 TEST_F(SampleStageTest, SimulatorCheckIsDueWhenItsDateIsNotToday) {
   InChild([this] {
-    Begin("<InterSimulatorDB><Date>2025-06-09 08:00:00</Date></InterSimulatorDB>");
+    Begin();
+    ASSERT_TRUE(Staging()->SetStringNodeValue("InterSimulatorDB|Date", "2025-06-09 08:00:00"));
     Store();
     Results(8);
     SF::_LoadResultUI(nullptr, nullptr);

@@ -183,9 +183,10 @@ void SampleFunction::_LoadResultUI(Fl_Widget*, void*) {
   window::win->flush();
   Fl::wait(0.01);
 
-  // The day's internal simulator check is due when the last one was not today.
+  // The day's internal simulator check is due when the last one was not today
+  // (an empty date: no check has been recorded yet, none is asked for).
   std::string simulated;
-  if (Temp()->GetStringNodeValue("InterSimulatorDB|Date", simulated) &&
+  if (Temp()->GetStringNodeValue("InterSimulatorDB|Date", simulated) && !simulated.empty() &&
       simulated.substr(0, 10) != get_current_time().substr(0, 10))
     Post(135);
 

@@ -177,6 +177,27 @@ Scenario VersionAndDiagnose() {
   return s;
 }
 
+Scenario ExternalSimulator(unsigned stateWord, bool pass) {
+  Scenario s;
+  s.name = "external-simulator";
+  s.rules.push_back(On(0x01, {Report(0x8A, CalPackData())}));
+  s.rules.push_back(On(0x6A, {State(stateWord, 0)}));
+  // Started once the simulator is in: the verdict follows a moment later.
+  Rule start;
+  start.code = 0x05;
+  start.payloadPrefix = Bytes({1});
+  start.play = [pass](const std::string&) {
+    return std::vector<Timed>{{kSimulatorMeasureMs, Report(0x89, Bytes({pass ? 1 : 0}))}};
+  };
+  s.rules.push_back(start);
+  Rule cancel;
+  cancel.code = 0x05;
+  cancel.payloadPrefix = Bytes({3});
+  cancel.flush = true;
+  s.rules.push_back(cancel);
+  return s;
+}
+
 int CardTypeOfBarcode(const std::string& digits) {
   if (digits.size() < 9) return 1;
   const char a = digits[7], b = digits[8];
@@ -401,6 +422,7 @@ Scenario ByName(const std::string& name) {
   if (name == "unexpected-card") return UnexpectedCard();
   if (name == "human-card") return HumanUseCard();
   if (name == "version-diagnose") return VersionAndDiagnose();
+  if (name == "external-simulator") return ExternalSimulator(0, true);
   Scenario s;
   s.name = name;
   return s;

@@ -156,12 +156,20 @@ Scenario UnexpectedCard();
 Scenario HumanUseCard();
 // Answers to the version (0x6E) and diagnose (0x6F) commands.
 Scenario VersionAndDiagnose();
+// The external simulator check: the board reports the instrument state word
+// on the state query (0 ready), and kSimulatorMeasureMs after the start of the
+// measurement (0x05 01) the simulator verdict (0x89, bit 0: pass); a cancel
+// (0x05 03) drops a verdict still to come. The simulator's insertion (0x81 03)
+// is the test's to send.
+constexpr int kSimulatorMeasureMs = 300;
+Scenario ExternalSimulator(unsigned stateWord, bool pass);
 // A stored record calculated again: 0x08 brings the 13 stored measured values
 // (little-endian floats), 0x06 the patient's data; the board answers 0x06 with
 // the 24 calculated values that go with the stored ones (PlausibleCalculated).
 Scenario HistoryRecalculation();
 // By name: "patient", "qc" (liquid QC, blood gas, KBA), "qc-failed-calibration", "cancel", "unexpected-card",
-// "human-card", "version-diagnose", "history"; an empty scenario otherwise.
+// "human-card", "version-diagnose", "history", "external-simulator" (ready,
+// passing); an empty scenario otherwise.
 Scenario ByName(const std::string& name);
 
 // The instrument a person uses on a PC: answers the start-up queries, versions

@@ -2,7 +2,7 @@
 // serial port, so the program can run whole samples on a PC.
 //   boardsim [--device /dev/ttyS1] [--speed F] [--scenario interactive|patient|
 //             qc|qc-failed-calibration|cancel|unexpected-card|human-card|
-//             version-diagnose|instrument]
+//             version-diagnose|external-simulator|instrument]
 // The device is a logical path resolved under QUVO_ROOT. "interactive" (the
 // default) is the instrument a person uses: it answers the start-up queries,
 // versions and diagnose runs, and plays each patient run at F times the
