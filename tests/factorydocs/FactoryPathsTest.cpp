@@ -82,6 +82,11 @@ std::vector<std::string> SysSetupValues() {
   p.push_back("Net|DefaultIP");
   // The TFTP server the service screen fetches board firmware from.
   p.push_back("Net|TftpServer");
+  // The Wi-Fi network last joined by hand, and the older typed-network save
+  // (its pass phrase kept only as a salted hash).
+  for (const char* k : {"Net|ConnectWifi|ssid", "Net|ConnectWifi|psk", "Net|ConnectWifi|security", "Net|WiFi|ssid",
+                        "Net|WiFi|psk"})
+    p.push_back(k);
   // The touch calibration program the service screen runs.
   p.push_back("System|TouchCalibrate");
   // Default unit of every parameter the unit service knows.
@@ -96,6 +101,10 @@ std::vector<std::string> SysSetupValues() {
       for (const char* bound : {"|RefLow", "|RefHigh"})
         Append(p, PerParameter("ReferenceRanges|", names, count, "|Range" + std::to_string(row) + bound));
   }
+  // The reference-range page: the blood type of the editor built last, and the
+  // limits that replace a rejected entry.
+  p.push_back("ReferenceRanges|current_set_bloodtype");
+  for (const char* d : {"|DefaultHigh", "|DefaultLow"}) Append(p, PerParameter("ReferenceRanges|", measure_para, 13, d));
   return p;
 }
 
@@ -111,6 +120,8 @@ std::vector<std::string> SysSetupOptions() {
       "PatientInforSelect|VentModeValue", "PatientInforSelect|O2ModeValue", "PatientInforSelect|BypassValue",
       // Written by the settings pages.
       "HctSetting|Type", "Printer|NumberCopies", "PowerSetup|SaveMode",
+      // Read by the reference-range page's select row.
+      "ReferenceRanges|rangeselect",
   };
   // Current unit of every parameter the unit service knows.
   Append(p, PerParameter("Unit|", UnitTranslate::_tr_name_list, UnitTranslate::kNameCount, ""));
