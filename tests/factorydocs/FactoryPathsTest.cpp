@@ -82,6 +82,11 @@ std::vector<std::string> SysSetupValues() {
   p.push_back("Net|DefaultIP");
   // The TFTP server the service screen fetches board firmware from.
   p.push_back("Net|TftpServer");
+  // The Wi-Fi network last joined by hand, and the older typed-network save
+  // (its pass phrase kept only as a salted hash).
+  for (const char* k : {"Net|ConnectWifi|ssid", "Net|ConnectWifi|psk", "Net|ConnectWifi|security", "Net|WiFi|ssid",
+                        "Net|WiFi|psk"})
+    p.push_back(k);
   // The touch calibration program the service screen runs.
   p.push_back("System|TouchCalibrate");
   // Default unit of every parameter the unit service knows.

@@ -141,6 +141,12 @@ class NetConfig {
   static std::string GetCurrentIP();
   // Applies the stored wired address: DHCP, or the network script.
   static void SetLANLocalIP();
+  // Restarts DHCP on eth0: down with the client stopped, up, client started.
+  static void RestartLANDhcp();
+  // The network screen's Save: stores the address pages and applies the wired
+  // address (GUI thread). -1 when the typed fixed address is invalid or in use,
+  // else 0. Defined with the settings pages, whose widgets it reads.
+  static int SetLocalIP();
   // Applies the stored address, then probes it; a conflict shows the warning.
   static void SetLocalIPWithConflictQuery();
   // The address-conflict check of the wired address: 1 another host answers

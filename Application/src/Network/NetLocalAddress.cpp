@@ -168,13 +168,17 @@ std::string NetConfig::GetCurrentIP() {
   return text;
 }
 
+void NetConfig::RestartLANDhcp() {
+  RunStopLine(kStopDhcp);
+  Exec("ifconfig eth0 up");
+  StartDhcpClient();
+}
+
 void NetConfig::SetLANLocalIP() {
   const int ip = OptionOf("Net|IP");
   const int port = OptionOf("Communications|port");
   if (ip == 0 && port == 0) {
-    RunStopLine(kStopDhcp);
-    Exec("ifconfig eth0 up");
-    StartDhcpClient();
+    RestartLANDhcp();
     Post(kMsgProbeLink);
     return;
   }

@@ -41,7 +41,16 @@ class ConfigFunction {
   static void print_save_cb(Fl_Widget* widget, void* data);
   static void CalculatePrintSelectAllCB(Fl_Widget* widget, void* data);
   static void PrintCalculateCheckCB(Fl_Widget* widget, void* data);
+  // The network screen's Save: the four communication options, the address
+  // pages (stored and applied), and the data-manager link dropped when the
+  // transport, format, connection kind or fixed address changed.
   static void net_save_cb(Fl_Widget* widget, void* data);
+  // Older saves no screen binds: three options of a group, a typed network
+  // (its pass phrase stored only as a salted hash), and the address applied
+  // with the Wi-Fi icon brought up to date.
+  static void com_save_cb(Fl_Widget* widget, void* data);
+  static int _wifi_save(Fl_Widget* widget, void* data);
+  static int _set_net_config();
   static void system_save_cb(Fl_Widget* widget, void* data);
   static void power_save_cb(Fl_Widget* widget, void* data);
   static void lockout_save_cb(Fl_Widget* widget, void* data);
