@@ -552,6 +552,27 @@ TEST_F(ExterSimulatorTest, FailedCheckAlarmsPrintsAndThenOpensTheQcMenu) {
   });
 }
 
+TEST_F(ExterSimulatorTest, CancelOnTheInsertScreenReturnsToTheQcMenu) {
+  InChild([this] {
+    BeginExter();
+    Board(boardsim::scenario::ExternalSimulator(0, true));
+    quvo_test::MessageRecorder rec({129, 172, 175});
+    QcMenu();
+    ES::SimulatorEnterCB(nullptr, nullptr);
+    ASSERT_TRUE(Pump([&] { return UIManager::get_cur_ui_file() == kSim + "InsertSimulator.xml"; }, 8000));
+    Fl_Widget* cancel = Labelled(window::win, Tr("Cancel"));
+    ASSERT_NE(cancel, nullptr);
+    cancel->do_callback();
+    // The board acknowledges the cancel; the link answers with 129.
+    ASSERT_TRUE(Pump([&] { return UIManager::get_cur_ui_file() == kQcMenu; }, 5000)) << rec.Joined();
+    EXPECT_TRUE(Sent(Bytes({0x12, 0x05, 0x03})));
+    EXPECT_EQ(rec.Joined(), "175, 129, 172");
+    EXPECT_TRUE(hook_.boxes().empty());
+    EXPECT_EQ(RecordCount(), 0);
+    EndBoard();
+  });
+}
+
 TEST_F(ExterSimulatorTest, InstrumentNotReadyShowsItsStateAndCancelsTheInsertion) {
   InChild([this] {
     BeginExter();
