@@ -317,6 +317,7 @@ Scenario Interactive(double speed) {
   struct Run {
     int cardType = 1;
     char sampleType = '1';
+    int measureType = 0;  // of the last 0x01
     std::vector<float> measured;
     std::mt19937 random{std::random_device{}()};
   };
@@ -329,7 +330,18 @@ Scenario Interactive(double speed) {
 
   Scenario s;
   s.name = "interactive";
-  s.rules.push_back(On(0x01, {Report(0x8A, CalPackData())}));
+  // The measure type: for the external simulator check (5) the operator puts
+  // the simulator cartridge in a few seconds later.
+  Rule measureType;
+  measureType.code = 0x01;
+  measureType.reports = {Report(0x8A, CalPackData())};
+  measureType.play = [run, ms](const std::string& payload) {
+    run->measureType = payload.empty() ? 0 : static_cast<unsigned char>(payload[0]);
+    std::vector<Timed> t;
+    if (run->measureType == 5) t.push_back({ms(3), Report(0x81, Bytes({0x03}))});
+    return t;
+  };
+  s.rules.push_back(measureType);
   s.rules.push_back(On(0x6A, {State(0, 0)}));
   // The card goes in a few seconds after its barcode was scanned.
   Rule card;
@@ -358,7 +370,10 @@ Scenario Interactive(double speed) {
   Rule start;
   start.code = 0x05;
   start.payloadPrefix = Bytes({1});
-  start.play = [ms](const std::string&) {
+  start.play = [run, ms](const std::string&) {
+    // The simulator passes; the operator takes it out again.
+    if (run->measureType == 5)
+      return std::vector<Timed>{{ms(8), Report(0x89, Bytes({1}))}, {ms(5), Report(0x81, Bytes({0x02}))}};
     return std::vector<Timed>{{ms(1), State(0, 3)},
                               {ms(0.5), Report(0xEA, MeasureSettingsData())},
                               {ms(1), RawFrame()},

@@ -181,7 +181,8 @@ Scenario ByName(const std::string& name);
 // time divided by `speed` (1 = the board's own pace, minutes). The card type
 // is read from the scanned card barcode (see CardTypeOfBarcode), and the
 // results are plausible canine values for what that card measures, a little
-// different from run to run.
+// different from run to run. An external simulator check (measure type 5)
+// has the simulator put in, pass and come out again.
 Scenario Interactive(double speed);
 // The card type the interactive board reads from the digits of a card
 // barcode: the two after the seven-character lot ("01" .. "22"); anything
