@@ -14,10 +14,20 @@
 #include <string>
 #include <vector>
 
+#include <sys/time.h>
+
+#include <atomic>
+#include <thread>
+
 #include "CLanguageManager.h"
 #include "CSystemInit.h"
 #include "CYozMessageCenter.h"
+#include "CaliDatabase.h"
 #include "CalverFunction.h"
+#include "HexText.h"
+#include "LogInUI.h"
+#include "MeasureCommon.h"
+#include "QcRunCommon.h"
 #include "ExterSimulatorFunction.h"
 #include "LiquidFunction.h"
 #include "ProficiencyFunction.h"
@@ -33,7 +43,81 @@ using quvo_test::InChild;
 using CV = function::CalverFunction;
 using LQ = function::LiquidFunction;
 
-std::string Tr(const char* id) { return YOZ::CLanguageManager::GetStringByID(id); }
+std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+
+SampleData* Sample() { return YOZ::CYozSingleton<SampleData>::Instance(); }
+void SetSample(const std::string& node, const std::string& v) { Sample()->SetStringNodeValue(node, v); }
+
+const std::string kGui = "/home/quvo/etc/GUIxml/";
+// Message 50 as the recorder writes it.
+std::string Shown(const std::string& file) { return "50{" + quvo_test::TextHex(kGui + file) + "}"; }
+
+void Send(int id, std::vector<unsigned char> bytes = {}) {
+  YOZ::CYozMessageCenter::SendMessage(id, static_cast<unsigned int>(bytes.size()),
+                                      bytes.empty() ? nullptr : reinterpret_cast<char*>(bytes.data()));
+  YOZ::CYozMessageCenter::DispatchPending();
+}
+void Drain(int ms = 60) { quvo_test::WaitFor([] { return false; }, ms); }
+
+// What differs between the twins, as a test sees it.
+struct Twin {
+  const char* name;
+  int stage0;       // first stage message
+  int barcode;      // scanner: code accepted
+  int wrongCard;    // card for human use
+  std::string bg;   // 177 byte of a blood-gas run, in hex
+  std::string hct;  // of an Hct run
+  const char* folder;
+  const char* info;
+  const char* mix;
+  const char* absorbing;
+  const char* calibrating;
+  const char* sampling;
+  const char* measuring;
+  void (*enterBG)(Fl_Widget*, void*);
+  void (*enterHct)(Fl_Widget*, void*);
+  void (*scanCard)(Fl_Widget*, void*);
+  void (*scanMaterial)(Fl_Widget*, void*);
+  void (*home)(Fl_Widget*, void*);
+  char* type;
+  bool* ack;
+  bool* measureStart;
+  bool* queryCal;
+  char bgCode, hctCode;
+};
+
+const Twin kCalver = {"calver", 99, 235, 247, "03", "08", "Calver/", "Calver/InputCalverInfor.xml",
+                      "Calver/MixInsertCalver.xml", "Calver/CalverCalAbsorbing.xml", "Calver/CalibrationCalver.xml",
+                      "Calver/CalverSampling.xml", "Calver/MeasureCalver.xml", CV::CalverBGEnterCB,
+                      CV::CalverHctEnterCB, CV::CalverScanCartridgeBarCodeCB, CV::CalverScanQCBarCodeCB,
+                      CV::CalverResultHomeCB, &CV::_m_cCalverType, &CV::_m_bRcvAck, &CV::_m_bMeasureStart,
+                      &CV::_m_bQueryCal, 2, 4};
+const Twin kLiquid = {"liquid", 83, 234, 248, "02", "07", "Liquid/", "Liquid/InputLiquidInfor.xml",
+                      "Liquid/MixInsertLiquid.xml", "Liquid/LiquidCalAbsorbing.xml", "Liquid/CalibrationLiquid.xml",
+                      "Liquid/LiquidSampling.xml", "Liquid/MeasureLiquid.xml", LQ::LiquidBGEnterCB,
+                      LQ::LiquidHctEnterCB, LQ::LiquidScanCartridgeBarCodeCB, LQ::LiquidScanQCBarCodeCB,
+                      LQ::LiquidResultHomeCB, &LQ::_m_cLiquidType, &LQ::_m_bRcvAck, &LQ::_m_bMeasureStart,
+                      &LQ::_m_bQueryCal, 1, 3};
+
+// Advances the frozen clock a second each few milliseconds while it lives, so
+// the one-second waits of the run end.
+class ClockTicker {
+ public:
+  ClockTicker() : t_([this] {
+      while (!stop_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        host::Clock::Advance(1);
+      }
+    }) {}
+  ~ClockTicker() {
+    stop_ = true;
+    t_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread t_;
+};
 
 // The widget of a window whose label is the given text.
 Fl_Widget* Labelled(Fl_Group* g, const std::string& label, int nth = 0) {
@@ -45,11 +129,43 @@ Fl_Widget* Labelled(Fl_Group* g, const std::string& label, int nth = 0) {
   return nullptr;
 }
 
+const std::vector<int> kPosted = {50, 70, 150, 160, 161, 162, 166, 171, 172, 175, 177, 179, 180, 191, 228, 246};
+
 class QcRunTest : public ::testing::Test {
  protected:
   QcRunTest() : root_(true) {}
+  // A fresh root with both workflow objects, a passing instrument and a valid,
+  // installed pack.
+  void Begin() {
+    Start(root_);
+    ASSERT_TRUE(YOZ::CLanguageManager::LoadString("/home/quvo/etc/En.xml", "", '/'));
+    Operator("op1");
+    widget::LogInUI::cur_opr = "op1";
+    SetSample("BoardVersion|AnalogBoard|SoftWare", "V1.70");
+    SetSample("CalibrationInformation|RemainTimesOpen", "10");
+    SetSample("CalibrationInformation|RemainDays", "30");
+    SetSample("CalibrationInformation|RemainDay", "30");
+    SetSample("CalibrationInformation|RemainDaysOpen", "2881");
+    SetSample("CalibrationInformation|Barcode", "PACK0000000000000000000000000001");
+    database::CaliDatabase::Cali_insert("PACK0000000000000000000000000001", 10, 30);
+    calver_.reset(new CV());
+    liquid_.reset(new LQ());
+    rec_.reset(new quvo_test::MessageRecorder(kPosted));
+  }
+  void Reset() {
+    hook_.Clear();
+    rec_->Clear();
+  }
+  // "text/kind" of the only box, or how many there were.
+  std::string OneBox() const {
+    if (hook_.boxes().size() != 1) return "<" + std::to_string(hook_.boxes().size()) + " boxes>";
+    return hook_.boxes()[0].text + "/" + std::to_string(hook_.boxes()[0].kind);
+  }
   quvo_test::TempRoot root_;
   quvo_test::BoxHook hook_;
+  std::unique_ptr<CV> calver_;
+  std::unique_ptr<LQ> liquid_;
+  std::unique_ptr<quvo_test::MessageRecorder> rec_;
 };
 
 TEST_F(QcRunTest, MenuOffersTheSixRunsAndReturns) {
@@ -90,6 +206,363 @@ TEST_F(QcRunTest, MenuOffersTheSixRunsAndReturns) {
     EXPECT_LT(calver->x(), Labelled(window::win, Tr("QCMenuBG"), 0)->x() + 1);
     EXPECT_LT(liquid->x(), Labelled(window::win, Tr("QCMenuBG"), 1)->x() + 1);
     EXPECT_LT(Labelled(window::win, Tr("QCMenuBG"), 0)->x() + 200, Labelled(window::win, Tr("QCMenuBG"), 1)->x());
+  });
+}
+
+TEST_F(QcRunTest, EntryChecksRefuseInOrderThenTheScanCardScreenAnnouncesTheRun) {
+  InChild([this] {
+    Begin();
+    struct Case {
+      std::function<void()> set;
+      const char* id;
+      int kind;
+    };
+    const std::vector<Case> refusals = {
+        {[] { g_bLowPowerAlarm = true; }, "LowPowerDisableMeasure", 3},
+        {[] { g_bLowPowerAlarm = false; SetSample("AnalogModeErr", "1"); }, "AnalogModeErr", 3},
+        {[] { SetSample("AnalogModeErr", "0"); SetSample("SimulatorLockout", "1"); }, "InterSimulatorFailWarning", 3},
+        {[] { SetSample("SimulatorLockout", "2"); }, "ExterSimulatorFailWarning", 3},
+        {[] { SetSample("SimulatorLockout", "3"); SetSample("CaliOutAbnormal", "1"); }, "CaliOutAbnormal", 2},
+        {[] { SetSample("CaliOutAbnormal", "0"); SetSample("CaliDoorOpenAbnormal", "1"); }, "CaliDoorOpenAbnormal", 2},
+    };
+    for (const Twin* t : {&kCalver, &kLiquid}) {
+      for (bool hct : {false, true}) {
+        SetSample("SimulatorLockout", "0");
+        SetSample("CaliDoorOpenAbnormal", "0");
+        for (const Case& c : refusals) {
+          c.set();
+          Reset();
+          *t->measureStart = true;
+          *t->queryCal = true;
+          (hct ? t->enterHct : t->enterBG)(nullptr, nullptr);
+          Drain(20);
+          EXPECT_EQ(OneBox(), Tr(c.id) + "/" + std::to_string(c.kind)) << t->name << " " << c.id;
+          EXPECT_EQ(rec_->Count(), 0u) << t->name << " " << c.id;
+          EXPECT_FALSE(*t->measureStart);
+          EXPECT_FALSE(*t->queryCal);
+        }
+        // A lock-out of 3 is no failed check.
+        SetSample("CaliDoorOpenAbnormal", "0");
+        SetSample("SimulatorLockout", "3");
+        Reset();
+        *t->ack = true;
+        (hct ? t->enterHct : t->enterBG)(nullptr, nullptr);
+        Drain(20);
+        EXPECT_TRUE(hook_.boxes().empty());
+        const std::string measure = hct ? t->hct : t->bg;
+        EXPECT_EQ(rec_->Joined(), Shown(std::string(t->folder) + "InputBarcode.xml") + ", 177{" + measure +
+                                      "}, 171, 161, 228{" + measure + " 01}")
+            << t->name << " hct " << hct;
+        EXPECT_EQ(*t->type, hct ? t->hctCode : t->bgCode);
+        EXPECT_FALSE(*t->ack) << "a new run waits for the pack report";
+      }
+    }
+    // The twins keep their own type codes.
+    EXPECT_EQ(CV::_m_cCalverType, 4);
+    EXPECT_EQ(LQ::_m_cLiquidType, 3);
+  });
+}
+
+TEST_F(QcRunTest, OneBarcodeThroughPerAcknowledgementAndTheStateAnswer) {
+  InChild([this] {
+    Begin();
+    const Twin& t = kCalver;
+    CV::CalverBGEnterCB(nullptr, nullptr);
+    Drain(20);
+    Reset();
+    // Before the pack report the scan buttons do nothing.
+    CV::CalverScanCartridgeBarCodeCB(nullptr, nullptr);
+    CV::CalverScanQCBarCodeCB(nullptr, nullptr);
+    SetSample("CartridgeInformation|Barcode", "KBA123456");
+    Send(t.barcode, {1});
+    Drain(20);
+    EXPECT_EQ(rec_->Count(), 0u);
+    EXPECT_TRUE(hook_.boxes().empty());
+
+    // 101 opens the gate; a pack that cannot be used only says so.
+    SetSample("CalibrationInformation|RemainDaysOpen", "0");
+    Send(101);
+    EXPECT_TRUE(CV::_m_bRcvAck);
+    EXPECT_EQ(OneBox(), Tr("CalibrationInvalid") + "/2");
+    EXPECT_EQ(UIManager::get_cur_ui_file(), "") << "the run stays on its screen";
+    SetSample("CalibrationInformation|RemainDaysOpen", "2881");
+    Reset();
+    Send(101);
+    EXPECT_TRUE(hook_.boxes().empty());
+
+    // The card-scan button: a card in first, else the state query.
+    SetSample("CardInsert", "1");
+    CV::CalverScanCartridgeBarCodeCB(nullptr, nullptr);
+    EXPECT_EQ(OneBox(), Tr("InsertCardLater") + "/2");
+    SetSample("CardInsert", "0");
+    Reset();
+    CV::CalverScanCartridgeBarCodeCB(nullptr, nullptr);
+    Drain(20);
+    EXPECT_EQ(rec_->Joined(), "191");
+    // 102: low byte first; only 0 scans; others show the error document's text.
+    Reset();
+    Send(102, {0x00, 0x00});
+    Send(102, {0x03, 0x00});
+    Send(102, {0x00, 0x01});
+    Send(102, {0x00});
+    Send(102, {0xDA, 0x07});
+    Drain(20);
+    EXPECT_EQ(rec_->Joined(), "228{03 01}");
+    ASSERT_EQ(hook_.boxes().size(), 3u);
+    EXPECT_EQ(hook_.boxes()[0].text, Tr("BoardPressureFault"));
+    EXPECT_EQ(hook_.boxes()[1].text, "Error256") << "a state the error document lacks is its own id";
+    EXPECT_EQ(hook_.boxes()[2].text, Tr("ErrHint2010")) << "still warming up";
+    for (const auto& b : hook_.boxes()) EXPECT_EQ(b.kind, 3);
+    EXPECT_TRUE(CV::_m_bRcvAck) << "the state answer does not touch the gate";
+
+    // The card's code goes out once; a second scan is dropped.
+    Reset();
+    Send(t.barcode, {1});
+    Send(t.barcode, {1});
+    Drain(20);
+    EXPECT_EQ(rec_->Joined(), "179{" + quvo_test::Hex("KBA123456") + "}");
+    EXPECT_FALSE(CV::_m_bRcvAck);
+    // With the gate clear the buttons are silent too.
+    Reset();
+    CV::CalverScanCartridgeBarCodeCB(nullptr, nullptr);
+    CV::CalverScanQCBarCodeCB(nullptr, nullptr);
+    Drain(20);
+    EXPECT_EQ(rec_->Count(), 0u);
+    // The door open when the code went out cancels.
+    SetSample("CaliDoorOpenAbnormal", "1");
+    Send(101);
+    Send(t.barcode, {1});
+    Drain(20);
+    EXPECT_EQ(rec_->Joined(), "179{" + quvo_test::Hex("KBA123456") + "}, 175");
+    SetSample("CaliDoorOpenAbnormal", "0");
+
+    // A used card is refused whether or not the gate is open, and the gate
+    // keeps its value.
+    std::string card(282, '3');
+    card.replace(262, 5, "00001");
+    card.replace(269, 12, "SERIAL000777");
+    SetSample("CartridgeInformation|Barcode", card);
+    database::CaliDatabase::TestCardDB_insert();
+    for (bool open : {true, false}) {
+      CV::_m_bRcvAck = open;
+      Reset();
+      Send(t.barcode, {1});
+      Drain(20);
+      EXPECT_EQ(OneBox(), Tr("TestCardOveruse") + "/2") << open;
+      EXPECT_EQ(rec_->Count(), 0u);
+      EXPECT_EQ(CV::_m_bRcvAck, open);
+    }
+
+    // The material's code: the kind names the stored code; once per gate.
+    SetSample("QCInformation|CommonBarcode", "BG77");
+    SetSample("QCInformation|HctBarcode", "HCT55");
+    Reset();
+    CV::_m_bRcvAck = true;
+    Send(t.barcode, {2});
+    Send(t.barcode, {4});
+    Send(t.barcode, {3});
+    CV::_m_bRcvAck = true;
+    Send(t.barcode, {3});
+    Drain(20);
+    EXPECT_EQ(rec_->Joined(), "180{" + quvo_test::Hex("HCT55") + "}, 180{" + quvo_test::Hex("BG77") + "}");
+
+    // The material-scan button: a card in first, else the run's material.
+    CV::_m_bRcvAck = true;
+    Reset();
+    SetSample("CardInsert", "1");
+    CV::CalverScanQCBarCodeCB(nullptr, nullptr);
+    EXPECT_EQ(OneBox(), Tr("InsertCardAfterScanQC") + "/2");
+    SetSample("CardInsert", "0");
+    Reset();
+    CV::CalverScanQCBarCodeCB(nullptr, nullptr);
+    CV::_m_cCalverType = 4;
+    CV::CalverScanQCBarCodeCB(nullptr, nullptr);
+    CV::_m_cCalverType = 1;  // the other workflow's code: neither requester nor kind
+    CV::CalverScanQCBarCodeCB(nullptr, nullptr);
+    CV::_m_cCalverType = 2;
+    Drain(20);
+    EXPECT_EQ(rec_->Joined(), "228{03 03}, 228{08 04}, 228{00 00}");
+    EXPECT_TRUE(CV::_m_bRcvAck) << "a request uses no acknowledgement";
+
+    // A pack used up at the card-scan button: back to the sample main screen.
+    SetSample("CalibrationInformation|RemainTimesOpen", "0");
+    Send(101);
+    Reset();
+    CV::CalverScanCartridgeBarCodeCB(nullptr, nullptr);
+    Drain(20);
+    EXPECT_EQ(OneBox(), Tr("CalibrationUsedUp") + "/2");
+    EXPECT_EQ(rec_->Joined(), Shown("Sample/MainUI.xml") + ", 172, 150");
+    EXPECT_FALSE(CV::_m_bRcvAck);
+    // The liquid twin's gate was never opened by any of this.
+    EXPECT_FALSE(LQ::_m_bRcvAck);
+  });
+}
+
+TEST_F(QcRunTest, StageTableOfBothTwins) {
+  InChild([this] {
+    Begin();
+    ClockTicker ticker;
+    for (const Twin* tp : {&kCalver, &kLiquid}) {
+      const Twin& t = *tp;
+      const int s = t.stage0;
+      const std::string who = t.name;
+      *t.type = t.hctCode;
+      // Stage 103 (Hct run): cards without Hct are refused.
+      for (int card : {7, 8, 20}) {
+        SetSample("CartridgeInformation|Type", std::to_string(card));
+        Reset();
+        *t.ack = false;
+        Send(s + 4);
+        Drain(20);
+        EXPECT_EQ(OneBox(), Tr("Error3") + "/2") << who << " card " << card;
+        EXPECT_EQ(rec_->Joined(), "175, 166") << who << " card " << card;
+        EXPECT_TRUE(*t.ack);
+      }
+      // Any other card: the information screen, a second, the material scan.
+      SetSample("CartridgeInformation|Type", "1");
+      Reset();
+      Send(s + 4);
+      Drain(20);
+      EXPECT_TRUE(hook_.boxes().empty());
+      EXPECT_EQ(rec_->Joined(), Shown(t.info) + ", 228{" + t.hct + " 04}") << who;
+      // Stage 104 (blood-gas run) takes every card type.
+      *t.type = t.bgCode;
+      SetSample("CartridgeInformation|Type", "8");
+      Reset();
+      Send(s + 5);
+      Drain(20);
+      EXPECT_TRUE(hook_.boxes().empty());
+      EXPECT_EQ(rec_->Joined(), Shown(t.info) + ", 228{" + t.bg + " 03}") << who;
+      // Stage 105: the material must be the run's.
+      for (const char* type : {"", "3", "4", "2", "1"}) {
+        if (*type) {
+          SetSample("QCInformation|Type", type);
+        } else {
+          // Missing: compared as 0.
+          Sample()->SetStringNodeValue("QCInformation|Type", "");
+        }
+        Reset();
+        *t.ack = false;
+        Send(s + 6);
+        Drain(20);
+        EXPECT_TRUE(*t.ack);
+        if (std::string(type) == std::string(1, static_cast<char>('0' + t.bgCode))) {
+          EXPECT_TRUE(hook_.boxes().empty()) << who << " " << type;
+          EXPECT_EQ(rec_->Joined(), Shown(t.mix)) << who;
+        } else {
+          EXPECT_EQ(OneBox(), Tr("QCBarcodeTypeError") + "/2") << who << " type '" << type << "'";
+          EXPECT_EQ(rec_->Count(), 0u);
+        }
+      }
+      // 106: prime information, the absorbing screen, the start time.
+      host::Unlink(strProtocolDataTempFile);
+      measure_start_time.clear();
+      SetSample("CartridgeInformation|Barcode", "CARD-" + who);
+      Reset();
+      Send(s + 7);
+      Drain(20);
+      EXPECT_EQ(rec_->Joined(), Shown(t.absorbing) + ", 162");
+      EXPECT_TRUE(*t.measureStart);
+      EXPECT_EQ(measure_start_time.size(), 19u);
+      std::string protocol;
+      ASSERT_TRUE(host::ReadFile(strProtocolDataTempFile, &protocol));
+      EXPECT_EQ(protocol.find("System Info\r\n"), 0u);
+      EXPECT_NE(protocol.find("CARD-" + who), std::string::npos);
+      // 107 to 109: the stage screens; 107 registers the card as used.
+      std::string card(282, '4');
+      card.replace(262, 5, who == "calver" ? "00002" : "00003");
+      card.replace(269, 12, "SERIAL000888");
+      SetSample("CartridgeInformation|Barcode", card);
+      Reset();
+      Send(s + 8);
+      Send(s + 9);
+      Send(s + 10);
+      Drain(20);
+      EXPECT_EQ(rec_->Joined(), Shown(t.calibrating) + ", " + Shown(t.sampling) + ", " + Shown(t.measuring));
+      EXPECT_EQ(database::CaliDatabase::TestCardID_query(), 1) << who;
+      // 112, 113: the raw sections are appended.
+      Send(s + 13, std::vector<unsigned char>(13, 1));
+      Send(s + 14, std::vector<unsigned char>(52, 0));
+      ASSERT_TRUE(host::ReadFile(strProtocolDataTempFile, &protocol));
+      EXPECT_NE(protocol.find("\r\nCalibrate Data\r\npH:Pass, "), std::string::npos) << protocol;
+      EXPECT_NE(protocol.find("\r\nMeasure Data\r\n"), std::string::npos);
+      // 111: cancelled, then the error box.
+      Reset();
+      Send(s + 12);
+      Drain(20);
+      EXPECT_EQ(rec_->Joined(), "175, 166");
+      EXPECT_EQ(OneBox(), Tr("CalibrationFailAndTestAgain") + "/3");
+      // 114 marks the pack query; 99 then clears only the start mark.
+      Send(s + 15);
+      EXPECT_TRUE(*t.queryCal);
+      *t.ack = true;
+      Reset();
+      Send(s);
+      Drain(20);
+      EXPECT_FALSE(*t.measureStart);
+      EXPECT_TRUE(*t.queryCal);
+      EXPECT_FALSE(*t.ack);
+      const std::vector<int> ids = rec_->Ids();
+      ASSERT_GE(ids.size(), 3u) << rec_->Joined();
+      EXPECT_EQ(ids[0], 172);
+      EXPECT_EQ(rec_->Log().back(), Shown("QC/QC.xml")) << "back to the QC menu";
+      Reset();
+      Send(s);
+      EXPECT_FALSE(*t.queryCal) << "a second end clears the query mark";
+      // 100: a new card for the same material; the protocol file goes.
+      *t.measureStart = true;
+      *t.queryCal = true;
+      *t.ack = true;
+      *t.type = t.hctCode;
+      Reset();
+      Send(s + 1);
+      Drain(20);
+      EXPECT_FALSE(host::Exists(strProtocolDataTempFile));
+      EXPECT_FALSE(*t.measureStart);
+      EXPECT_FALSE(*t.queryCal);
+      EXPECT_FALSE(*t.ack);
+      EXPECT_EQ(rec_->Joined(),
+                Shown(std::string(t.folder) + "InputBarcode.xml") + ", 177{" + t.hct + "}, 171, 161")
+          << "no scan request: the operator uses the button";
+      // A type code of neither material loads nothing.
+      *t.type = 9;
+      Reset();
+      Send(s + 1);
+      Drain(20);
+      EXPECT_EQ(rec_->Count(), 0u);
+      // The card for human use: cancelled, the error handler told.
+      Reset();
+      Send(t.wrongCard, {1, 1});
+      Drain(20);
+      EXPECT_EQ(rec_->Joined(), "175, 166, 246{01 01}");
+      // The other twin's stage ids are not this one's.
+      *t.type = t.bgCode;
+    }
+  });
+}
+
+TEST_F(QcRunTest, TheWaitFollowsTheProgramsClock) {
+  InChild([] {
+    host::Clock::Freeze(1700000000);
+    // The wait returns only after the other thread moved the frozen clock:
+    // on a second, and on a clock set back (ended at once, not after the jump).
+    for (long step : {1L, -3600L}) {
+      std::atomic<bool> moved{false};
+      std::thread mover([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        moved = true;
+        host::Clock::Advance(step);
+      });
+      function::QcWaitOneSecond();
+      EXPECT_TRUE(moved.load()) << step;
+      mover.join();
+    }
+    // A running clock: a whole second of it passed.
+    host::Clock::Reset();
+    const struct timeval a = host::Clock::NowTimeval();
+    function::QcWaitOneSecond();
+    const struct timeval b = host::Clock::NowTimeval();
+    EXPECT_GE((b.tv_sec - a.tv_sec) * 1000000L + (b.tv_usec - a.tv_usec), 1000000L);
   });
 }
 

@@ -552,6 +552,46 @@ TEST_F(ExterSimulatorTest, FailedCheckAlarmsPrintsAndThenOpensTheQcMenu) {
   });
 }
 
+TEST_F(ExterSimulatorTest, CancelOnTheInsertScreenReturnsToTheQcMenu) {
+  InChild([this] {
+    BeginExter();
+    Board(boardsim::scenario::ExternalSimulator(0, true));
+    quvo_test::MessageRecorder rec({129, 172, 175});
+    QcMenu();
+    ES::SimulatorEnterCB(nullptr, nullptr);
+    ASSERT_TRUE(Pump([&] { return UIManager::get_cur_ui_file() == kSim + "InsertSimulator.xml"; }, 8000));
+    Fl_Widget* cancel = Labelled(window::win, Tr("Cancel"));
+    ASSERT_NE(cancel, nullptr);
+    cancel->do_callback();
+    // The board acknowledges the cancel; the link answers with 129.
+    ASSERT_TRUE(Pump([&] { return UIManager::get_cur_ui_file() == kQcMenu; }, 5000)) << rec.Joined();
+    EXPECT_TRUE(Sent(Bytes({0x12, 0x05, 0x03})));
+    EXPECT_EQ(rec.Joined(), "175, 129, 172");
+    EXPECT_TRUE(hook_.boxes().empty());
+    EXPECT_EQ(RecordCount(), 0);
+    EndBoard();
+  });
+}
+
+// The board a person uses on a PC puts the simulator in, passes it and takes
+// it out again, so the next check can start.
+TEST_F(ExterSimulatorTest, InteractiveBoardPlaysTheWholeCheck) {
+  InChild([this] {
+    BeginExter();
+    Board(boardsim::scenario::Interactive(20.0));
+    QcMenu();
+    ES::SimulatorEnterCB(nullptr, nullptr);
+    ASSERT_TRUE(Pump([&] { return UIManager::get_cur_ui_file() == kSim + "ExSimulatorResult.xml"; }, 10000))
+        << UIManager::get_cur_ui_file();
+    EXPECT_EQ(Record(1).pf, "Pass");
+    ASSERT_TRUE(Pump([&] { return SampleText("CardInsert") == "0"; }, 5000));
+    hook_.Clear();
+    ES::SimulatorEnterCB(nullptr, nullptr);
+    EXPECT_TRUE(hook_.boxes().empty()) << "the simulator is out: a new check starts";
+    EndBoard();
+  });
+}
+
 TEST_F(ExterSimulatorTest, InstrumentNotReadyShowsItsStateAndCancelsTheInsertion) {
   InChild([this] {
     BeginExter();

@@ -204,8 +204,8 @@ void ExterSimulatorFunction::_SimulatorResultDisplay() {
 void ExterSimulatorFunction::_LoadResultUI() {
   Post(163);
   UIManager::save_old_ui();
-  UIManager::load_new_ui(kResultScreen);
-  _m_pBrowserResult = ResultList();
+  // Without its screen the list would be some other screen's child.
+  _m_pBrowserResult = UIManager::load_new_ui(kResultScreen) ? ResultList() : nullptr;
   if (_m_pBrowserResult != nullptr) _m_pBrowserResult->column_widths(exter_simulator_width);
   _SimulatorResultDisplay();
   if (window::win != nullptr) window::win->flush();

@@ -100,10 +100,68 @@ Scenario QcRunFailedCalibration() {
   Scenario s;
   s.name = "qc-failed-calibration";
   s.rules.push_back(On(0x01, {Report(0x8A, CalPackData())}));
-  s.rules.push_back(On(0x6A, {State(5, 0)}));
+  // A QC run asks for the state only after a lost scan; ready is word 0.
+  s.rules.push_back(On(0x6A, {State(0, 0)}));
   s.rules.push_back(On(0x03, {Report(0x8B, CartridgeData(false))}));
   s.rules.push_back(On(0x07, {Report(0x8C, QCData(1)), Report(0x81, Bytes({0x03}))}));
   s.rules.push_back(On(0x05, {State(0, 3), CalibrationResults(2)}, Bytes({1})));
+  return s;
+}
+
+Scenario ProficiencyRun() {
+  Scenario s;
+  s.name = "proficiency";
+  s.rules.push_back(On(0x01, {Report(0x8A, CalPackData())}));
+  s.rules.push_back(On(0x6A, {State(0, 0)}));
+  s.rules.push_back(On(0x03, {Report(0x8B, CartridgeData(false))}));
+  // No material: the board answers the empty QC command with a bare type
+  // byte (no lot), and the card goes in.
+  s.rules.push_back(On(0x07, {Report(0x8C, Bytes({0})), Report(0x81, Bytes({0x03}))}));
+  // The stages a little apart, as the board takes its time.
+  Rule start;
+  start.code = 0x05;
+  start.payloadPrefix = Bytes({1});
+  start.play = [](const std::string&) {
+    return std::vector<Timed>{{100, State(0, 3)}, {100, CalibrationResults(1)}, {100, State(0, 2)},
+                              {100, State(0, 1)}, {100, Report(0x83, MeasuredResultsData())}};
+  };
+  s.rules.push_back(start);
+  return s;
+}
+
+std::string QcMaterialData(int materialType) {
+  // Level 2, expiring June 2027; limits in the board's units and order.
+  static const float kLimits[12][2] = {{7.35f, 7.45f}, {85.0f, 105.0f}, {35.0f, 45.0f}, {135.0f, 145.0f},
+                                       {3.6f, 4.4f},   {1.10f, 1.30f},  {95.0f, 105.0f}, {5.0f, 6.0f},
+                                       {1.0f, 2.0f},   {35.0f, 45.0f},  {80.0f, 100.0f}, {4.0f, 6.0f}};
+  std::string s = Bytes({materialType, 2, 27, 6});
+  for (const auto& l : kLimits) s += FloatLE(l[0]) + FloatLE(l[1]);
+  return s + Bytes({2, 0, 2, 6, 0, 6, 1, 5});
+}
+
+std::string QcMeasuredData() {
+  return Floats({7.40f, 95.0f, 40.0f, 140.0f, kQcOutOfControlK, 1.20f, 100.0f, 5.5f, 1.5f, 40.0f, 90.0f, 5.0f, 24.0f});
+}
+
+Scenario QcRun(int materialType, int cardType) {
+  Scenario s;
+  s.name = "qc";
+  s.rules.push_back(On(0x01, {Report(0x8A, CalPackData())}));
+  s.rules.push_back(On(0x6A, {State(0, 0)}));
+  std::string card = CartridgeData(false);
+  card[0] = static_cast<char>(cardType);
+  s.rules.push_back(On(0x03, {Report(0x8B, card)}));
+  s.rules.push_back(On(0x07, {Report(0x8C, QcMaterialData(materialType)), Report(0x81, Bytes({0x03}))}));
+  // The start: each stage a little after the one before, as the board takes
+  // its time (a workflow shows each stage's screen before the next comes).
+  Rule start;
+  start.code = 0x05;
+  start.payloadPrefix = Bytes({1});
+  start.play = [](const std::string&) {
+    return std::vector<Timed>{{100, State(0, 3)}, {100, CalibrationResults(1)}, {100, State(0, 2)},
+                              {100, State(0, 1)}, {100, Report(0x83, QcMeasuredData())}};
+  };
+  s.rules.push_back(start);
   return s;
 }
 
@@ -259,6 +317,7 @@ Scenario Interactive(double speed) {
   struct Run {
     int cardType = 1;
     char sampleType = '1';
+    int measureType = 0;  // of the last 0x01
     std::vector<float> measured;
     std::mt19937 random{std::random_device{}()};
   };
@@ -271,7 +330,18 @@ Scenario Interactive(double speed) {
 
   Scenario s;
   s.name = "interactive";
-  s.rules.push_back(On(0x01, {Report(0x8A, CalPackData())}));
+  // The measure type: for the external simulator check (5) the operator puts
+  // the simulator cartridge in a few seconds later.
+  Rule measureType;
+  measureType.code = 0x01;
+  measureType.reports = {Report(0x8A, CalPackData())};
+  measureType.play = [run, ms](const std::string& payload) {
+    run->measureType = payload.empty() ? 0 : static_cast<unsigned char>(payload[0]);
+    std::vector<Timed> t;
+    if (run->measureType == 5) t.push_back({ms(3), Report(0x81, Bytes({0x03}))});
+    return t;
+  };
+  s.rules.push_back(measureType);
   s.rules.push_back(On(0x6A, {State(0, 0)}));
   // The card goes in a few seconds after its barcode was scanned.
   Rule card;
@@ -300,7 +370,10 @@ Scenario Interactive(double speed) {
   Rule start;
   start.code = 0x05;
   start.payloadPrefix = Bytes({1});
-  start.play = [ms](const std::string&) {
+  start.play = [run, ms](const std::string&) {
+    // The simulator passes; the operator takes it out again.
+    if (run->measureType == 5)
+      return std::vector<Timed>{{ms(8), Report(0x89, Bytes({1}))}, {ms(5), Report(0x81, Bytes({0x02}))}};
     return std::vector<Timed>{{ms(1), State(0, 3)},
                               {ms(0.5), Report(0xEA, MeasureSettingsData())},
                               {ms(1), RawFrame()},
@@ -380,6 +453,8 @@ Scenario ByName(const std::string& name) {
   if (name == "history") return HistoryRecalculation();
   if (name == "patient") return PatientRun();
   if (name == "qc-failed-calibration") return QcRunFailedCalibration();
+  if (name == "proficiency") return ProficiencyRun();
+  if (name == "qc") return QcRun(1, 1);
   if (name == "cancel") return CancelAfterStart();
   if (name == "unexpected-card") return UnexpectedCard();
   if (name == "human-card") return HumanUseCard();

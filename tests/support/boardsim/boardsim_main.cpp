@@ -1,7 +1,7 @@
 // boardsim: plays the measuring board on a pseudo-terminal linked at the root's
 // serial port, so the program can run whole samples on a PC.
 //   boardsim [--device /dev/ttyS1] [--speed F] [--scenario interactive|patient|
-//             qc-failed-calibration|cancel|unexpected-card|human-card|
+//             qc|qc-failed-calibration|cancel|unexpected-card|human-card|
 //             version-diagnose|external-simulator|instrument]
 // The device is a logical path resolved under QUVO_ROOT. "interactive" (the
 // default) is the instrument a person uses: it answers the start-up queries,

@@ -1,0 +1,542 @@
+// QC runs end to end: the QC menu's buttons, the workflows, the measuring-board
+// link on the root's "/dev/ttyS1" with the simulated board on the pty's
+// master, and the serial scanner on "/dev/ttyS3" whose line the test types
+// when the trigger is pulsed. A liquid QC with blood-gas material and a
+// calibration verification with Hct material run from the menu to the stored,
+// printed and exported record; then the refusals, each from the menu.
+#include "PatientTabFixture.h"
+
+#include <FL/Fl_Box.H>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include "AnalogBoardModule.h"
+#include "BarcodeScannerInterface.h"
+#include "BarcodeScannerModule.h"
+#include "BoardSim.h"
+#include "CFdDevice.h"
+#include "CGpioDevice.h"
+#include "CLanguageManager.h"
+#include "CSystemInit.h"
+#include "CYozMessageCenter.h"
+#include "CaliDatabase.h"
+#include "CalverDatabase.h"
+#include "CalverFunction.h"
+#include "HexText.h"
+#include "LiquidCtlDatabase.h"
+#include "LiquidFunction.h"
+#include "LogInUI.h"
+#include "MeasureCommon.h"
+#include "NetConfig.h"
+#include "PrinterManager.h"
+#include "PtyPeer.h"
+#include "QuvoMwBrowser.h"
+#include "TestPrinter.h"
+#include "UIManager.h"
+#include "WindowElements.h"
+#include "YozMessageId.h"
+
+namespace {
+
+using namespace tab_test;
+using quvo_test::InChild;
+using CV = function::CalverFunction;
+using LQ = function::LiquidFunction;
+using boardsim::Bytes;
+using boardsim::Report;
+
+const std::string kGui = "/home/quvo/etc/GUIxml/";
+
+SampleData* Sample() { return YOZ::CYozSingleton<SampleData>::Instance(); }
+std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+void SetSample(const std::string& node, const std::string& v) { Sample()->SetStringNodeValue(node, v); }
+
+// Runs the toolkit's loop and the bus until f() holds.
+template <typename F>
+bool Pump(F f, int ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    YOZ::CYozMessageCenter::DispatchPending();
+    if (f()) return true;
+    Fl::wait(0.005);
+  }
+  return f();
+}
+void Drain(int ms) {
+  Pump([] { return false; }, ms);
+}
+
+// n digits whose last is the sum of the `checked` before it, mod 10.
+std::string Code(int n, int checked, int seed) {
+  std::string s;
+  int sum = 0;
+  for (int i = 0; i < n - 1; ++i) {
+    const int d = (i * 7 + seed) % 10;
+    s.push_back(static_cast<char>('0' + d));
+    if (i < checked) sum += d;
+  }
+  s.push_back(static_cast<char>('0' + sum % 10));
+  return s;
+}
+// A card code of the long form, which carries the card's id for the used-card
+// register: 269 checked digits (the lot field at 262 not blank), 12 serial
+// digits, the check digit.
+std::string LongCard(int seed) {
+  std::string s;
+  for (int i = 0; i < 269; ++i) s.push_back(static_cast<char>('0' + (i * 7 + seed) % 10));
+  s.replace(262, 5, "00" + std::to_string(100 + seed));
+  int sum = 0;
+  for (char c : s) sum += c - '0';
+  s += "4711" + std::to_string(10000000 + seed);
+  s.push_back(static_cast<char>('0' + sum % 10));
+  return s;
+}
+
+// The QC scenario with the card's insertion held back: the test puts the card
+// in once it has looked at the mix-and-insert screen.
+boardsim::Scenario HeldInsert(boardsim::Scenario s) {
+  for (boardsim::Rule& r : s.rules)
+    if (r.code == 0x07 && r.reports.size() > 1) r.reports.resize(1);
+  return s;
+}
+
+Fl_Widget* Labelled(Fl_Group* g, const std::string& label, int nth = 0) {
+  if (g == nullptr) return nullptr;
+  for (int i = 0; i < g->children(); ++i) {
+    Fl_Widget* w = g->child(i);
+    if (w->label() != nullptr && label == w->label() && nth-- == 0) return w;
+  }
+  return nullptr;
+}
+
+// Advances the frozen clock a second each few milliseconds while it lives, so
+// the workflows' one-second waits end.
+class ClockTicker {
+ public:
+  ClockTicker()
+      : t_([this] {
+          while (!stop_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            host::Clock::Advance(1);
+          }
+        }) {}
+  ~ClockTicker() {
+    stop_ = true;
+    t_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread t_;
+};
+
+// The screen files a recorder saw (message 50), relative to the screen folder.
+std::vector<std::string> Screens(const quvo_test::MessageRecorder& rec) {
+  std::vector<std::string> out;
+  for (const quvo_test::Posted& m : rec.Messages()) {
+    if (m.id != 50) continue;
+    std::string path = m.payload.substr(0, m.payload.find('\0'));
+    out.push_back(path.compare(0, kGui.size(), kGui) == 0 ? path.substr(kGui.size()) : path);
+  }
+  return out;
+}
+// The payload of the first message of an id ("<none>" when none came).
+std::string Payload(const quvo_test::MessageRecorder& rec, int id) {
+  for (const quvo_test::Posted& m : rec.Messages())
+    if (m.id == id) return m.payload;
+  return "<none>";
+}
+std::vector<int> IdsBut50(const quvo_test::MessageRecorder& rec) {
+  std::vector<int> out;
+  for (int id : rec.Ids())
+    if (id != 50) out.push_back(id);
+  return out;
+}
+
+// The board commands received (codes, "05:01" with the first payload byte for
+// the start and cancel), acknowledgements left out.
+std::string Codes(const std::vector<std::string>& commands) {
+  std::string out;
+  for (const std::string& b : commands) {
+    if (b.size() < 2) continue;
+    char buf[16];
+    const unsigned char c = static_cast<unsigned char>(b[1]);
+    if (c == 0x05 && b.size() > 2)
+      std::snprintf(buf, sizeof buf, "%s%02X:%02X", out.empty() ? "" : " ", c, static_cast<unsigned char>(b[2]));
+    else
+      std::snprintf(buf, sizeof buf, "%s%02X", out.empty() ? "" : " ", c);
+    out += buf;
+  }
+  return out;
+}
+
+class QcEndToEnd : public ::testing::Test {
+ protected:
+  QcEndToEnd() : root_(true) {}
+
+  // Fresh root, the bus and devices, the screen callbacks of start-up, both
+  // workflows and their record stores, the board on ttyS1 and the scanner on
+  // ttyS3.
+  void Begin() {
+    printers_ = quvo_test::StartTestPrinters();
+    Start(root_);
+    quvo_test::StartBusAndDevices();
+    ASSERT_TRUE(YOZ::CLanguageManager::LoadString("/home/quvo/etc/En.xml", "", '/'));
+    CSystemInit::_LogInUICBRegister();
+    CSystemInit::_FunctionUICBRegister();
+    Operator("op1");
+    widget::LogInUI::cur_opr = "op1";
+    Settings()->SetStringNodeValue("SystemInfor|SystemID", "SYS42");
+    SetSample("BoardVersion|AnalogBoard|SoftWare", "V1.70");
+    SetSample("CalibrationInformation|RemainTimesOpen", "10");
+    SetSample("CalibrationInformation|RemainDays", "30");
+    SetSample("CalibrationInformation|RemainDay", "30");
+    SetSample("CalibrationInformation|RemainDaysOpen", "2881");
+    SetSample("CalibrationInformation|Barcode", "PACK0000000000000000000000000001");
+    database::CaliDatabase::Cali_insert("PACK0000000000000000000000000001", 10, 30);
+    MxPrinterSetType(0);
+    Settings()->SetNumericalNodeValue<int>("Printer|AutoPrint", 1);
+    Settings()->SetCurOptIndex("Printer|NumberCopies", 0);
+    Settings()->SetCurOptIndex("Communications|Export", 0);
+    NetConfig::Net_DM_OK = 1;
+    host::Unlink(strProtocolDataTempFile);
+
+    screens_.reset(new UIManager());
+    liquidStore_.reset(new database::LiquidCtlDatabase());
+    calverStore_.reset(new database::CalverDatabase());
+    liquid_.reset(new LQ());
+    calver_.reset(new CV());
+
+    ASSERT_TRUE(sim_.Open("/dev/ttyS1"));
+    board_.reset(new device::analog::AnalogBoardModule(16384));
+    ASSERT_TRUE(board_->FdOpen());
+    _fd_device->AddFd(*board_, 0);
+    sim_.Start();
+    scanner_.reset(new quvo_test::PtyPeer("/dev/ttyS3"));
+    ASSERT_TRUE(scanner_->ok());
+    root_.MakeDir("/sys/class/leds/BAR_TRIG");
+    YOZ::CYozSingleton<YOZ::CGpioDevice>::Instance()->GPIOInit(AppGPIO, 1);
+    router_.reset(new BarcodeScannerInterface());
+    uart_.reset(new device::UARTScannerModule());
+    ASSERT_TRUE(uart_->FdOpen());
+    _fd_device->AddFd(*uart_, 0);
+  }
+  void End() {
+    _fd_device->RemoveFd(*uart_);
+    _fd_device->RemoveFd(*board_);
+    Drain(100);
+    sim_.Stop();
+  }
+  // The QC menu on screen.
+  void Menu() {
+    ASSERT_TRUE(UIManager::load_new_ui((kGui + "QC/QC.xml").c_str()));
+    window::win->show();
+    quvo_test::Settle();
+  }
+  void Press(const std::string& label, int nth = 0) {
+    Fl_Widget* w = Labelled(window::win, Tr(label), nth);
+    ASSERT_NE(w, nullptr) << label << " on " << UIManager::get_cur_ui_file();
+    w->do_callback();
+  }
+  bool On(const std::string& file, int ms = 8000) {
+    return Pump([&] { return UIManager::get_cur_ui_file() == kGui + file; }, ms);
+  }
+  // Types a code once the scanner was asked for this kind.
+  void Scan(int kind, const std::string& code) {
+    ASSERT_TRUE(Pump([&] { return uart_->GetBarCodeType() == kind; }, 8000)) << "no scan request of kind " << kind;
+    ASSERT_TRUE(scanner_->Write(code + "\r\n"));
+  }
+  std::string Shot(const std::string& name) {
+    window::win->show();
+    quvo_test::Settle();
+    return quvo_test::SaveScreenshot(name);
+  }
+
+  quvo_test::TempRoot root_;
+  quvo_test::BoxHook hook_;
+  quvo_test::TestPrinters printers_{};
+  boardsim::BoardSim sim_;
+  std::unique_ptr<UIManager> screens_;
+  std::unique_ptr<database::LiquidCtlDatabase> liquidStore_;
+  std::unique_ptr<database::CalverDatabase> calverStore_;
+  std::unique_ptr<LQ> liquid_;
+  std::unique_ptr<CV> calver_;
+  std::unique_ptr<device::analog::AnalogBoardModule> board_;
+  std::unique_ptr<quvo_test::PtyPeer> scanner_;
+  std::unique_ptr<BarcodeScannerInterface> router_;
+  std::unique_ptr<device::UARTScannerModule> uart_;
+};
+
+TEST_F(QcEndToEnd, LiquidQcFromTheMenuToTheStoredPrintedAndExportedRecord) {
+  InChild([this] {
+    Begin();
+    ClockTicker ticker;
+    sim_.SetScenario(HeldInsert(boardsim::scenario::QcRun(1, 1)));
+    quvo_test::MessageRecorder rec({50, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97, 98, 234, 248, 161,
+                                    162, 163, 166, 171, 175, 177, 179, 180, 191, 197, 228, 285, 316});
+    quvo_test::MessageRecorder printed({YOZ::MSG_PRINT_FINISHED});
+    printers_.thermal->Reset();
+    Menu();
+    Shot("qc_e2e_menu");
+    // The liquid QC column's blood-gas button.
+    Press("QCMenuBG", 1);
+    ASSERT_TRUE(On("Liquid/InputBarcode.xml"));
+    // The pack report opens the gate; the card is scanned.
+    ASSERT_TRUE(Pump([] { return LQ::_m_bRcvAck; }, 8000)) << rec.Joined();
+    Shot("qc_e2e_liquid_scan_card");
+    const std::string card = LongCard(1);
+    Scan(1, card);
+    // The board takes the card: the information screen, then the material.
+    ASSERT_TRUE(On("Liquid/InputLiquidInfor.xml")) << rec.Joined();
+    Shot("qc_e2e_liquid_scan_material");
+    const std::string material = Code(76, 75, 3);
+    Scan(3, material);
+    ASSERT_TRUE(On("Liquid/MixInsertLiquid.xml")) << rec.Joined();
+    Shot("qc_e2e_liquid_mix_insert");
+    ASSERT_TRUE(hook_.boxes().empty()) << hook_.boxes()[0].text;
+    // The card goes in: primed, calibrated, sampled, measured; the result.
+    sim_.SendReport(Report(0x81, Bytes({0x03})));
+    ASSERT_TRUE(On("Liquid/LiquidResult.xml", 10000)) << rec.Joined();
+    ASSERT_TRUE(Pump([&] { return rec.Count(285) == 1; }, 5000)) << rec.Joined();
+    const std::string shot = Shot("qc_e2e_liquid_result");
+    EXPECT_FALSE(shot.empty());
+    EXPECT_TRUE(hook_.boxes().empty()) << hook_.boxes()[0].text;
+    EXPECT_TRUE(sim_.WaitAcknowledged(3000)) << sim_.AckProblems();
+    EXPECT_EQ(sim_.AckProblems(), "");
+
+    // The run on the bus, in order, and the screens it asked for.
+    EXPECT_EQ(IdsBut50(rec), (std::vector<int>{177, 171, 161, 228, 85, 234, 179, 88, 228, 234, 180, 89, 90, 162, 91,
+                                               96, 92, 93, 97, 94, 163, 197, 316, 285}))
+        << rec.Joined();
+    EXPECT_EQ(Screens(rec), (std::vector<std::string>{"Liquid/InputBarcode.xml", "Liquid/InputLiquidInfor.xml",
+                                                      "Liquid/MixInsertLiquid.xml", "Liquid/LiquidCalAbsorbing.xml",
+                                                      "Liquid/CalibrationLiquid.xml", "Liquid/LiquidSampling.xml",
+                                                      "Liquid/MeasureLiquid.xml"}));
+    EXPECT_EQ(quvo_test::Hex(Payload(rec, 177)), "02");
+    EXPECT_EQ(Payload(rec, 179), card);
+    EXPECT_EQ(Payload(rec, 180), material);
+    EXPECT_EQ(Payload(rec, 285), std::string("2,1") + '\0');
+    EXPECT_EQ(Payload(rec, 316), std::string("Liquid") + '\0');
+    std::vector<std::string> requests;
+    for (const quvo_test::Posted& m : rec.Messages())
+      if (m.id == 228) requests.push_back(quvo_test::Hex(m.payload));
+    EXPECT_EQ(requests, (std::vector<std::string>{"02 01", "02 03"}));
+    // The board got: date, measure type, pack, card, material, sample id,
+    // start.
+    EXPECT_EQ(Codes(sim_.Commands()), "0B 01 02 03 07 11 05:01");
+
+    // The result list: the blood-gas parameters of a KBA card, K out of control.
+    ASSERT_NE(LQ::_m_pBrowserResult, nullptr);
+    ASSERT_EQ(LQ::_m_pBrowserResult->size(), 9) << "pH to Lac; Hct is not part of a blood-gas control";
+    for (int i = 1; i <= LQ::_m_pBrowserResult->size(); ++i) {
+      const std::string row = LQ::_m_pBrowserResult->text(i);
+      const bool k = row.find("@c" + Tr("K") + "\t") == 0;
+      EXPECT_NE(row.find(Tr(k ? "OutControl" : "UnderControl")), std::string::npos) << row;
+    }
+    // The stored record.
+    YOZ::CSqlite3Table t = objDB.QuerySQL(
+        "SELECT Accession, QCID, QCType, Level, QCLot, OperatorID, KPf, pHPf, HctLock, pHCaliRt FROM LiquidCtlDB");
+    ASSERT_EQ(t.GetRowCount(), 1);
+    t.GoRow(0);
+    const std::vector<std::string> expect = {"1", "250610001", "CommonQC", "2", "20260615", "op1",
+                                             "OutControl", "UnderControl", "1", "Pass"};
+    for (int c = 0; c < 10; ++c) {
+      const char* v = t.GetStringValue(c);
+      EXPECT_EQ(std::string(v ? v : "<null>"), expect[static_cast<size_t>(c)]) << "column " << c;
+    }
+    // The lock-out and status the sample workflow obeys.
+    std::string lock, status;
+    Sample()->GetStringNodeValue("QCLockout|K|Lock", lock);
+    Sample()->GetStringNodeValue("QCStatus|K|status", status);
+    EXPECT_EQ(lock, "1");
+    EXPECT_EQ(status, "2");
+    // The card is in the used-card register from its calibration on.
+    SetSample("CartridgeInformation|Barcode", card);
+    EXPECT_EQ(database::CaliDatabase::TestCardID_query(), 1);
+    // The protocol file: prime information, then the raw sections.
+    std::string protocol;
+    ASSERT_TRUE(host::ReadFile(strProtocolDataTempFile, &protocol));
+    EXPECT_EQ(protocol.find("System Info\r\nSystemID: SYS42, "), 0u) << protocol;
+    EXPECT_NE(protocol.find("LiquidBarcode: " + material + ",\r\n"), std::string::npos);
+    EXPECT_NE(protocol.find("LiquidType: Liquid_Common,\r\n"), std::string::npos);
+    EXPECT_NE(protocol.find("\r\nCalibrate Data\r\npH:Pass, "), std::string::npos);
+    EXPECT_NE(protocol.find("\r\nMeasure Data\r\npH:7.400000, "), std::string::npos);
+    // Printed once, automatically.
+    ASSERT_TRUE(Pump([&] { return printed.Count() >= 1 && MxCheckTaskEmpty(); }, 8000));
+    std::vector<std::string> texts;
+    for (const std::string& r : printers_.thermal->Received())
+      if (r.compare(0, 7, "render:") == 0) texts.push_back(r.substr(7));
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find(Tr("LiquidReport")), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find("20260615"), std::string::npos);
+    EXPECT_NE(texts[0].find(Tr("OutControl")), std::string::npos);
+
+    // The result screen's Print button prints again; Return leaves for the
+    // sample main screen.
+    printed.Clear();
+    Press("Print");
+    ASSERT_TRUE(Pump([&] { return printed.Count() >= 1 && MxCheckTaskEmpty(); }, 8000));
+    rec.Clear();
+    Press("Return");
+    ASSERT_TRUE(On("Sample/MainUI.xml"));
+    EXPECT_FALSE(LQ::_m_bRcvAck);
+    End();
+  });
+}
+
+TEST_F(QcEndToEnd, CalibrationVerificationWithHctMaterial) {
+  InChild([this] {
+    Begin();
+    ClockTicker ticker;
+    Settings()->SetNumericalNodeValue<int>("Printer|AutoPrint", 0);
+    sim_.SetScenario(HeldInsert(boardsim::scenario::QcRun(4, 1)));
+    quvo_test::MessageRecorder rec({50, 99, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114,
+                                    235, 247, 177, 179, 180, 228, 285, 316});
+    Menu();
+    Press("QCMenuHct", 0);
+    ASSERT_TRUE(On("Calver/InputBarcode.xml"));
+    ASSERT_TRUE(Pump([] { return CV::_m_bRcvAck; }, 8000)) << rec.Joined();
+    const std::string card = LongCard(2);
+    Scan(1, card);
+    ASSERT_TRUE(On("Calver/InputCalverInfor.xml")) << rec.Joined();
+    const std::string material = Code(16, 15, 5);
+    Scan(4, material);
+    ASSERT_TRUE(On("Calver/MixInsertCalver.xml")) << rec.Joined();
+    Shot("qc_e2e_calver_mix_insert");
+    sim_.SendReport(Report(0x81, Bytes({0x03})));
+    ASSERT_TRUE(On("Calver/CalverResult.xml", 10000)) << rec.Joined();
+    ASSERT_TRUE(Pump([&] { return rec.Count(285) == 1; }, 5000)) << rec.Joined();
+    Shot("qc_e2e_calver_result");
+    EXPECT_TRUE(hook_.boxes().empty()) << hook_.boxes()[0].text;
+    EXPECT_EQ(IdsBut50(rec), (std::vector<int>{177, 228, 101, 235, 179, 103, 228, 235, 180, 105, 106, 107, 112, 108,
+                                               109, 113, 110, 316, 285}))
+        << rec.Joined();
+    EXPECT_EQ(quvo_test::Hex(Payload(rec, 177)), "08");
+    EXPECT_EQ(Payload(rec, 180), material);
+    EXPECT_EQ(Payload(rec, 285), std::string("1,1") + '\0');
+    std::vector<std::string> requests;
+    for (const quvo_test::Posted& m : rec.Messages())
+      if (m.id == 228) requests.push_back(quvo_test::Hex(m.payload));
+    EXPECT_EQ(requests, (std::vector<std::string>{"08 01", "08 04"}));
+    // Only Hct is judged in an Hct run; its level stays as the board gave it.
+    ASSERT_NE(CV::_m_pBrowserResult, nullptr);
+    ASSERT_EQ(CV::_m_pBrowserResult->size(), 1);
+    EXPECT_EQ(std::string(CV::_m_pBrowserResult->text(1)).find("@c" + Tr("Hct") + "\t"), 0u);
+    YOZ::CSqlite3Table t = objDB.QuerySQL("SELECT Accession, QCID, QCType, Level, HctPf, pHLock FROM CalverDB");
+    ASSERT_EQ(t.GetRowCount(), 1);
+    t.GoRow(0);
+    const std::vector<std::string> expect = {"1", "250610001", "HctQC", "2", "UnderControl", "1"};
+    for (int c = 0; c < 6; ++c) {
+      const char* v = t.GetStringValue(c);
+      EXPECT_EQ(std::string(v ? v : "<null>"), expect[static_cast<size_t>(c)]) << "column " << c;
+    }
+    EXPECT_EQ(objDB.QuerySQL("SELECT * FROM LiquidCtlDB").GetRowCount(), 0) << "the liquid twin stored nothing";
+    End();
+  });
+}
+
+TEST_F(QcEndToEnd, RefusalsFromTheMenu) {
+  InChild([this] {
+    Begin();
+    ClockTicker ticker;
+    // A card already used, for the overuse case.
+    const std::string used = LongCard(7);
+    SetSample("CartridgeInformation|Barcode", used);
+    database::CaliDatabase::TestCardDB_insert();
+    boardsim::Scenario notReady = boardsim::scenario::QcRun(1, 1);
+    for (boardsim::Rule& r : notReady.rules)
+      if (r.code == 0x6A) r.reports = {Report(0xEC, boardsim::U16LE(2) + Bytes({0}))};
+
+    struct Case {
+      const char* name;
+      boardsim::Scenario scenario;
+      const char* entry;  // label of the menu button
+      int nth;            // 0 calibration verification, 1 liquid QC
+      std::function<void()> before;
+      // Drives the run after the entry; empty for a refused entry.
+      std::function<void()> drive;
+      const char* box;  // text id of the one box
+      int kind;
+      const char* endScreen;
+      const char* commands;  // the board's commands of the case
+    };
+    // Waits for the twin's gate, then scans a fresh card.
+    auto scanCard = [this](bool* gate, int seed) {
+      return [this, gate, seed] {
+        ASSERT_TRUE(Pump([gate] { return *gate; }, 8000));
+        Scan(1, LongCard(seed));
+      };
+    };
+    const std::vector<Case> cases = {
+        {"simulator check failed", boardsim::scenario::QcRun(1, 1), "QCMenuBG", 1,
+         [] { SetSample("SimulatorLockout", "2"); }, nullptr, "ExterSimulatorFailWarning", 3, "QC/QC.xml", ""},
+        {"pack door open", boardsim::scenario::QcRun(2, 1), "QCMenuBG", 0,
+         [] { SetSample("SimulatorLockout", "0"); SetSample("CaliDoorOpenAbnormal", "1"); }, nullptr,
+         "CaliDoorOpenAbnormal", 2, "QC/QC.xml", ""},
+        {"Hct run on a KBH card", boardsim::scenario::QcRun(4, 8), "QCMenuHct", 0,
+         [] { SetSample("CaliDoorOpenAbnormal", "0"); },
+         [&, scan = scanCard(&CV::_m_bRcvAck, 11)] {
+           scan();
+           // 175 cancels; the board ends the run (99) and the QC menu returns.
+           ASSERT_TRUE(Pump([&] { return sim_.WaitForCommand(0x05, 1, 0); }, 8000));
+         },
+         "Error3", 2, "QC/QC.xml", "0B 01 02 03 05:03"},
+        {"liquid material in a verification", boardsim::scenario::QcRun(1, 1), "QCMenuBG", 0, nullptr,
+         [&, scan = scanCard(&CV::_m_bRcvAck, 12)] {
+           scan();
+           ASSERT_TRUE(On("Calver/InputCalverInfor.xml"));
+           Scan(3, Code(84, 83, 1));
+           ASSERT_TRUE(Pump([&] { return !hook_.boxes().empty(); }, 8000));
+           // Another material may be scanned: the operator cancels instead.
+           Drain(100);
+           Press("Cancel");
+         },
+         "QCBarcodeTypeError", 2, "QC/QC.xml", "0B 01 02 03 07 05:03"},
+        {"card used before", boardsim::scenario::QcRun(1, 1), "QCMenuBG", 1, nullptr,
+         [&] {
+           ASSERT_TRUE(Pump([] { return LQ::_m_bRcvAck; }, 8000));
+           Scan(1, used);
+           ASSERT_TRUE(Pump([&] { return !hook_.boxes().empty(); }, 8000));
+           EXPECT_TRUE(LQ::_m_bRcvAck) << "the gate stays open for another card";
+           Press("Return");
+         },
+         "TestCardOveruse", 2, "Sample/MainUI.xml", "0B 01 02"},
+        {"instrument not ready", notReady, "QCMenuBG", 1, nullptr,
+         [&] {
+           ASSERT_TRUE(Pump([] { return LQ::_m_bRcvAck; }, 8000));
+           // The scan was lost: the button asks for the state, which is 2.
+           Press("ScanCard");
+           ASSERT_TRUE(Pump([&] { return !hook_.boxes().empty(); }, 8000));
+           Press("Return");
+         },
+         "BoardTemperatureFault", 3, "Sample/MainUI.xml", "0B 01 02 6A"},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      if (c.before) c.before();
+      // The card never goes in.
+      sim_.SetScenario(HeldInsert(c.scenario));
+      const size_t before = sim_.Commands().size();
+      hook_.Clear();
+      Menu();
+      Press(c.entry, c.nth);
+      if (c.drive) c.drive();
+      ASSERT_TRUE(On(c.endScreen)) << UIManager::get_cur_ui_file();
+      Drain(200);
+      ASSERT_EQ(hook_.boxes().size(), 1u);
+      EXPECT_EQ(hook_.boxes()[0].text, Tr(c.box));
+      EXPECT_EQ(hook_.boxes()[0].kind, c.kind);
+      const std::vector<std::string> all = sim_.Commands();
+      EXPECT_EQ(Codes(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end())), c.commands);
+    }
+    EXPECT_EQ(objDB.QuerySQL("SELECT * FROM LiquidCtlDB").GetRowCount(), 0);
+    EXPECT_EQ(objDB.QuerySQL("SELECT * FROM CalverDB").GetRowCount(), 0);
+    End();
+  });
+}
+
+}  // namespace
