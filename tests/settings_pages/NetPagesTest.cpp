@@ -21,7 +21,9 @@
 #include "HostCommand.h"
 #include "IPSet.h"
 #include "MwLabel.h"
+#include "MwInput.h"
 #include "MwNumInput.h"
+#include "MwSecretInput.h"
 #include "NetConfig.h"
 #include "NetFixture.h"
 #include "NetThread.h"
@@ -549,6 +551,88 @@ TEST_F(NetPagesTest, SaveThatFindsNoListsStoresNothing) {
   function::ConfigFunction::net_save_cb(SaveButton(), nullptr);
   EXPECT_TRUE(Showing(kNet));
   widget::QuvoClock::SocketStatusTimerStart();
+}
+
+// On Wi-Fi a changed fixed address drops the link at the screen, in the
+// address step and once more after it; the polls wait for a chosen network.
+TEST_F(NetPagesTest, SaveOnWifiWithAChangedAddressDropsTheLinkEachStep) {
+  Settings()->SetCurOptIndex("Communications|port", 1);
+  ASSERT_TRUE(Settings()->SaveFile());
+  NetConfig::Wifi_Join_OK = 1;
+  Open();
+  quvo_test::MessageRecorder rec({159, 293, 305});
+  IPSet::IP_address4->value("9");
+  const auto before = std::chrono::steady_clock::now();
+  ConfigFunctionSave();
+  const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+  // The port did not change: no pause.
+  EXPECT_LT(took, 0.9);
+  ASSERT_TRUE(nav_test::PumpUntil([&] { return Showing(kConfig); }));
+  nav_test::Settle(5);
+  EXPECT_EQ(Saved("Net|IP4"), "9");
+  EXPECT_EQ(rec.Count(293), 3);
+  EXPECT_EQ(rec.Count(305), 1);
+  EXPECT_EQ(rec.Count(159), 3);
+  EXPECT_EQ(NetConfig::Wifi_Join_OK, 0);
+  EXPECT_EQ(NetConfig::Net_DM_OK, 0);
+  EXPECT_EQ(NetConfig::Net_SocketCreateSW, 0);
+  EXPECT_EQ(nav_test::Environment::root().Read("/home/quvo/data/netconf"),
+            NetConfig::NetconfText("198.51.100.9", "255.255.0.0", "198.51.100.1"));
+  EXPECT_FALSE(SocketTimersRunning());
+  widget::QuvoClock::SocketStatusTimerStart();
+}
+
+// Back on the wired port while the module is still joined: the module leaves
+// its network and the link is marked down before the address is applied.
+TEST_F(NetPagesTest, WiredSaveLeavesAJoinedWifiNetwork) {
+  NetConfig::Wifi_Join_OK = 1;
+  Open();
+  quvo_test::MessageRecorder rec({159, 293, 305});
+  PressSave();
+  ASSERT_TRUE(nav_test::PumpUntil([&] { return Showing(kConfig); }));
+  nav_test::Settle(5);
+  EXPECT_TRUE(Has(wifi_.calls, "disconnect"));
+  EXPECT_EQ(rec.Count(305), 0);
+  EXPECT_EQ(rec.Count(159), 1);
+  EXPECT_EQ(rec.Count(293), 1);
+  EXPECT_EQ(NetConfig::Net_DM_OK, 0);
+  EXPECT_TRUE(InOrder(host::CommandSeam::Journal(), {"pkill udhcpc", "./home/quvo/data/netconf"}));
+  EXPECT_TRUE(SocketTimersRunning());
+}
+
+// The typed-network save no screen binds: the name in the clear, the pass
+// phrase only as a salted hash; an empty name is refused with a notice.
+TEST_F(NetPagesTest, TypedNetworkSaveNeverStoresThePassPhrase) {
+  quvo_test::BoxHook boxes;
+  Fl_Group win(0, 0, 800, 430);
+  new Fl_Group(0, 0, 10, 10);
+  static_cast<Fl_Group*>(win.child(0))->end();
+  widget::MwTabs* tabs = new widget::MwTabs(10, 65, 780, 300);
+  for (int i = 0; i < 2; ++i) (new Fl_Group(10, 105, 780, 260))->end();
+  Fl_Group* typed = new Fl_Group(10, 105, 780, 260);
+  widget::MwInput* name = new widget::MwInput(100, 150, 300, 40);
+  widget::MwSecretInput* phrase = new widget::MwSecretInput(100, 200, 300, 40);
+  typed->end();
+  tabs->end();
+  win.end();
+  name->value("");
+  EXPECT_EQ(function::ConfigFunction::_wifi_save(nullptr, &win), 0);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, YOZ::CLanguageManager::GetStringByID("Inputssid"));
+  name->value("ward-3");
+  phrase->value("");
+  EXPECT_EQ(function::ConfigFunction::_wifi_save(nullptr, &win), 1);
+  EXPECT_EQ(Saved("Net|WiFi|ssid"), "ward-3");
+  EXPECT_EQ(Saved("Net|WiFi|psk"), "NUL");
+  phrase->value("correct horse");
+  EXPECT_EQ(function::ConfigFunction::_wifi_save(nullptr, &win), 1);
+  const std::string first = Saved("Net|WiFi|psk");
+  EXPECT_EQ(first.find("correct horse"), std::string::npos);
+  EXPECT_EQ(first.rfind("pbkdf2-sha256 10000 ", 0), 0u) << first;
+  // A fresh salt each time: the same phrase never stores the same text.
+  EXPECT_EQ(function::ConfigFunction::_wifi_save(nullptr, &win), 1);
+  EXPECT_NE(Saved("Net|WiFi|psk"), first);
+  EXPECT_EQ(function::ConfigFunction::_wifi_save(nullptr, nullptr), 0);
 }
 
 }  // namespace

@@ -397,4 +397,49 @@ TEST_F(RangePageTest, SaveOnAMalformedTabStopsAndLiftsTheSuspension) {
   (void)tabs;
 }
 
+// The checks and readers no page callback uses, on inputs of their own.
+TEST(RangeChecks, TheGivenKeyCheckAndTheResetOfBothLimits) {
+  Fl_Group::current(nullptr);
+  widget::MwNumInput high(0, 0, 60, 40), low(0, 50, 60, 40);
+  const std::string mh = "ReferenceRanges|Na|MeasureHigh", ml = "ReferenceRanges|Na|MeasureLow";
+  const std::string dh = "ReferenceRanges|Na|DefaultHigh", dl = "ReferenceRanges|Na|DefaultLow";
+  // The upper limit typed; the lower one beside it.
+  struct Case {
+    const char *low, *typedHigh;
+    const char *highAfter, *lowAfter;
+  };
+  const Case cases[] = {
+      {"140", "180", "180.00", "140"},  // the measuring limit itself
+      {"140", "181", "150", "135"},     // above it: both defaults
+      {"140", "139", "150", "135"},     // below its partner
+      {"150", "150", "150.00", "150"},  // equal pair
+  };
+  for (const Case& c : cases) {
+    high.value(c.typedHigh);
+    low.value(c.low);
+    RangeSet::_check_valid(&high, &high, &low, mh, ml, dh, dl);
+    EXPECT_STREQ(high.value(), c.highAfter) << c.typedHigh;
+    EXPECT_STREQ(low.value(), c.lowAfter) << c.typedHigh;
+  }
+  // The parameter's check with both limits put back on a rejection.
+  high.value("130");
+  low.value("140");
+  RangeSet::_check_valid(&high, &high, &low, "Na");
+  EXPECT_STREQ(high.value(), "150");
+  EXPECT_STREQ(low.value(), "135");
+
+  high.value("2");
+  low.value("10");
+  EXPECT_EQ(RangeSet::_cmp_high_low(&high, &low), -1);
+  EXPECT_EQ(RangeSet::_cmp_high_low(&low, &high), 1);
+  EXPECT_EQ(RangeSet::_cmp_high_low(&low, &low), 0);
+  EXPECT_EQ(RangeSet::_string_to_double("abc"), 0.0);
+  EXPECT_EQ(RangeSet::_get_sys_up("ReferenceRanges|Na|Missing"), "-1");
+  EXPECT_EQ(RangeSet::_get_sys_down(ml), "85");
+  EXPECT_FALSE(RangeSet::_get_xml_info(&low, "ReferenceRanges|Na|Missing"));
+  EXPECT_STREQ(low.value(), "10");
+  EXPECT_TRUE(RangeSet::_get_xml_info(&low, dl));
+  EXPECT_STREQ(low.value(), "135");
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <FL/Fl_Round_Button.H>
 #include <FL/Fl_Window.H>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -214,6 +215,24 @@ void RangeSet::_check_valid(widget::MwNumInput* in, widget::MwNumInput* high, wi
   if (!Setup()->GetStringNodeValue("ReferenceRanges|" + p + "|DefaultLow", dl)) dl.clear();
   if (which != 0) high->value(UnitTranslate::unit_tr(p, dh, cur, def, "").c_str());
   if (which != 1) low->value(UnitTranslate::unit_tr(p, dl, cur, def, "").c_str());
+}
+
+void RangeSet::_check_valid(widget::MwNumInput* in, widget::MwNumInput* high, widget::MwNumInput* low, std::string p) {
+  _check_valid(in, high, low, p, 2);
+}
+
+void RangeSet::_check_valid(widget::MwNumInput* in, widget::MwNumInput* high, widget::MwNumInput* low,
+                            std::string highKey, std::string lowKey, std::string defaultHighKey,
+                            std::string defaultLowKey) {
+  if (in == nullptr || high == nullptr || low == nullptr) return;
+  if (_is_between_syslimit(in, highKey, lowKey) && _cmp_high_low(high, low) >= 0) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", _string_to_double(TextOf(in)));
+    in->value(text);
+    return;
+  }
+  _setto_refer_value(low, defaultLowKey);
+  _setto_refer_value(high, defaultHighKey);
 }
 
 void RangeSet::range_select_button(Fl_Widget*, void*) {

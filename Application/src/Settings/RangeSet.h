@@ -42,8 +42,17 @@ class RangeSet {
   // which: 1 the entry is the upper limit, 0 the lower, anything else both.
   static void _check_valid(widget::MwNumInput* in, widget::MwNumInput* high, widget::MwNumInput* low, std::string p,
                            int which);
+  // The same check; a rejected entry resets both limits.
+  static void _check_valid(widget::MwNumInput* in, widget::MwNumInput* high, widget::MwNumInput* low, std::string p);
+  // The check against four given keys (upper and lower measuring limit, upper
+  // and lower default), all as typed: an accepted entry is rewritten at two
+  // decimals, a rejected one puts both defaults back unconverted.
+  static void _check_valid(widget::MwNumInput* in, widget::MwNumInput* high, widget::MwNumInput* low,
+                           std::string highKey, std::string lowKey, std::string defaultHighKey,
+                           std::string defaultLowKey);
 
-  // Small readers over the settings document.
+  // Small readers over the settings document: limits read as numbers
+  // (unreadable text counts as 0), "-1" for a key that cannot be read.
   static bool _is_between_syslimit(widget::MwNumInput* in, std::string highKey, std::string lowKey);
   static int _cmp_high_low(widget::MwNumInput* a, widget::MwNumInput* b);
   static double _string_to_double(std::string text);
