@@ -573,6 +573,25 @@ TEST_F(ExterSimulatorTest, CancelOnTheInsertScreenReturnsToTheQcMenu) {
   });
 }
 
+// The board a person uses on a PC puts the simulator in, passes it and takes
+// it out again, so the next check can start.
+TEST_F(ExterSimulatorTest, InteractiveBoardPlaysTheWholeCheck) {
+  InChild([this] {
+    BeginExter();
+    Board(boardsim::scenario::Interactive(20.0));
+    QcMenu();
+    ES::SimulatorEnterCB(nullptr, nullptr);
+    ASSERT_TRUE(Pump([&] { return UIManager::get_cur_ui_file() == kSim + "ExSimulatorResult.xml"; }, 10000))
+        << UIManager::get_cur_ui_file();
+    EXPECT_EQ(Record(1).pf, "Pass");
+    ASSERT_TRUE(Pump([&] { return SampleText("CardInsert") == "0"; }, 5000));
+    hook_.Clear();
+    ES::SimulatorEnterCB(nullptr, nullptr);
+    EXPECT_TRUE(hook_.boxes().empty()) << "the simulator is out: a new check starts";
+    EndBoard();
+  });
+}
+
 TEST_F(ExterSimulatorTest, InstrumentNotReadyShowsItsStateAndCancelsTheInsertion) {
   InChild([this] {
     BeginExter();
