@@ -34,7 +34,7 @@ if [ -z "$build" ]; then
   # The simulators live with the test peers, so the test tree is configured
   # too; only the program, the simulators and the barcode list are built.
   cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUVO_BUILD_TESTS=ON -DQUVO_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target quvo boardsim powersim thermalsim barcodes
+  cmake --build "$build" -j "$(nproc)" --target quvo boardsim powersim thermalsim wifisim barcodes
 fi
 mkdir -p "$(dirname "$root")" "$prints"
 root="$(cd "$(dirname "$root")" && pwd)/$(basename "$root")"
@@ -62,7 +62,8 @@ export FONTCONFIG_FILE="$here/instrument/fonts.conf"
 # power key). Like the board, the powersim cuts the power once it has
 # acknowledged the shutdown's power-off frame, which ends the program. The
 # thermal printer on the root's /dev/ttyS4 saves each print-out as a PNG in
-# build/prints. All stop with this script.
+# build/prints; the Wi-Fi module plays tests/support/wifisim/demo.scenario.
+# All stop with this script.
 mkdir -p "$prints"
 "$build/tests/support/boardsim/boardsim" --speed "$speed" >"$root/tmp/boardsim.log" 2>&1 &
 board=$!
@@ -70,7 +71,11 @@ board=$!
 power=$!
 "$build/tests/support/thermalsim/thermalsim" --device /dev/ttyS4 --out "$prints" >"$root/tmp/thermalsim.log" 2>&1 &
 printer=$!
-trap 'kill "$board" "$power" "$printer" 2>/dev/null || true' EXIT
+# The Wi-Fi module on the root's SPI socket, playing the networks of its
+# scenario file (choose "WiFi" on the network screen to scan and join them).
+"$build/tests/support/wifisim/wifisim" --scenario "$here/tests/support/wifisim/demo.scenario" >"$root/tmp/wifisim.log" 2>&1 &
+wifi=$!
+trap 'kill "$board" "$power" "$printer" "$wifi" 2>/dev/null || true' EXIT
 echo "scan with: bash scripts/scan.sh TEXT | card KBA | pack    print-outs: $prints"
 sleep 0.5
 if [ -n "${DISPLAY:-}" ]; then

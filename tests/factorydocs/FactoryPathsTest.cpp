@@ -87,6 +87,10 @@ std::vector<std::string> SysSetupValues() {
   for (const char* k : {"Net|ConnectWifi|ssid", "Net|ConnectWifi|psk", "Net|ConnectWifi|security", "Net|WiFi|ssid",
                         "Net|WiFi|psk"})
     p.push_back(k);
+  // The Wi-Fi module found at start and the older module's built-in
+  // parameters.
+  p.push_back("wifimodule");
+  for (const char* k : {"PassPhrase", "IP", "Gateway", "DNS", "HostName"}) p.push_back(std::string("Net|RS9110|") + k);
   // The touch calibration program the service screen runs.
   p.push_back("System|TouchCalibrate");
   // Default unit of every parameter the unit service knows.

@@ -266,6 +266,7 @@ TEST_F(NetConfigTest, WifiJoinStateAndConnectFlagMoveIndependently) {
   InChild([] {
     ScriptedWifi wifi;
     NetConfig::SetWifiModule(&wifi);
+    NetConfig::wifi_module_probe();
     NetConfig::_m_lockMode = 2;
     NetConfig::wifi_Connect_OK = 1;
     NetConfig::Wifi_Join_OK = 1;

@@ -86,21 +86,49 @@ class Listener {
   int port_ = 0;
 };
 
-// A Wi-Fi module whose answers the test sets; it records the calls it takes.
+// A Wi-Fi module kit whose answers the test sets; it records the calls it
+// takes ("start", "scan", "join", "disconnect", ...). name picks
+// the generation that answers the probe; query is the wanted result of
+// NetConfig::QueryWIFIConnect (0 joined, -1 not, -4, -5).
 class ScriptedWifi : public NetWifiModule {
  public:
   std::string name = "RS9110";
-  int start = 0, scan = 0, query = 0, disconnect = 0, join = 0;
+  int start = 0, scan = 0, query = 0, disconnect = 0, join = 0, address = 0;
   // Bytes the RS9113 driver pump delivers at its next pass (none when empty).
   std::string delivery;
   std::vector<std::string> calls;
 
-  std::string Probe() override { return name; }
-  int Start() override { calls.push_back("start"); return start; }
-  int Scan() override { calls.push_back("scan"); return scan; }
-  int QueryConnect() override { return query; }
-  int Disconnect() override { calls.push_back("disconnect"); return disconnect; }
-  int Join(bool automatic) override { calls.push_back(automatic ? "join-auto" : "join"); return join; }
+  bool Newer() const { return name == "RS9113"; }
+  int SpiInit9113() override { return 0; }
+  int DriverInit(unsigned char*, int) override { return 0; }
+  int DeviceInit(int) override { return Newer() ? 0 : -1; }
+  int WirelessInit(int, int) override { return 0; }
+  int WlanInit() override { calls.push_back("start"); return start; }
+  int WlanGetConnectionState(unsigned char answer[2]) override {
+    answer[0] = query == 0 ? 1 : 0;
+    answer[1] = 0;
+    return 0;
+  }
+  int WlanScan(const std::string&, int) override { calls.push_back("scan"); return scan; }
+  int RescanInit() override { return 0; }
+  int Scan9113(const std::string&, int, ScanResponse) override { calls.push_back("scan"); return scan; }
+  int WlanConnect(const std::string&, int, const std::string&) override { calls.push_back("join"); return join; }
+  int WlanDisconnect() override { calls.push_back("disconnect"); return disconnect; }
+  int ConfigIpAddress(int, const unsigned char*, const unsigned char*, const unsigned char*, unsigned char*,
+                      int) override {
+    return address;
+  }
+  int WifiInit() override {
+    if (Newer()) return -1;
+    calls.push_back("start");
+    return start;
+  }
+  int WifiScan() override { calls.push_back("scan"); return scan; }
+  int WifiJoin(const std::string&, const std::string&) override { calls.push_back("join"); return join; }
+  int WifiDisconnect() override { calls.push_back("disconnect"); return disconnect; }
+  int SetLocalIp(int, const std::string&, const std::string&, const std::string&) override { return address; }
+  int QueryConnectionStatus() override { return query == 0 ? 1 : query == -1 ? 0 : query == -4 ? -1 : 7; }
+
   int SocketCreate(int, int, int) override { return 7; }
   int SetServer(const char* address, int port, int) override {
     calls.push_back(std::string("server ") + address + ":" + std::to_string(port));

@@ -292,6 +292,7 @@ TEST_F(NetThreadTest, WifiRequestsWithAModule) {
     EXPECT_EQ(h.rec().Ids(), (std::vector<int>{159, 293, 309}));
     EXPECT_EQ(h.rec().Payloads()[0], T("remove"));
     h.rec().Clear();
+    NetConfig::SetJoinTarget("Clinic", "", 0);  // the network the tab chose
     ASSERT_TRUE(h.PostAndWait(279, 4));
     EXPECT_EQ(h.rec().Ids(), (std::vector<int>{293, 159, 309, 304}));
     EXPECT_EQ(h.rec().Payloads()[1], T("add"));
@@ -321,7 +322,7 @@ TEST_F(NetThreadTest, WifiRequestsWithAModule) {
     h.Post(280);
     h.Settle();
     EXPECT_EQ(h.rec().Ids(), (std::vector<int>{290, 304}));
-    EXPECT_EQ(std::count(wifi.calls.begin(), wifi.calls.end(), "join-auto"), 0);
+    EXPECT_EQ(std::count(wifi.calls.begin(), wifi.calls.end(), "join"), 0);
     NetConfig::SetWifiModule(nullptr);
   });
 }

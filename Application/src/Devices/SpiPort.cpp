@@ -97,7 +97,7 @@ int SpiPort::FullDuplex(const unsigned char* tx, unsigned char* rx, unsigned len
     scratch.assign(length, '\0');
     rx = reinterpret_cast<unsigned char*>(&scratch[0]);
   }
-  if (socket_) return _TransferSocket(tx, length, rx, length) ? 0 : -1;
+  if (socket_) return _DuplexSocket(tx, rx, length) ? 0 : -1;
   spi_ioc_transfer t;
   std::memset(&t, 0, sizeof t);
   t.tx_buf = reinterpret_cast<unsigned long>(tx);
@@ -145,6 +145,21 @@ bool SpiPort::_TransferSocket(const unsigned char* tx, unsigned txLength, unsign
   ssize_t n = recv(fd_, answer, sizeof answer, 0);
   if (n <= 0) return false;
   std::memcpy(rx, answer, static_cast<size_t>(n) < rxLength ? static_cast<size_t>(n) : rxLength);
+  return true;
+}
+
+bool SpiPort::_DuplexSocket(const unsigned char* tx, unsigned char* rx, unsigned length) {
+  if (length > kDuplexMax) return false;
+  unsigned char stale[kDuplexMax];
+  while (recv(fd_, stale, sizeof stale, MSG_DONTWAIT) > 0) {
+  }
+  if (length == 0) return true;
+  if (send(fd_, tx, length, MSG_NOSIGNAL) != static_cast<ssize_t>(length)) return false;
+  pollfd p{fd_, POLLIN, 0};
+  if (poll(&p, 1, s_waitMs) != 1 || !(p.revents & POLLIN)) return false;
+  ssize_t n = recv(fd_, rx, length, 0);
+  if (n <= 0) return false;
+  if (static_cast<unsigned>(n) < length) std::memset(rx + n, 0, length - static_cast<unsigned>(n));
   return true;
 }
 

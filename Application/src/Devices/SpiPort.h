@@ -37,7 +37,9 @@ class SpiPort {
   // false at the first request that fails. Nothing to set on the stand-in.
   bool Setup(unsigned char mode, unsigned char bits, unsigned hz);
   // One full-duplex transfer of length bytes: 0, or the request's negative
-  // result. A null tx clocks out zeros, a null rx discards what comes in.
+  // result. A null tx clocks out zeros, a null rx discards what comes in. On
+  // the stand-in socket the written bytes are one packet and the answer one
+  // packet of the same length (what the module clocked out).
   int FullDuplex(const unsigned char* tx, unsigned char* rx, unsigned length);
 
   // How long the stand-in's answer is waited for.
@@ -45,6 +47,8 @@ class SpiPort {
 
  private:
   bool _TransferSocket(const unsigned char* tx, unsigned txLength, unsigned char* rx, unsigned rxLength);
+  bool _DuplexSocket(const unsigned char* tx, unsigned char* rx, unsigned length);
+  enum { kDuplexMax = 4096 };
 
   int fd_ = -1;
   bool socket_ = false;

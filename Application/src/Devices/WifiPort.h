@@ -92,6 +92,9 @@ class WifiPort {
   static int Send9110(const KitSendData& send, int socket, const unsigned char* data, int length,
                       int retryMs = 5000);
 
+  // A debug or error text, where this port's texts go.
+  void Say(const std::string& text) const { _Say(text); }
+
   unsigned char record[kRecordSize];
   unsigned char response[kResponseSize];
   unsigned char intStatus[8];

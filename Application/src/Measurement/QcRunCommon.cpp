@@ -38,6 +38,11 @@ const QcTwin kLiquidTwin = {"LiquidCtlDB",    1,            3,            true, 
                             "\r\n\r\nLiquid Meas Info\r\n", "CardBarcode: ", "CalipackBarcode: ", "LiquidBarcode: ",
                             "CardType: ",     "LiquidType: ", "LiquidLot:", "LiquidLevel: ", "Liquid_Common",
                             "Liquid_HCT",     "Liquid_NONE",  "LiquidReport", "LiquidResultReport", "LiquidRangeReport"};
+// No material, no control limits: the prime information has the card, the
+// pack and the card type only, and no range heading is printed.
+const QcTwin kProficiencyTwin = {"ProficiencyMeasureDB", 0, 0, false, "SystemID: ", "\r\nProficiency Prime Info\r\n",
+                                 "CardBarcode:", "CalipackBarcode:", "", "CardType:", "", "", "", "", "", "",
+                                 "ProficiencyReport", "ProficiencyResultReport", "", false};
 
 namespace {
 
@@ -162,6 +167,8 @@ std::string QcPrimeInfo(const QcTwin& twin) {
   s->GetNumericalNodeValue<unsigned char>("CartridgeInformation|Type", card);
   const std::string cardName = card <= 22 ? CartridgeType[card] : std::string();
 
+  // The proficiency block follows its values with a bare comma.
+  const std::string separator = twin.controlLimits ? ", " : ",";
   std::string text = "System Info\r\n";
   const std::pair<std::string, std::string> system[] = {
       {twin.systemId, SetupText("SystemInfor|SystemID")},
@@ -171,17 +178,19 @@ std::string QcPrimeInfo(const QcTwin& twin) {
       {"FirmwareVersion:", Text(s, "BoardVersion|AnalogBoard|SoftWare")},
       {"FrontBoardID:", Text(s, "BoardVersion|AnalogBoard|FrontBoardID")},
   };
-  for (const auto& p : system) text += p.first + p.second + ", ";
+  for (const auto& p : system) text += p.first + p.second + separator;
   text += twin.measInfo;
-  const std::pair<std::string, std::string> run[] = {
+  std::vector<std::pair<std::string, std::string>> run = {
       {twin.cardBarcode, Text(s, "CartridgeInformation|Barcode")},
       {twin.packBarcode, Text(s, "CalibrationInformation|Barcode")},
-      {twin.materialBarcode, material},
-      {twin.cardType, cardName},
-      {twin.materialType, typeName},
-      {twin.lot, Text(s, "QCInformation|Lot")},
-      {twin.level, Text(s, "QCInformation|Level")},
   };
+  if (twin.controlLimits) run.push_back({twin.materialBarcode, material});
+  run.push_back({twin.cardType, cardName});
+  if (twin.controlLimits) {
+    run.push_back({twin.materialType, typeName});
+    run.push_back({twin.lot, Text(s, "QCInformation|Lot")});
+    run.push_back({twin.level, Text(s, "QCInformation|Level")});
+  }
   for (const auto& p : run) text += p.first + p.second + ",\r\n";
   return text + "\r\n";
 }
@@ -190,6 +199,7 @@ void QcResultDisplay(const QcTwin& twin, char qcType, widget::QuvoMwBrowser* lis
   SampleData* s = Sample();
   TempData* temp = Temp();
   const std::string prefix = std::string(twin.table) + "|";
+  const bool limits = twin.controlLimits;
   const bool common = qcType == twin.commonCode;
   std::string level = Text(s, "QCInformation|Level");
   if (twin.hctLevelWords && !common) level = level == "1" ? "Low" : "High";
@@ -197,18 +207,21 @@ void QcResultDisplay(const QcTwin& twin, char qcType, widget::QuvoMwBrowser* lis
   temp->LockedSave(true);
   temp->SetStringNodeValue(prefix + "Date", measure_start_time);
   temp->SetStringNodeValue(prefix + "OperatorID", SetupText("Security|Login|OperatorID"));
-  temp->SetStringNodeValue(prefix + "QCType", common ? "CommonQC" : "HctQC");
-  temp->SetStringNodeValue(prefix + "Level", level);
-  temp->SetStringNodeValue(prefix + "QCLot", Text(s, "QCInformation|Lot"));
+  if (limits) {
+    // The proficiency lot was staged when the operator confirmed it.
+    temp->SetStringNodeValue(prefix + "QCType", common ? "CommonQC" : "HctQC");
+    temp->SetStringNodeValue(prefix + "Level", level);
+    temp->SetStringNodeValue(prefix + "QCLot", Text(s, "QCInformation|Lot"));
+  }
 
   int card = 0;
   s->GetNumericalNodeValue<int>("CartridgeInformation|Type", card);
   int flags[13] = {0};
   measure_para_in_card(card, flags);
   const int hct = 9;
-  if (common) {
+  if (limits && common) {
     flags[hct] = 0;
-  } else {
+  } else if (limits) {
     for (int& f : flags) f = 0;
     flags[hct] = 1;
   }
@@ -220,8 +233,10 @@ void QcResultDisplay(const QcTwin& twin, char qcType, widget::QuvoMwBrowser* lis
     const std::string low = Text(s, "QCInformation|" + p + "|Low");
     const std::string cali = Text(s, "CalibrateResult|" + p + "|Result");
     temp->SetStringNodeValue(prefix + p + "|Result", v);
-    temp->SetStringNodeValue(prefix + p + "|High", high);
-    temp->SetStringNodeValue(prefix + p + "|Low", low);
+    if (limits) {
+      temp->SetStringNodeValue(prefix + p + "|High", high);
+      temp->SetStringNodeValue(prefix + p + "|Low", low);
+    }
     if (!flags[i]) {
       temp->SetStringNodeValue(prefix + p + "|Lock", "1");
       continue;
@@ -236,15 +251,17 @@ void QcResultDisplay(const QcTwin& twin, char qcType, widget::QuvoMwBrowser* lis
         shown = "......";
       }
       caliRt = "Pass";
-      // The board's value against the material's limits, both unconverted.
-      const double value = std::strtod(v.c_str(), nullptr);
-      const double lo = std::strtod(low.c_str(), nullptr);
-      const double hi = std::strtod(high.c_str(), nullptr);
-      judged = lo <= value && value <= hi ? "UnderControl" : "OutControl";
-      s->LockedSave(true);
-      s->SetStringNodeValue("QCLockout|" + p + "|Lock", judged == "UnderControl" ? "0" : "1");
-      s->LockedSave(false);
-      s->SaveFile();
+      if (limits) {
+        // The board's value against the material's limits, both unconverted.
+        const double value = std::strtod(v.c_str(), nullptr);
+        const double lo = std::strtod(low.c_str(), nullptr);
+        const double hi = std::strtod(high.c_str(), nullptr);
+        judged = lo <= value && value <= hi ? "UnderControl" : "OutControl";
+        s->LockedSave(true);
+        s->SetStringNodeValue("QCLockout|" + p + "|Lock", judged == "UnderControl" ? "0" : "1");
+        s->LockedSave(false);
+        s->SaveFile();
+      }
     } else {
       lock = "2";
       shown = "---";
@@ -252,20 +269,28 @@ void QcResultDisplay(const QcTwin& twin, char qcType, widget::QuvoMwBrowser* lis
       judged = "CaliFail";
     }
     temp->SetStringNodeValue(prefix + p + "|CaliRt", caliRt);
-    temp->SetStringNodeValue(prefix + p + "|Pf", judged);
+    if (limits) temp->SetStringNodeValue(prefix + p + "|Pf", judged);
     temp->SetStringNodeValue(prefix + p + "|Lock", lock);
-    const int status = judged == "UnderControl" ? 1 : judged == "OutControl" ? 2 : 0;
-    s->LockedSave(true);
-    s->SetNumericalNodeValue<int>("QCStatus|" + p + "|status", status);
-    s->LockedSave(false);
-    s->SaveFile();
+    if (limits) {
+      const int status = judged == "UnderControl" ? 1 : judged == "OutControl" ? 2 : 0;
+      s->LockedSave(true);
+      s->SetNumericalNodeValue<int>("QCStatus|" + p + "|status", status);
+      s->LockedSave(false);
+      s->SaveFile();
+    }
     if (lock == "0") shown = UnitTranslate::unit_tr(p, v);
     if (list == nullptr) continue;
     char row[512];
-    std::snprintf(row, sizeof row, "@c%s\t@c%s\t@c%s\t@c[%s-%s]\t@c%s\t",
-                  YOZ::CLanguageManager::GetStringByID(p).c_str(), shown.c_str(),
-                  UnitTranslate::DisplayCurUnit(p).c_str(), UnitTranslate::unit_tr_qc(p, low).c_str(),
-                  UnitTranslate::unit_tr_qc(p, high).c_str(), YOZ::CLanguageManager::GetStringByID(judged).c_str());
+    if (limits) {
+      std::snprintf(row, sizeof row, "@c%s\t@c%s\t@c%s\t@c[%s-%s]\t@c%s\t",
+                    YOZ::CLanguageManager::GetStringByID(p).c_str(), shown.c_str(),
+                    UnitTranslate::DisplayCurUnit(p).c_str(), UnitTranslate::unit_tr_qc(p, low).c_str(),
+                    UnitTranslate::unit_tr_qc(p, high).c_str(), YOZ::CLanguageManager::GetStringByID(judged).c_str());
+    } else {
+      std::snprintf(row, sizeof row, "@c%s\t@c%s\t@c%s\t@c%s\t", YOZ::CLanguageManager::GetStringByID(p).c_str(),
+                    shown.c_str(), UnitTranslate::DisplayCurUnit(p).c_str(),
+                    YOZ::CLanguageManager::GetStringByID(caliRt).c_str());
+    }
     list->add(row);
   }
   temp->LockedSave(false);
@@ -310,18 +335,23 @@ void QcLoadResult(const QcResultStep& step) {
   Sample()->LockedSave(false);
   Sample()->SaveFile();
   step.insert();
+  auto procedureEnds = [&step] {
+    const std::string cloud = step.cloud;
+    YOZ::CYozMessageCenter::SendMessage(316, static_cast<unsigned int>(cloud.size() + 1),
+                                        const_cast<char*>(cloud.c_str()));
+    SetCurrentProceduce("Unkown");
+  };
+  if (step.cloudAtInsert) procedureEnds();
   YOZ::CYozMessageCenter::SendMessage(197, 0, nullptr);
 
   int autoPrint = 0;
   YOZ::CYozSingleton<SysSetup>::Instance()->GetNumericalNodeValue<int>("Printer|AutoPrint", autoPrint);
   if (autoPrint == 1) step.print();
-  const std::string cloud = step.cloud;
-  YOZ::CYozMessageCenter::SendMessage(316, static_cast<unsigned int>(cloud.size() + 1), const_cast<char*>(cloud.c_str()));
-  SetCurrentProceduce("Unkown");
+  if (!step.cloudAtInsert) procedureEnds();
 
   int exportOption = -1;
   if (!YOZ::CYozSingleton<SysSetup>::Instance()->GetCurOptIndex("Communications|Export", exportOption)) exportOption = -1;
-  if (exportOption == 0) {
+  if (step.exportKind != 0 && exportOption == 0) {
     if (!NetConfig::Net_DM_OK) {
       WarningWidget box(YOZ::CLanguageManager::GetStringByID("NetSetErr"), "", YOZ::CLanguageManager::GetStringByID("OK"),
                         WarningWidget::kWarn);
@@ -354,6 +384,8 @@ void QcResultPrint(const QcTwin& twin, QCReport& report, int section) {
     params[i] = {staged(p + "|Result"), staged(p + "|Lock"), staged(p + "|CaliRt"),
                  staged(p + "|High"),   staged(p + "|Low"),  staged(p + "|Pf")};
   }
+  // Without control limits there is no QC-state or range section.
+  if (!twin.controlLimits && (section == 5 || section == 6)) return;
   switch (section) {
     case 1: {
       HeadPrintPack* head = report.GetHeadPack();
@@ -448,14 +480,17 @@ void QcPrint(const QcTwin& twin, QCReport& report) {
   ++copies;
   int calibration = 0, range = 0;
   setup->GetNumericalNodeValue<int>("Printer|CalibrationReport", calibration);
-  setup->GetNumericalNodeValue<int>("Printer|RangeReport", range);
+  if (twin.controlLimits) setup->GetNumericalNodeValue<int>("Printer|RangeReport", range);
   report.GetCalibratePack()->Visible(false);
   report.GetRangePack()->Visible(false);
+  if (!twin.controlLimits) report.GetQCStatePack()->Visible(false);
   QcResultPrint(twin, report, 1);
   if (calibration != 0) QcResultPrint(twin, report, 3);
   QcResultPrint(twin, report, 4);
-  QcResultPrint(twin, report, 5);
-  if (range != 0) QcResultPrint(twin, report, 6);
+  if (twin.controlLimits) {
+    QcResultPrint(twin, report, 5);
+    if (range != 0) QcResultPrint(twin, report, 6);
+  }
   YOZ::CYozMessageCenter::SendMessage(275, 0, nullptr);
   for (int i = 0; i < copies; ++i) report.PrintTaskHandle();
 }

@@ -34,10 +34,16 @@ struct QcTwin {
   const char* reportType;
   const char* resultsHeading;
   const char* rangeHeading;
+  // Judged against the material's control limits, with lock-out and status,
+  // QC-state and range print sections. A proficiency test is judged by its
+  // calibration alone.
+  bool controlLimits = true;
 };
 
 extern const QcTwin kCalverTwin;
 extern const QcTwin kLiquidTwin;
+// The proficiency test: its table, identifiers and print texts.
+extern const QcTwin kProficiencyTwin;
 
 // The day's latest identifier by accession, or the day's base "YYMMDD000"
 // when there is none or it is malformed. date: "YYYY-MM-DD".
@@ -48,6 +54,7 @@ std::string QcCurrentQCID(const QcTwin& twin);
 int QcQCIDExists(const QcTwin& twin, const std::string& qcid);
 // The prime information block for the protocol file.
 std::string QcPrimeInfo(const QcTwin& twin);
+
 // Rows of the result list, staging of the record, lock-out and status.
 void QcResultDisplay(const QcTwin& twin, char qcType, widget::QuvoMwBrowser* list);
 
@@ -61,13 +68,16 @@ struct QcResultStep {
   const QcTwin* twin;
   const char* screen;         // result screen file
   const char* counter;        // SampleData accession counter
-  int exportKind;             // 285 record kind
+  int exportKind;             // 285 record kind; 0: no export request
   const char* cloud;          // 316 procedure name
   int* widths;                // the list's column widths (0-terminated)
   widget::QuvoMwBrowser** list;  // the workflow's result list pointer
   void (*display)();
   void (*insert)();
   void (*print)();
+  // The cloud request and the end of the procedure come right after the
+  // insert, before 197 and the print (the proficiency test's order).
+  bool cloudAtInsert = false;
 };
 void QcLoadResult(const QcResultStep& step);
 

@@ -19,9 +19,11 @@
 
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
+#include "HostCommand.h"
 #include "HostFault.h"
 #include "HostFile.h"
 #include "HostPath.h"
+#include "TarSocket.h"
 #include "XmlDocuments.h"
 
 std::atomic<int> socket_connect_attribute{-1};
@@ -501,6 +503,81 @@ void NetConfig::SetWifiStatusToRemove() { PostText(kMsgWifiIcon, "remove"); }
 // ---------------------------------------------------------------------------
 // Wi-Fi module control
 
+namespace {
+
+const char* const kWifiModuleKey = "wifimodule";
+const char* const kSsidKey = "Net|ConnectWifi|ssid";
+const char* const kPskKey = "Net|ConnectWifi|psk";
+const char* const kSecurityKey = "Net|ConnectWifi|security";
+const int kMsgWifiAutoJoin = 280;
+
+// Working memory handed to the newer module's kit at start.
+unsigned char global_buf[10000];
+
+// The scan tables of the last scan and the join state of the next join;
+// written on the network thread, read on the GUI thread.
+std::mutex g_scanMutex;
+NetConfig::ScanTable g_scan;
+std::mutex g_joinMutex;
+std::string cur_wifi_sid;
+std::string cur_wifi_pas;
+int cur_securiy_mode = 0;
+
+void StoreModuleName(const std::string& name) {
+  SysSetup* setup = Setup();
+  setup->LockedSave(true);
+  setup->SetStringNodeValue(kWifiModuleKey, name);
+  setup->LockedSave(false);
+  setup->SaveFile();
+}
+
+bool WifiExec(const std::string& line) {
+  if (tf != nullptr) return tf->Cmd_Exec(line);
+  return host::CommandSeam::Run(line);
+}
+
+bool FourBytes(const std::string& dotted, unsigned char out[4]) {
+  in_addr a;
+  if (!NetConfig::IsDottedIPv4(dotted) || ::inet_pton(AF_INET, dotted.c_str(), &a) != 1) return false;
+  std::memcpy(out, &a, 4);
+  return true;
+}
+
+// The module's own address by "Net|IP": DHCP, or the fixed address, mask and
+// gateway shared with the wired interface. 0 or -1.
+int ConfigureModuleAddress(NetWifiModule* module, bool newer) {
+  int index = -1;
+  if (!Setup()->GetCurOptIndex("Net|IP", index)) return -1;
+  if (index == 0) {
+    if (newer) {
+      unsigned char answer[18] = {};
+      return module->ConfigIpAddress(1, nullptr, nullptr, nullptr, answer, sizeof answer) == 0 ? 0 : -1;
+    }
+    return module->SetLocalIp(1, "0", "0", "0") == 0 ? 0 : -1;
+  }
+  std::string a, b, c, d;
+  const std::string ip = NetConfig::GetLocalIPSet(a, b, c, d);
+  const std::string mask = NetConfig::GetMaskSet(a, b, c, d);
+  const std::string gate = NetConfig::GetGatewaySet(a, b, c, d);
+  unsigned char ip4[4], mask4[4], gate4[4];
+  // Only plain dotted addresses reach the module.
+  if (!FourBytes(ip, ip4) || !FourBytes(mask, mask4) || !FourBytes(gate, gate4)) {
+    std::fprintf(stderr, "network: the stored fixed address is no dotted IPv4 address; Wi-Fi address not set\n");
+    return -1;
+  }
+  if (newer) {
+    unsigned char answer[18] = {};
+    return module->ConfigIpAddress(0, ip4, mask4, gate4, answer, sizeof answer) == 0 ? 0 : -1;
+  }
+  return module->SetLocalIp(0, ip, mask, gate) == 0 ? 0 : -1;
+}
+
+bool FitsModule(const std::string& ssid, const std::string& psk) {
+  return !ssid.empty() && ssid.size() <= NetConfig::kMaxSsid && psk.size() <= NetConfig::kMaxPassPhrase;
+}
+
+}  // namespace
+
 void NetConfig::SetWifiModule(NetWifiModule* module) {
   std::lock_guard<std::recursive_mutex> lock(g_wifiMutex);
   g_wifiModule = module;
@@ -529,54 +606,242 @@ void NetConfig::WifiDriverTask() {
 }
 
 void NetConfig::wifi_module_probe() {
-  std::lock_guard<std::recursive_mutex> lock(g_wifiMutex);
-  if (!g_wifiModule) {
-    SetWifiModuleName("UNKNOW");
+  std::string name = "UNKNOW";
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_wifiMutex);
+    NetWifiModule* m = g_wifiModule;
     Wifi_Module_Status = 0;
-    return;
+    if (m != nullptr) {
+      m->SpiInit9113();
+      m->DriverInit(global_buf, sizeof global_buf);
+      if (m->DeviceInit(0x31) == 0) {
+        // Client mode, no coexistence.
+        m->WirelessInit(0, 0);
+        m->WlanInit();
+        Wifi_Module_Status = 1;
+        name = "RS9113";
+        StoreModuleName(name);
+      } else if (m->WifiInit() == 0) {
+        Wifi_Module_Status = 1;
+        name = "RS9110";
+      }
+    }
+    SetWifiModuleName(name);
   }
-  SetWifiModuleName(g_wifiModule->Probe());
-  Wifi_Module_Status = g_wifiModule->Start() == 0 ? 1 : 0;
+  if (GetSocketMode() == 2) YOZ::CYozMessageCenter::SendMessage(kMsgWifiAutoJoin, 0, static_cast<const char*>(nullptr));
+  StoreModuleName(name);
 }
 
 int NetConfig::wifi_module_init() {
   std::lock_guard<std::recursive_mutex> lock(g_wifiMutex);
   if (IsRS9113()) return Wifi_Module_Status;
-  Wifi_Module_Status = (g_wifiModule && g_wifiModule->Start() != -1) ? 1 : 0;
+  Wifi_Module_Status = (g_wifiModule && g_wifiModule->WifiInit() != -1) ? 1 : 0;
   Wifi_Join_OK = 0;
   return Wifi_Module_Status;
 }
 
 int NetConfig::wifi_scan() {
   std::lock_guard<std::recursive_mutex> lock(g_wifiMutex);
-  return g_wifiModule ? g_wifiModule->Scan() : -1;
+  if (!g_wifiModule) return -1;
+  if (IsRS9113()) {
+    g_wifiModule->WlanDisconnect();
+    g_wifiModule->RescanInit();
+    return g_wifiModule->Scan9113(std::string(), 0, wifi_9113_scan_response);
+  }
+  return g_wifiModule->WifiScan();
 }
 
 int NetConfig::QueryWIFIConnect() {
   std::lock_guard<std::recursive_mutex> lock(g_wifiMutex);
-  return g_wifiModule ? g_wifiModule->QueryConnect() : -1;
+  if (Wifi_Module_Status == 0 || !g_wifiModule) return -1;
+  if (IsRS9113()) {
+    unsigned char answer[2] = {0, 0};
+    if (g_wifiModule->WlanGetConnectionState(answer) != 0) return -1;
+    return (answer[0] | answer[1] << 8) == 1 ? 0 : -1;
+  }
+  const int status = g_wifiModule->QueryConnectionStatus();
+  if (status == 1) return 0;
+  if (status == 0) return -1;
+  if (status == -1) return -4;
+  return -5;
 }
 
 int NetConfig::WIFIDisConnect() {
   std::lock_guard<std::recursive_mutex> lock(g_wifiMutex);
-  if (!g_wifiModule || g_wifiModule->Disconnect() != 0) return -1;
+  if (!g_wifiModule) return -1;
+  int r;
+  if (IsRS9113()) {
+    r = g_wifiModule->WlanDisconnect();
+    g_wifiModule->RescanInit();
+  } else {
+    g_wifiModule->WifiInit();
+    r = g_wifiModule->WifiDisconnect();
+  }
+  if (r != 0) return -1;
   Wifi_Join_OK = 0;
   return 0;
 }
 
 int NetConfig::SetWIFILocalIP(std::string, std::string) {
+  // The wired interface goes down while Wi-Fi carries the link.
+  WifiExec("ifconfig eth0 down;pkill udhcpc");
+  if (OptionOf("Communications|port") == 0 || Wifi_Module_Status == 0) return -1;
+  std::string ssid, psk;
+  int security = 0;
+  {
+    std::lock_guard<std::mutex> lock(g_joinMutex);
+    ssid = cur_wifi_sid;
+    psk = cur_wifi_pas;
+    security = cur_securiy_mode;
+  }
   std::lock_guard<std::recursive_mutex> lock(g_wifiMutex);
-  if (!g_wifiModule || g_wifiModule->Join(false) != 0) return -1;
+  NetWifiModule* m = g_wifiModule;
+  if (!m) return -1;
+  const bool newer = IsRS9113();
+  if (Wifi_Join_OK == 1) {
+    if (newer) {
+      m->WlanDisconnect();
+      m->RescanInit();
+    } else if (QueryWIFIConnect() == 0) {
+      m->WifiDisconnect();
+    }
+    Wifi_Join_OK = 0;
+  }
+  if (!FitsModule(ssid, psk)) {
+    std::fprintf(stderr, "network: Wi-Fi network name or pass phrase too long or empty; not joined\n");
+    Wifi_Join_OK = 0;
+    return -1;
+  }
+  const int joined = newer ? m->WlanConnect(ssid, security, psk) : m->WifiJoin(ssid, psk);
+  if (joined != 0) {
+    Wifi_Join_OK = 0;
+    return -1;
+  }
+  if (ConfigureModuleAddress(m, newer) != 0) {
+    Wifi_Join_OK = 0;
+    return -1;
+  }
   Wifi_Join_OK = 1;
+  _SaveWiFiConnectInfo(ssid, psk, security);
   return 0;
 }
 
 int NetConfig::SetWIFILobalIP_InAutoConnect() {
+  const int port = OptionOf("Communications|port");
+  std::string ssid, psk;
+  int security = 0;
+  Setup()->GetStringNodeValue(kSsidKey, ssid);
+  Setup()->GetStringNodeValue(kPskKey, psk);
+  if (psk == "NUL") psk.clear();
+  Setup()->GetNumericalNodeValue<int>(kSecurityKey, security);
+  SetJoinTarget(ssid, psk, security);
+  if (port == 0 || Wifi_Module_Status == 0) return -1;
   std::lock_guard<std::recursive_mutex> lock(g_wifiMutex);
-  if (!g_wifiModule || g_wifiModule->Join(true) != 0) return -1;
+  NetWifiModule* m = g_wifiModule;
+  if (!m || !FitsModule(ssid, psk)) return -1;
+  const bool newer = IsRS9113();
+  if (newer) {
+    // The scan covers every channel (selector 0), whatever the stored security.
+    if (m->WlanScan(ssid, 0) < 0 || m->WlanConnect(ssid, security, psk) < 0) return -1;
+  } else {
+    if (m->WifiScan() == -1 || m->WifiJoin(ssid, psk) == -1) return -1;
+  }
+  if (ConfigureModuleAddress(m, newer) < 0) {
+    Wifi_Join_OK = 0;
+    return -1;
+  }
   Wifi_Join_OK = 1;
   return 0;
 }
+
+void NetConfig::_SaveWiFiConnectInfo(std::string ssid, std::string psk, int security) {
+  if (psk == "NUL") psk.clear();
+  SysSetup* setup = Setup();
+  setup->LockedSave(true);
+  setup->SetStringNodeValue(kSsidKey, ssid);
+  setup->SetStringNodeValue(kPskKey, psk);
+  setup->SetStringNodeValue(kSecurityKey, std::to_string(security));
+  setup->LockedSave(false);
+  setup->SaveFile();
+}
+
+void NetConfig::wifi_9113_scan_response(unsigned short, const unsigned char* buffer, unsigned short length) {
+  std::lock_guard<std::mutex> lock(g_scanMutex);
+  g_scan = ScanTable();
+  if (buffer == nullptr || length < 1) {
+    g_scan.count = 0;
+    return;
+  }
+  g_scan.count = buffer[0];
+  for (int i = 0; i < g_scan.count && i < kScanEntries; ++i) {
+    const size_t at = 8 + static_cast<size_t>(i) * 46;
+    if (at + 46 > length) break;
+    const unsigned char* e = buffer + at;
+    g_scan.security[i] = e[1];
+    g_scan.rssi[i] = e[2];
+    g_scan.ssid[i] = std::string(reinterpret_cast<const char*>(e + 4), strnlen(reinterpret_cast<const char*>(e + 4), 42));
+  }
+}
+
+void NetConfig::LoadOlderScanResponse() {
+  std::lock_guard<std::recursive_mutex> lock(g_wifiMutex);
+  const unsigned char* r = g_wifiModule ? g_wifiModule->LastResponse() : nullptr;
+  if (r == nullptr) return;
+  std::lock_guard<std::mutex> scanLock(g_scanMutex);
+  g_scan = ScanTable();
+  const uint32_t count = static_cast<uint32_t>(r[4]) | static_cast<uint32_t>(r[5]) << 8 |
+                         static_cast<uint32_t>(r[6]) << 16 | static_cast<uint32_t>(r[7]) << 24;
+  g_scan.count = count > 100000u ? 100000 : static_cast<int>(count);
+  for (int i = 0; i < g_scan.count && i < kScanEntries; ++i) {
+    const unsigned char* e = r + 8 + i * 35;
+    g_scan.security[i] = e[1];
+    g_scan.rssi[i] = e[2];
+    g_scan.ssid[i] = std::string(reinterpret_cast<const char*>(e + 3), strnlen(reinterpret_cast<const char*>(e + 3), 32));
+  }
+}
+
+NetConfig::ScanTable NetConfig::GetScanTable() {
+  std::lock_guard<std::mutex> lock(g_scanMutex);
+  return g_scan;
+}
+
+void NetConfig::SetJoinTarget(const std::string& ssid, const std::string& passPhrase, int security) {
+  std::lock_guard<std::mutex> lock(g_joinMutex);
+  cur_wifi_sid = ssid;
+  cur_wifi_pas = passPhrase;
+  cur_securiy_mode = security;
+}
+
+std::string NetConfig::GetJoinSSID() {
+  std::lock_guard<std::mutex> lock(g_joinMutex);
+  return cur_wifi_sid;
+}
+
+int NetConfig::GetJoinSecurity() {
+  std::lock_guard<std::mutex> lock(g_joinMutex);
+  return cur_securiy_mode;
+}
+
+int NetConfig::GetWIFIStatus() {
+  if (QueryWIFIConnect() == 0) return 0;
+  Wifi_Join_OK = 0;
+  wifi_connect_label();
+  return -1;
+}
+
+std::string NetConfig::_GetWiFiSSID() {
+  std::string ssid;
+  Setup()->GetStringNodeValue(kSsidKey, ssid);
+  return ssid;
+}
+
+std::string NetConfig::_GetWiFiPSK() {
+  std::string psk;
+  Setup()->GetStringNodeValue(kPskKey, psk);
+  return psk == "NUL" ? std::string() : psk;
+}
+
+int NetConfig::wifi_rejoin() { return -1; }
 
 void NetConfig::wifi_enter_pwrsave() {
   std::lock_guard<std::recursive_mutex> lock(g_wifiMutex);
@@ -587,11 +852,3 @@ void NetConfig::wifi_quit_pwrsave() {
   std::lock_guard<std::recursive_mutex> lock(g_wifiMutex);
   if (g_wifiModule) g_wifiModule->QuitPowerSave();
 }
-
-// The Wi-Fi tab fills its labels itself; until it is shown there is nothing
-// to refresh.
-void NetConfig::wifi_connect_label() {}
-
-void NetConfig::wifi_scan_cb(Fl_Widget*, void*) {}
-void NetConfig::wifi_select_cb(Fl_Widget*, void*) {}
-void NetConfig::net_tab_cb(Fl_Widget*, void*) {}

@@ -114,19 +114,68 @@ class NetConfig {
                                                      unsigned int length, unsigned int remoteAddress,
                                                      unsigned short port);
 
-  // Wi-Fi module control, over the module interface (NetWifiModule). With no
+  // Wi-Fi module control, over the module's kit (NetWifiModule). With no
   // module they fail: probe "UNKNOW", joins, queries and sends -1.
+  // Finds the fitted generation at start, starts it, stores "wifimodule".
   static void wifi_module_probe();
+  // Restarts the older module before a scan: Wifi_Module_Status after.
   static int wifi_module_init();
+  // The scan of message 278 for the fitted generation: 0 done.
   static int wifi_scan();
+  // 0 joined; -1 not joined or no module; -4 the older module's query failed;
+  // -5 it reported an odd state.
   static int QueryWIFIConnect();
+  // 0 left the network, -1 failed (Wifi_Join_OK then unchanged).
   static int WIFIDisConnect();
+  // Joins cur_wifi_sid and sets the module's address: 0 or -1 (the two
+  // arguments are not used).
   static int SetWIFILocalIP(std::string address, std::string mask);
+  // Joins the stored network and sets the module's address: 0 or -1.
   static int SetWIFILobalIP_InAutoConnect();
+  // Stores the joined network ("NUL" as an empty pass phrase).
+  static void _SaveWiFiConnectInfo(std::string ssid, std::string psk, int security);
+  // The newer module's scan results: count byte, 46-byte entries from byte 8.
+  static void wifi_9113_scan_response(unsigned short status, const unsigned char* buffer, unsigned short length);
+  // 0 joined; else clears Wifi_Join_OK, relabels the button and returns -1.
+  static int GetWIFIStatus();
+  // The stored network's SSID and pass phrase (a stored "NUL" reads empty).
+  static std::string _GetWiFiSSID();
+  static std::string _GetWiFiPSK();
+  static int wifi_rejoin();
   static void wifi_enter_pwrsave();
   static void wifi_quit_pwrsave();
-  // Refreshes the Wi-Fi tab's labels when the tab is shown.
+
+  // The next join's network (set by the Wi-Fi tab or from the settings).
+  static void SetJoinTarget(const std::string& ssid, const std::string& passPhrase, int security);
+  static std::string GetJoinSSID();
+  static int GetJoinSecurity();
+
+  // The last scan, as the list reads it. count is what the module reported
+  // (the list checks it); at most kScanEntries entries are kept.
+  enum { kScanEntries = 15, kMaxSsid = 31, kMaxPassPhrase = 31 };
+  struct ScanTable {
+    int count = 1;
+    std::string ssid[kScanEntries];
+    int security[kScanEntries] = {};
+    int rssi[kScanEntries] = {};
+  };
+  static ScanTable GetScanTable();
+  // Takes the older module's scan out of its last response.
+  static void LoadOlderScanResponse();
+
+  // ---- the Wi-Fi tab of the network screen (GUI thread)
+  static void load_scan_result();
+  static void load_wifi_connect_ssid(Fl_Widget* widget, void* data);
+  static void SelectWIFISet(Fl_Widget* widget, void* data);
+  static void SelectWIFICancel(Fl_Widget* widget, void* data);
+  // Relabels the connect button from Wifi_Join_OK while the network screen
+  // is shown (any thread: the label changes on the GUI thread).
   static void wifi_connect_label();
+  // The list row (1-based) to scan entry map of the last fill; -1 none.
+  static int EntryOfRow(int row);
+  // Strength of a signal magnitude as a percentage; -1 too weak to list.
+  static int StrengthOf(int magnitude);
+
   // The fitted module (null: none); the caller keeps ownership.
   static void SetWifiModule(NetWifiModule* module);
   static NetWifiModule* GetWifiModule();
@@ -198,32 +247,78 @@ class NetConfig {
   static sockaddr_in saddr;
 };
 
-// The Wi-Fi module as the socket layer and the Wi-Fi control drive it: one
-// interface over both module generations and their driver kits. The driver has
-// no lock of its own; NetConfig serialises every call to it.
+// The Wi-Fi module's driver kit as the Wi-Fi control and the socket layer
+// drive it: the newer module's operations and the older module's glue, one
+// call per kit operation. NetConfig holds the algorithms (which call when,
+// what the results mean); an implementation only carries each call to the
+// module. The kit has no lock of its own; NetConfig serialises every call.
+// Every operation fails (-1) unless an implementation says otherwise.
 class NetWifiModule {
  public:
   virtual ~NetWifiModule() {}
-  // "RS9113", "RS9110" or "UNKNOW".
-  virtual std::string Probe() = 0;
-  // (Re)starts the module: 0 or -1.
-  virtual int Start() = 0;
-  // Scan for access points: 0 done.
-  virtual int Scan() = 0;
-  // 0 joined, -1 not joined, -4 or -5 the older module's status query failed.
-  virtual int QueryConnect() = 0;
-  virtual int Disconnect() = 0;
-  // Joins the chosen network (automatic: the stored one) and sets the module's
-  // address: 0 or -1.
-  virtual int Join(bool automatic) = 0;
-  virtual int SocketCreate(int domain, int type, int protocol) = 0;
-  virtual int SetServer(const char* address, int port, int localPort) = 0;
-  virtual int Connect(int handle) = 0;
-  virtual int Send(int handle, const void* data, int length, int flags) = 0;
+
+  // ---- the newer module (RS9113)
+  // Opens and sets up the module's SPI bus at 25 MHz: 0 or -1.
+  virtual int SpiInit9113() { return -1; }
+  // Hands the kit its working memory.
+  virtual int DriverInit(unsigned char* memory, int size) { (void)memory; (void)size; return -1; }
+  // Starts the module with a firmware image: 0 when a newer module answered.
+  virtual int DeviceInit(int image) { (void)image; return -1; }
+  virtual int WirelessInit(int mode, int coexistence) { (void)mode; (void)coexistence; return -1; }
+  // The two first commands of a scan, then the antenna choice.
+  virtual int WlanInit() { return -1; }
+  // Query 5 (connection state) into a 2-byte answer: 0 or -1.
+  virtual int WlanGetConnectionState(unsigned char answer[2]) { (void)answer; return -1; }
+  // A scan for one SSID on a channel selector, results not kept.
+  virtual int WlanScan(const std::string& ssid, int channel) { (void)ssid; (void)channel; return -1; }
+  virtual int RescanInit() { return -1; }
+  // Scan with a result handler (count byte, then 46-byte entries from byte 8).
+  using ScanResponse = void (*)(unsigned short status, const unsigned char* buffer, unsigned short length);
+  virtual int Scan9113(const std::string& ssid, int channel, ScanResponse response) {
+    (void)ssid; (void)channel; (void)response; return -1;
+  }
+  virtual int WlanConnect(const std::string& ssid, int security, const std::string& passPhrase) {
+    (void)ssid; (void)security; (void)passPhrase; return -1;
+  }
+  virtual int WlanDisconnect() { return -1; }
+  // IPv4 address set-up: mode 1 DHCP (no addresses), 0 static (4 bytes each).
+  virtual int ConfigIpAddress(int mode, const unsigned char* ip, const unsigned char* mask,
+                              const unsigned char* gateway, unsigned char* answer, int answerLength) {
+    (void)mode; (void)ip; (void)mask; (void)gateway; (void)answer; (void)answerLength; return -1;
+  }
+
+  // ---- the older module (RS9110): one command-and-wait call per operation
+  // Full restart: 0 or -1.
+  virtual int WifiInit() { return -1; }
+  virtual int WifiScan() { return -1; }
+  virtual int WifiJoin(const std::string& ssid, const std::string& passPhrase) {
+    (void)ssid; (void)passPhrase; return -1;
+  }
+  virtual int WifiDisconnect() { return -1; }
+  // mode 1 DHCP, 0 fixed with the three dotted addresses.
+  virtual int SetLocalIp(int mode, const std::string& address, const std::string& mask, const std::string& gateway) {
+    (void)mode; (void)address; (void)mask; (void)gateway; return -1;
+  }
+  // 1 joined, 0 not, -1 the query failed, anything else an odd state.
+  virtual int QueryConnectionStatus() { return -1; }
+  // The older module's last response (1456 bytes); null when there is none.
+  virtual const unsigned char* LastResponse() { return nullptr; }
+
+  // ---- sockets (both generations)
+  virtual int SocketCreate(int domain, int type, int protocol) { (void)domain; (void)type; (void)protocol; return -1; }
+  virtual int SetServer(const char* address, int port, int localPort) {
+    (void)address; (void)port; (void)localPort; return -1;
+  }
+  virtual int Connect(int handle) { (void)handle; return -1; }
+  virtual int Send(int handle, const void* data, int length, int flags) {
+    (void)handle; (void)data; (void)length; (void)flags; return -1;
+  }
   // The older module's receive with its poll budget.
-  virtual int Receive(int handle, void* buffer, int length, unsigned int flags, int polls) = 0;
-  virtual int Close(int handle) = 0;
-  // One pass of the RS9113 driver's task pump; deliveries arrive through
+  virtual int Receive(int handle, void* buffer, int length, unsigned int flags, int polls) {
+    (void)handle; (void)buffer; (void)length; (void)flags; (void)polls; return -1;
+  }
+  virtual int Close(int handle) { (void)handle; return -1; }
+  // One pass of the newer module's driver task; deliveries arrive through
   // NetConfig::wifi_9113_socket_async_recive_callback.
   virtual void DriverTask() {}
   virtual void EnterPowerSave() {}

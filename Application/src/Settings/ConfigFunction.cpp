@@ -26,6 +26,7 @@
 #include "MwSecretInput.h"
 #include "NetConfig.h"
 #include "NetThread.h"
+#include "NetWifiKit.h"
 #include "PrinterManager.h"
 #include "QuvoClock.h"
 #include "TarSocket.h"
@@ -105,9 +106,12 @@ void ConfigFunction::config_init() {
   sa.sa_flags = SA_RESTART;
   sigaction(SIGPIPE, &sa, nullptr);
 
-  // One network thread for the process; it is never deleted.
+  // One network thread for the process; it is never deleted. The board's
+  // Wi-Fi module (if one is fitted) is driven through the kit; the probe at
+  // start finds out.
   static NetThread* thread = nullptr;
   if (thread == nullptr) {
+    if (NetConfig::GetWifiModule() == nullptr) NetConfig::SetWifiModule(NetWifiKit::Board());
     thread = new NetThread();
     thread->StartThread();
   }

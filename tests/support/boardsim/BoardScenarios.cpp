@@ -108,6 +108,27 @@ Scenario QcRunFailedCalibration() {
   return s;
 }
 
+Scenario ProficiencyRun() {
+  Scenario s;
+  s.name = "proficiency";
+  s.rules.push_back(On(0x01, {Report(0x8A, CalPackData())}));
+  s.rules.push_back(On(0x6A, {State(0, 0)}));
+  s.rules.push_back(On(0x03, {Report(0x8B, CartridgeData(false))}));
+  // No material: the board answers the empty QC command with a bare type
+  // byte (no lot), and the card goes in.
+  s.rules.push_back(On(0x07, {Report(0x8C, Bytes({0})), Report(0x81, Bytes({0x03}))}));
+  // The stages a little apart, as the board takes its time.
+  Rule start;
+  start.code = 0x05;
+  start.payloadPrefix = Bytes({1});
+  start.play = [](const std::string&) {
+    return std::vector<Timed>{{100, State(0, 3)}, {100, CalibrationResults(1)}, {100, State(0, 2)},
+                              {100, State(0, 1)}, {100, Report(0x83, MeasuredResultsData())}};
+  };
+  s.rules.push_back(start);
+  return s;
+}
+
 std::string QcMaterialData(int materialType) {
   // Level 2, expiring June 2027; limits in the board's units and order.
   static const float kLimits[12][2] = {{7.35f, 7.45f}, {85.0f, 105.0f}, {35.0f, 45.0f}, {135.0f, 145.0f},
@@ -432,6 +453,7 @@ Scenario ByName(const std::string& name) {
   if (name == "history") return HistoryRecalculation();
   if (name == "patient") return PatientRun();
   if (name == "qc-failed-calibration") return QcRunFailedCalibration();
+  if (name == "proficiency") return ProficiencyRun();
   if (name == "qc") return QcRun(1, 1);
   if (name == "cancel") return CancelAfterStart();
   if (name == "unexpected-card") return UnexpectedCard();

@@ -139,6 +139,10 @@ constexpr float kPatientPh = 7.4f;
 Scenario PatientRun();
 // Liquid QC on a blood-gas card whose calibration fails in every parameter.
 Scenario QcRunFailedCalibration();
+// A proficiency test on a KBA card: pack, ready state, card information, the
+// empty QC step answered with the card put in, then calibration (all pass)
+// and the measured results of the patient run.
+Scenario ProficiencyRun();
 // A QC run that passes calibration: the card of `cardType` is accepted, the
 // material of `materialType` (1..4, the QC type codes) comes with its limits
 // and the card goes in; the start brings the calibration, sampling, measuring
@@ -167,9 +171,9 @@ Scenario ExternalSimulator(unsigned stateWord, bool pass);
 // (little-endian floats), 0x06 the patient's data; the board answers 0x06 with
 // the 24 calculated values that go with the stored ones (PlausibleCalculated).
 Scenario HistoryRecalculation();
-// By name: "patient", "qc" (liquid QC, blood gas, KBA), "qc-failed-calibration", "cancel", "unexpected-card",
-// "human-card", "version-diagnose", "history", "external-simulator" (ready,
-// passing); an empty scenario otherwise.
+// By name: "patient", "qc" (liquid QC, blood gas, KBA), "qc-failed-calibration",
+// "proficiency", "cancel", "unexpected-card", "human-card", "version-diagnose",
+// "history", "external-simulator" (ready, passing); an empty scenario otherwise.
 Scenario ByName(const std::string& name);
 
 // The instrument a person uses on a PC: answers the start-up queries, versions

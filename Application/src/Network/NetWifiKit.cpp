@@ -1,0 +1,337 @@
+#include "NetWifiKit.h"
+
+#include <arpa/inet.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "CYozSingleton.h"
+#include "XmlDocuments.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Poll budgets of the older module's waits (status reads, not time).
+const long kBudgetShort = 50000;
+const long kBudgetQuery = 150000;
+const long kBudgetAddress = 300000;
+const long kBudgetLong = 600000;
+
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+std::string Setting(const char* key, const std::string& fallback, bool dotted) {
+  std::string value;
+  if (!YOZ::CYozSingleton<SysSetup>::Instance()->GetStringNodeValue(key, value) || value.empty()) return fallback;
+  if (dotted && !NetConfig::IsDottedIPv4(value)) return fallback;
+  return value;
+}
+
+void CopyText(unsigned char* to, const std::string& text, size_t room) {
+  std::memset(to, 0, room);
+  std::memcpy(to, text.data(), text.size() < room - 1 ? text.size() : room - 1);
+}
+
+bool PutDotted(unsigned char* to, const std::string& text) {
+  in_addr a;
+  if (!NetConfig::IsDottedIPv4(text) || ::inet_pton(AF_INET, text.c_str(), &a) != 1) return false;
+  std::memcpy(to, &a, 4);
+  return true;
+}
+
+}  // namespace
+
+NetWifiKit::NetWifiKit(device::WifiBus* bus, device::WifiPort::Print print) : bus_(bus), port_(bus, std::move(print)) {}
+
+device::WifiDefaults NetWifiKit::ReadDefaults() {
+  device::WifiDefaults d;
+  d.passPhrase = Setting("Net|RS9110|PassPhrase", d.passPhrase, false);
+  if (d.passPhrase.size() > NetConfig::kMaxPassPhrase) d.passPhrase = device::WifiDefaults().passPhrase;
+  d.ownAddress = Setting("Net|RS9110|IP", d.ownAddress, true);
+  d.gateway = Setting("Net|RS9110|Gateway", d.gateway, true);
+  d.dns = Setting("Net|RS9110|DNS", d.dns, true);
+  d.hostName = Setting("Net|RS9110|HostName", d.hostName, false);
+  if (d.hostName.size() > 10) d.hostName.resize(10);
+  return d;
+}
+
+NetWifiKit* NetWifiKit::Board() {
+  static device::WifiDeviceBus bus;
+  static NetWifiKit kit(&bus);
+  return &kit;
+}
+
+// ---------------------------------------------------------------------------
+// The link
+
+bool NetWifiKit::_Write(int code, const unsigned char* payload, int length) {
+  if (length < 0 || length > 4096) return false;
+  std::string frame(5 + static_cast<size_t>(length), '\0');
+  frame[0] = static_cast<char>(kOpWrite);
+  frame[1] = static_cast<char>(code & 0xFF);
+  frame[2] = static_cast<char>(code >> 8);
+  frame[3] = static_cast<char>(length & 0xFF);
+  frame[4] = static_cast<char>(length >> 8);
+  if (length > 0) std::memcpy(&frame[5], payload, static_cast<size_t>(length));
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(frame.data());
+  return port_.SpiSend(bytes, static_cast<int>(frame.size()), nullptr) == 0;
+}
+
+int NetWifiKit::_IntHandler() {
+  unsigned char tx[4] = {kOpStatus, 0, 0, 0};
+  unsigned char rx[4] = {0, 0, 0, 0};
+  if (bus_->Transfer(tx, rx, sizeof tx) < 0) return -1;
+  port_.intStatus[1] = rx[1] & 1;
+  port_.intStatus[2] = (rx[1] >> 1) & 1;
+  port_.intStatus[3] = (rx[1] >> 2) & 1;
+  port_.intStatus[5] = (rx[1] >> 3) & 1;
+  return rx[2] | rx[3] << 8;
+}
+
+int NetWifiKit::_CheckPktIrq() {
+  _IntHandler();
+  return port_.intStatus[1];
+}
+
+int NetWifiKit::_ReadPacket() {
+  const int length = _IntHandler();
+  if (length <= 0) return 0;
+  const int n = length < device::WifiPort::kResponseSize ? length : device::WifiPort::kResponseSize;
+  std::string tx(1 + static_cast<size_t>(n), '\0'), rx(1 + static_cast<size_t>(n), '\0');
+  tx[0] = static_cast<char>(kOpRead);
+  if (bus_->Transfer(reinterpret_cast<const unsigned char*>(tx.data()), reinterpret_cast<unsigned char*>(&rx[0]),
+                     static_cast<unsigned>(tx.size())) < 0)
+    return 0;
+  std::memset(port_.response, 0, sizeof port_.response);
+  std::memcpy(port_.response, rx.data() + 1, static_cast<size_t>(n));
+  return n;
+}
+
+int NetWifiKit::_OldCommand(int code, const unsigned char* payload, int length, long budget, bool judge) {
+  if (!_Write(code, payload, length)) return -1;
+  port_.spiTimer3 = 0;
+  bool lost = false;
+  if (device::WifiPort::WaitResponse(
+          [&] {
+            ++port_.spiTimer3;
+            if (_IntHandler() < 0) {
+              lost = true;  // the bus itself failed: no answer will come
+              return 1;
+            }
+            return static_cast<int>(port_.intStatus[1]);
+          },
+          budget) != 0 ||
+      lost)
+    return -1;
+  _ReadPacket();
+  port_.intStatus[1] = 0;  // the pending flag, cleared once read
+  if (!judge) return 0;
+  const int type = port_.response[0] | port_.response[1] << 8;
+  return port_.ProcessRcvdMsg(type) == 0 ? 0 : -1;
+}
+
+int NetWifiKit::_NewCommand(int code, const unsigned char* payload, int length, std::string* answer) {
+  if (!_Write(code, payload, length)) return -1;
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(newerWaitMs_);
+  // The kit's scheduler: poll the module until the answer to this command
+  // has come; answers to other commands are dropped.
+  while (Clock::now() < end) {
+    const int pending = _IntHandler();
+    if (pending < 0) return -1;
+    if (port_.intStatus[1] != 1) {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      continue;
+    }
+    const int n = _ReadPacket();
+    port_.intStatus[1] = 0;
+    if (n < 8) continue;
+    const int got = port_.response[0] | port_.response[1] << 8;
+    if (got == kNotMine) return -1;
+    if (got != code) continue;
+    const int status = static_cast<int16_t>(port_.response[2] | port_.response[3] << 8);
+    int size = port_.response[4] | port_.response[5] << 8;
+    if (size > n - 8) size = n - 8;
+    if (answer) answer->assign(reinterpret_cast<const char*>(port_.response + 8), static_cast<size_t>(size));
+    return status;
+  }
+  return -1;
+}
+
+// ---------------------------------------------------------------------------
+// The newer module
+
+int NetWifiKit::SpiInit9113() { return port_.SpiInit9113(); }
+
+int NetWifiKit::DriverInit(unsigned char* memory, int size) {
+  driverReady_ = memory != nullptr && size >= 4096;
+  return driverReady_ ? 0 : -1;
+}
+
+int NetWifiKit::DeviceInit(int image) {
+  if (!driverReady_) return -1;
+  // Power-on handshake: reset low, then high (the module starts its image).
+  port_.ClearGpio(1);
+  Sleep(1);
+  port_.SetGpio(1);
+  const unsigned char payload[1] = {static_cast<unsigned char>(image)};
+  return _NewCommand(kDeviceInit, payload, 1) == 0 ? 0 : -1;
+}
+
+int NetWifiKit::WirelessInit(int mode, int coexistence) {
+  const unsigned char payload[2] = {static_cast<unsigned char>(mode), static_cast<unsigned char>(coexistence)};
+  return _NewCommand(kWirelessInit, payload, 2);
+}
+
+int NetWifiKit::WlanInit() {
+  const unsigned char zeros[4] = {0, 0, 0, 0};
+  int status = _NewCommand(kBandInit, zeros, 4);
+  if (status != 0) return status;
+  status = _NewCommand(kRescan, zeros, 4);
+  if (status != 0) return status;
+  const unsigned char antenna[4] = {1, 0, 0, 0};
+  return _NewCommand(kAntenna, antenna, 4);
+}
+
+int NetWifiKit::WlanGetConnectionState(unsigned char answer[2]) {
+  const unsigned char payload[1] = {5};
+  std::string got;
+  if (_NewCommand(kWlanGet, payload, 1, &got) != 0 || got.size() < 2) return -1;
+  answer[0] = static_cast<unsigned char>(got[0]);
+  answer[1] = static_cast<unsigned char>(got[1]);
+  return 0;
+}
+
+int NetWifiKit::WlanScan(const std::string& ssid, int channel) {
+  unsigned char payload[52] = {};
+  payload[0] = static_cast<unsigned char>(channel & 0xFF);
+  if (ssid.size() > NetConfig::kMaxSsid) return -1;
+  std::memcpy(payload + 4, ssid.data(), ssid.size());
+  return _NewCommand(kScan, payload, sizeof payload);
+}
+
+int NetWifiKit::RescanInit() {
+  const unsigned char zeros[4] = {0, 0, 0, 0};
+  return _NewCommand(kRescan, zeros, 4);
+}
+
+int NetWifiKit::Scan9113(const std::string& ssid, int channel, ScanResponse response) {
+  unsigned char payload[52] = {};
+  payload[0] = static_cast<unsigned char>(channel & 0xFF);
+  if (ssid.size() > NetConfig::kMaxSsid) return -1;
+  std::memcpy(payload + 4, ssid.data(), ssid.size());
+  std::string results;
+  const int status = _NewCommand(kScan, payload, sizeof payload, &results);
+  if (status != 0) return status;
+  if (response)
+    response(static_cast<unsigned short>(status), reinterpret_cast<const unsigned char*>(results.data()),
+             static_cast<unsigned short>(results.size()));
+  return 0;
+}
+
+int NetWifiKit::WlanConnect(const std::string& ssid, int security, const std::string& passPhrase) {
+  if (ssid.empty() || ssid.size() > NetConfig::kMaxSsid || passPhrase.size() > NetConfig::kMaxPassPhrase) return -1;
+  unsigned char payload[1 + 32 + 64] = {};
+  payload[0] = static_cast<unsigned char>(security);
+  CopyText(payload + 1, ssid, 32);
+  CopyText(payload + 33, passPhrase, 64);
+  const int status = _NewCommand(kConnect, payload, sizeof payload);
+  std::memset(payload, 0, sizeof payload);
+  return status;
+}
+
+int NetWifiKit::WlanDisconnect() { return _NewCommand(kDisconnect, nullptr, 0); }
+
+int NetWifiKit::ConfigIpAddress(int mode, const unsigned char* ip, const unsigned char* mask,
+                                const unsigned char* gateway, unsigned char* answer, int answerLength) {
+  // IP version 4, the mode, three addresses and VLAN 0.
+  unsigned char payload[15] = {4, static_cast<unsigned char>(mode)};
+  if (mode == 0) {
+    if (!ip || !mask || !gateway) return -1;
+    std::memcpy(payload + 2, ip, 4);
+    std::memcpy(payload + 6, mask, 4);
+    std::memcpy(payload + 10, gateway, 4);
+  }
+  std::string got;
+  const int status = _NewCommand(kConfigIp, payload, sizeof payload, &got);
+  if (answer && answerLength > 0) {
+    std::memset(answer, 0, static_cast<size_t>(answerLength));
+    std::memcpy(answer, got.data(), got.size() < static_cast<size_t>(answerLength) ? got.size() : static_cast<size_t>(answerLength));
+  }
+  return status;
+}
+
+// ---------------------------------------------------------------------------
+// The older module
+
+int NetWifiKit::_SysInit() {
+  // Power cycle: power is not switched here; the reset line is.
+  port_.ModuleReset(1);
+  Sleep(10);
+  Sleep(20);
+  port_.ModuleReset(0);
+  port_.Say("\r\n\nSPI Interface Init ");
+  // The interface: the bus at 10 MHz and one status read that answers.
+  if (port_.SpiInit() != 0) return -1;
+  if (_IntHandler() < 0) return -1;
+  port_.intStatus[0] = port_.intStatus[1] = port_.intStatus[2] = port_.intStatus[3] = 0;
+  port_.intStatus[4] = 1;
+  return 0;
+}
+
+int NetWifiKit::WifiInit() {
+  if (_SysInit() != 0) return -1;
+  port_.InitStruct(ReadDefaults());
+  if (_OldCommand(kOldBootloader, nullptr, 0, kBudgetShort) != 0) return -1;
+  return _OldCommand(kOldBand, port_.record, 1, kBudgetShort);
+}
+
+int NetWifiKit::WifiScan() {
+  if (_OldCommand(kOldInit, nullptr, 0, kBudgetShort) != 0) return -1;
+  return _OldCommand(kOldScan, port_.record + 8, 36, kBudgetLong);
+}
+
+int NetWifiKit::WifiJoin(const std::string& ssid, const std::string& passPhrase) {
+  if (ssid.empty() || ssid.size() > NetConfig::kMaxSsid || passPhrase.size() > NetConfig::kMaxPassPhrase) return -1;
+  CopyText(port_.record + 48, passPhrase, 32);
+  CopyText(port_.record + 80, ssid, 32);
+  return _OldCommand(kOldJoin, port_.record + 44, 72, kBudgetLong);
+}
+
+int NetWifiKit::WifiDisconnect() { return _OldCommand(kOldDisconnect, nullptr, 0, kBudgetShort); }
+
+int NetWifiKit::SetLocalIp(int mode, const std::string& address, const std::string& mask, const std::string& gateway) {
+  port_.record[118] = static_cast<unsigned char>(mode == 1 ? 1 : 0);
+  if (mode != 1 && (!PutDotted(port_.record + 119, address) || !PutDotted(port_.record + 123, mask) ||
+                    !PutDotted(port_.record + 127, gateway)))
+    return -1;
+  if (_OldCommand(kOldIpParam, port_.record + 116, 64, kBudgetAddress) != 0) return -1;
+  if (_OldCommand(kOldConfigSave, nullptr, 0, kBudgetShort) != 0) {
+    port_.Say("save config err!\r");
+    return -1;
+  }
+  const unsigned char on[1] = {1};
+  if (_OldCommand(kOldConfigEnable, on, 1, kBudgetShort) != 0) {
+    port_.Say("enable store config err!\r");
+    return -1;
+  }
+  return 0;
+}
+
+int NetWifiKit::QueryConnectionStatus() {
+  if (_OldCommand(kOldQueryConn, nullptr, 0, kBudgetQuery) != 0) return -1;
+  return port_.response[2];
+}
+
+const unsigned char* NetWifiKit::LastResponse() { return port_.response; }
+
+void NetWifiKit::EnterPowerSave() {
+  const unsigned char mode[1] = {2};
+  _OldCommand(kOldPowerMode, mode, 1, kBudgetShort);
+}
+
+void NetWifiKit::QuitPowerSave() {
+  const unsigned char mode[1] = {0};
+  _OldCommand(kOldPowerMode, mode, 1, kBudgetShort);
+}

@@ -1,0 +1,443 @@
+#include "WifiSim.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+namespace wifisim {
+
+namespace {
+
+// Command codes of the newer module.
+enum {
+  kDeviceInit = 0x0001, kWirelessInit = 0x0002, kAntenna = 0x0003, kWlanGet = 0x0004, kConnect = 0x0005,
+  kDisconnect = 0x0006, kConfigIp = 0x0007, kBandInit = 17, kRescan = 18, kScan = 19, kFirmware = 89,
+};
+// Command codes of the older module.
+enum {
+  kOldBootloader = 0x0101, kOldBand, kOldInit, kOldScan, kOldJoin, kOldIpParam, kOldConfigSave,
+  kOldConfigEnable, kOldQueryConn, kOldQueryNet, kOldQueryRssi, kOldQueryFw, kOldDisconnect, kOldPowerMode,
+};
+const int kNotMine = 0xFFFF;
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r");
+  if (a == std::string::npos) return std::string();
+  size_t b = s.find_last_not_of(" \t\r");
+  return s.substr(a, b - a + 1);
+}
+
+std::string CText(const std::string& bytes, size_t at, size_t room) {
+  if (at >= bytes.size()) return std::string();
+  std::string field = bytes.substr(at, room);
+  size_t zero = field.find('\0');
+  return zero == std::string::npos ? field : field.substr(0, zero);
+}
+
+void Put16(std::string& s, size_t at, int v) {
+  s[at] = static_cast<char>(v & 0xFF);
+  s[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+}
+
+}  // namespace
+
+Scenario ParseScenario(const std::string& text, std::string* error) {
+  Scenario s;
+  std::istringstream in(text);
+  std::string line;
+  AccessPoint* ap = nullptr;
+  while (std::getline(in, line)) {
+    const bool indented = !line.empty() && (line[0] == ' ' || line[0] == '\t');
+    std::string t = Trim(line);
+    if (t.empty() || t[0] == '#') continue;
+    size_t space = t.find(' ');
+    std::string key = t.substr(0, space);
+    std::string value = space == std::string::npos ? std::string() : t.substr(space + 1);
+    if (indented && ap != nullptr) {
+      if (key == "security") ap->security = std::atoi(value.c_str());
+      else if (key == "rssi") ap->rssi = std::atoi(value.c_str());
+      else if (key == "pass") ap->pass = value;
+      else if (error) *error += "unknown access point line: " + t + "\n";
+      continue;
+    }
+    ap = nullptr;
+    if (key == "generation") s.generation = value;
+    else if (key == "address") s.addressOk = value != "fail";
+    else if (key == "query") s.query = value;
+    else if (key == "report-count") s.reportCount = std::atoi(value.c_str());
+    else if (key == "ap") {
+      s.aps.push_back(AccessPoint());
+      s.aps.back().ssid = value;
+      ap = &s.aps.back();
+    } else if (error) {
+      *error += "unknown line: " + t + "\n";
+    }
+  }
+  return s;
+}
+
+WifiSim::WifiSim() {}
+WifiSim::~WifiSim() { Stop(); }
+
+bool WifiSim::Start(const Scenario& scenario) {
+  SetScenario(scenario);
+  const char* root = std::getenv("QUVO_ROOT");
+  const std::string prefix = root ? root : "";
+  const std::string dev = prefix + "/dev";
+  mkdir(dev.c_str(), 0755);
+  // The reset and interrupt lines: nodes the program can open.
+  for (const char* node : {"/dev/quvo-gpio", "/dev/quvo-gpio_9113_interrupt"}) {
+    int fd = open((prefix + node).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd >= 0) close(fd);
+  }
+  if (scenario.generation == "none") return true;  // nothing on the bus
+  sockPath_ = prefix + "/dev/spidev0.3";
+  unlink(sockPath_.c_str());
+  listenFd_ = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+  if (listenFd_ < 0) return false;
+  sockaddr_un addr;
+  std::memset(&addr, 0, sizeof addr);
+  addr.sun_family = AF_UNIX;
+  if (sockPath_.size() >= sizeof addr.sun_path) return false;
+  std::memcpy(addr.sun_path, sockPath_.c_str(), sockPath_.size());
+  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listenFd_, 4) != 0) {
+    close(listenFd_);
+    listenFd_ = -1;
+    return false;
+  }
+  if (pipe(wake_) != 0) return false;
+  running_ = true;
+  thread_ = std::thread([this] { Loop(); });
+  return true;
+}
+
+void WifiSim::Stop() {
+  if (running_) {
+    running_ = false;
+    char c = 0;
+    if (write(wake_[1], &c, 1) < 0) {
+    }
+    thread_.join();
+  }
+  for (int& fd : wake_) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  if (listenFd_ >= 0) {
+    close(listenFd_);
+    listenFd_ = -1;
+    unlink(sockPath_.c_str());
+  }
+}
+
+void WifiSim::SetScenario(const Scenario& scenario) {
+  std::lock_guard<std::mutex> l(mu_);
+  scenario_ = scenario;
+}
+
+std::vector<std::string> WifiSim::Commands() const {
+  std::lock_guard<std::mutex> l(mu_);
+  return commands_;
+}
+
+void WifiSim::ClearCommands() {
+  std::lock_guard<std::mutex> l(mu_);
+  commands_.clear();
+}
+
+int WifiSim::Count(const std::string& command) const {
+  std::lock_guard<std::mutex> l(mu_);
+  return static_cast<int>(std::count(commands_.begin(), commands_.end(), command));
+}
+
+std::string WifiSim::Joined() const {
+  std::lock_guard<std::mutex> l(mu_);
+  return joined_;
+}
+
+int WifiSim::AddressMode() const {
+  std::lock_guard<std::mutex> l(mu_);
+  return addressMode_;
+}
+
+std::vector<unsigned char> WifiSim::FixedAddress() const {
+  std::lock_guard<std::mutex> l(mu_);
+  return fixed_;
+}
+
+std::string WifiSim::IpSection() const {
+  std::lock_guard<std::mutex> l(mu_);
+  return ipSection_;
+}
+
+std::string WifiSim::JoinSection() const {
+  std::lock_guard<std::mutex> l(mu_);
+  return joinSection_;
+}
+
+void WifiSim::DropLink() {
+  std::lock_guard<std::mutex> l(mu_);
+  joined_.clear();
+}
+
+void WifiSim::Loop() {
+  int client = -1;
+  std::string packet(8192, '\0');
+  while (running_) {
+    pollfd p[3] = {{wake_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}, {client, POLLIN, 0}};
+    const int n = poll(p, client >= 0 ? 3 : 2, 500);
+    if (n <= 0) continue;
+    if (p[0].revents) break;
+    if (p[1].revents & POLLIN) {
+      int c = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (c >= 0) {
+        // The bus was opened again (a module restart): the new one serves.
+        if (client >= 0) close(client);
+        client = c;
+        continue;
+      }
+    }
+    if (client >= 0 && (p[2].revents & (POLLIN | POLLHUP | POLLERR))) {
+      ssize_t got = recv(client, &packet[0], packet.size(), 0);
+      if (got <= 0) {
+        close(client);
+        client = -1;
+        continue;
+      }
+      std::string answer = Handle(packet.substr(0, static_cast<size_t>(got)));
+      if (send(client, answer.data(), answer.size(), MSG_NOSIGNAL) < 0) {
+        close(client);
+        client = -1;
+      }
+    }
+  }
+  if (client >= 0) close(client);
+}
+
+std::string WifiSim::Handle(const std::string& packet) {
+  std::string answer(packet.size(), '\0');
+  std::lock_guard<std::mutex> l(mu_);
+  if (partialNeed_ > 0) {
+    partial_ += packet;
+    if (partial_.size() >= partialNeed_) {
+      const int code = static_cast<unsigned char>(partial_[1]) | static_cast<unsigned char>(partial_[2]) << 8;
+      const std::string payload = partial_.substr(5, partialNeed_ - 5);
+      partialNeed_ = 0;
+      partial_.clear();
+      Command(code, payload);
+    }
+    return answer;
+  }
+  if (packet.empty()) return answer;
+  const unsigned char op = static_cast<unsigned char>(packet[0]);
+  if (op == 0x51 && packet.size() >= 5) {
+    const int code = static_cast<unsigned char>(packet[1]) | static_cast<unsigned char>(packet[2]) << 8;
+    const size_t length = static_cast<unsigned char>(packet[3]) | static_cast<unsigned char>(packet[4]) << 8;
+    if (packet.size() < 5 + length) {
+      partial_ = packet;
+      partialNeed_ = 5 + length;
+    } else {
+      Command(code, packet.substr(5, length));
+    }
+  } else if (op == 0x52 && answer.size() >= 4) {
+    answer[1] = hasPending_ ? 1 : 0;
+    Put16(answer, 2, hasPending_ ? static_cast<int>(pending_.size()) : 0);
+  } else if (op == 0x53 && hasPending_) {
+    std::memcpy(&answer[1], pending_.data(), std::min(pending_.size(), answer.size() - 1));
+    hasPending_ = false;
+  }
+  return answer;
+}
+
+void WifiSim::Respond(const std::string& frame) {
+  pending_ = frame;
+  hasPending_ = true;
+}
+
+void WifiSim::RespondNew(int code, int status, const std::string& payload) {
+  std::string f(8, '\0');
+  Put16(f, 0, code);
+  Put16(f, 2, status & 0xFFFF);
+  Put16(f, 4, static_cast<int>(payload.size()));
+  Respond(f + payload);
+}
+
+void WifiSim::RespondOld(int type, const std::string& body) {
+  std::string f = body;
+  if (f.size() < 2) f.resize(2, '\0');
+  Put16(f, 0, type);
+  Respond(f);
+}
+
+const AccessPoint* WifiSim::Find(const std::string& ssid) const {
+  for (const AccessPoint& ap : scenario_.aps)
+    if (ap.ssid == ssid) return &ap;
+  return nullptr;
+}
+
+std::string WifiSim::NewScan() const {
+  const int n = std::min(static_cast<int>(scenario_.aps.size()), 31);
+  const int reported = scenario_.reportCount >= 0 ? scenario_.reportCount : static_cast<int>(scenario_.aps.size());
+  std::string out(8 + 46 * static_cast<size_t>(n), '\0');
+  out[0] = static_cast<char>(reported & 0xFF);
+  for (int i = 0; i < n; ++i) {
+    const AccessPoint& ap = scenario_.aps[static_cast<size_t>(i)];
+    const size_t at = 8 + 46 * static_cast<size_t>(i);
+    out[at] = 6;  // channel
+    out[at + 1] = static_cast<char>(ap.security);
+    out[at + 2] = static_cast<char>(ap.rssi);
+    std::memcpy(&out[at + 4], ap.ssid.data(), std::min<size_t>(ap.ssid.size(), 32));
+  }
+  return out;
+}
+
+std::string WifiSim::OldScan() const {
+  std::string out(534, '\0');
+  const int n = std::min(static_cast<int>(scenario_.aps.size()), 15);
+  const uint32_t reported =
+      static_cast<uint32_t>(scenario_.reportCount >= 0 ? scenario_.reportCount : static_cast<int>(scenario_.aps.size()));
+  for (int b = 0; b < 4; ++b) out[4 + b] = static_cast<char>((reported >> (8 * b)) & 0xFF);
+  for (int i = 0; i < n; ++i) {
+    const AccessPoint& ap = scenario_.aps[static_cast<size_t>(i)];
+    const size_t at = 8 + 35 * static_cast<size_t>(i);
+    out[at + 1] = static_cast<char>(ap.security);
+    out[at + 2] = static_cast<char>(ap.rssi);
+    std::memcpy(&out[at + 3], ap.ssid.data(), std::min<size_t>(ap.ssid.size(), 31));
+  }
+  return out;  // status byte 533: 0
+}
+
+void WifiSim::Command(int code, const std::string& payload) {
+  const bool newer = scenario_.generation == "RS9113";
+  const bool older = scenario_.generation == "RS9110";
+  const bool newCode = code < 0x0100;
+  if ((newCode && !newer) || (!newCode && !older)) {
+    commands_.push_back(std::to_string(code) + ":not-mine");
+    RespondNew(kNotMine, -1);
+    return;
+  }
+  std::string detail;
+  if (newer) {
+    switch (code) {
+      case kDeviceInit: case kWirelessInit: case kAntenna: case kBandInit: case kRescan: case kFirmware:
+        RespondNew(code, 0);
+        break;
+      case kWlanGet: {
+        std::string state(2, '\0');
+        state[0] = joined_.empty() ? 0 : 1;
+        RespondNew(code, 0, state);
+        break;
+      }
+      case kScan: {
+        const std::string ssid = CText(payload, 4, 48);
+        if (!ssid.empty()) {
+          detail = ssid;
+          RespondNew(code, Find(ssid) ? 0 : -2, std::string());
+        } else {
+          RespondNew(code, 0, NewScan());
+        }
+        break;
+      }
+      case kConnect: {
+        const std::string ssid = CText(payload, 1, 32);
+        const std::string pass = CText(payload, 33, 64);
+        const AccessPoint* ap = Find(ssid);
+        const bool ok = ap && (ap->security == 0 || ap->pass == pass);
+        detail = ssid + (ap == nullptr ? ":absent" : ok ? ":ok" : ":bad-pass");
+        if (ok) joined_ = ssid;
+        RespondNew(code, ok ? 0 : -3);
+        break;
+      }
+      case kDisconnect:
+        joined_.clear();
+        RespondNew(code, 0);
+        break;
+      case kConfigIp: {
+        const int mode = payload.size() > 1 ? static_cast<unsigned char>(payload[1]) : -1;
+        detail = mode == 1 ? "dhcp" : "static";
+        if (joined_.empty() || !scenario_.addressOk) {
+          RespondNew(code, -4);
+          break;
+        }
+        addressMode_ = mode;
+        fixed_.assign(payload.begin() + 2, payload.begin() + std::min<size_t>(payload.size(), 6));
+        RespondNew(code, 0, std::string(18, '\0'));
+        break;
+      }
+      default:
+        RespondNew(kNotMine, -1);
+    }
+  } else {
+    std::string body(536, '\0');
+    switch (code) {
+      case kOldBootloader:
+        joined_.clear();  // a full restart leaves the network
+        body[123] = 1;
+        RespondOld(156, body);
+        break;
+      case kOldBand: RespondOld(151, body); break;
+      case kOldInit: RespondOld(148, body); break;
+      case kOldScan: RespondOld(149, OldScan()); break;
+      case kOldJoin: {
+        joinSection_ = payload;
+        const std::string pass = CText(payload, 4, 32);
+        const std::string ssid = CText(payload, 36, 32);
+        const AccessPoint* ap = Find(ssid);
+        const bool ok = ap && (ap->security == 0 || ap->pass == pass);
+        detail = ssid + (ap == nullptr ? ":absent" : ok ? ":ok" : ":bad-pass");
+        if (ok) joined_ = ssid;
+        body[2] = ok ? 0 : 3;
+        RespondOld(150, body);
+        break;
+      }
+      case kOldIpParam: {
+        ipSection_ = payload;
+        const int mode = payload.size() > 2 ? static_cast<unsigned char>(payload[2]) : -1;
+        detail = mode == 1 ? "dhcp" : "static";
+        const bool ok = !joined_.empty() && scenario_.addressOk;
+        if (ok) {
+          addressMode_ = mode;
+          fixed_.assign(payload.begin() + 3, payload.begin() + std::min<size_t>(payload.size(), 7));
+        }
+        body[20] = ok ? 0 : 2;
+        RespondOld(1, body);
+        break;
+      }
+      case kOldConfigSave: RespondOld(154, body); break;
+      case kOldConfigEnable: RespondOld(155, body); break;
+      case kOldQueryConn:
+        if (scenario_.query == "fail") {
+          RespondOld(kNotMine, body);
+        } else {
+          body[2] = scenario_.query == "odd" ? 7 : (joined_.empty() ? 0 : 1);
+          RespondOld(15, body);
+        }
+        break;
+      case kOldQueryNet: RespondOld(10, body); break;
+      case kOldQueryRssi: {
+        const AccessPoint* ap = Find(joined_);
+        body[2] = static_cast<char>(ap ? ap->rssi : 0);
+        RespondOld(15, body);
+        break;
+      }
+      case kOldQueryFw: RespondOld(15, body); break;
+      case kOldDisconnect:
+        joined_.clear();
+        RespondOld(8, body);
+        break;
+      case kOldPowerMode: RespondOld(12, body); break;
+      default: RespondOld(kNotMine, body);
+    }
+  }
+  commands_.push_back(detail.empty() ? std::to_string(code) : std::to_string(code) + ":" + detail);
+}
+
+}  // namespace wifisim
