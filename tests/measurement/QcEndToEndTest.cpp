@@ -21,6 +21,7 @@
 #include "CFdDevice.h"
 #include "CGpioDevice.h"
 #include "CLanguageManager.h"
+#include "ClockTicker.h"
 #include "CSystemInit.h"
 #include "CYozMessageCenter.h"
 #include "CaliDatabase.h"
@@ -112,27 +113,6 @@ Fl_Widget* Labelled(Fl_Group* g, const std::string& label, int nth = 0) {
   }
   return nullptr;
 }
-
-// Advances the frozen clock a second each few milliseconds while it lives, so
-// the workflows' one-second waits end.
-class ClockTicker {
- public:
-  ClockTicker()
-      : t_([this] {
-          while (!stop_) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            host::Clock::Advance(1);
-          }
-        }) {}
-  ~ClockTicker() {
-    stop_ = true;
-    t_.join();
-  }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::thread t_;
-};
 
 // The screen files a recorder saw (message 50), relative to the screen folder.
 std::vector<std::string> Screens(const quvo_test::MessageRecorder& rec) {
@@ -274,7 +254,7 @@ class QcEndToEnd : public ::testing::Test {
 TEST_F(QcEndToEnd, LiquidQcFromTheMenuToTheStoredPrintedAndExportedRecord) {
   InChild([this] {
     Begin();
-    ClockTicker ticker;
+    quvo_test::ClockTicker ticker;
     sim_.SetScenario(HeldInsert(boardsim::scenario::QcRun(1, 1)));
     quvo_test::MessageRecorder rec({50, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97, 98, 234, 248, 161,
                                     162, 163, 166, 171, 175, 177, 179, 180, 191, 197, 228, 285, 316});
@@ -391,7 +371,7 @@ TEST_F(QcEndToEnd, LiquidQcFromTheMenuToTheStoredPrintedAndExportedRecord) {
 TEST_F(QcEndToEnd, CalibrationVerificationWithHctMaterial) {
   InChild([this] {
     Begin();
-    ClockTicker ticker;
+    quvo_test::ClockTicker ticker;
     Settings()->SetNumericalNodeValue<int>("Printer|AutoPrint", 0);
     sim_.SetScenario(HeldInsert(boardsim::scenario::QcRun(4, 1)));
     quvo_test::MessageRecorder rec({50, 99, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114,
@@ -442,7 +422,7 @@ TEST_F(QcEndToEnd, CalibrationVerificationWithHctMaterial) {
 TEST_F(QcEndToEnd, RefusalsFromTheMenu) {
   InChild([this] {
     Begin();
-    ClockTicker ticker;
+    quvo_test::ClockTicker ticker;
     // A card already used, for the overuse case.
     const std::string used = LongCard(7);
     SetSample("CartridgeInformation|Barcode", used);

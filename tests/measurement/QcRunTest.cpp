@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "CLanguageManager.h"
+#include "ClockTicker.h"
 #include "CSystemInit.h"
 #include "CYozMessageCenter.h"
 #include "CaliDatabase.h"
@@ -98,26 +99,6 @@ const Twin kLiquid = {"liquid", 83, 234, 248, "02", "07", "Liquid/", "Liquid/Inp
                       LQ::LiquidHctEnterCB, LQ::LiquidScanCartridgeBarCodeCB, LQ::LiquidScanQCBarCodeCB,
                       LQ::LiquidResultHomeCB, &LQ::_m_cLiquidType, &LQ::_m_bRcvAck, &LQ::_m_bMeasureStart,
                       &LQ::_m_bQueryCal, 1, 3};
-
-// Advances the frozen clock a second each few milliseconds while it lives, so
-// the one-second waits of the run end.
-class ClockTicker {
- public:
-  ClockTicker() : t_([this] {
-      while (!stop_) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        host::Clock::Advance(1);
-      }
-    }) {}
-  ~ClockTicker() {
-    stop_ = true;
-    t_.join();
-  }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::thread t_;
-};
 
 // The widget of a window whose label is the given text.
 Fl_Widget* Labelled(Fl_Group* g, const std::string& label, int nth = 0) {
@@ -401,7 +382,7 @@ TEST_F(QcRunTest, OneBarcodeThroughPerAcknowledgementAndTheStateAnswer) {
 TEST_F(QcRunTest, StageTableOfBothTwins) {
   InChild([this] {
     Begin();
-    ClockTicker ticker;
+    quvo_test::ClockTicker ticker;
     for (const Twin* tp : {&kCalver, &kLiquid}) {
       const Twin& t = *tp;
       const int s = t.stage0;

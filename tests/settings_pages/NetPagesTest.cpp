@@ -27,6 +27,7 @@
 #include "NetConfig.h"
 #include "NetFixture.h"
 #include "NetThread.h"
+#include "NumKeyBoard.h"
 #include "QuvoClock.h"
 #include "CQuvoImageTextButton.h"
 #include "CSystemInit.h"
@@ -124,6 +125,58 @@ void Click(Fl_Widget* w) {
   nav_test::Settle(5);
   ASSERT_EQ(0, std::system("xdotool click 1"));
   nav_test::Settle(5);
+}
+
+// The real keypad: keys tapped from time-outs inside its own loop, then OK.
+void TapKey(const std::string& label) {
+  Fl_Window* pad = Fl::modal();
+  ASSERT_NE(pad, nullptr) << "no keypad open for " << label;
+  for (int i = 0; i < NumKeyBoard::kKeyCount; ++i) {
+    if (label != NumKeyBoard::_pKeyLabel[i]) continue;
+    const int x = 20 + 70 * (i % 4) + 35;
+    const int y = 62 + 57 + 60 * (i / 4) + (i == 11 ? 60 : 30);
+    Fl::e_x = x;
+    Fl::e_y = y;
+    Fl::e_x_root = x + pad->x();
+    Fl::e_y_root = y + pad->y();
+    Fl::e_keysym = FL_Button + 1;
+    Fl::e_state = FL_BUTTON1;
+    Fl::handle(FL_PUSH, pad);
+    Fl::e_state = 0;
+    Fl::handle(FL_RELEASE, pad);
+    return;
+  }
+  ADD_FAILURE() << "no key " << label;
+}
+struct Keys {
+  std::vector<std::string> keys;
+  std::string shot;
+  size_t next = 0;
+  static void Tick(void* data) {
+    Keys* self = static_cast<Keys*>(data);
+    if (Fl::modal() == nullptr) {
+      Fl::repeat_timeout(0.02, Tick, data);
+      return;
+    }
+    if (self->next + 1 == self->keys.size() && !self->shot.empty()) {
+      Fl::flush();
+      quvo_test::SaveScreenshot(self->shot);
+      self->shot.clear();
+    }
+    if (self->next < self->keys.size()) {
+      TapKey(self->keys[self->next++]);
+      if (self->next < self->keys.size()) Fl::repeat_timeout(0.02, Tick, data);
+    }
+  }
+};
+void KeypadType(widget::MwNumInput* in, std::vector<std::string> keys, const std::string& shot = "") {
+  ASSERT_NE(in, nullptr);
+  keys.push_back("OK");
+  Keys k{keys, shot};
+  Fl::add_timeout(0.05, Keys::Tick, &k);
+  in->handle(FL_PUSH);
+  Fl::remove_timeout(Keys::Tick, &k);
+  EXPECT_EQ(k.next, keys.size());
 }
 
 int g_conflict = 0;
@@ -633,6 +686,25 @@ TEST_F(NetPagesTest, TypedNetworkSaveNeverStoresThePassPhrase) {
   EXPECT_EQ(function::ConfigFunction::_wifi_save(nullptr, &win), 1);
   EXPECT_NE(Saved("Net|WiFi|psk"), first);
   EXPECT_EQ(function::ConfigFunction::_wifi_save(nullptr, nullptr), 0);
+}
+
+// An octet typed on the real keypad is checked once OK put it in the field.
+TEST_F(NetPagesTest, KeypadEntryIsCheckedAfterOk) {
+  Open();
+  ShowTab(3);
+  quvo_test::BoxHook boxes;
+  KeypadType(IPSet::DM_IP2, {"3", "0", "0"}, "settings_net_keypad");
+  nav_test::Settle(5);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, YOZ::CLanguageManager::GetStringByID("IPInvalid"));
+  EXPECT_EQ(Value(IPSet::DM_IP2), "0");
+  boxes.Clear();
+  KeypadType(IPSet::DM_IP2, {"2", "5", "5"});
+  nav_test::Settle(5);
+  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_EQ(Value(IPSet::DM_IP2), "255");
+  IPSet::ip_save();
+  EXPECT_EQ(Saved("Net|DMIP|IP2"), "255");
 }
 
 }  // namespace

@@ -24,13 +24,19 @@ CalverFunction::~CalverFunction() {
 
 namespace {
 #define CALVER_DIR "/home/quvo/etc/GUIxml/Calver/"
+// Stage ids from 99, barcode 235, human-use card 247; 177 bytes of the two materials.
 const QcRunFlow& Flow() {
-  static const QcRunFlow flow = {&kCalverTwin, 99, 235, 247, 3, 8,
-                                 CALVER_DIR "InputBarcode.xml", CALVER_DIR "InputCalverInfor.xml", CALVER_DIR "MixInsertCalver.xml",
-                                 CALVER_DIR "CalverCalAbsorbing.xml", CALVER_DIR "CalibrationCalver.xml", CALVER_DIR "CalverSampling.xml",
-                                 CALVER_DIR "MeasureCalver.xml", &CalverFunction::_m_cCalverType, &CalverFunction::_m_bRcvAck,
-                                 &CalverFunction::_m_bMeasureStart, &CalverFunction::_m_bQueryCal,
-                                 CalverFunction::_CalverSavePrimeInfo, CalverFunction::_LoadResultUI};
+  static const QcRunFlow flow = {
+      &kCalverTwin, 99, 235, 247, 3, 8,
+      CALVER_DIR "InputBarcode.xml",
+      CALVER_DIR "InputCalverInfor.xml",
+      CALVER_DIR "MixInsertCalver.xml",
+      CALVER_DIR "CalverCalAbsorbing.xml",
+      CALVER_DIR "CalibrationCalver.xml",
+      CALVER_DIR "CalverSampling.xml",
+      CALVER_DIR "MeasureCalver.xml",
+      &CalverFunction::_m_cCalverType, &CalverFunction::_m_bRcvAck, &CalverFunction::_m_bMeasureStart, &CalverFunction::_m_bQueryCal,
+      CalverFunction::_CalverSavePrimeInfo, CalverFunction::_LoadResultUI};
   return flow;
 }
 #undef CALVER_DIR

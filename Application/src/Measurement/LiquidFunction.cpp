@@ -24,13 +24,19 @@ LiquidFunction::~LiquidFunction() {
 
 namespace {
 #define LIQUID_DIR "/home/quvo/etc/GUIxml/Liquid/"
+// Stage ids from 83, barcode 234, human-use card 248; 177 bytes of the two materials.
 const QcRunFlow& Flow() {
-  static const QcRunFlow flow = {&kLiquidTwin, 83, 234, 248, 2, 7,
-                                 LIQUID_DIR "InputBarcode.xml", LIQUID_DIR "InputLiquidInfor.xml", LIQUID_DIR "MixInsertLiquid.xml",
-                                 LIQUID_DIR "LiquidCalAbsorbing.xml", LIQUID_DIR "CalibrationLiquid.xml", LIQUID_DIR "LiquidSampling.xml",
-                                 LIQUID_DIR "MeasureLiquid.xml", &LiquidFunction::_m_cLiquidType, &LiquidFunction::_m_bRcvAck,
-                                 &LiquidFunction::_m_bMeasureStart, &LiquidFunction::_m_bQueryCal,
-                                 LiquidFunction::_LiquidSavePrimeInfo, LiquidFunction::_LoadResultUI};
+  static const QcRunFlow flow = {
+      &kLiquidTwin, 83, 234, 248, 2, 7,
+      LIQUID_DIR "InputBarcode.xml",
+      LIQUID_DIR "InputLiquidInfor.xml",
+      LIQUID_DIR "MixInsertLiquid.xml",
+      LIQUID_DIR "LiquidCalAbsorbing.xml",
+      LIQUID_DIR "CalibrationLiquid.xml",
+      LIQUID_DIR "LiquidSampling.xml",
+      LIQUID_DIR "MeasureLiquid.xml",
+      &LiquidFunction::_m_cLiquidType, &LiquidFunction::_m_bRcvAck, &LiquidFunction::_m_bMeasureStart, &LiquidFunction::_m_bQueryCal,
+      LiquidFunction::_LiquidSavePrimeInfo, LiquidFunction::_LoadResultUI};
   return flow;
 }
 #undef LIQUID_DIR
