@@ -6,10 +6,8 @@
 // scan again without the entry checks.
 #include "PatientTabFixture.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "AnalogBoardModule.h"
 #include "BarcodeScannerInterface.h"
@@ -21,6 +19,7 @@
 #include "CSystemInit.h"
 #include "CYozMessageCenter.h"
 #include "CaliDatabase.h"
+#include "ClockTicker.h"
 #include "HexText.h"
 #include "LogInUI.h"
 #include "MeasureCommon.h"
@@ -95,27 +94,6 @@ Fl_Widget* Labelled(Fl_Group* g, const std::string& label) {
   }
   return nullptr;
 }
-
-// Moves the frozen clock on a second every few milliseconds while it lives,
-// so the workflow's one-second wait ends.
-class ClockTicker {
- public:
-  ClockTicker()
-      : t_([this] {
-          while (!stop_) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            host::Clock::Advance(1);
-          }
-        }) {}
-  ~ClockTicker() {
-    stop_ = true;
-    t_.join();
-  }
-
- private:
-  std::atomic<bool> stop_{false};
-  std::thread t_;
-};
 
 std::vector<std::string> Screens(const quvo_test::MessageRecorder& rec) {
   std::vector<std::string> out;
@@ -251,7 +229,7 @@ class ProficiencyEndToEnd : public ::testing::Test {
 TEST_F(ProficiencyEndToEnd, FromTheMenuToTheStoredAndPrintedRecord) {
   InChild([this] {
     Begin();
-    ClockTicker ticker;
+    quvo_test::ClockTicker ticker;
     sim_.SetScenario(HeldInsert(boardsim::scenario::ProficiencyRun()));
     quvo_test::MessageRecorder rec({50, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 236, 249,
                                     161, 162, 163, 166, 171, 172, 175, 177, 179, 180, 191, 197, 228, 246, 285, 316});
@@ -380,6 +358,16 @@ TEST_F(ProficiencyEndToEnd, FromTheMenuToTheStoredAndPrintedRecord) {
     EXPECT_EQ(texts[0].find(Tr("UnderControl")), std::string::npos);
     EXPECT_EQ(texts[0].find('['), std::string::npos);
 
+    // The Print button prints the same record again.
+    printed.Clear();
+    printers_.thermal->Reset();
+    Press("Print");
+    ASSERT_TRUE(Pump([&] { return printed.Count() >= 1 && MxCheckTaskEmpty(); }, 8000));
+    std::vector<std::string> again;
+    for (const std::string& r : printers_.thermal->Received())
+      if (r.compare(0, 7, "render:") == 0) again.push_back(r.substr(7));
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_NE(again[0].find("2024030512"), std::string::npos);
     // Return leaves for the sample main screen: idle, pack query.
     rec.Clear();
     Press("Return");
@@ -393,7 +381,7 @@ TEST_F(ProficiencyEndToEnd, FromTheMenuToTheStoredAndPrintedRecord) {
 TEST_F(ProficiencyEndToEnd, FailedCalibrationStartsTheCardScanAgain) {
   InChild([this] {
     Begin();
-    ClockTicker ticker;
+    quvo_test::ClockTicker ticker;
     boardsim::Scenario s = HeldInsert(boardsim::scenario::ProficiencyRun());
     // Every parameter's calibration fails; the cancel is acknowledged.
     for (boardsim::Rule& r : s.rules) {
