@@ -76,7 +76,7 @@ printer=$!
 "$build/tests/support/wifisim/wifisim" --scenario "$here/tests/support/wifisim/demo.scenario" >"$root/tmp/wifisim.log" 2>&1 &
 wifi=$!
 trap 'kill "$board" "$power" "$printer" "$wifi" 2>/dev/null || true' EXIT
-echo "scan with: bash scripts/scan.sh TEXT | card KBA | pack    print-outs: $prints"
+echo "scan with: bash scripts/scan.sh TEXT | card KBA | pack | qc liquid-bg    print-outs: $prints"
 sleep 0.5
 if [ -n "${DISPLAY:-}" ]; then
   rc=0
