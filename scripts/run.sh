@@ -5,8 +5,7 @@
 # scripts/scan.sh, and opens the 800 x 480 window: the whole start-up runs and
 # the log-in screen with the status bar comes up, and a patient sample, a QC
 # run or a proficiency test can be run on it (README, "Try a sample on a PC").
-# Without a display it runs under
-# Xvfb for a few seconds and saves a screenshot.
+# Without a display it runs under Xvfb for a few seconds and saves a screenshot.
 #   scripts/run.sh [--speed F] [--root DIR] [--prints DIR] [--built DIR]
 #     --speed F    the simulated board's pace, times its own (default 4: a run
 #                  of about forty seconds; 1 is the board's own minutes)
