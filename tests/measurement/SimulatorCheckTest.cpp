@@ -157,9 +157,46 @@ class SimulatorCheckTest : public ::testing::Test {
     ASSERT_EQ(store_->creat_table("SimulatorDB"), 0);
     host::MkdirP("/home/quvo/database/SimulatorReport", 0700);
   }
+  // The board link on ttyS1 with the simulated board playing `s`.
+  void Board(const boardsim::Scenario& s) {
+    quvo_test::StartBusAndDevices();
+    ASSERT_TRUE(sim_.Open("/dev/ttyS1"));
+    sim_.SetScenario(s);
+    board_.reset(new device::analog::AnalogBoardModule(16384));
+    ASSERT_TRUE(board_->FdOpen());
+    _fd_device->AddFd(*board_, 0);
+    sim_.Start();
+  }
+  void EndBoard() {
+    if (!board_) return;
+    _fd_device->RemoveFd(*board_);
+    for (int i = 0; i < 20; ++i) {
+      YOZ::CYozMessageCenter::DispatchPending();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    sim_.Stop();
+  }
+  // The commands the board received (acknowledgements left out), as codes.
+  std::string Codes() {
+    std::string codes;
+    for (const std::string& b : sim_.Commands()) {
+      if (b.size() < 2) continue;
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "%s%02X", codes.empty() ? "" : " ", static_cast<unsigned char>(b[1]));
+      codes += buf;
+    }
+    return codes;
+  }
+  bool Sent(const std::string& body) {
+    for (const std::string& b : sim_.Commands())
+      if (b == body) return true;
+    return false;
+  }
   quvo_test::TempRoot root_;
   quvo_test::BoxHook hook_;
   std::unique_ptr<database::SimulatorDatabase> store_;
+  boardsim::BoardSim sim_;
+  std::unique_ptr<device::analog::AnalogBoardModule> board_;
 };
 
 // ---- Internal check -----------------------------------------------------------
@@ -257,6 +294,31 @@ TEST_F(SimulatorCheckTest, InternalStartAsksTheBoardAndStampsTheStart) {
   });
 }
 
+// Through the board link and the simulated board: the check's start reaches
+// the board as its diagnose code 4, and the service screen's simulator test
+// (diagnose code 3) is kept as an internal check as well.
+TEST_F(SimulatorCheckTest, InternalCheckThroughTheBoardAndFromTheServiceScreen) {
+  InChild([this] {
+    Begin();
+    Board(boardsim::scenario::VersionAndDiagnose());
+    IS check;
+    quvo_test::MessageRecorder rec({136, 257, 258});
+    YOZ::CYozMessageCenter::SendMessage(135, 0, nullptr);
+    ASSERT_TRUE(quvo_test::WaitFor([&] { return RecordCount() == 1; }, 5000)) << rec.Joined();
+    EXPECT_TRUE(Sent(Bytes({0x12, 0x6F, 0x04})));
+    EXPECT_EQ(Record(1).type, "Inter");
+    EXPECT_EQ(Record(1).pf, "Pass");
+    YOZ::CYozMessageCenter::SendMessage(258, 0, nullptr);
+    ASSERT_TRUE(quvo_test::WaitFor([&] { return RecordCount() == 2; }, 5000)) << rec.Joined();
+    EXPECT_TRUE(Sent(Bytes({0x12, 0x6F, 0x03})));
+    EXPECT_EQ(Record(2).type, "Inter");
+    EXPECT_EQ(Record(2).pf, "Pass");
+    EXPECT_EQ(rec.Joined(), "257, 136, 258, 136");
+    EXPECT_TRUE(hook_.boxes().empty());
+    EndBoard();
+  });
+}
+
 // The sample result screen asks for the check (135) only when the last check
 // recorded was not today.
 TEST_F(SimulatorCheckTest, SampleResultAsksForTheCheckWhenTheLastWasNotToday) {
@@ -325,24 +387,6 @@ class ExterSimulatorTest : public SimulatorCheckTest {
     ES::_m_bMeasureStart = ES::_m_bQueryCal = false;
     g_bSelect_Sim = false;
   }
-  // The board link on ttyS1 with the simulated board playing `s`.
-  void Board(const boardsim::Scenario& s) {
-    ASSERT_TRUE(sim_.Open("/dev/ttyS1"));
-    sim_.SetScenario(s);
-    board_.reset(new device::analog::AnalogBoardModule(16384));
-    ASSERT_TRUE(board_->FdOpen());
-    _fd_device->AddFd(*board_, 0);
-    sim_.Start();
-  }
-  void EndBoard() {
-    if (!board_) return;
-    _fd_device->RemoveFd(*board_);
-    for (int i = 0; i < 20; ++i) {
-      YOZ::CYozMessageCenter::DispatchPending();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    sim_.Stop();
-  }
   void QcMenu() {
     ASSERT_TRUE(UIManager::load_new_ui(kQcMenu.c_str()));
     window::win->show();
@@ -352,22 +396,6 @@ class ExterSimulatorTest : public SimulatorCheckTest {
     if (window::win != nullptr) window::win->show();
     quvo_test::Settle();
     quvo_test::SaveScreenshot(name);
-  }
-  // The commands the board received (acknowledgements left out), as codes.
-  std::string Codes() {
-    std::string codes;
-    for (const std::string& b : sim_.Commands()) {
-      if (b.size() < 2) continue;
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "%s%02X", codes.empty() ? "" : " ", static_cast<unsigned char>(b[1]));
-      codes += buf;
-    }
-    return codes;
-  }
-  bool Sent(const std::string& body) {
-    for (const std::string& b : sim_.Commands())
-      if (b == body) return true;
-    return false;
   }
   std::vector<std::string> Printed() {
     std::vector<std::string> texts;
@@ -383,8 +411,6 @@ class ExterSimulatorTest : public SimulatorCheckTest {
   quvo_test::TestPrinters printers_{};
   std::unique_ptr<UIManager> screens_;
   std::unique_ptr<ES> workflow_;
-  boardsim::BoardSim sim_;
-  std::unique_ptr<device::analog::AnalogBoardModule> board_;
 };
 
 TEST_F(ExterSimulatorTest, EntryRefusalsComeInTheirOrder) {

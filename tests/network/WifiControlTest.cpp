@@ -336,6 +336,19 @@ TEST_F(WifiControlTest, ConnectionStateCodes) {
   }
 }
 
+// The older module is put into and out of its power save around the
+// instrument's; the newer one is left alone by the callers (the network
+// thread checks the generation).
+TEST_F(WifiControlTest, OlderModulePowerSave) {
+  Write();
+  Run(Generation(kScenario, "RS9110"), [&](wifisim::WifiSim& sim, NetWifiKit&) {
+    sim.ClearCommands();
+    NetConfig::wifi_enter_pwrsave();
+    NetConfig::wifi_quit_pwrsave();
+    EXPECT_EQ(sim.Commands(), (std::vector<std::string>{"270", "270"}));
+  });
+}
+
 // ---------------------------------------------------------------------------
 // The stored network and the older module's settings
 

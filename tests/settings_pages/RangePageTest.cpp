@@ -10,6 +10,7 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Round_Button.H>
 #include <FL/Fl_Window.H>
+#include <FL/x.H>
 
 #include <cstdlib>
 #include <memory>
@@ -345,6 +346,26 @@ TEST_F(RangePageTest, TheSelectRowMarksTheStoredChoiceAndPicksTabs) {
   Click(RowButton(3));
   EXPECT_EQ(Tabs()->value(), Tab(0));
   for (int i = 0; i < 4; ++i) EXPECT_EQ(RowButton(i)->value(), i == 0 ? 1 : 0) << i;
+}
+
+// The row's stored choice takes the focus while the page is still being built;
+// the page must still come up whole at the top left of the screen like every
+// other page (not mapped early with a title bar's room above it, its buttons
+// over the status bar).
+TEST_F(RangePageTest, ThePageStandsAtTheTopLeftWithTheRowButtonFocused) {
+  OpenFor(kDog);
+  nav_test::Settle(10);
+  ASSERT_TRUE(window::win->shown());
+  EXPECT_EQ(window::win->border(), 0);
+  Window child;
+  int x = -1, y = -1;
+  XTranslateCoordinates(fl_display, fl_xid(window::win), RootWindow(fl_display, fl_screen), 0, 0, &x, &y, &child);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  ASSERT_NE(RowButton(0), nullptr);
+  EXPECT_EQ(RowButton(0)->value(), 1);
+  EXPECT_EQ(Fl::focus(), RowButton(0));
+  Shot("settings_range_placed");
 }
 
 // The list holds six sets; only the first four have a button.

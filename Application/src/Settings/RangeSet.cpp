@@ -76,6 +76,22 @@ void MarkRow(int shown) {
     if (Button(i) != nullptr) Button(i)->value(i == shown ? 1 : 0);
 }
 
+// The row's stored choice takes the focus when its page is on screen; a page
+// already gone by then takes nothing.
+void FocusWhenShown(void* data) {
+  Fl_Widget_Tracker* tracker = static_cast<Fl_Widget_Tracker*>(data);
+  Fl_Widget* button = tracker->widget();
+  if (button != nullptr) {
+    Fl_Window* page = button->window();
+    if (page != nullptr && !page->shown()) {
+      Fl::repeat_timeout(0.02, FocusWhenShown, data);
+      return;
+    }
+    Fl::focus(button);
+  }
+  delete tracker;
+}
+
 int ShownIndex(widget::MwTabs* tabs) {
   Fl_Widget* shown = tabs->value();
   return shown != nullptr ? tabs->find(shown) : -1;
@@ -257,11 +273,10 @@ void RangeSet::range_select_button(Fl_Widget*, void*) {
   int index = -1;
   if (Setup()->GetCurOptIndex("ReferenceRanges|rangeselect", index) && index >= 0 && index <= 3) {
     made[index]->value(1);
-    Fl_Group* const open = Fl_Group::current();
-    Fl::focus(made[index]);
-    // Moving the focus off the last page's widget clears the toolkit's open
-    // group; the page is still being built, so its later widgets need it back.
-    Fl_Group::current(open);
+    // Without a window manager the toolkit maps a window that gets the focus
+    // at once: during the build that would show the page half made, with a
+    // title bar's room above it. The focus follows once the page is up.
+    Fl::add_timeout(0.0, FocusWhenShown, new Fl_Widget_Tracker(made[index]));
   }
 }
 
