@@ -3,9 +3,9 @@
 # stages a fresh instrument root, attaches the measuring-board, power-board and
 # thermal-printer simulators and a USB scanner a person feeds with
 # scripts/scan.sh, and opens the 800 x 480 window: the whole start-up runs and
-# the log-in screen with the status bar comes up, and a patient sample can be
-# run on it (README, "Try a sample on a PC"). Without a display it runs under
-# Xvfb for a few seconds and saves a screenshot.
+# the log-in screen with the status bar comes up, and a patient sample, a QC
+# run or a proficiency test can be run on it (README, "Try a sample on a PC").
+# Without a display it runs under Xvfb for a few seconds and saves a screenshot.
 #   scripts/run.sh [--speed F] [--root DIR] [--prints DIR] [--built DIR]
 #     --speed F    the simulated board's pace, times its own (default 4: a run
 #                  of about forty seconds; 1 is the board's own minutes)
@@ -76,7 +76,7 @@ printer=$!
 "$build/tests/support/wifisim/wifisim" --scenario "$here/tests/support/wifisim/demo.scenario" >"$root/tmp/wifisim.log" 2>&1 &
 wifi=$!
 trap 'kill "$board" "$power" "$printer" "$wifi" 2>/dev/null || true' EXIT
-echo "scan with: bash scripts/scan.sh TEXT | card KBA | pack    print-outs: $prints"
+echo "scan with: bash scripts/scan.sh TEXT | card KBA | pack | qc liquid-bg    print-outs: $prints"
 sleep 0.5
 if [ -n "${DISPLAY:-}" ]; then
   rc=0

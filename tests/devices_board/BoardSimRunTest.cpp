@@ -10,6 +10,7 @@
 
 #include "BoardHarness.h"
 #include "AnalogBoardCodec.h"
+#include "BarcodeRules.h"
 #include "BoardSim.h"
 #include "DemoBarcodes.h"
 #include "CFdDevice.h"
@@ -348,6 +349,116 @@ TEST(DevicesBoardSimValues, CardTypeReadBackFromThePackedBarcodeAndGasesFollowTh
   ASSERT_EQ(calc.size(), 24u);
   EXPECT_GT(calc[2], 18.0f);  // HCO3act
   EXPECT_LT(calc[2], 28.0f);
+}
+
+// A calibration verification with Hct material on the board a person uses on
+// a PC: the material is read from its code (level 1: the low Hct), the card
+// goes in by itself, and the values come near the middle of the ranges.
+TEST_F(DevicesBoardSimRun, InteractiveBoardPlaysAQcRunForTheScannedMaterial) {
+  sim_.SetScenario(boardsim::scenario::Interactive(400.0));
+  const std::string material = demobarcodes::QcMaterialBarcode(4, 1);
+  std::vector<int> ids = Drive({177, Bytes({8})},
+                               {{101, {{191, ""}}}, {102, {{179, demobarcodes::CardBarcode(1)}}}, {103, {{180, material}}}},
+                               110, 20000);
+  EXPECT_EQ(Only(ids, {99, 100, 101, 102, 103, 105, 106, 107, 108, 109, 110, 111, 112, 113}),
+            (std::vector<int>{101, 102, 103, 105, 106, 107, 112, 108, 109, 113, 110}));
+  EXPECT_EQ(Doc("QCInformation|Type"), "4");
+  EXPECT_EQ(Doc("QCInformation|Level"), "1");
+  EXPECT_EQ(Doc("QCInformation|Lot"), "20260615");
+  EXPECT_EQ(Doc("QCInformation|ExpireYear"), "2027");
+  EXPECT_EQ(Doc("QCInformation|Hct|Low"), "22.0000");
+  EXPECT_EQ(Doc("QCInformation|Hct|High"), "28.0000");
+  const double hct = std::stod(Doc("MeasureResult|Hct|Result"));
+  EXPECT_GT(hct, 19.0);
+  EXPECT_LT(hct, 31.0);
+  EXPECT_EQ(Doc("CalibrateResult|Hct|Result"), "1");
+  EXPECT_EQ(M::_analog_state, 0);
+  for (int i = 0; i < 500 && Doc("CardInsert") != "0"; ++i) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(Doc("CardInsert"), "0") << "the card comes out after the result";
+  ASSERT_TRUE(sim_.WaitAcknowledged(3000)) << sim_.AckProblems();
+  for (int i = 0; i < 10; ++i) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(Codes(sim_.Commands()), "0B 01 6A 03 07 11 05:01 11");
+  EXPECT_EQ(sim_.AckProblems(), "");
+}
+
+// The material of another run (liquid-QC blood gas in a verification): the
+// board reports it, and the card stays out, so another may be scanned; a
+// cancel then brings no card-out report.
+TEST_F(DevicesBoardSimRun, InteractiveBoardKeepsTheCardOutForTheWrongMaterial) {
+  sim_.SetScenario(boardsim::scenario::Interactive(400.0));
+  std::vector<int> ids =
+      Drive({177, Bytes({3})},
+            {{101, {{191, ""}}}, {102, {{179, demobarcodes::CardBarcode(1)}}},
+             {104, {{180, demobarcodes::QcMaterialBarcode(1, 2)}}}},
+            105, 20000);
+  // Longer than the board would take to have the card put in.
+  for (int i = 0; i < 150; ++i) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(Doc("QCInformation|Type"), "1");
+  EXPECT_NE(Doc("CardInsert"), "1");
+  EXPECT_EQ(M::_analog_state, 4) << "still waiting for the run's material";
+  YOZ::CYozMessageCenter::SendMessage(175, 0, nullptr);
+  for (int i = 0; i < 150; ++i) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(Codes(sim_.Commands()), "0B 01 6A 03 07 05:03");
+  EXPECT_TRUE(sim_.WaitAcknowledged(3000)) << sim_.AckProblems();
+  EXPECT_EQ(sim_.AckProblems(), "");
+}
+
+TEST(DevicesBoardSimValues, MaterialReadBackFromItsPackedBarcodeAndValuesInsideItsRanges) {
+  for (const demobarcodes::MaterialKind& k : demobarcodes::QcMaterials()) {
+    const int levels = k.type >= 3 ? 2 : 3;
+    for (int level = 1; level <= levels; ++level) {
+      SCOPED_TRACE(std::string(k.name) + " level " + std::to_string(level));
+      const std::string code = demobarcodes::QcMaterialBarcode(k.type, level);
+      EXPECT_EQ(code.size(), k.type >= 3 ? 16u : 76u);
+      const int kind = k.type >= 3 ? device::barcode::KIND_QC_HCT : device::barcode::KIND_QC_BLOOD_GAS;
+      EXPECT_TRUE(demobarcodes::Accepted(code, kind));
+      EXPECT_FALSE(demobarcodes::Accepted(code, kind == 3 ? 4 : 3)) << "the other material's length";
+      unsigned char packed[80];
+      const int n = device::analog::BarcodeCommandPayload(code.data(), static_cast<int>(code.size()), packed);
+      const std::string payload(reinterpret_cast<const char*>(packed), static_cast<size_t>(n));
+      // The run asks for another material: the code's own type is read.
+      const boardsim::scenario::QcMaterial m =
+          boardsim::scenario::QcMaterialOfBarcode(boardsim::scenario::UnpackBarcode(payload), k.type % 4 + 1);
+      EXPECT_EQ(m.type, k.type);
+      EXPECT_EQ(m.level, level);
+      EXPECT_EQ(m.lot, "20260615");
+      EXPECT_EQ(m.expireYear, 27);
+      EXPECT_EQ(m.expireMonth, 12);
+      // Values one spread off the middle either way stay inside every range.
+      const std::vector<float> limits = boardsim::scenario::QcLimits(k.type, level);
+      ASSERT_EQ(limits.size(), 24u);
+      for (double z : {-1.0, 0.0, 1.0}) {
+        const std::vector<float> v = boardsim::scenario::PlausibleQcMeasured(k.type, level, std::vector<double>(13, z));
+        ASSERT_EQ(v.size(), 13u);
+        for (size_t i = 0; i < 12; ++i) {
+          EXPECT_GT(v[i], limits[2 * i]) << i;
+          EXPECT_LT(v[i], limits[2 * i + 1]) << i;
+        }
+      }
+    }
+  }
+  // A code that names no material reads as the run's own, level 2.
+  const boardsim::scenario::QcMaterial m = boardsim::scenario::QcMaterialOfBarcode(std::string(76, '9'), 2);
+  EXPECT_EQ(m.type, 2);
+  EXPECT_EQ(m.level, 2);
+  EXPECT_EQ(m.expireMonth, 6);
+  EXPECT_EQ(boardsim::scenario::QcMaterialOfBarcode("12", 3).lot, "20260615");
+  // The scripted scenarios' material keeps its level-2 report.
+  const std::string data = boardsim::scenario::QcMaterialData(1);
+  EXPECT_EQ(data.size(), 4u + 96u + 8u);
+  EXPECT_EQ(boardsim::Hex(data.substr(0, 4)), "01 02 1B 06");
 }
 
 }  // namespace boardtest

@@ -20,6 +20,7 @@
 #include "CYozMessageCenter.h"
 #include "CaliDatabase.h"
 #include "ClockTicker.h"
+#include "DemoBarcodes.h"
 #include "HexText.h"
 #include "LogInUI.h"
 #include "MeasureCommon.h"
@@ -426,6 +427,73 @@ TEST_F(ProficiencyEndToEnd, FailedCalibrationStartsTheCardScanAgain) {
     EXPECT_EQ(after, (std::vector<int>{116, 177, 171, 161})) << "no entry checks and no scan request: " << rec.Joined();
     EXPECT_EQ(Codes(sim_.Commands()).substr(0, 26), "0B 01 02 03 07 11 05:01 05") << Codes(sim_.Commands());
     EXPECT_FALSE(PF::_m_bMeasureStart || PF::_m_bQueryCal);
+    End();
+  });
+}
+
+// The board a person uses on a PC (the run command's), sped up: the lot is
+// scanned, the board takes the empty material step, puts the card in by
+// itself and measures plausible venous values.
+TEST_F(ProficiencyEndToEnd, OnTheInteractiveBoard) {
+  InChild([this] {
+    Begin();
+    quvo_test::ClockTicker ticker;
+    Settings()->SetNumericalNodeValue<int>("Printer|AutoPrint", 0);
+    sim_.SetScenario(boardsim::scenario::Interactive(400.0));
+    quvo_test::MessageRecorder rec({50, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124, 125, 126, 127, 128, 236, 249,
+                                    175, 177, 179, 180});
+    Menu();
+    Press("ProficiencyReport");
+    ASSERT_TRUE(On("Proficiency/InputProficiencyBarcode.xml"));
+    ASSERT_TRUE(Pump([] { return PF::_m_bRcvAck; }, 8000)) << rec.Joined();
+    Scan(1, demobarcodes::CardBarcode(2));  // KBB
+    ASSERT_TRUE(On("Proficiency/InputProficiencyInfor.xml")) << rec.Joined();
+    ASSERT_TRUE(Pump([] { return PF::_m_bRcvAck; }, 8000)) << "the card information: " << rec.Joined();
+    Scan(8, "2024030512");
+    ASSERT_TRUE(Pump([&] { return LotField() != nullptr && std::string(LotField()->value()) == "2024030512"; }, 5000));
+    Press("Confirm");
+    ASSERT_TRUE(On("Proficiency/MixInsertProficiency.xml")) << rec.Joined();
+    ASSERT_TRUE(On("Proficiency/ProficiencyResult.xml", 20000)) << rec.Joined();
+    Shot("proficiency_e2e_interactive_result");
+    EXPECT_TRUE(hook_.boxes().empty()) << hook_.boxes()[0].text;
+    EXPECT_EQ(Screens(rec), (std::vector<std::string>{
+                                "Proficiency/InputProficiencyBarcode.xml", "Proficiency/InputProficiencyInfor.xml",
+                                "Proficiency/MixInsertProficiency.xml", "Proficiency/ProficiencyCalAbsorbing.xml",
+                                "Proficiency/CalibrationProficiency.xml", "Proficiency/ProficiencySampling.xml",
+                                "Proficiency/MeasureProficiency.xml"}));
+    EXPECT_EQ(rec.Count(125), 0) << "every calibration passes";
+    EXPECT_EQ(rec.Count(175), 0);
+    ASSERT_TRUE(Pump([] {
+      std::string in;
+      Sample()->GetStringNodeValue("CardInsert", in);
+      return in == "0";
+    }, 8000)) << "the card comes out after the result";
+    ASSERT_TRUE(sim_.WaitAcknowledged(3000)) << sim_.AckProblems();
+    Drain(100);
+    EXPECT_EQ(Codes(sim_.Commands()), "0B 01 02 03 07 11 05:01 11");
+    EXPECT_EQ(sim_.AckProblems(), "");
+    // Every parameter of the card passed calibration; the record holds the
+    // lot and plausible values.
+    ASSERT_NE(PF::_m_pBrowserResult, nullptr);
+    int flags[13] = {0};
+    ASSERT_EQ(measure_para_in_card(2, flags), 1);
+    int onCard = 0;
+    for (int f : flags) onCard += f;
+    ASSERT_EQ(PF::_m_pBrowserResult->size(), onCard);
+    for (int i = 1; i <= PF::_m_pBrowserResult->size(); ++i)
+      EXPECT_NE(std::string(PF::_m_pBrowserResult->text(i)).find("\t@c" + Tr("Pass") + "\t"), std::string::npos)
+          << PF::_m_pBrowserResult->text(i);
+    YOZ::CSqlite3Table t = objDB.QuerySQL("SELECT QCLot, pHResult, NaResult FROM ProficiencyMeasureDB");
+    ASSERT_EQ(t.GetRowCount(), 1);
+    t.GoRow(0);
+    EXPECT_STREQ(t.GetStringValue(0), "2024030512");
+    const double ph = std::stod(t.GetStringValue(1)), na = std::stod(t.GetStringValue(2));
+    EXPECT_GT(ph, 7.30);
+    EXPECT_LT(ph, 7.45);
+    EXPECT_GT(na, 138.0);
+    EXPECT_LT(na, 155.0);
+    Press("Return");
+    ASSERT_TRUE(On("Sample/MainUI.xml"));
     End();
   });
 }

@@ -27,6 +27,7 @@
 #include "CaliDatabase.h"
 #include "CalverDatabase.h"
 #include "CalverFunction.h"
+#include "DemoBarcodes.h"
 #include "HexText.h"
 #include "LiquidCtlDatabase.h"
 #include "LiquidFunction.h"
@@ -515,6 +516,74 @@ TEST_F(QcEndToEnd, RefusalsFromTheMenu) {
     }
     EXPECT_EQ(objDB.QuerySQL("SELECT * FROM LiquidCtlDB").GetRowCount(), 0);
     EXPECT_EQ(objDB.QuerySQL("SELECT * FROM CalverDB").GetRowCount(), 0);
+    End();
+  });
+}
+
+// The board a person uses on a PC (the run command's), sped up: a liquid QC
+// with the level-1 blood-gas material scanned as scripts/scan.sh makes it;
+// the board reads the material from its code, puts the card in by itself and
+// measures values near the middle of that material's ranges.
+TEST_F(QcEndToEnd, LiquidQcOnTheInteractiveBoard) {
+  InChild([this] {
+    Begin();
+    quvo_test::ClockTicker ticker;
+    Settings()->SetNumericalNodeValue<int>("Printer|AutoPrint", 0);
+    sim_.SetScenario(boardsim::scenario::Interactive(400.0));
+    quvo_test::MessageRecorder rec({50, 83, 84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 94, 95, 96, 97, 98, 234, 248, 175,
+                                    177, 179, 180, 228});
+    Menu();
+    Press("QCMenuBG", 1);
+    ASSERT_TRUE(On("Liquid/InputBarcode.xml"));
+    ASSERT_TRUE(Pump([] { return LQ::_m_bRcvAck; }, 8000)) << rec.Joined();
+    Scan(1, demobarcodes::CardBarcode(1));
+    ASSERT_TRUE(On("Liquid/InputLiquidInfor.xml")) << rec.Joined();
+    const std::string material = demobarcodes::QcMaterialBarcode(1, 1);
+    Scan(3, material);
+    ASSERT_TRUE(On("Liquid/MixInsertLiquid.xml")) << rec.Joined();
+    // Nobody puts the card in here: the board does.
+    ASSERT_TRUE(On("Liquid/LiquidResult.xml", 20000)) << rec.Joined();
+    Shot("qc_e2e_interactive_liquid_result");
+    EXPECT_TRUE(hook_.boxes().empty()) << hook_.boxes()[0].text;
+    EXPECT_EQ(Screens(rec), (std::vector<std::string>{"Liquid/InputBarcode.xml", "Liquid/InputLiquidInfor.xml",
+                                                      "Liquid/MixInsertLiquid.xml", "Liquid/LiquidCalAbsorbing.xml",
+                                                      "Liquid/CalibrationLiquid.xml", "Liquid/LiquidSampling.xml",
+                                                      "Liquid/MeasureLiquid.xml"}));
+    EXPECT_EQ(rec.Count(95), 0) << "every calibration passes";
+    EXPECT_EQ(rec.Count(175), 0);
+    EXPECT_EQ(Payload(rec, 180), material);
+    // The card comes out after the result; its report brings the sample-ID
+    // command, as every insert report.
+    ASSERT_TRUE(Pump([] {
+      std::string in;
+      Sample()->GetStringNodeValue("CardInsert", in);
+      return in == "0";
+    }, 8000));
+    ASSERT_TRUE(sim_.WaitAcknowledged(3000)) << sim_.AckProblems();
+    Drain(100);
+    EXPECT_EQ(Codes(sim_.Commands()), "0B 01 02 03 07 11 05:01 11");
+    EXPECT_EQ(sim_.AckProblems(), "");
+
+    // The record: the material the code names (level 1, its lot) and values
+    // near its ranges; the list shows the level-1 (acidotic) ranges.
+    YOZ::CSqlite3Table t = objDB.QuerySQL("SELECT QCType, Level, QCLot, pHResult, NaResult, pHCaliRt FROM LiquidCtlDB");
+    ASSERT_EQ(t.GetRowCount(), 1);
+    t.GoRow(0);
+    EXPECT_STREQ(t.GetStringValue(0), "CommonQC");
+    EXPECT_STREQ(t.GetStringValue(1), "1");
+    EXPECT_STREQ(t.GetStringValue(2), "20260615");
+    const double ph = std::stod(t.GetStringValue(3)), na = std::stod(t.GetStringValue(4));
+    EXPECT_GT(ph, 7.05);
+    EXPECT_LT(ph, 7.25);
+    EXPECT_GT(na, 110.0);
+    EXPECT_LT(na, 130.0);
+    EXPECT_STREQ(t.GetStringValue(5), "Pass");
+    ASSERT_NE(LQ::_m_pBrowserResult, nullptr);
+    ASSERT_EQ(LQ::_m_pBrowserResult->size(), 9);
+    EXPECT_NE(std::string(LQ::_m_pBrowserResult->text(1)).find("[7.100-7.200]"), std::string::npos)
+        << LQ::_m_pBrowserResult->text(1);
+    Press("Return");
+    ASSERT_TRUE(On("Sample/MainUI.xml"));
     End();
   });
 }

@@ -19,11 +19,9 @@
 
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
-#include "HostCommand.h"
 #include "HostFault.h"
 #include "HostFile.h"
 #include "HostPath.h"
-#include "TarSocket.h"
 #include "XmlDocuments.h"
 
 std::atomic<int> socket_connect_attribute{-1};
@@ -531,11 +529,6 @@ void StoreModuleName(const std::string& name) {
   setup->SaveFile();
 }
 
-bool WifiExec(const std::string& line) {
-  if (tf != nullptr) return tf->Cmd_Exec(line);
-  return host::CommandSeam::Run(line);
-}
-
 bool FourBytes(const std::string& dotted, unsigned char out[4]) {
   in_addr a;
   if (!NetConfig::IsDottedIPv4(dotted) || ::inet_pton(AF_INET, dotted.c_str(), &a) != 1) return false;
@@ -684,7 +677,7 @@ int NetConfig::WIFIDisConnect() {
 
 int NetConfig::SetWIFILocalIP(std::string, std::string) {
   // The wired interface goes down while Wi-Fi carries the link.
-  WifiExec("ifconfig eth0 down;pkill udhcpc");
+  NetRunStopLine("ifconfig eth0 down;pkill udhcpc");
   if (OptionOf("Communications|port") == 0 || Wifi_Module_Status == 0) return -1;
   std::string ssid, psk;
   int security = 0;

@@ -44,6 +44,10 @@ enum { NET_CABLE_LINK_REQUEST = 0x80123408u };
 // True when the process runs in a network namespace of its own making (a
 // test's): only there may a probe leave the host's loopback under a root.
 bool NetInPrivateNamespace();
+// A command line that ends with "pkill udhcpc": journalled whole under a root;
+// on the instrument its head goes to the command service and the program's own
+// DHCP client is stopped by its process id (nothing is killed by name).
+void NetRunStopLine(const std::string& line);
 
 class NetConfig {
  public:

@@ -300,3 +300,5 @@ int NetConfig::Arpping(unsigned int target, unsigned int source, unsigned char* 
   ::close(fd);
   return answered ? 0 : 1;
 }
+
+void NetRunStopLine(const std::string& line) { RunStopLine(line); }

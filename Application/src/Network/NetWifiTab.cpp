@@ -6,11 +6,11 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Group.H>
-#include <FL/Fl_Tabs.H>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -20,6 +20,7 @@
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
 #include "MwSecretInput.h"
+#include "MwTabs.h"
 #include "NetConfig.h"
 #include "NetThread.h"
 #include "QuvoClock.h"
@@ -59,7 +60,7 @@ void Warn(const char* id) { WarningWidget box(Tr(id), "", Tr("OK"), WarningWidge
 Fl_Group* WifiGroup() {
   Fl_Window* w = window::win;
   if (w == nullptr || w->children() < 2) return nullptr;
-  auto* tabs = dynamic_cast<Fl_Tabs*>(w->child(1));
+  auto* tabs = dynamic_cast<widget::MwTabs*>(w->child(1));
   if (tabs == nullptr || tabs->children() < 3) return nullptr;
   return dynamic_cast<Fl_Group*>(tabs->child(2));
 }
@@ -100,10 +101,22 @@ void OpenWait(const char* id, void (*closeCb)()) {
   box->_close_cb = closeCb;
 }
 
+// One picture per file for the program's life; buttons do not own theirs.
+Fl_Image* PictureOf(const char* path) {
+  static std::map<std::string, Fl_Image*> pictures;
+  Fl_Image*& image = pictures[path];
+  if (image == nullptr) image = widget::LoadPng(path);
+  return image;
+}
+
+// The scheme in use before the pass-phrase window set its own.
+std::string g_scheme;
+void RestoreScheme() { Fl::scheme(g_scheme.empty() ? "none" : g_scheme.c_str()); }
+
 void Picture(Fl_Widget* w, const char* picture, const char* id) {
   auto* button = dynamic_cast<Fl_Button*>(w);
   if (button == nullptr) return;
-  button->image(widget::LoadPng(picture));
+  button->image(PictureOf(picture));
   button->copy_label(Tr(id).c_str());
   if (auto* text = dynamic_cast<widget::CQuvoImageTextButton*>(button)) text->LayoutText(60, 120);
   button->redraw();
@@ -112,7 +125,8 @@ void Picture(Fl_Widget* w, const char* picture, const char* id) {
 widget::CQuvoImageTextButton* WindowButton(int x, const char* id, const char* picture, Fl_Callback* cb,
                                            void* data) {
   auto* b = new widget::CQuvoImageTextButton(x, 200, 130, 65);
-  b->image(widget::LoadPng(picture));
+  b->image(PictureOf(picture));
+  b->align(FL_ALIGN_IMAGE_BACKDROP | FL_ALIGN_TEXT_OVER_IMAGE | FL_ALIGN_INSIDE | FL_ALIGN_RIGHT);
   b->copy_label(Tr(id).c_str());
   b->labelfont(static_cast<Fl_Font>(YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->GetDefaultFont()));
   b->labelsize(18);
@@ -143,10 +157,12 @@ int NetConfig::EntryOfRow(int row) {
 }
 
 void NetConfig::wifi_connect_label() {
-  if (!YOZ::CYozMessageCenter::IsGuiThread()) {
-    Fl::awake([](void*) { LabelNow(); }, nullptr);
-    return;
-  }
+  // Off the GUI thread nothing is relabelled: every request the tab hands to
+  // the network thread ends in a wait box whose closing relabels the button
+  // on the GUI thread. A wake-up of the GUI loop from here could arrive while
+  // that closing runs its own nested loop (a warning box), and the loop would
+  // then wait for ever on the wake-up pipe it had already emptied.
+  if (!YOZ::CYozMessageCenter::IsGuiThread()) return;
   LabelNow();
 }
 
@@ -186,7 +202,7 @@ void NetConfig::load_scan_result() {
 }
 
 void NetConfig::net_tab_cb(Fl_Widget* widget, void*) {
-  auto* tabs = dynamic_cast<Fl_Tabs*>(widget);
+  auto* tabs = dynamic_cast<widget::MwTabs*>(widget);
   if (tabs == nullptr || tabs->parent() == nullptr) return;
   Fl_Group* holder = tabs->parent();
   const int n = holder->children();
@@ -250,6 +266,7 @@ void NetConfig::wifi_select_cb(Fl_Widget* widget, void*) {
     return;
   }
   SetJoinTarget(ssid, std::string(), table.security[entry]);
+  g_scheme = Fl::scheme() != nullptr ? Fl::scheme() : "";
   Fl::scheme("plastic");
   auto* window = new widget::QuvoWindow(100, 80, 600, 270);
   window->color(fl_rgb_color(240, 240, 240));
@@ -277,6 +294,7 @@ void NetConfig::SelectWIFISet(Fl_Widget*, void* data) {
   OpenWait("WIFISetWait", wifi_connect_label);
   Post(kMsgJoin);
   Fl::delete_widget(window);
+  RestoreScheme();
   widget::QuvoClock::SocketStatusTimerStart();
 }
 
@@ -285,4 +303,5 @@ void NetConfig::SelectWIFICancel(Fl_Widget*, void* data) {
   if (window == nullptr) return;
   if (window->children() > 1) Wipe(dynamic_cast<widget::MwSecretInput*>(window->child(1)));
   Fl::delete_widget(window);
+  RestoreScheme();
 }

@@ -56,10 +56,32 @@ std::string PackBarcode() {
   return s + CheckDigit(s);
 }
 
+const std::vector<MaterialKind>& QcMaterials() {
+  static const std::vector<MaterialKind> k = {
+      {1, "liquid-bg"}, {2, "calver-bg"}, {3, "liquid-hct"}, {4, "calver-hct"}};
+  return k;
+}
+
+int MaterialTypeOf(const std::string& name) {
+  for (const MaterialKind& k : QcMaterials())
+    if (name == k.name) return k.type;
+  return 0;
+}
+
+std::string QcMaterialBarcode(int type, int level) {
+  char head[24];
+  std::snprintf(head, sizeof head, "20260615%d%d2712", type, level);
+  std::string s = Body(head, type == 3 || type == 4 ? 16 : 76);
+  return s + CheckDigit(s);
+}
+
 bool Accepted(const std::string& code, int kind) {
-  const unsigned char requester = kind == device::barcode::KIND_CARTRIDGE ? device::barcode::REQ_SAMPLE
-                                                                          : device::barcode::REQ_NONE;
-  const int wanted = kind == device::barcode::KIND_CARTRIDGE ? device::linkmsg::BARCODE_SAMPLE : device::linkmsg::PACK_BARCODE_ACCEPTED;
+  namespace bc = device::barcode;
+  const bool qc = kind == bc::KIND_QC_BLOOD_GAS || kind == bc::KIND_QC_HCT;
+  const unsigned char requester = kind == bc::KIND_CARTRIDGE ? bc::REQ_SAMPLE : qc ? bc::REQ_LIQUID_QC : bc::REQ_NONE;
+  const int wanted = kind == bc::KIND_CARTRIDGE ? device::linkmsg::BARCODE_SAMPLE
+                     : qc                       ? device::linkmsg::BARCODE_LIQUID_QC
+                                                : device::linkmsg::PACK_BARCODE_ACCEPTED;
   const device::barcode::Outcome o = device::barcode::Analyze(requester, static_cast<unsigned char>(kind), code.data(),
                                                               static_cast<int>(code.size()) + 1);
   for (const device::barcode::Post& p : o.posts)

@@ -22,10 +22,25 @@ int CardTypeOf(const std::string& nameOrNumber);
 std::string CardBarcode(int type);
 // A 36-digit calibrant-pack barcode.
 std::string PackBarcode();
+// The control materials: the QC type code the board reports (1 liquid QC
+// blood gas, 2 calibration verification blood gas, 3 liquid QC Hct, 4
+// calibration verification Hct) and the name a person types.
+struct MaterialKind {
+  int type;
+  const char* name;
+};
+const std::vector<MaterialKind>& QcMaterials();
+// The type code of a name ("liquid-bg"); 0 when unknown.
+int MaterialTypeOf(const std::string& name);
+// A control-material barcode: 76 digits for blood-gas material, 16 for Hct
+// material; lot 20260615, then the type code, the level and the expiry
+// (December 2027), where the interactive board simulator reads them.
+std::string QcMaterialBarcode(int type, int level);
 // The digit that completes `body` under the program's check-digit rule.
 char CheckDigit(const std::string& body);
 // True when the program's rules accept `code` as a card for a patient sample
-// (kind 1) or as a calibrant pack (kind 2).
+// (kind 1), as a calibrant pack (kind 2) or as blood-gas (3) or Hct (4)
+// control material for a liquid QC.
 bool Accepted(const std::string& code, int kind);
 
 }  // namespace demobarcodes

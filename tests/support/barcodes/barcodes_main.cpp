@@ -1,8 +1,12 @@
 // barcodes: card and calibrant-pack barcodes the program accepts.
 //   barcodes card NAME|NUMBER   the card barcode of a type (KBA, KBB, ... or 1, 2, ...)
 //   barcodes pack               the calibrant-pack barcode
-//   barcodes list               every card type's barcode and the pack's
+//   barcodes qc NAME [LEVEL]    a control material's barcode (liquid-bg,
+//                               calver-bg, liquid-hct, calver-hct; level 1..3,
+//                               default 2; an Hct material has levels 1, 2)
+//   barcodes list               every card type's barcode, the pack's and each material's (level 2)
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -24,12 +28,25 @@ int main(int argc, char** argv) {
     std::printf("%s\n", demobarcodes::PackBarcode().c_str());
     return 0;
   }
+  if (what == "qc" && (argc == 3 || argc == 4)) {
+    const int type = demobarcodes::MaterialTypeOf(argv[2]);
+    const int level = argc == 4 ? std::atoi(argv[3]) : 2;
+    const int levels = type == 3 || type == 4 ? 2 : 3;
+    if (type == 0 || level < 1 || level > levels) {
+      std::fprintf(stderr, "barcodes: no control material \"%s\" of level %s\n", argv[2], argc == 4 ? argv[3] : "2");
+      return 2;
+    }
+    std::printf("%s\n", demobarcodes::QcMaterialBarcode(type, level).c_str());
+    return 0;
+  }
   if (what == "list" && argc == 2) {
     for (const demobarcodes::CardKind& k : demobarcodes::BloodCards())
       std::printf("%-4s %s\n", k.name, demobarcodes::CardBarcode(k.type).c_str());
     std::printf("pack %s\n", demobarcodes::PackBarcode().c_str());
+    for (const demobarcodes::MaterialKind& k : demobarcodes::QcMaterials())
+      std::printf("%s %s\n", k.name, demobarcodes::QcMaterialBarcode(k.type, 2).c_str());
     return 0;
   }
-  std::fprintf(stderr, "usage: barcodes card NAME|NUMBER | pack | list\n");
+  std::fprintf(stderr, "usage: barcodes card NAME|NUMBER | pack | qc NAME [LEVEL] | list\n");
   return 2;
 }

@@ -129,14 +129,99 @@ Scenario ProficiencyRun() {
   return s;
 }
 
+std::vector<float> QcLimits(int materialType, int level) {
+  // Normal (level 2), acidotic (1) and alkalotic (3) blood-gas controls in the
+  // board's units and order (pH .. BUN; TCO2 has no limits).
+  static const float kLimits[3][12][2] = {
+      {{7.10f, 7.20f}, {55.0f, 75.0f}, {60.0f, 70.0f}, {115.0f, 125.0f}, {2.6f, 3.4f}, {1.45f, 1.65f},
+       {80.0f, 90.0f}, {2.2f, 3.2f}, {0.5f, 1.3f}, {22.0f, 28.0f}, {40.0f, 60.0f}, {2.0f, 4.0f}},
+      {{7.35f, 7.45f}, {85.0f, 105.0f}, {35.0f, 45.0f}, {135.0f, 145.0f}, {3.6f, 4.4f}, {1.10f, 1.30f},
+       {95.0f, 105.0f}, {5.0f, 6.0f}, {1.0f, 2.0f}, {35.0f, 45.0f}, {80.0f, 100.0f}, {4.0f, 6.0f}},
+      {{7.55f, 7.65f}, {130.0f, 150.0f}, {18.0f, 26.0f}, {150.0f, 160.0f}, {5.6f, 6.6f}, {0.60f, 0.80f},
+       {110.0f, 120.0f}, {12.0f, 15.0f}, {5.0f, 7.0f}, {50.0f, 56.0f}, {300.0f, 360.0f}, {18.0f, 24.0f}}};
+  const bool hct = materialType == 3 || materialType == 4;
+  const int row = hct ? 1 : (level >= 1 && level <= 3 ? level - 1 : 1);
+  std::vector<float> v;
+  for (int i = 0; i < 12; ++i) {
+    float lo = kLimits[row][i][0], hi = kLimits[row][i][1];
+    if (hct && i == 9 && level == 1) {
+      lo = 22.0f;
+      hi = 28.0f;
+    }
+    v.push_back(lo);
+    v.push_back(hi);
+  }
+  return v;
+}
+
+std::string QcMaterialReport(const QcMaterial& m) {
+  std::string s = Bytes({m.type, m.level, m.expireYear, m.expireMonth});
+  for (float f : QcLimits(m.type, m.level)) s += FloatLE(f);
+  // The lot as eight digit values.
+  std::string lot = m.lot;
+  lot.resize(8, '0');
+  for (char c : lot) s.push_back(static_cast<char>(c >= '0' && c <= '9' ? c - '0' : 0));
+  return s;
+}
+
 std::string QcMaterialData(int materialType) {
-  // Level 2, expiring June 2027; limits in the board's units and order.
-  static const float kLimits[12][2] = {{7.35f, 7.45f}, {85.0f, 105.0f}, {35.0f, 45.0f}, {135.0f, 145.0f},
-                                       {3.6f, 4.4f},   {1.10f, 1.30f},  {95.0f, 105.0f}, {5.0f, 6.0f},
-                                       {1.0f, 2.0f},   {35.0f, 45.0f},  {80.0f, 100.0f}, {4.0f, 6.0f}};
-  std::string s = Bytes({materialType, 2, 27, 6});
-  for (const auto& l : kLimits) s += FloatLE(l[0]) + FloatLE(l[1]);
-  return s + Bytes({2, 0, 2, 6, 0, 6, 1, 5});
+  QcMaterial m;
+  m.type = materialType;
+  return QcMaterialReport(m);
+}
+
+QcMaterial QcMaterialOfBarcode(const std::string& digits, int runMaterial) {
+  QcMaterial m;
+  m.type = runMaterial;
+  auto digitsAt = [&](size_t at, size_t n, int* out) {
+    if (digits.size() < at + n) return false;
+    int v = 0;
+    for (size_t i = at; i < at + n; ++i) {
+      if (digits[i] < '0' || digits[i] > '9') return false;
+      v = v * 10 + (digits[i] - '0');
+    }
+    *out = v;
+    return true;
+  };
+  int v = 0;
+  if (digitsAt(0, 8, &v)) m.lot = digits.substr(0, 8);
+  if (digitsAt(8, 1, &v) && v >= 1 && v <= 4) m.type = v;
+  if (digitsAt(9, 1, &v) && v >= 1 && v <= 3) m.level = v;
+  int year = 0, month = 0;
+  if (digitsAt(10, 2, &year) && digitsAt(12, 2, &month) && month >= 1 && month <= 12) {
+    m.expireYear = year;
+    m.expireMonth = month;
+  }
+  return m;
+}
+
+int QcMaterialOfMeasureType(int measureType) {
+  switch (measureType) {
+    case 2: return 1;
+    case 3: return 2;
+    case 7: return 3;
+    case 8: return 4;
+    default: return 0;
+  }
+}
+
+std::vector<float> PlausibleQcMeasured(int materialType, int level, const std::vector<double>& z, double spread) {
+  static const int kDecimals[13] = {3, 1, 1, 1, 2, 2, 1, 1, 1, 0, 0, 1, 0};
+  const std::vector<float> limits = QcLimits(materialType, level);
+  std::vector<float> v(13);
+  for (int i = 0; i < 13; ++i) {
+    const double zi = static_cast<size_t>(i) < z.size() ? z[static_cast<size_t>(i)] : 0.0;
+    double x;
+    if (i < 12) {
+      const double lo = limits[static_cast<size_t>(2 * i)], hi = limits[static_cast<size_t>(2 * i + 1)];
+      x = (lo + hi) / 2.0 + zi * spread * (hi - lo) / 2.0;
+    } else {
+      x = 24.0 + zi;
+    }
+    const double scale = std::pow(10.0, kDecimals[i]);
+    v[static_cast<size_t>(i)] = static_cast<float>(std::round(x * scale) / scale);
+  }
+  return v;
 }
 
 std::string QcMeasuredData() {
@@ -313,11 +398,14 @@ std::vector<float> PlausibleCalculated(const std::vector<float>& m) {
 Scenario Interactive(double speed) {
   if (!(speed > 0.0)) speed = 1.0;
   auto ms = [speed](double seconds) { return static_cast<int>(seconds * 1000.0 / speed); };
-  // What one run has learnt: the card put in and its results.
+  // What one run has learnt: which run it is, the card put in, the control
+  // material and the results.
   struct Run {
     int cardType = 1;
     char sampleType = '1';
     int measureType = 0;  // of the last 0x01
+    QcMaterial material;
+    bool cardIn = false;  // an insertion was played in this run
     std::vector<float> measured;
     std::mt19937 random{std::random_device{}()};
   };
@@ -327,6 +415,9 @@ Scenario Interactive(double speed) {
     for (float f : v) s += FloatLE(f);
     return s;
   };
+  // QC runs and the proficiency test: the card goes in only after the
+  // material (or the proficiency lot) has been taken.
+  auto controlRun = [run] { return QcMaterialOfMeasureType(run->measureType) != 0 || run->measureType == 4; };
 
   Scenario s;
   s.name = "interactive";
@@ -337,24 +428,64 @@ Scenario Interactive(double speed) {
   measureType.reports = {Report(0x8A, CalPackData())};
   measureType.play = [run, ms](const std::string& payload) {
     run->measureType = payload.empty() ? 0 : static_cast<unsigned char>(payload[0]);
+    run->cardIn = false;
     std::vector<Timed> t;
-    if (run->measureType == 5) t.push_back({ms(3), Report(0x81, Bytes({0x03}))});
+    if (run->measureType == 5) {
+      run->cardIn = true;
+      t.push_back({ms(3), Report(0x81, Bytes({0x03}))});
+    }
     return t;
   };
   s.rules.push_back(measureType);
   s.rules.push_back(On(0x6A, {State(0, 0)}));
-  // The card goes in a few seconds after its barcode was scanned.
+  // The card goes in a few seconds after its barcode was scanned; in a QC or
+  // proficiency run it waits for the material.
   Rule card;
   card.code = 0x03;
-  card.play = [run, ms](const std::string& payload) {
+  card.play = [run, ms, controlRun](const std::string& payload) {
     run->cardType = CardTypeOfBarcode(UnpackBarcode(payload));
     std::uniform_real_distribution<double> d(-1.0, 1.0);
     run->measured = PlausibleMeasured(run->cardType, run->sampleType, d(run->random));
     std::string info = CartridgeData(false);
     info[0] = static_cast<char>(run->cardType);
-    return std::vector<Timed>{{ms(3), Report(0x8B, info)}, {ms(1.5), Report(0x81, Bytes({0x03}))}};
+    std::vector<Timed> t{{ms(3), Report(0x8B, info)}};
+    if (!controlRun()) {
+      run->cardIn = true;
+      t.push_back({ms(1.5), Report(0x81, Bytes({0x03}))});
+    }
+    return t;
   };
   s.rules.push_back(card);
+  // The control material's barcode (empty in a proficiency test): the board
+  // reads the material; the operator mixes it and puts the card in, unless
+  // the material is not the run's (the program then asks for another).
+  Rule material;
+  material.code = 0x07;
+  material.play = [run, ms](const std::string& payload) {
+    std::vector<Timed> t;
+    const int wanted = QcMaterialOfMeasureType(run->measureType);
+    if (run->measureType == 4) {
+      std::uniform_real_distribution<double> d(-1.0, 1.0);
+      run->measured = PlausibleMeasured(run->cardType, '2', d(run->random));
+      t.push_back({ms(1), Report(0x8C, Bytes({0}))});
+    } else if (wanted != 0) {
+      run->material = QcMaterialOfBarcode(UnpackBarcode(payload), wanted);
+      std::normal_distribution<double> z(0.0, 1.0);
+      std::vector<double> zs(13);
+      for (double& x : zs) x = z(run->random);
+      run->measured = PlausibleQcMeasured(run->material.type, run->material.level, zs);
+      t.push_back({ms(1), Report(0x8C, QcMaterialReport(run->material))});
+      if (run->material.type != wanted) return t;
+    } else {
+      return t;
+    }
+    if (!run->cardIn) {
+      run->cardIn = true;
+      t.push_back({ms(8), Report(0x81, Bytes({0x03}))});
+    }
+    return t;
+  };
+  s.rules.push_back(material);
   // The sample type comes after the card is in; the values follow it.
   Rule type;
   type.code = 0x04;
@@ -366,28 +497,42 @@ Scenario Interactive(double speed) {
   };
   s.rules.push_back(type);
   // Start: the card is calibrated (every parameter passes), then the board
-  // waits for the sample.
+  // waits for the sample; a control run goes on by itself: the material is
+  // drawn in and measured, and the card comes out.
   Rule start;
   start.code = 0x05;
   start.payloadPrefix = Bytes({1});
-  start.play = [run, ms](const std::string&) {
+  start.play = [run, ms, floats, controlRun](const std::string&) {
     // The simulator passes; the operator takes it out again.
-    if (run->measureType == 5)
+    if (run->measureType == 5) {
+      run->cardIn = false;
       return std::vector<Timed>{{ms(8), Report(0x89, Bytes({1}))}, {ms(5), Report(0x81, Bytes({0x02}))}};
-    return std::vector<Timed>{{ms(1), State(0, 3)},
-                              {ms(0.5), Report(0xEA, MeasureSettingsData())},
-                              {ms(1), RawFrame()},
-                              {ms(60), CalibrationResults(1)},
-                              {ms(0.5), State(0, 2)}};
+    }
+    std::vector<Timed> t{{ms(1), State(0, 3)},
+                         {ms(0.5), Report(0xEA, MeasureSettingsData())},
+                         {ms(1), RawFrame()},
+                         {ms(60), CalibrationResults(1)},
+                         {ms(0.5), State(0, 2)}};
+    if (controlRun()) {
+      t.push_back({ms(10), State(0, 1)});
+      t.push_back({ms(60), Report(0x83, floats(run->measured))});
+      t.push_back({ms(20), Report(0x81, Bytes({0x02}))});
+    }
+    return t;
   };
   s.rules.push_back(start);
   // Cancel: whatever was still to come is dropped; the operator takes the
-  // card out.
+  // card out, when one went in.
   Rule cancel;
   cancel.code = 0x05;
   cancel.payloadPrefix = Bytes({3});
   cancel.flush = true;
-  cancel.play = [ms](const std::string&) { return std::vector<Timed>{{ms(3), Report(0x81, Bytes({0x02}))}}; };
+  cancel.play = [run, ms, controlRun](const std::string&) {
+    // A patient run's card may be on its way in still: it comes out anyway.
+    if (controlRun() && !run->cardIn) return std::vector<Timed>();
+    run->cardIn = false;
+    return std::vector<Timed>{{ms(3), Report(0x81, Bytes({0x02}))}};
+  };
   s.rules.push_back(cancel);
   // The correction factors come once the card is calibrated; the sample is
   // drawn in, then the values come in as the sensors settle.

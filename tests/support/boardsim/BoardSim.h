@@ -151,6 +151,36 @@ Scenario ProficiencyRun();
 Scenario QcRun(int materialType, int cardType);
 constexpr float kQcOutOfControlK = 4.8f;
 std::string QcMaterialData(int materialType);  // level 2, lot "20260615"
+// A control material as the board reads it from its barcode: the QC type code
+// (1 liquid QC blood gas, 2 calibration verification blood gas, 3 liquid QC
+// Hct, 4 calibration verification Hct), the level, the expiry and the
+// eight-digit lot.
+struct QcMaterial {
+  int type = 1;
+  int level = 2;
+  int expireYear = 27;  // years after 2000
+  int expireMonth = 6;
+  std::string lot = "20260615";
+};
+// The material's control limits, low and high of the 12 limited parameters in
+// the board's order: level 1 acidotic, 2 normal, 3 alkalotic; an Hct
+// material's level 1 is its low Hct, any other the normal one.
+std::vector<float> QcLimits(int materialType, int level);
+// The QC report data of a material: type, level, expiry, limits, lot digits.
+std::string QcMaterialReport(const QcMaterial& m);
+// The material the interactive board reads from the digits of a material
+// barcode: lot (8 digits), type code, level, expiry year and month (2 digits
+// each). A type that is no QC type reads as `runMaterial` (the material the
+// run asks for); a bad level, expiry or lot keeps QcMaterial's.
+QcMaterial QcMaterialOfBarcode(const std::string& digits, int runMaterial);
+// The QC type code of the material a QC run of this measure type asks for
+// (2 -> 1, 3 -> 2, 7 -> 3, 8 -> 4); 0 for other measure types.
+int QcMaterialOfMeasureType(int measureType);
+// The 13 values the board measures on a control material: each limited one
+// near the middle of its range, `z` (one number a parameter, about -1..1)
+// times `spread` of the half range off it; TCO2 about 24.
+std::vector<float> PlausibleQcMeasured(int materialType, int level, const std::vector<double>& z,
+                                       double spread = 0.38);
 std::string QcMeasuredData();
 // A patient run that the operator cancels once it has started.
 Scenario CancelAfterStart();
@@ -182,7 +212,13 @@ Scenario ByName(const std::string& name);
 // is read from the scanned card barcode (see CardTypeOfBarcode), and the
 // results are plausible canine values for what that card measures, a little
 // different from run to run. An external simulator check (measure type 5)
-// has the simulator put in, pass and come out again.
+// has the simulator put in, pass and come out again. A QC run (measure types
+// 2, 3, 7, 8) takes the card barcode without the card, reads the material
+// from its barcode (QcMaterialOfBarcode) and has the card put in only when
+// the material is the run's; it then calibrates (all pass), samples and
+// measures values inside the material's ranges most of the time
+// (PlausibleQcMeasured). A proficiency test (4) takes the lot without a
+// material and measures plausible venous values.
 Scenario Interactive(double speed);
 // The card type the interactive board reads from the digits of a card
 // barcode: the two after the seven-character lot ("01" .. "22"); anything
