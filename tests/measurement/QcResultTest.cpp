@@ -23,6 +23,7 @@
 #include "TestPrinter.h"
 #include "UIManager.h"
 #include "UnitTranslate.h"
+#include "WaitingWidget.h"
 #include "WindowElements.h"
 #include "YozMessageId.h"
 
@@ -296,6 +297,7 @@ TEST_F(QcResultTest, ResultStepStoresTheRecordAndAsksForItsExport) {
     quvo_test::SaveScreenshot("qc_liquid_result");
     EXPECT_EQ(rec.Joined(), "163, 197, 316{" + quvo_test::TextHex("Liquid") + "}, 285{" + quvo_test::TextHex("2,41") +
                                 "}");
+    EXPECT_TRUE(WaitingWidget::TimeoutArmed()) << "a network thread that never answers cannot keep the wait box up";
     EXPECT_EQ(Staged("LiquidCtlDB|Accession"), "41") << "the table's highest plus one";
     EXPECT_EQ(Get("Accession|LiquidControl"), "42");
     EXPECT_EQ(Staged("LiquidCtlDB|QCID"), "240305001");

@@ -192,6 +192,10 @@ TEST_F(WifiControlTest, JoinByHandStoresTheNetwork) {
       EXPECT_EQ(Stored("Net|ConnectWifi|ssid"), "Clinic WLAN");
       EXPECT_EQ(Stored("Net|ConnectWifi|psk"), "vet pass 99");
       EXPECT_EQ(Stored("Net|ConnectWifi|security"), "2");
+      // The document that now holds the pass phrase is the software's alone.
+      struct stat st;
+      ASSERT_EQ(stat(root_.Path("/home/quvo/data/SysSetup.xml").c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0600u);
       std::vector<std::string> journal = host::CommandSeam::Journal();
       ASSERT_FALSE(journal.empty());
       EXPECT_EQ(journal.front(), "ifconfig eth0 down;pkill udhcpc");

@@ -324,6 +324,72 @@ TEST_F(RangePageTest, SaveStoresBothTabsIntoTheSpeciesSetsAndShowsTheMenu) {
   EXPECT_EQ(Saved(Key("Na", 2, true)), catNa);
 }
 
+// Every stored limit of the species' two sets, as the settings file holds them.
+std::vector<std::string> SpeciesLimits(int arterial) {
+  static const char* const kParams[] = {"pH", "pO2", "pCO2", "Na", "K",  "Ca",  "Cl",
+                                        "Glu", "Lac", "Hct", "Cre", "BUN", "TCO2"};
+  std::vector<std::string> texts;
+  for (int set : {arterial, arterial + 6})
+    for (const char* p : kParams)
+      for (bool high : {true, false}) texts.push_back(Key(p, set, high) + " = " + Saved(Key(p, set, high)));
+  return texts;
+}
+
+// A display unit coarser than the stored one rounds what is shown: a limit the
+// operator did not touch must not move on Save (6.4 mmol/L is shown as
+// 115 mg/dL, which reads back as 6.38), and a changed one moves alone.
+TEST_F(RangePageTest, SaveLeavesEveryLimitNotChangedOnThePageAsStored) {
+  SetUnit("Glu", 1);  // mg/dL
+  SetUnit("pO2", 1);  // kPa
+  Settings()->SetStringNodeValue(Key("Glu", 3, true), "6.4");
+  Settings()->SetStringNodeValue(Key("Glu", 9, false), "4.2");
+  Settings()->SaveFile();
+  const std::vector<std::string> before = SpeciesLimits(kHorse);
+  OpenFor(kHorse);
+  ASSERT_STREQ(Input(0, 14)->value(), "115");
+  ASSERT_STREQ(Input(1, 15)->value(), "76");
+  Click(Child(window::win, 3));
+  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
+  const std::vector<std::string> untouched = SpeciesLimits(kHorse);
+  ASSERT_EQ(untouched.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(untouched[i], before[i]);
+
+  // One limit changed: only its key moves.
+  OpenFor(kHorse);
+  Type(Input(1, 15), "80");  // Glu low, venous, in mg/dL
+  EXPECT_STREQ(Input(1, 15)->value(), "80");
+  Click(Child(window::win, 3));
+  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
+  const std::vector<std::string> changed = SpeciesLimits(kHorse);
+  ASSERT_EQ(changed.size(), before.size());
+  const std::string moved = Key("Glu", 9, false);
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (before[i].compare(0, moved.size() + 3, moved + " = ") == 0)
+      EXPECT_EQ(changed[i], moved + " = 4.44") << "80 mg/dL";
+    else
+      EXPECT_EQ(changed[i], before[i]);
+  }
+  Settings()->SetStringNodeValue(moved, "4.2");
+  Settings()->SaveFile();
+}
+
+// A default put back by the entry check is a change, even when it reads like
+// the text the page showed: it is written, through the display unit.
+TEST_F(RangePageTest, SaveWritesADefaultPutBackThoughItReadsAsShown) {
+  SetUnit("Glu", 1);  // mg/dL
+  Settings()->SetStringNodeValue(Key("Glu", 1, true), "7.01");  // 126 mg/dL, as is DefaultHigh 7
+  Settings()->SaveFile();
+  OpenFor(kDog);
+  ASSERT_STREQ(Input(0, 14)->value(), "126");
+  Type(Input(0, 14), "50");  // below its lower limit (74): the default comes back
+  ASSERT_STREQ(Input(0, 14)->value(), "126");
+  Click(Child(window::win, 3));
+  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
+  EXPECT_EQ(Saved(Key("Glu", 1, true)), "6.99");
+  Settings()->SetStringNodeValue(Key("Glu", 1, true), "7");
+  Settings()->SaveFile();
+}
+
 TEST_F(RangePageTest, TheSelectRowMarksTheStoredChoiceAndPicksTabs) {
   Settings()->SetCurOptIndex("ReferenceRanges|rangeselect", 2);
   Settings()->SaveFile();

@@ -356,9 +356,9 @@ void QcLoadResult(const QcResultStep& step) {
       WarningWidget box(YOZ::CLanguageManager::GetStringByID("NetSetErr"), "", YOZ::CLanguageManager::GetStringByID("OK"),
                         WarningWidget::kWarn);
     } else {
-      WaitingWidget* wait = new WaitingWidget(YOZ::CLanguageManager::GetStringByID("TransWait"));
-      wait->flush();
-      Fl::wait(0.01);
+      // Drawn before the request goes out; its time-out closes it should the
+      // network thread never answer (the box is modal).
+      WaitingWidget::OpenForWorker(YOZ::CLanguageManager::GetStringByID("TransWait"));
       char request[64];
       std::snprintf(request, sizeof request, "%d,%s", step.exportKind, Text(temp, prefix + "Accession").c_str());
       YOZ::CYozMessageCenter::SendMessage(285, static_cast<unsigned int>(std::strlen(request) + 1), request);
