@@ -325,9 +325,10 @@ TEST_F(SimulatorCheckTest, SampleResultAsksForTheCheckWhenTheLastWasNotToday) {
       SF::_LoadResultUI(nullptr, nullptr);
       quvo_test::WaitFor([] { return false; }, 100);
     };
-    // No check recorded yet.
+    // No check recorded yet (the factory's empty date): the day's check is due.
     sampleResult();
-    EXPECT_EQ(rec.Count(135), 0);
+    EXPECT_EQ(rec.Count(135), 1) << "a new instrument checks at its first sample";
+    rec.Clear();
     // A check of yesterday.
     host::Clock::Freeze(quvo_test::LocalInstant(2025, 6, 9, 18, 0, 0));
     SetSample("SimulatorResult|Result", "1");
