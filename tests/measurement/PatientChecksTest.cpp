@@ -12,6 +12,7 @@
 #include "CFdDevice.h"
 #include "CLanguageManager.h"
 #include "CGpioDevice.h"
+#include "KeypadTaps.h"
 #include "NumKeyBoard.h"
 #include "PatientTabFixture.h"
 #include "PtyPeer.h"
@@ -27,44 +28,7 @@ class PatientChecksTest : public ::testing::Test {
   quvo_test::TempRoot root_;
 };
 
-// Settles a few rounds from inside a pop-up's loop, then taps the keypad.
-void TapKey(const std::string& label) {
-  Fl_Window* pad = Fl::modal();
-  ASSERT_NE(pad, nullptr) << "no keypad open for " << label;
-  for (int i = 0; i < NumKeyBoard::kKeyCount; ++i) {
-    if (label != NumKeyBoard::_pKeyLabel[i]) continue;
-    const int x = 20 + 70 * (i % 4) + 35;
-    const int y = 62 + 57 + 60 * (i / 4) + (i == 11 ? 60 : 30);
-    Fl::e_x = x;
-    Fl::e_y = y;
-    Fl::e_x_root = x + pad->x();
-    Fl::e_y_root = y + pad->y();
-    Fl::e_keysym = FL_Button + 1;
-    Fl::e_state = FL_BUTTON1;
-    Fl::handle(FL_PUSH, pad);
-    Fl::e_state = 0;
-    Fl::handle(FL_RELEASE, pad);
-    return;
-  }
-  ADD_FAILURE() << "no key " << label;
-}
-
-// Keys typed one by one from time-outs, so they run inside the keypad's loop.
-struct Keys {
-  std::vector<std::string> keys;
-  size_t next = 0;
-  static void Tick(void* data) {
-    Keys* self = static_cast<Keys*>(data);
-    if (Fl::modal() == nullptr) {
-      Fl::repeat_timeout(0.02, Tick, data);
-      return;
-    }
-    if (self->next < self->keys.size()) {
-      TapKey(self->keys[self->next++]);
-      if (self->next < self->keys.size()) Fl::repeat_timeout(0.02, Tick, data);
-    }
-  }
-};
+using Keys = quvo_test::KeypadKeys;
 
 // Touches a field: its keypad opens, the keys are typed, then OK.
 void Type(TabWindow& w, const std::string& id, std::vector<std::string> keys) {

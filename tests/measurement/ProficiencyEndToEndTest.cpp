@@ -9,12 +9,9 @@
 #include <chrono>
 #include <cstring>
 
-#include "AnalogBoardModule.h"
-#include "BarcodeScannerInterface.h"
-#include "BarcodeScannerModule.h"
 #include "BoardSim.h"
+#include "BusPump.h"
 #include "CFdDevice.h"
-#include "CGpioDevice.h"
 #include "CLanguageManager.h"
 #include "CSystemInit.h"
 #include "CYozMessageCenter.h"
@@ -29,8 +26,8 @@
 #include "PrinterManager.h"
 #include "ProficiencyDatabase.h"
 #include "ProficiencyFunction.h"
-#include "PtyPeer.h"
 #include "QuvoMwBrowser.h"
+#include "RunLinks.h"
 #include "TestPrinter.h"
 #include "UIManager.h"
 #include "WindowElements.h"
@@ -43,6 +40,10 @@ using quvo_test::InChild;
 using PF = function::ProficiencyFunction;
 using boardsim::Bytes;
 using boardsim::Report;
+using quvo_test::CommandCodes;
+using quvo_test::HeldInsert;
+using quvo_test::LongCard;
+using quvo_test::bus::PumpWithin;
 
 const std::string kGui = "/home/quvo/etc/GUIxml/";
 
@@ -50,41 +51,8 @@ SampleData* Sample() { return YOZ::CYozSingleton<SampleData>::Instance(); }
 std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
 void SetSample(const std::string& node, const std::string& v) { Sample()->SetStringNodeValue(node, v); }
 
-// Runs the toolkit's loop and the bus until f() holds.
-template <typename F>
-bool Pump(F f, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    YOZ::CYozMessageCenter::DispatchPending();
-    if (f()) return true;
-    Fl::wait(0.005);
-  }
-  return f();
-}
 void Drain(int ms) {
-  Pump([] { return false; }, ms);
-}
-
-// A card code of the long form (the used-card register keeps its id): 269
-// digits with the lot field at 262 not blank, 12 serial digits, the mod-10
-// check digit of the first 269.
-std::string LongCard(int seed) {
-  std::string s;
-  for (int i = 0; i < 269; ++i) s.push_back(static_cast<char>('0' + (i * 7 + seed) % 10));
-  s.replace(262, 5, "00" + std::to_string(100 + seed));
-  int sum = 0;
-  for (char c : s) sum += c - '0';
-  s += "4711" + std::to_string(10000000 + seed);
-  s.push_back(static_cast<char>('0' + sum % 10));
-  return s;
-}
-
-// The scenario with the card's insertion held back: the test puts the card in
-// once it has looked at the mix-and-insert screen.
-boardsim::Scenario HeldInsert(boardsim::Scenario s) {
-  for (boardsim::Rule& r : s.rules)
-    if (r.code == 0x07 && r.reports.size() > 1) r.reports.resize(1);
-  return s;
+  PumpWithin([] { return false; }, ms);
 }
 
 Fl_Widget* Labelled(Fl_Group* g, const std::string& label) {
@@ -114,21 +82,6 @@ std::vector<int> IdsBut50(const quvo_test::MessageRecorder& rec) {
   std::vector<int> out;
   for (int id : rec.Ids())
     if (id != 50) out.push_back(id);
-  return out;
-}
-// Board command codes, "05:01" with the first payload byte of a start or cancel.
-std::string Codes(const std::vector<std::string>& commands) {
-  std::string out;
-  for (const std::string& b : commands) {
-    if (b.size() < 2) continue;
-    char buf[16];
-    const unsigned char c = static_cast<unsigned char>(b[1]);
-    if (c == 0x05 && b.size() > 2)
-      std::snprintf(buf, sizeof buf, "%s%02X:%02X", out.empty() ? "" : " ", c, static_cast<unsigned char>(b[2]));
-    else
-      std::snprintf(buf, sizeof buf, "%s%02X", out.empty() ? "" : " ", c);
-    out += buf;
-  }
   return out;
 }
 
@@ -166,23 +119,12 @@ class ProficiencyEndToEnd : public ::testing::Test {
     store_.reset(new database::ProficiencyDatabase());
     workflow_.reset(new PF());
 
-    ASSERT_TRUE(sim_.Open("/dev/ttyS1"));
-    board_.reset(new device::analog::AnalogBoardModule(16384));
-    ASSERT_TRUE(board_->FdOpen());
-    _fd_device->AddFd(*board_, 0);
-    sim_.Start();
-    scanner_.reset(new quvo_test::PtyPeer("/dev/ttyS3"));
-    ASSERT_TRUE(scanner_->ok());
-    root_.MakeDir("/sys/class/leds/BAR_TRIG");
-    YOZ::CYozSingleton<YOZ::CGpioDevice>::Instance()->GPIOInit(AppGPIO, 1);
-    router_.reset(new BarcodeScannerInterface());
-    uart_.reset(new device::UARTScannerModule());
-    ASSERT_TRUE(uart_->FdOpen());
-    _fd_device->AddFd(*uart_, 0);
+    ASSERT_NO_FATAL_FAILURE(board_.Open());
+    ASSERT_NO_FATAL_FAILURE(scanner_.Open(root_));
   }
   void End() {
-    _fd_device->RemoveFd(*uart_);
-    _fd_device->RemoveFd(*board_);
+    scanner_.Detach();
+    board_.Detach();
     Drain(100);
     sim_.Stop();
   }
@@ -197,11 +139,11 @@ class ProficiencyEndToEnd : public ::testing::Test {
     w->do_callback();
   }
   bool On(const std::string& file, int ms = 8000) {
-    return Pump([&] { return UIManager::get_cur_ui_file() == kGui + file; }, ms);
+    return PumpWithin([&] { return UIManager::get_cur_ui_file() == kGui + file; }, ms);
   }
   void Scan(int kind, const std::string& code) {
-    ASSERT_TRUE(Pump([&] { return uart_->GetBarCodeType() == kind; }, 8000)) << "no scan request of kind " << kind;
-    ASSERT_TRUE(scanner_->Write(code + "\r\n"));
+    ASSERT_TRUE(PumpWithin([&] { return scanner_.Kind() == kind; }, 8000)) << "no scan request of kind " << kind;
+    ASSERT_TRUE(scanner_.Type(code));
   }
   std::string Shot(const std::string& name) {
     window::win->show();
@@ -221,10 +163,8 @@ class ProficiencyEndToEnd : public ::testing::Test {
   std::unique_ptr<UIManager> screens_;
   std::unique_ptr<database::ProficiencyDatabase> store_;
   std::unique_ptr<PF> workflow_;
-  std::unique_ptr<device::analog::AnalogBoardModule> board_;
-  std::unique_ptr<quvo_test::PtyPeer> scanner_;
-  std::unique_ptr<BarcodeScannerInterface> router_;
-  std::unique_ptr<device::UARTScannerModule> uart_;
+  quvo_test::BoardLink board_{sim_};
+  quvo_test::ScannerLine scanner_;
 };
 
 TEST_F(ProficiencyEndToEnd, FromTheMenuToTheStoredAndPrintedRecord) {
@@ -239,16 +179,16 @@ TEST_F(ProficiencyEndToEnd, FromTheMenuToTheStoredAndPrintedRecord) {
     Menu();
     Press("ProficiencyReport");
     ASSERT_TRUE(On("Proficiency/InputProficiencyBarcode.xml"));
-    ASSERT_TRUE(Pump([] { return PF::_m_bRcvAck; }, 8000)) << rec.Joined();
+    ASSERT_TRUE(PumpWithin([] { return PF::_m_bRcvAck; }, 8000)) << rec.Joined();
     Shot("proficiency_e2e_scan_card");
     const std::string card = LongCard(3);
     Scan(1, card);
     // The board takes the card; the information screen asks for the lot.
     ASSERT_TRUE(On("Proficiency/InputProficiencyInfor.xml")) << rec.Joined();
-    ASSERT_TRUE(Pump([] { return PF::_m_bRcvAck; }, 8000)) << "the card information: " << rec.Joined();
+    ASSERT_TRUE(PumpWithin([] { return PF::_m_bRcvAck; }, 8000)) << "the card information: " << rec.Joined();
     // A scanned code lands as scanned; the rule refuses it at Confirm.
     Scan(8, "AB-12");
-    ASSERT_TRUE(Pump([&] { return LotField() != nullptr && std::string(LotField()->value()) == "AB-12"; }, 5000));
+    ASSERT_TRUE(PumpWithin([&] { return LotField() != nullptr && std::string(LotField()->value()) == "AB-12"; }, 5000));
     Shot("proficiency_e2e_scanned_lot");
     Press("Confirm");
     ASSERT_EQ(hook_.boxes().size(), 1u);
@@ -257,7 +197,7 @@ TEST_F(ProficiencyEndToEnd, FromTheMenuToTheStoredAndPrintedRecord) {
     // Scanned again, a lot of digits.
     Press("ScanLot");
     Scan(8, "2024030512");
-    ASSERT_TRUE(Pump([&] { return std::string(LotField()->value()) == "2024030512"; }, 5000));
+    ASSERT_TRUE(PumpWithin([&] { return std::string(LotField()->value()) == "2024030512"; }, 5000));
     Shot("proficiency_e2e_lot");
     Press("Confirm");
     ASSERT_TRUE(On("Proficiency/MixInsertProficiency.xml")) << rec.Joined();
@@ -269,7 +209,7 @@ TEST_F(ProficiencyEndToEnd, FromTheMenuToTheStoredAndPrintedRecord) {
     ASSERT_TRUE(On("Proficiency/CalibrationProficiency.xml", 5000)) << rec.Joined();
     Shot("proficiency_e2e_calibrating");
     ASSERT_TRUE(On("Proficiency/ProficiencyResult.xml", 10000)) << rec.Joined();
-    ASSERT_TRUE(Pump([&] { return rec.Count(197) == 1; }, 5000)) << rec.Joined();
+    ASSERT_TRUE(PumpWithin([&] { return rec.Count(197) == 1; }, 5000)) << rec.Joined();
     Shot("proficiency_e2e_result");
     EXPECT_EQ(hook_.boxes().size(), 1u) << hook_.boxes().back().text;
     EXPECT_TRUE(sim_.WaitAcknowledged(3000)) << sim_.AckProblems();
@@ -296,7 +236,7 @@ TEST_F(ProficiencyEndToEnd, FromTheMenuToTheStoredAndPrintedRecord) {
     EXPECT_EQ(requests, (std::vector<std::string>{"04 01", "04 08", "04 08"}));
     // The board got: date, measure type, pack, card, the empty QC step,
     // sample id, start.
-    EXPECT_EQ(Codes(sim_.Commands()), "0B 01 02 03 07 11 05:01");
+    EXPECT_EQ(CommandCodes(sim_.Commands()), "0B 01 02 03 07 11 05:01");
     for (const std::string& b : sim_.Commands()) {
       if (b.size() >= 2 && static_cast<unsigned char>(b[1]) == 0x07) {
         EXPECT_EQ(b.size(), 2u) << "without data";
@@ -347,7 +287,7 @@ TEST_F(ProficiencyEndToEnd, FromTheMenuToTheStoredAndPrintedRecord) {
     EXPECT_NE(protocol.find("\r\nMeasure Data\r\npH:7.400000, "), std::string::npos);
     // Printed once, automatically: head with the lot, calibration, results;
     // no QC-state or range section although the range switch is on.
-    ASSERT_TRUE(Pump([&] { return printed.Count() >= 1 && MxCheckTaskEmpty(); }, 8000));
+    ASSERT_TRUE(PumpWithin([&] { return printed.Count() >= 1 && MxCheckTaskEmpty(); }, 8000));
     std::vector<std::string> texts;
     for (const std::string& r : printers_.thermal->Received())
       if (r.compare(0, 7, "render:") == 0) texts.push_back(r.substr(7));
@@ -363,7 +303,7 @@ TEST_F(ProficiencyEndToEnd, FromTheMenuToTheStoredAndPrintedRecord) {
     printed.Clear();
     printers_.thermal->Reset();
     Press("Print");
-    ASSERT_TRUE(Pump([&] { return printed.Count() >= 1 && MxCheckTaskEmpty(); }, 8000));
+    ASSERT_TRUE(PumpWithin([&] { return printed.Count() >= 1 && MxCheckTaskEmpty(); }, 8000));
     std::vector<std::string> again;
     for (const std::string& r : printers_.thermal->Received())
       if (r.compare(0, 7, "render:") == 0) again.push_back(r.substr(7));
@@ -396,19 +336,19 @@ TEST_F(ProficiencyEndToEnd, FailedCalibrationStartsTheCardScanAgain) {
     quvo_test::MessageRecorder rec({50, 115, 116, 120, 121, 125, 126, 166, 171, 175, 177, 161, 228});
     Menu();
     Press("ProficiencyReport");
-    ASSERT_TRUE(Pump([] { return PF::_m_bRcvAck; }, 8000)) << rec.Joined();
+    ASSERT_TRUE(PumpWithin([] { return PF::_m_bRcvAck; }, 8000)) << rec.Joined();
     Scan(1, LongCard(5));
     ASSERT_TRUE(On("Proficiency/InputProficiencyInfor.xml")) << rec.Joined();
-    ASSERT_TRUE(Pump([] { return PF::_m_bRcvAck; }, 8000));
+    ASSERT_TRUE(PumpWithin([] { return PF::_m_bRcvAck; }, 8000));
     Scan(8, "777");
-    ASSERT_TRUE(Pump([&] { return std::string(LotField()->value()) == "777"; }, 5000));
+    ASSERT_TRUE(PumpWithin([&] { return std::string(LotField()->value()) == "777"; }, 5000));
     Press("Confirm");
     ASSERT_TRUE(On("Proficiency/MixInsertProficiency.xml"));
     ASSERT_TRUE(sim_.WaitForCommand(0x07, 1, 3000));
     sim_.SendReport(Report(0x81, Bytes({0x03})));
     // 125: cancel and the box; the board acknowledges the cancel with 116,
     // which deletes the protocol file and shows the card-scan step again.
-    ASSERT_TRUE(Pump([&] { return rec.Count(116) == 1; }, 10000)) << rec.Joined();
+    ASSERT_TRUE(PumpWithin([&] { return rec.Count(116) == 1; }, 10000)) << rec.Joined();
     ASSERT_TRUE(On("Proficiency/InputProficiencyBarcode.xml"));
     Drain(200);
     ASSERT_EQ(hook_.boxes().size(), 1u);
@@ -425,7 +365,7 @@ TEST_F(ProficiencyEndToEnd, FailedCalibrationStartsTheCardScanAgain) {
     }
     EXPECT_EQ(rec.Count(125), 1);
     EXPECT_EQ(after, (std::vector<int>{116, 177, 171, 161})) << "no entry checks and no scan request: " << rec.Joined();
-    EXPECT_EQ(Codes(sim_.Commands()).substr(0, 26), "0B 01 02 03 07 11 05:01 05") << Codes(sim_.Commands());
+    EXPECT_EQ(CommandCodes(sim_.Commands()).substr(0, 26), "0B 01 02 03 07 11 05:01 05") << CommandCodes(sim_.Commands());
     EXPECT_FALSE(PF::_m_bMeasureStart || PF::_m_bQueryCal);
     End();
   });
@@ -445,12 +385,12 @@ TEST_F(ProficiencyEndToEnd, OnTheInteractiveBoard) {
     Menu();
     Press("ProficiencyReport");
     ASSERT_TRUE(On("Proficiency/InputProficiencyBarcode.xml"));
-    ASSERT_TRUE(Pump([] { return PF::_m_bRcvAck; }, 8000)) << rec.Joined();
+    ASSERT_TRUE(PumpWithin([] { return PF::_m_bRcvAck; }, 8000)) << rec.Joined();
     Scan(1, demobarcodes::CardBarcode(2));  // KBB
     ASSERT_TRUE(On("Proficiency/InputProficiencyInfor.xml")) << rec.Joined();
-    ASSERT_TRUE(Pump([] { return PF::_m_bRcvAck; }, 8000)) << "the card information: " << rec.Joined();
+    ASSERT_TRUE(PumpWithin([] { return PF::_m_bRcvAck; }, 8000)) << "the card information: " << rec.Joined();
     Scan(8, "2024030512");
-    ASSERT_TRUE(Pump([&] { return LotField() != nullptr && std::string(LotField()->value()) == "2024030512"; }, 5000));
+    ASSERT_TRUE(PumpWithin([&] { return LotField() != nullptr && std::string(LotField()->value()) == "2024030512"; }, 5000));
     Press("Confirm");
     ASSERT_TRUE(On("Proficiency/MixInsertProficiency.xml")) << rec.Joined();
     ASSERT_TRUE(On("Proficiency/ProficiencyResult.xml", 20000)) << rec.Joined();
@@ -463,14 +403,14 @@ TEST_F(ProficiencyEndToEnd, OnTheInteractiveBoard) {
                                 "Proficiency/MeasureProficiency.xml"}));
     EXPECT_EQ(rec.Count(125), 0) << "every calibration passes";
     EXPECT_EQ(rec.Count(175), 0);
-    ASSERT_TRUE(Pump([] {
+    ASSERT_TRUE(PumpWithin([] {
       std::string in;
       Sample()->GetStringNodeValue("CardInsert", in);
       return in == "0";
     }, 8000)) << "the card comes out after the result";
     ASSERT_TRUE(sim_.WaitAcknowledged(3000)) << sim_.AckProblems();
     Drain(100);
-    EXPECT_EQ(Codes(sim_.Commands()), "0B 01 02 03 07 11 05:01 11");
+    EXPECT_EQ(CommandCodes(sim_.Commands()), "0B 01 02 03 07 11 05:01 11");
     EXPECT_EQ(sim_.AckProblems(), "");
     // Every parameter of the card passed calibration; the record holds the
     // lot and plausible values.

@@ -14,13 +14,10 @@
 #include <functional>
 #include <thread>
 
-#include "AnalogBoardModule.h"
-#include "BarcodeScannerInterface.h"
-#include "BarcodeScannerModule.h"
 #include "BoardSim.h"
 #include "CFdDevice.h"
-#include "CGpioDevice.h"
 #include "CLanguageManager.h"
+#include "BusPump.h"
 #include "ClockTicker.h"
 #include "CSystemInit.h"
 #include "CYozMessageCenter.h"
@@ -35,8 +32,8 @@
 #include "MeasureCommon.h"
 #include "NetConfig.h"
 #include "PrinterManager.h"
-#include "PtyPeer.h"
 #include "QuvoMwBrowser.h"
+#include "RunLinks.h"
 #include "TestPrinter.h"
 #include "UIManager.h"
 #include "WindowElements.h"
@@ -50,6 +47,10 @@ using CV = function::CalverFunction;
 using LQ = function::LiquidFunction;
 using boardsim::Bytes;
 using boardsim::Report;
+using quvo_test::CommandCodes;
+using quvo_test::HeldInsert;
+using quvo_test::LongCard;
+using quvo_test::bus::PumpWithin;
 
 const std::string kGui = "/home/quvo/etc/GUIxml/";
 
@@ -57,19 +58,8 @@ SampleData* Sample() { return YOZ::CYozSingleton<SampleData>::Instance(); }
 std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
 void SetSample(const std::string& node, const std::string& v) { Sample()->SetStringNodeValue(node, v); }
 
-// Runs the toolkit's loop and the bus until f() holds.
-template <typename F>
-bool Pump(F f, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    YOZ::CYozMessageCenter::DispatchPending();
-    if (f()) return true;
-    Fl::wait(0.005);
-  }
-  return f();
-}
 void Drain(int ms) {
-  Pump([] { return false; }, ms);
+  PumpWithin([] { return false; }, ms);
 }
 
 // n digits whose last is the sum of the `checked` before it, mod 10.
@@ -82,27 +72,6 @@ std::string Code(int n, int checked, int seed) {
     if (i < checked) sum += d;
   }
   s.push_back(static_cast<char>('0' + sum % 10));
-  return s;
-}
-// A card code of the long form, which carries the card's id for the used-card
-// register: 269 checked digits (the lot field at 262 not blank), 12 serial
-// digits, the check digit.
-std::string LongCard(int seed) {
-  std::string s;
-  for (int i = 0; i < 269; ++i) s.push_back(static_cast<char>('0' + (i * 7 + seed) % 10));
-  s.replace(262, 5, "00" + std::to_string(100 + seed));
-  int sum = 0;
-  for (char c : s) sum += c - '0';
-  s += "4711" + std::to_string(10000000 + seed);
-  s.push_back(static_cast<char>('0' + sum % 10));
-  return s;
-}
-
-// The QC scenario with the card's insertion held back: the test puts the card
-// in once it has looked at the mix-and-insert screen.
-boardsim::Scenario HeldInsert(boardsim::Scenario s) {
-  for (boardsim::Rule& r : s.rules)
-    if (r.code == 0x07 && r.reports.size() > 1) r.reports.resize(1);
   return s;
 }
 
@@ -135,23 +104,6 @@ std::vector<int> IdsBut50(const quvo_test::MessageRecorder& rec) {
   std::vector<int> out;
   for (int id : rec.Ids())
     if (id != 50) out.push_back(id);
-  return out;
-}
-
-// The board commands received (codes, "05:01" with the first payload byte for
-// the start and cancel), acknowledgements left out.
-std::string Codes(const std::vector<std::string>& commands) {
-  std::string out;
-  for (const std::string& b : commands) {
-    if (b.size() < 2) continue;
-    char buf[16];
-    const unsigned char c = static_cast<unsigned char>(b[1]);
-    if (c == 0x05 && b.size() > 2)
-      std::snprintf(buf, sizeof buf, "%s%02X:%02X", out.empty() ? "" : " ", c, static_cast<unsigned char>(b[2]));
-    else
-      std::snprintf(buf, sizeof buf, "%s%02X", out.empty() ? "" : " ", c);
-    out += buf;
-  }
   return out;
 }
 
@@ -192,23 +144,12 @@ class QcEndToEnd : public ::testing::Test {
     liquid_.reset(new LQ());
     calver_.reset(new CV());
 
-    ASSERT_TRUE(sim_.Open("/dev/ttyS1"));
-    board_.reset(new device::analog::AnalogBoardModule(16384));
-    ASSERT_TRUE(board_->FdOpen());
-    _fd_device->AddFd(*board_, 0);
-    sim_.Start();
-    scanner_.reset(new quvo_test::PtyPeer("/dev/ttyS3"));
-    ASSERT_TRUE(scanner_->ok());
-    root_.MakeDir("/sys/class/leds/BAR_TRIG");
-    YOZ::CYozSingleton<YOZ::CGpioDevice>::Instance()->GPIOInit(AppGPIO, 1);
-    router_.reset(new BarcodeScannerInterface());
-    uart_.reset(new device::UARTScannerModule());
-    ASSERT_TRUE(uart_->FdOpen());
-    _fd_device->AddFd(*uart_, 0);
+    ASSERT_NO_FATAL_FAILURE(board_.Open());
+    ASSERT_NO_FATAL_FAILURE(scanner_.Open(root_));
   }
   void End() {
-    _fd_device->RemoveFd(*uart_);
-    _fd_device->RemoveFd(*board_);
+    scanner_.Detach();
+    board_.Detach();
     Drain(100);
     sim_.Stop();
   }
@@ -224,12 +165,12 @@ class QcEndToEnd : public ::testing::Test {
     w->do_callback();
   }
   bool On(const std::string& file, int ms = 8000) {
-    return Pump([&] { return UIManager::get_cur_ui_file() == kGui + file; }, ms);
+    return PumpWithin([&] { return UIManager::get_cur_ui_file() == kGui + file; }, ms);
   }
   // Types a code once the scanner was asked for this kind.
   void Scan(int kind, const std::string& code) {
-    ASSERT_TRUE(Pump([&] { return uart_->GetBarCodeType() == kind; }, 8000)) << "no scan request of kind " << kind;
-    ASSERT_TRUE(scanner_->Write(code + "\r\n"));
+    ASSERT_TRUE(PumpWithin([&] { return scanner_.Kind() == kind; }, 8000)) << "no scan request of kind " << kind;
+    ASSERT_TRUE(scanner_.Type(code));
   }
   std::string Shot(const std::string& name) {
     window::win->show();
@@ -246,10 +187,8 @@ class QcEndToEnd : public ::testing::Test {
   std::unique_ptr<database::CalverDatabase> calverStore_;
   std::unique_ptr<LQ> liquid_;
   std::unique_ptr<CV> calver_;
-  std::unique_ptr<device::analog::AnalogBoardModule> board_;
-  std::unique_ptr<quvo_test::PtyPeer> scanner_;
-  std::unique_ptr<BarcodeScannerInterface> router_;
-  std::unique_ptr<device::UARTScannerModule> uart_;
+  quvo_test::BoardLink board_{sim_};
+  quvo_test::ScannerLine scanner_;
 };
 
 TEST_F(QcEndToEnd, LiquidQcFromTheMenuToTheStoredPrintedAndExportedRecord) {
@@ -267,7 +206,7 @@ TEST_F(QcEndToEnd, LiquidQcFromTheMenuToTheStoredPrintedAndExportedRecord) {
     Press("QCMenuBG", 1);
     ASSERT_TRUE(On("Liquid/InputBarcode.xml"));
     // The pack report opens the gate; the card is scanned.
-    ASSERT_TRUE(Pump([] { return LQ::_m_bRcvAck; }, 8000)) << rec.Joined();
+    ASSERT_TRUE(PumpWithin([] { return LQ::_m_bRcvAck; }, 8000)) << rec.Joined();
     Shot("qc_e2e_liquid_scan_card");
     const std::string card = LongCard(1);
     Scan(1, card);
@@ -282,7 +221,7 @@ TEST_F(QcEndToEnd, LiquidQcFromTheMenuToTheStoredPrintedAndExportedRecord) {
     // The card goes in: primed, calibrated, sampled, measured; the result.
     sim_.SendReport(Report(0x81, Bytes({0x03})));
     ASSERT_TRUE(On("Liquid/LiquidResult.xml", 10000)) << rec.Joined();
-    ASSERT_TRUE(Pump([&] { return rec.Count(285) == 1; }, 5000)) << rec.Joined();
+    ASSERT_TRUE(PumpWithin([&] { return rec.Count(285) == 1; }, 5000)) << rec.Joined();
     const std::string shot = Shot("qc_e2e_liquid_result");
     EXPECT_FALSE(shot.empty());
     EXPECT_TRUE(hook_.boxes().empty()) << hook_.boxes()[0].text;
@@ -308,7 +247,7 @@ TEST_F(QcEndToEnd, LiquidQcFromTheMenuToTheStoredPrintedAndExportedRecord) {
     EXPECT_EQ(requests, (std::vector<std::string>{"02 01", "02 03"}));
     // The board got: date, measure type, pack, card, material, sample id,
     // start.
-    EXPECT_EQ(Codes(sim_.Commands()), "0B 01 02 03 07 11 05:01");
+    EXPECT_EQ(CommandCodes(sim_.Commands()), "0B 01 02 03 07 11 05:01");
 
     // The result list: the blood-gas parameters of a KBA card, K out of control.
     ASSERT_NE(LQ::_m_pBrowserResult, nullptr);
@@ -347,7 +286,7 @@ TEST_F(QcEndToEnd, LiquidQcFromTheMenuToTheStoredPrintedAndExportedRecord) {
     EXPECT_NE(protocol.find("\r\nCalibrate Data\r\npH:Pass, "), std::string::npos);
     EXPECT_NE(protocol.find("\r\nMeasure Data\r\npH:7.400000, "), std::string::npos);
     // Printed once, automatically.
-    ASSERT_TRUE(Pump([&] { return printed.Count() >= 1 && MxCheckTaskEmpty(); }, 8000));
+    ASSERT_TRUE(PumpWithin([&] { return printed.Count() >= 1 && MxCheckTaskEmpty(); }, 8000));
     std::vector<std::string> texts;
     for (const std::string& r : printers_.thermal->Received())
       if (r.compare(0, 7, "render:") == 0) texts.push_back(r.substr(7));
@@ -360,7 +299,7 @@ TEST_F(QcEndToEnd, LiquidQcFromTheMenuToTheStoredPrintedAndExportedRecord) {
     // sample main screen.
     printed.Clear();
     Press("Print");
-    ASSERT_TRUE(Pump([&] { return printed.Count() >= 1 && MxCheckTaskEmpty(); }, 8000));
+    ASSERT_TRUE(PumpWithin([&] { return printed.Count() >= 1 && MxCheckTaskEmpty(); }, 8000));
     rec.Clear();
     Press("Return");
     ASSERT_TRUE(On("Sample/MainUI.xml"));
@@ -380,7 +319,7 @@ TEST_F(QcEndToEnd, CalibrationVerificationWithHctMaterial) {
     Menu();
     Press("QCMenuHct", 0);
     ASSERT_TRUE(On("Calver/InputBarcode.xml"));
-    ASSERT_TRUE(Pump([] { return CV::_m_bRcvAck; }, 8000)) << rec.Joined();
+    ASSERT_TRUE(PumpWithin([] { return CV::_m_bRcvAck; }, 8000)) << rec.Joined();
     const std::string card = LongCard(2);
     Scan(1, card);
     ASSERT_TRUE(On("Calver/InputCalverInfor.xml")) << rec.Joined();
@@ -390,7 +329,7 @@ TEST_F(QcEndToEnd, CalibrationVerificationWithHctMaterial) {
     Shot("qc_e2e_calver_mix_insert");
     sim_.SendReport(Report(0x81, Bytes({0x03})));
     ASSERT_TRUE(On("Calver/CalverResult.xml", 10000)) << rec.Joined();
-    ASSERT_TRUE(Pump([&] { return rec.Count(285) == 1; }, 5000)) << rec.Joined();
+    ASSERT_TRUE(PumpWithin([&] { return rec.Count(285) == 1; }, 5000)) << rec.Joined();
     Shot("qc_e2e_calver_result");
     EXPECT_TRUE(hook_.boxes().empty()) << hook_.boxes()[0].text;
     EXPECT_EQ(IdsBut50(rec), (std::vector<int>{177, 228, 101, 235, 179, 103, 228, 235, 180, 105, 106, 107, 112, 108,
@@ -448,7 +387,7 @@ TEST_F(QcEndToEnd, RefusalsFromTheMenu) {
     // Waits for the twin's gate, then scans a fresh card.
     auto scanCard = [this](bool* gate, int seed) {
       return [this, gate, seed] {
-        ASSERT_TRUE(Pump([gate] { return *gate; }, 8000));
+        ASSERT_TRUE(PumpWithin([gate] { return *gate; }, 8000));
         Scan(1, LongCard(seed));
       };
     };
@@ -463,7 +402,7 @@ TEST_F(QcEndToEnd, RefusalsFromTheMenu) {
          [&, scan = scanCard(&CV::_m_bRcvAck, 11)] {
            scan();
            // 175 cancels; the board ends the run (99) and the QC menu returns.
-           ASSERT_TRUE(Pump([&] { return sim_.WaitForCommand(0x05, 1, 0); }, 8000));
+           ASSERT_TRUE(PumpWithin([&] { return sim_.WaitForCommand(0x05, 1, 0); }, 8000));
          },
          "Error3", 2, "QC/QC.xml", "0B 01 02 03 05:03"},
         {"liquid material in a verification", boardsim::scenario::QcRun(1, 1), "QCMenuBG", 0, nullptr,
@@ -471,7 +410,7 @@ TEST_F(QcEndToEnd, RefusalsFromTheMenu) {
            scan();
            ASSERT_TRUE(On("Calver/InputCalverInfor.xml"));
            Scan(3, Code(84, 83, 1));
-           ASSERT_TRUE(Pump([&] { return !hook_.boxes().empty(); }, 8000));
+           ASSERT_TRUE(PumpWithin([&] { return !hook_.boxes().empty(); }, 8000));
            // Another material may be scanned: the operator cancels instead.
            Drain(100);
            Press("Cancel");
@@ -479,19 +418,19 @@ TEST_F(QcEndToEnd, RefusalsFromTheMenu) {
          "QCBarcodeTypeError", 2, "QC/QC.xml", "0B 01 02 03 07 05:03"},
         {"card used before", boardsim::scenario::QcRun(1, 1), "QCMenuBG", 1, nullptr,
          [&] {
-           ASSERT_TRUE(Pump([] { return LQ::_m_bRcvAck; }, 8000));
+           ASSERT_TRUE(PumpWithin([] { return LQ::_m_bRcvAck; }, 8000));
            Scan(1, used);
-           ASSERT_TRUE(Pump([&] { return !hook_.boxes().empty(); }, 8000));
+           ASSERT_TRUE(PumpWithin([&] { return !hook_.boxes().empty(); }, 8000));
            EXPECT_TRUE(LQ::_m_bRcvAck) << "the gate stays open for another card";
            Press("Return");
          },
          "TestCardOveruse", 2, "Sample/MainUI.xml", "0B 01 02"},
         {"instrument not ready", notReady, "QCMenuBG", 1, nullptr,
          [&] {
-           ASSERT_TRUE(Pump([] { return LQ::_m_bRcvAck; }, 8000));
+           ASSERT_TRUE(PumpWithin([] { return LQ::_m_bRcvAck; }, 8000));
            // The scan was lost: the button asks for the state, which is 2.
            Press("ScanCard");
-           ASSERT_TRUE(Pump([&] { return !hook_.boxes().empty(); }, 8000));
+           ASSERT_TRUE(PumpWithin([&] { return !hook_.boxes().empty(); }, 8000));
            Press("Return");
          },
          "BoardTemperatureFault", 3, "Sample/MainUI.xml", "0B 01 02 6A"},
@@ -512,7 +451,7 @@ TEST_F(QcEndToEnd, RefusalsFromTheMenu) {
       EXPECT_EQ(hook_.boxes()[0].text, Tr(c.box));
       EXPECT_EQ(hook_.boxes()[0].kind, c.kind);
       const std::vector<std::string> all = sim_.Commands();
-      EXPECT_EQ(Codes(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end())), c.commands);
+      EXPECT_EQ(CommandCodes(std::vector<std::string>(all.begin() + static_cast<long>(before), all.end())), c.commands);
     }
     EXPECT_EQ(objDB.QuerySQL("SELECT * FROM LiquidCtlDB").GetRowCount(), 0);
     EXPECT_EQ(objDB.QuerySQL("SELECT * FROM CalverDB").GetRowCount(), 0);
@@ -535,7 +474,7 @@ TEST_F(QcEndToEnd, LiquidQcOnTheInteractiveBoard) {
     Menu();
     Press("QCMenuBG", 1);
     ASSERT_TRUE(On("Liquid/InputBarcode.xml"));
-    ASSERT_TRUE(Pump([] { return LQ::_m_bRcvAck; }, 8000)) << rec.Joined();
+    ASSERT_TRUE(PumpWithin([] { return LQ::_m_bRcvAck; }, 8000)) << rec.Joined();
     Scan(1, demobarcodes::CardBarcode(1));
     ASSERT_TRUE(On("Liquid/InputLiquidInfor.xml")) << rec.Joined();
     const std::string material = demobarcodes::QcMaterialBarcode(1, 1);
@@ -554,14 +493,14 @@ TEST_F(QcEndToEnd, LiquidQcOnTheInteractiveBoard) {
     EXPECT_EQ(Payload(rec, 180), material);
     // The card comes out after the result; its report brings the sample-ID
     // command, as every insert report.
-    ASSERT_TRUE(Pump([] {
+    ASSERT_TRUE(PumpWithin([] {
       std::string in;
       Sample()->GetStringNodeValue("CardInsert", in);
       return in == "0";
     }, 8000));
     ASSERT_TRUE(sim_.WaitAcknowledged(3000)) << sim_.AckProblems();
     Drain(100);
-    EXPECT_EQ(Codes(sim_.Commands()), "0B 01 02 03 07 11 05:01 11");
+    EXPECT_EQ(CommandCodes(sim_.Commands()), "0B 01 02 03 07 11 05:01 11");
     EXPECT_EQ(sim_.AckProblems(), "");
 
     // The record: the material the code names (level 1, its lot) and values

@@ -12,19 +12,16 @@
 #include <cstring>
 #include <thread>
 
-#include "AnalogBoardModule.h"
-#include "BarcodeScannerInterface.h"
-#include "BarcodeScannerModule.h"
 #include "BoardSim.h"
+#include "BusPump.h"
+#include "RunLinks.h"
 #include "CFdDevice.h"
-#include "CGpioDevice.h"
 #include "CLanguageManager.h"
 #include "CYozMessageCenter.h"
 #include "HexText.h"
 #include "LogInUI.h"
 #include "MeasureCommon.h"
 #include "PatientInfoEdit.h"
-#include "PtyPeer.h"
 #include "SampleFunction.h"
 #include "UIManager.h"
 #include "WidgetCallBack.h"
@@ -38,24 +35,13 @@ using SF = function::SampleFunction;
 using boardsim::Bytes;
 using boardsim::FloatLE;
 using boardsim::Report;
+using quvo_test::bus::PumpWithin;
 
 const std::string kDir = "/home/quvo/etc/GUIxml/Sample/";
 
 SampleData* Sample() { return YOZ::CYozSingleton<SampleData>::Instance(); }
 std::string Tr(const char* id) { return YOZ::CLanguageManager::GetStringByID(id); }
 void SetSample(const std::string& node, const std::string& v) { Sample()->SetStringNodeValue(node, v); }
-
-// Runs the toolkit's loop and the bus until f() holds.
-template <typename F>
-bool Pump(F f, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    YOZ::CYozMessageCenter::DispatchPending();
-    if (f()) return true;
-    Fl::wait(0.005);
-  }
-  return f();
-}
 
 // A card code of 228 digits whose last digit is the sum of the others mod 10.
 std::string CardCode() {
@@ -133,22 +119,13 @@ TEST_F(SampleEndToEnd, ScanButtonToThe184FrameAndTheRawDataFile) {
 
     // The board on ttyS1.
     boardsim::BoardSim sim;
-    ASSERT_TRUE(sim.Open("/dev/ttyS1"));
-    sim.SetScenario(HeldPatientRun());
-    device::analog::AnalogBoardModule board(16384);
-    ASSERT_TRUE(board.FdOpen());
-    _fd_device->AddFd(board, 0);
-    sim.Start();
+    const boardsim::Scenario held = HeldPatientRun();
+    quvo_test::BoardLink board(sim);
+    ASSERT_NO_FATAL_FAILURE(board.Open(&held));
 
     // The serial scanner on ttyS3, its trigger line a plain file in the root.
-    quvo_test::PtyPeer scanner("/dev/ttyS3");
-    ASSERT_TRUE(scanner.ok());
-    root_.MakeDir("/sys/class/leds/BAR_TRIG");
-    YOZ::CYozSingleton<YOZ::CGpioDevice>::Instance()->GPIOInit(AppGPIO, 1);
-    BarcodeScannerInterface router;
-    device::UARTScannerModule uart;
-    ASSERT_TRUE(uart.FdOpen());
-    _fd_device->AddFd(uart, 0);
+    quvo_test::ScannerLine scanner;
+    ASSERT_NO_FATAL_FAILURE(scanner.Open(root_));
 
     ASSERT_TRUE(UIManager::load_new_ui((kDir + "MainUI.xml").c_str()));
     window::win->show();
@@ -159,12 +136,12 @@ TEST_F(SampleEndToEnd, ScanButtonToThe184FrameAndTheRawDataFile) {
 
     // 177 starts the run; the board's pack and state reports bring 55 and 56,
     // 56 asks for a card scan (228) and the scanner is triggered.
-    ASSERT_TRUE(Pump([&] { return uart.GetBarCodeType() == 1; }, 8000)) << rec.Joined();
+    ASSERT_TRUE(PumpWithin([&] { return scanner.Kind() == 1; }, 8000)) << rec.Joined();
     const std::string card = CardCode();
-    ASSERT_TRUE(scanner.Write(card + "\r\n"));
+    ASSERT_TRUE(scanner.Type(card));
     // 232 sends the code to the board (179); the card goes in (57), the sample
     // type follows (182 '1'), and the patient screen comes up (58).
-    ASSERT_TRUE(Pump([&] { return UIManager::get_cur_ui_file() == kDir + "InputPatientInfo.xml"; }, 8000))
+    ASSERT_TRUE(PumpWithin([&] { return UIManager::get_cur_ui_file() == kDir + "InputPatientInfo.xml"; }, 8000))
         << rec.Joined();
     quvo_test::Settle();
     quvo_test::SaveScreenshot("sample_end_to_end_patient");
@@ -175,7 +152,7 @@ TEST_F(SampleEndToEnd, ScanButtonToThe184FrameAndTheRawDataFile) {
     confirm->do_callback();
     ASSERT_TRUE(SF::_m_bConfirmInfo);
     // Confirmed: the stage screens take over from the patient screen.
-    ASSERT_TRUE(Pump([&] { return UIManager::get_cur_ui_file() == kDir + "SampleCalAbsorbing.xml"; }, 3000));
+    ASSERT_TRUE(PumpWithin([&] { return UIManager::get_cur_ui_file() == kDir + "SampleCalAbsorbing.xml"; }, 3000));
 
     // The measurement: settings, one raw frame, calibration verdicts, the
     // sample stage, live values and the measured results (the board answers
@@ -187,17 +164,17 @@ TEST_F(SampleEndToEnd, ScanButtonToThe184FrameAndTheRawDataFile) {
     };
     // Calibrating: the workflow sends the calibration choices (193, 0x0D).
     sim.SendReport(Report(0xEC, boardsim::U16LE(0) + Bytes({3})));
-    ASSERT_TRUE(Pump([&] { return sent(0x0D); }, 3000)) << rec.Joined();
+    ASSERT_TRUE(PumpWithin([&] { return sent(0x0D); }, 3000)) << rec.Joined();
     sim.SendReport(Report(0xEA, boardsim::scenario::MeasureSettingsData()));
     sim.SendReport(Report(0x8D, Bytes({1, 0}) + Floats({1.25f, 2.5f})));
     sim.SendReport(Report(0x82, std::string(13, '\x01')));
-    ASSERT_TRUE(Pump([&] { return rec.Count(67) >= 1; }, 3000)) << rec.Joined();
+    ASSERT_TRUE(PumpWithin([&] { return rec.Count(67) >= 1; }, 3000)) << rec.Joined();
     // Sampling: the link sends the correction factors (0x09), which the board
     // answers with the measuring stage, live values and the results.
     sim.SendReport(Report(0xEC, boardsim::U16LE(0) + Bytes({2})));
-    ASSERT_TRUE(Pump([&] { return rec.Count(184) >= 1; }, 15000)) << rec.Joined();
-    ASSERT_TRUE(Pump([&] { return sent(0x06); }, 3000));
-    ASSERT_TRUE(Pump([&] { return rec.Count(65) >= 1; }, 3000)) << rec.Joined();
+    ASSERT_TRUE(PumpWithin([&] { return rec.Count(184) >= 1; }, 15000)) << rec.Joined();
+    ASSERT_TRUE(PumpWithin([&] { return sent(0x06); }, 3000));
+    ASSERT_TRUE(PumpWithin([&] { return rec.Count(65) >= 1; }, 3000)) << rec.Joined();
     EXPECT_TRUE(sim.WaitAcknowledged(3000)) << sim.AckProblems();
     EXPECT_EQ(sim.AckProblems(), "");
 
@@ -265,12 +242,9 @@ TEST_F(SampleEndToEnd, ScanButtonToThe184FrameAndTheRawDataFile) {
     EXPECT_NE(protocol.find("\r\nMeasure Data\r\npH:7.400000, pO2:-9999.000000, "), std::string::npos);
     EXPECT_EQ(protocol.find("System Info"), std::string::npos);
 
-    _fd_device->RemoveFd(uart);
-    _fd_device->RemoveFd(board);
-    for (int i = 0; i < 20; ++i) {
-      YOZ::CYozMessageCenter::DispatchPending();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    scanner.Detach();
+    board.Detach();
+    quvo_test::BoardLink::Settle();
     sim.Stop();
   });
 }

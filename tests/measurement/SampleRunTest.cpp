@@ -13,6 +13,7 @@
 #include "CLanguageManager.h"
 #include "CSystemInit.h"
 #include "CYozMessageCenter.h"
+#include "BusPump.h"
 #include "CaliDatabase.h"
 #include "LogInUI.h"
 #include "MeasureCommon.h"
@@ -49,13 +50,7 @@ void Drain(int ms = 100) { quvo_test::WaitFor([] { return false; }, ms); }
 // Runs the toolkit's loop (its timers) and the bus until f() holds.
 template <typename F>
 bool Pump(F f, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    YOZ::CYozMessageCenter::DispatchPending();
-    if (f()) return true;
-    Fl::wait(0.01);
-  }
-  return f();
+  return quvo_test::bus::PumpWithin(f, ms, 0.01);
 }
 
 // One calibration tick by hand, with no real one left pending.

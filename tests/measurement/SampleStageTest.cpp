@@ -225,6 +225,13 @@ TEST_F(SampleStageTest, LiveMarksAndUprightWithheldValues) {
 
 TEST_F(SampleStageTest, ResultStageListsNumbersStoresAndHandsOn) {
   InChild([this] {
+    // A data document without the simulator date: no check is asked for.
+    std::string temp = root_.Read("/home/quvo/etc/TempData.xml");
+    const size_t from = temp.find("<InterSimulatorDB>");
+    ASSERT_NE(from, std::string::npos);
+    const std::string end = "</InterSimulatorDB>";
+    temp.erase(from, temp.find(end, from) + end.size() - from);
+    root_.Write("/home/quvo/etc/TempData.xml", temp);
     Begin();
     Store();
     Results(8);

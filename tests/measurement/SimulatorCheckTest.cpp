@@ -13,8 +13,8 @@
 #include <memory>
 #include <thread>
 
-#include "AnalogBoardModule.h"
 #include "BoardSim.h"
+#include "BusPump.h"
 #include "CFdDevice.h"
 #include "CLanguageManager.h"
 #include "CYozMessageCenter.h"
@@ -26,6 +26,7 @@
 #include "PatientDatDatabase.h"
 #include "PrinterManager.h"
 #include "QuvoMwBrowser.h"
+#include "RunLinks.h"
 #include "SampleFunction.h"
 #include "SimulatorDatabase.h"
 #include "TestPrinter.h"
@@ -40,6 +41,7 @@ using namespace tab_test;
 using quvo_test::InChild;
 using boardsim::Bytes;
 using boardsim::Report;
+using quvo_test::bus::PumpWithin;
 using ES = function::ExterSimulatorFunction;
 using IS = function::InterSimulatorFunction;
 using SF = function::SampleFunction;
@@ -95,18 +97,6 @@ std::vector<std::string> Rows(widget::QuvoMwBrowser* list) {
   return rows;
 }
 
-// Runs the toolkit's loop and the bus until f() holds.
-template <typename F>
-bool Pump(F f, int ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (std::chrono::steady_clock::now() < end) {
-    YOZ::CYozMessageCenter::DispatchPending();
-    if (f()) return true;
-    Fl::wait(0.005);
-  }
-  return f();
-}
-
 // The screens the recorded 50s asked for, as file names under kSim (or whole
 // paths elsewhere).
 std::vector<std::string> Screens(const quvo_test::MessageRecorder& rec) {
@@ -160,20 +150,12 @@ class SimulatorCheckTest : public ::testing::Test {
   // The board link on ttyS1 with the simulated board playing `s`.
   void Board(const boardsim::Scenario& s) {
     quvo_test::StartBusAndDevices();
-    ASSERT_TRUE(sim_.Open("/dev/ttyS1"));
-    sim_.SetScenario(s);
-    board_.reset(new device::analog::AnalogBoardModule(16384));
-    ASSERT_TRUE(board_->FdOpen());
-    _fd_device->AddFd(*board_, 0);
-    sim_.Start();
+    ASSERT_NO_FATAL_FAILURE(board_.Open(&s));
   }
   void EndBoard() {
-    if (!board_) return;
-    _fd_device->RemoveFd(*board_);
-    for (int i = 0; i < 20; ++i) {
-      YOZ::CYozMessageCenter::DispatchPending();
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    if (!board_.open()) return;
+    board_.Detach();
+    quvo_test::BoardLink::Settle();
     sim_.Stop();
   }
   // The commands the board received (acknowledgements left out), as codes.
@@ -196,7 +178,7 @@ class SimulatorCheckTest : public ::testing::Test {
   quvo_test::BoxHook hook_;
   std::unique_ptr<database::SimulatorDatabase> store_;
   boardsim::BoardSim sim_;
-  std::unique_ptr<device::analog::AnalogBoardModule> board_;
+  quvo_test::BoardLink board_{sim_};
 };
 
 // ---- Internal check -----------------------------------------------------------
@@ -343,9 +325,10 @@ TEST_F(SimulatorCheckTest, SampleResultAsksForTheCheckWhenTheLastWasNotToday) {
       SF::_LoadResultUI(nullptr, nullptr);
       quvo_test::WaitFor([] { return false; }, 100);
     };
-    // No check recorded yet.
+    // No check recorded yet (the factory's empty date): the day's check is due.
     sampleResult();
-    EXPECT_EQ(rec.Count(135), 0);
+    EXPECT_EQ(rec.Count(135), 1) << "a new instrument checks at its first sample";
+    rec.Clear();
     // A check of yesterday.
     host::Clock::Freeze(quvo_test::LocalInstant(2025, 6, 9, 18, 0, 0));
     SetSample("SimulatorResult|Result", "1");
@@ -474,17 +457,17 @@ TEST_F(ExterSimulatorTest, PassingCheckFromTheMenuToThePrintedRecord) {
     entry->do_callback();
     // 177 {5}: the board gets the date and the measure type, and its state
     // answer (ready) opens the insert screen.
-    ASSERT_TRUE(Pump([&] { return UIManager::get_cur_ui_file() == kSim + "InsertSimulator.xml"; }, 8000)) << rec.Joined();
+    ASSERT_TRUE(PumpWithin([&] { return UIManager::get_cur_ui_file() == kSim + "InsertSimulator.xml"; }, 8000)) << rec.Joined();
     Shot("exter_simulator_insert");
     EXPECT_TRUE(hook_.boxes().empty());
     // The operator puts the simulator in; the link starts the measurement.
     sim_.SendReport(Report(0x81, Bytes({0x03})));
-    ASSERT_TRUE(Pump([&] { return UIManager::get_cur_ui_file() == kSim + "MeasureSimulator.xml"; }, 5000)) << rec.Joined();
+    ASSERT_TRUE(PumpWithin([&] { return UIManager::get_cur_ui_file() == kSim + "MeasureSimulator.xml"; }, 5000)) << rec.Joined();
     EXPECT_TRUE(ES::_m_bMeasureStart);
     EXPECT_EQ(measure_start_time, "2025-06-10 10:00:00");
     Shot("exter_simulator_measuring");
     // The verdict (pass) ends the run on the result screen.
-    ASSERT_TRUE(Pump([&] { return rec.Count(132) >= 1 && rec.Count(197) >= 1; }, 5000)) << rec.Joined();
+    ASSERT_TRUE(PumpWithin([&] { return rec.Count(132) >= 1 && rec.Count(197) >= 1; }, 5000)) << rec.Joined();
     EXPECT_EQ(UIManager::get_cur_ui_file(), kSim + "ExSimulatorResult.xml");
     ASSERT_NE(ES::_m_pBrowserResult, nullptr);
     EXPECT_EQ(ES::_m_pBrowserResult, dynamic_cast<widget::QuvoMwBrowser*>(window::win->child(1)));
@@ -534,7 +517,7 @@ TEST_F(ExterSimulatorTest, PassingCheckFromTheMenuToThePrintedRecord) {
     // Home: the sample main screen, idle, pack query.
     rec.Clear();
     widget::WidgetCallBack::get_xml_widget_cb("ExSimulatorResultHomeCB")(nullptr, nullptr);
-    ASSERT_TRUE(Pump([&] { return UIManager::get_cur_ui_file() == "/home/quvo/etc/GUIxml/Sample/MainUI.xml"; }, 3000));
+    ASSERT_TRUE(PumpWithin([&] { return UIManager::get_cur_ui_file() == "/home/quvo/etc/GUIxml/Sample/MainUI.xml"; }, 3000));
     EXPECT_EQ(rec.Count(172), 1);
     EndBoard();
   });
@@ -552,12 +535,12 @@ TEST_F(ExterSimulatorTest, FailedCheckAlarmsPrintsAndThenOpensTheQcMenu) {
     hook_.ScreenshotEach("exter_simulator_fail_box");
     QcMenu();
     ES::SimulatorEnterCB(nullptr, nullptr);
-    ASSERT_TRUE(Pump([&] { return UIManager::get_cur_ui_file() == kSim + "InsertSimulator.xml"; }, 8000)) << rec.Joined();
+    ASSERT_TRUE(PumpWithin([&] { return UIManager::get_cur_ui_file() == kSim + "InsertSimulator.xml"; }, 8000)) << rec.Joined();
     sim_.SendReport(Report(0x81, Bytes({0x03})));
-    ASSERT_TRUE(Pump([&] { return rec.Count(129) >= 1; }, 8000)) << rec.Joined();
+    ASSERT_TRUE(PumpWithin([&] { return rec.Count(129) >= 1; }, 8000)) << rec.Joined();
     printer()->Release();
     EXPECT_EQ(heldAt129, 1) << "the automatic print comes before the QC menu";
-    ASSERT_TRUE(Pump([&] { return UIManager::get_cur_ui_file() == kQcMenu; }, 3000)) << UIManager::get_cur_ui_file();
+    ASSERT_TRUE(PumpWithin([&] { return UIManager::get_cur_ui_file() == kQcMenu; }, 3000)) << UIManager::get_cur_ui_file();
     // The alarm, then the box; 129 came after the result step had ended.
     ASSERT_EQ(hook_.boxes().size(), 1u);
     EXPECT_EQ(hook_.boxes()[0].text, Tr("ExterSimulatorFailWarning"));
@@ -585,12 +568,12 @@ TEST_F(ExterSimulatorTest, CancelOnTheInsertScreenReturnsToTheQcMenu) {
     quvo_test::MessageRecorder rec({129, 172, 175});
     QcMenu();
     ES::SimulatorEnterCB(nullptr, nullptr);
-    ASSERT_TRUE(Pump([&] { return UIManager::get_cur_ui_file() == kSim + "InsertSimulator.xml"; }, 8000));
+    ASSERT_TRUE(PumpWithin([&] { return UIManager::get_cur_ui_file() == kSim + "InsertSimulator.xml"; }, 8000));
     Fl_Widget* cancel = Labelled(window::win, Tr("Cancel"));
     ASSERT_NE(cancel, nullptr);
     cancel->do_callback();
     // The board acknowledges the cancel; the link answers with 129.
-    ASSERT_TRUE(Pump([&] { return UIManager::get_cur_ui_file() == kQcMenu; }, 5000)) << rec.Joined();
+    ASSERT_TRUE(PumpWithin([&] { return UIManager::get_cur_ui_file() == kQcMenu; }, 5000)) << rec.Joined();
     EXPECT_TRUE(Sent(Bytes({0x12, 0x05, 0x03})));
     EXPECT_EQ(rec.Joined(), "175, 129, 172");
     EXPECT_TRUE(hook_.boxes().empty());
@@ -607,10 +590,10 @@ TEST_F(ExterSimulatorTest, InteractiveBoardPlaysTheWholeCheck) {
     Board(boardsim::scenario::Interactive(20.0));
     QcMenu();
     ES::SimulatorEnterCB(nullptr, nullptr);
-    ASSERT_TRUE(Pump([&] { return UIManager::get_cur_ui_file() == kSim + "ExSimulatorResult.xml"; }, 10000))
+    ASSERT_TRUE(PumpWithin([&] { return UIManager::get_cur_ui_file() == kSim + "ExSimulatorResult.xml"; }, 10000))
         << UIManager::get_cur_ui_file();
     EXPECT_EQ(Record(1).pf, "Pass");
-    ASSERT_TRUE(Pump([&] { return SampleText("CardInsert") == "0"; }, 5000));
+    ASSERT_TRUE(PumpWithin([&] { return SampleText("CardInsert") == "0"; }, 5000));
     hook_.Clear();
     ES::SimulatorEnterCB(nullptr, nullptr);
     EXPECT_TRUE(hook_.boxes().empty()) << "the simulator is out: a new check starts";
@@ -645,12 +628,12 @@ TEST_F(ExterSimulatorTest, InstrumentNotReadyShowsItsStateAndCancelsTheInsertion
     quvo_test::MessageRecorder rec({50, 130, 131, 171});
     QcMenu();
     ES::SimulatorEnterCB(nullptr, nullptr);
-    ASSERT_TRUE(Pump([&] { return hook_.boxes().size() >= 1; }, 8000)) << rec.Joined();
+    ASSERT_TRUE(PumpWithin([&] { return hook_.boxes().size() >= 1; }, 8000)) << rec.Joined();
     EXPECT_EQ(hook_.boxes()[0].text, "Error256");
     EXPECT_EQ(rec.Joined(), "130{00 01}") << "no insert screen";
     EXPECT_TRUE(g_bSelect_Sim);
     sim_.SendReport(Report(0x81, Bytes({0x03})));
-    ASSERT_TRUE(Pump([&] { return Sent(Bytes({0x12, 0x05, 0x03})); }, 5000)) << Codes();
+    ASSERT_TRUE(PumpWithin([&] { return Sent(Bytes({0x12, 0x05, 0x03})); }, 5000)) << Codes();
     EXPECT_FALSE(g_bSelect_Sim) << "the link took the mark";
     EXPECT_FALSE(Sent(Bytes({0x12, 0x05, 0x01}))) << "no measurement started";
     EXPECT_EQ(rec.Count(131), 0);
@@ -677,7 +660,7 @@ TEST_F(ExterSimulatorTest, ResultOutsideTheRunIsStoredAndReplacesTheShownList) {
     quvo_test::MessageRecorder rec({133, 201, 275});
     // The board reports a failing simulator while no measurement runs.
     sim_.SendReport(Report(0x89, Bytes({0x00})));
-    ASSERT_TRUE(Pump([&] { return rec.Count(133) >= 1; }, 5000));
+    ASSERT_TRUE(PumpWithin([&] { return rec.Count(133) >= 1; }, 5000));
     const Stored s = Record(21);
     ASSERT_EQ(s.rows, 1) << "one past the table's highest, not the counter's 3";
     EXPECT_EQ(s.pf, "Fail");
@@ -703,7 +686,7 @@ TEST_F(ExterSimulatorTest, ResultOutsideTheRunIsStoredAndReplacesTheShownList) {
     printer()->Reset();
     printer()->SetStatus(1);
     sim_.SendReport(Report(0x89, Bytes({0x01})));
-    ASSERT_TRUE(Pump([&] { return rec.Count(133) >= 2; }, 5000));
+    ASSERT_TRUE(PumpWithin([&] { return rec.Count(133) >= 2; }, 5000));
     EXPECT_EQ(Record(22).pf, "Pass");
     ASSERT_EQ(hook_.boxes().size(), 1u);
     EXPECT_EQ(hook_.boxes()[0].text, Tr("PrtUnconnect"));
@@ -743,7 +726,7 @@ TEST_F(ExterSimulatorTest, UnknownVerdictStoresNoPassOrFailAndNoAlarm) {
     EXPECT_TRUE(Printed().empty());
     // A cancel the board acknowledged (129): idle, the QC menu.
     YOZ::CYozMessageCenter::SendMessage(129, 0, nullptr);
-    ASSERT_TRUE(Pump([&] { return UIManager::get_cur_ui_file() == kQcMenu; }, 3000));
+    ASSERT_TRUE(PumpWithin([&] { return UIManager::get_cur_ui_file() == kQcMenu; }, 3000));
   });
 }
 

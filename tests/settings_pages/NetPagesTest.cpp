@@ -27,6 +27,7 @@
 #include "NetConfig.h"
 #include "NetFixture.h"
 #include "NetThread.h"
+#include "KeypadTaps.h"
 #include "NumKeyBoard.h"
 #include "QuvoClock.h"
 #include "CQuvoImageTextButton.h"
@@ -39,6 +40,7 @@
 #include "MwComboList.h"
 #include "MwTabs.h"
 #include "NavFixture.h"
+#include "PageHelpers.h"
 #include "QuvoMwBrowser.h"
 #include "Screenshot.h"
 #include "UIManager.h"
@@ -49,47 +51,14 @@
 
 namespace {
 
+using namespace page_test;
+
 const std::string kDir = "/home/quvo/etc/GUIxml/Configuration/";
 const std::string kNet = kDir + "Net.xml";
 const std::string kConfig = kDir + "Config.xml";
 
-void Post(const std::string& path) {
-  YOZ::CYozMessageCenter::SendMessage(YOZ::MSG_LOAD_SCREEN, static_cast<unsigned int>(path.size() + 1),
-                                      path.c_str());
-}
-
-bool Showing(const std::string& path) {
-  return UIManager::get_cur_ui_file() == path && window::win != nullptr && nav_test::Mapped(window::win);
-}
-
-Fl_Widget* Child(Fl_Widget* parent, int i) {
-  Fl_Group* g = parent != nullptr ? parent->as_group() : nullptr;
-  return g != nullptr && i >= 0 && i < g->children() ? g->child(i) : nullptr;
-}
-
-void Shot(const std::string& name) {
-  nav_test::Settle(15);
-  quvo_test::SaveScreenshot(name);
-}
-
 using Strings = std::vector<std::string>;
 using widget::IPSet;
-
-SysSetup* Settings() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
-
-// What the saved settings file holds (read afresh, not through the singleton).
-std::string Saved(const std::string& path) {
-  CXmlConfig doc("/home/quvo/data/SysSetup.xml");
-  std::string text = "<missing>";
-  if (!doc.GetStringNodeValue(path, text)) text = "<missing>";
-  return text;
-}
-int SavedOption(const std::string& path) {
-  CXmlConfig doc("/home/quvo/data/SysSetup.xml");
-  int index = -99;
-  if (!doc.GetCurOptIndex(path, index)) index = -99;
-  return index;
-}
 
 void Octets(const std::string& head, const std::string& dotted) {
   size_t start = 0;
@@ -114,70 +83,8 @@ bool Has(const Strings& journal, const std::string& line) {
   return std::find(journal.begin(), journal.end(), line) != journal.end();
 }
 
-// A real click at the middle of a widget.
-void Click(Fl_Widget* w) {
-  ASSERT_NE(w, nullptr);
-  nav_test::Settle(3);
-  const int x = w->window()->x_root() + w->x() + 12;
-  const int y = w->window()->y_root() + w->y() + w->h() / 2;
-  const std::string move = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y);
-  ASSERT_EQ(0, std::system(move.c_str()));
-  nav_test::Settle(5);
-  ASSERT_EQ(0, std::system("xdotool click 1"));
-  nav_test::Settle(5);
-}
-
 // The real keypad: keys tapped from time-outs inside its own loop, then OK.
-void TapKey(const std::string& label) {
-  Fl_Window* pad = Fl::modal();
-  ASSERT_NE(pad, nullptr) << "no keypad open for " << label;
-  for (int i = 0; i < NumKeyBoard::kKeyCount; ++i) {
-    if (label != NumKeyBoard::_pKeyLabel[i]) continue;
-    const int x = 20 + 70 * (i % 4) + 35;
-    const int y = 62 + 57 + 60 * (i / 4) + (i == 11 ? 60 : 30);
-    Fl::e_x = x;
-    Fl::e_y = y;
-    Fl::e_x_root = x + pad->x();
-    Fl::e_y_root = y + pad->y();
-    Fl::e_keysym = FL_Button + 1;
-    Fl::e_state = FL_BUTTON1;
-    Fl::handle(FL_PUSH, pad);
-    Fl::e_state = 0;
-    Fl::handle(FL_RELEASE, pad);
-    return;
-  }
-  ADD_FAILURE() << "no key " << label;
-}
-struct Keys {
-  std::vector<std::string> keys;
-  std::string shot;
-  size_t next = 0;
-  static void Tick(void* data) {
-    Keys* self = static_cast<Keys*>(data);
-    if (Fl::modal() == nullptr) {
-      Fl::repeat_timeout(0.02, Tick, data);
-      return;
-    }
-    if (self->next + 1 == self->keys.size() && !self->shot.empty()) {
-      Fl::flush();
-      quvo_test::SaveScreenshot(self->shot);
-      self->shot.clear();
-    }
-    if (self->next < self->keys.size()) {
-      TapKey(self->keys[self->next++]);
-      if (self->next < self->keys.size()) Fl::repeat_timeout(0.02, Tick, data);
-    }
-  }
-};
-void KeypadType(widget::MwNumInput* in, std::vector<std::string> keys, const std::string& shot = "") {
-  ASSERT_NE(in, nullptr);
-  keys.push_back("OK");
-  Keys k{keys, shot};
-  Fl::add_timeout(0.05, Keys::Tick, &k);
-  in->handle(FL_PUSH);
-  Fl::remove_timeout(Keys::Tick, &k);
-  EXPECT_EQ(k.next, keys.size());
-}
+using quvo_test::KeypadType;
 
 int g_conflict = 0;
 int Prober(const std::string&, const std::string&) { return g_conflict; }

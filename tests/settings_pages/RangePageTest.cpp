@@ -24,6 +24,8 @@
 #include "MwNumInput.h"
 #include "MwTabs.h"
 #include "NavFixture.h"
+#include "PageHelpers.h"
+#include "KeypadTaps.h"
 #include "NumKeyBoard.h"
 #include "RangeSet.h"
 #include "Screenshot.h"
@@ -37,6 +39,8 @@
 
 namespace {
 
+using namespace page_test;
+
 const std::string kDir = "/home/quvo/etc/GUIxml/Configuration/";
 const std::string kConfig = kDir + "Config.xml";
 const std::string kRange = kDir + "Range.xml";
@@ -44,38 +48,10 @@ const std::string kRange = kDir + "Range.xml";
 // Children of the animal page.
 enum Species { kDog = 1, kCat = 2, kHorse = 3 };
 
-void Post(const std::string& path) {
-  YOZ::CYozMessageCenter::SendMessage(YOZ::MSG_LOAD_SCREEN, static_cast<unsigned int>(path.size() + 1),
-                                      path.c_str());
-}
-
-bool Showing(const std::string& path) {
-  return UIManager::get_cur_ui_file() == path && window::win != nullptr && nav_test::Mapped(window::win);
-}
-
-SysSetup* Settings() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
-
-// What the saved settings file holds (read afresh, not through the singleton).
-std::string Saved(const std::string& path) {
-  CXmlConfig doc("/home/quvo/data/SysSetup.xml");
-  std::string text = "<missing>";
-  if (!doc.GetStringNodeValue(path, text)) text = "<missing>";
-  return text;
-}
 std::string SavedFile() { return nav_test::Environment::root().Read("/home/quvo/data/SysSetup.xml"); }
 
 std::string Key(const char* p, int set, bool high) {
   return std::string("ReferenceRanges|") + p + "|Range" + std::to_string(set) + (high ? "|RefHigh" : "|RefLow");
-}
-
-Fl_Widget* Child(Fl_Widget* parent, int i) {
-  Fl_Group* g = parent != nullptr ? parent->as_group() : nullptr;
-  return g != nullptr && i >= 0 && i < g->children() ? g->child(i) : nullptr;
-}
-
-void Shot(const std::string& name) {
-  nav_test::Settle(15);
-  quvo_test::SaveScreenshot(name);
 }
 
 // A real click at a point of the page window.
@@ -88,10 +64,6 @@ void ClickAt(int x, int y) {
   nav_test::Settle(5);
   ASSERT_EQ(0, std::system("xdotool click 1"));
   nav_test::Settle(5);
-}
-void Click(Fl_Widget* w) {
-  ASSERT_NE(w, nullptr);
-  ClickAt(w->x() + 12, w->y() + w->h() / 2);
 }
 
 // The page's parts by their fixed places.
@@ -112,56 +84,7 @@ void Type(widget::MwNumInput* in, const char* text) {
 }
 
 // The real keypad: keys tapped from time-outs inside its own loop, then OK.
-void TapKey(const std::string& label) {
-  Fl_Window* pad = Fl::modal();
-  ASSERT_NE(pad, nullptr) << "no keypad open for " << label;
-  for (int i = 0; i < NumKeyBoard::kKeyCount; ++i) {
-    if (label != NumKeyBoard::_pKeyLabel[i]) continue;
-    const int x = 20 + 70 * (i % 4) + 35;
-    const int y = 62 + 57 + 60 * (i / 4) + (i == 11 ? 60 : 30);
-    Fl::e_x = x;
-    Fl::e_y = y;
-    Fl::e_x_root = x + pad->x();
-    Fl::e_y_root = y + pad->y();
-    Fl::e_keysym = FL_Button + 1;
-    Fl::e_state = FL_BUTTON1;
-    Fl::handle(FL_PUSH, pad);
-    Fl::e_state = 0;
-    Fl::handle(FL_RELEASE, pad);
-    return;
-  }
-  ADD_FAILURE() << "no key " << label;
-}
-struct Keys {
-  std::vector<std::string> keys;
-  std::string shot;
-  size_t next = 0;
-  static void Tick(void* data) {
-    Keys* self = static_cast<Keys*>(data);
-    if (Fl::modal() == nullptr) {
-      Fl::repeat_timeout(0.02, Tick, data);
-      return;
-    }
-    if (self->next + 1 == self->keys.size() && !self->shot.empty()) {
-      Fl::flush();
-      quvo_test::SaveScreenshot(self->shot);
-      self->shot.clear();
-    }
-    if (self->next < self->keys.size()) {
-      TapKey(self->keys[self->next++]);
-      if (self->next < self->keys.size()) Fl::repeat_timeout(0.02, Tick, data);
-    }
-  }
-};
-void KeypadType(widget::MwNumInput* in, std::vector<std::string> keys, const std::string& shot = "") {
-  ASSERT_NE(in, nullptr);
-  keys.push_back("OK");
-  Keys k{keys, shot};
-  Fl::add_timeout(0.05, Keys::Tick, &k);
-  in->handle(FL_PUSH);
-  Fl::remove_timeout(Keys::Tick, &k);
-  EXPECT_EQ(k.next, keys.size());
-}
+using quvo_test::KeypadType;
 
 void SetUnit(const char* p, int option) {
   SysSetup* s = Settings();
@@ -322,6 +245,72 @@ TEST_F(RangePageTest, SaveStoresBothTabsIntoTheSpeciesSetsAndShowsTheMenu) {
   // Other species keep theirs.
   EXPECT_EQ(Saved(Key("Na", 1, true)), dogNa);
   EXPECT_EQ(Saved(Key("Na", 2, true)), catNa);
+}
+
+// Every stored limit of the species' two sets, as the settings file holds them.
+std::vector<std::string> SpeciesLimits(int arterial) {
+  static const char* const kParams[] = {"pH", "pO2", "pCO2", "Na", "K",  "Ca",  "Cl",
+                                        "Glu", "Lac", "Hct", "Cre", "BUN", "TCO2"};
+  std::vector<std::string> texts;
+  for (int set : {arterial, arterial + 6})
+    for (const char* p : kParams)
+      for (bool high : {true, false}) texts.push_back(Key(p, set, high) + " = " + Saved(Key(p, set, high)));
+  return texts;
+}
+
+// A display unit coarser than the stored one rounds what is shown: a limit the
+// operator did not touch must not move on Save (6.4 mmol/L is shown as
+// 115 mg/dL, which reads back as 6.38), and a changed one moves alone.
+TEST_F(RangePageTest, SaveLeavesEveryLimitNotChangedOnThePageAsStored) {
+  SetUnit("Glu", 1);  // mg/dL
+  SetUnit("pO2", 1);  // kPa
+  Settings()->SetStringNodeValue(Key("Glu", 3, true), "6.4");
+  Settings()->SetStringNodeValue(Key("Glu", 9, false), "4.2");
+  Settings()->SaveFile();
+  const std::vector<std::string> before = SpeciesLimits(kHorse);
+  OpenFor(kHorse);
+  ASSERT_STREQ(Input(0, 14)->value(), "115");
+  ASSERT_STREQ(Input(1, 15)->value(), "76");
+  Click(Child(window::win, 3));
+  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
+  const std::vector<std::string> untouched = SpeciesLimits(kHorse);
+  ASSERT_EQ(untouched.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(untouched[i], before[i]);
+
+  // One limit changed: only its key moves.
+  OpenFor(kHorse);
+  Type(Input(1, 15), "80");  // Glu low, venous, in mg/dL
+  EXPECT_STREQ(Input(1, 15)->value(), "80");
+  Click(Child(window::win, 3));
+  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
+  const std::vector<std::string> changed = SpeciesLimits(kHorse);
+  ASSERT_EQ(changed.size(), before.size());
+  const std::string moved = Key("Glu", 9, false);
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (before[i].compare(0, moved.size() + 3, moved + " = ") == 0)
+      EXPECT_EQ(changed[i], moved + " = 4.44") << "80 mg/dL";
+    else
+      EXPECT_EQ(changed[i], before[i]);
+  }
+  Settings()->SetStringNodeValue(moved, "4.2");
+  Settings()->SaveFile();
+}
+
+// A default put back by the entry check is a change, even when it reads like
+// the text the page showed: it is written, through the display unit.
+TEST_F(RangePageTest, SaveWritesADefaultPutBackThoughItReadsAsShown) {
+  SetUnit("Glu", 1);  // mg/dL
+  Settings()->SetStringNodeValue(Key("Glu", 1, true), "7.01");  // 126 mg/dL, as is DefaultHigh 7
+  Settings()->SaveFile();
+  OpenFor(kDog);
+  ASSERT_STREQ(Input(0, 14)->value(), "126");
+  Type(Input(0, 14), "50");  // below its lower limit (74): the default comes back
+  ASSERT_STREQ(Input(0, 14)->value(), "126");
+  Click(Child(window::win, 3));
+  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
+  EXPECT_EQ(Saved(Key("Glu", 1, true)), "6.99");
+  Settings()->SetStringNodeValue(Key("Glu", 1, true), "7");
+  Settings()->SaveFile();
 }
 
 TEST_F(RangePageTest, TheSelectRowMarksTheStoredChoiceAndPicksTabs) {

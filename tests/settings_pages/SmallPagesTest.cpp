@@ -35,6 +35,7 @@
 #include "MwNumInput.h"
 #include "MwTabs.h"
 #include "NavFixture.h"
+#include "PageHelpers.h"
 #include "PrinterManager.h"
 #include "Screenshot.h"
 #include "TestPrinter.h"
@@ -46,57 +47,12 @@
 
 namespace {
 
+using namespace page_test;
+
 const std::string kDir = "/home/quvo/etc/GUIxml/Configuration/";
 const std::string kConfig = kDir + "Config.xml";
 
-void Post(const std::string& path) {
-  YOZ::CYozMessageCenter::SendMessage(YOZ::MSG_LOAD_SCREEN, static_cast<unsigned int>(path.size() + 1),
-                                      path.c_str());
-}
-
-bool Showing(const std::string& path) {
-  return UIManager::get_cur_ui_file() == path && window::win != nullptr && nav_test::Mapped(window::win);
-}
-
-// What the saved settings file holds (read afresh, not through the singleton).
-std::string Saved(const std::string& path) {
-  CXmlConfig doc("/home/quvo/data/SysSetup.xml");
-  std::string text = "<missing>";
-  if (!doc.GetStringNodeValue(path, text)) text = "<missing>";
-  return text;
-}
-int SavedOption(const std::string& path) {
-  CXmlConfig doc("/home/quvo/data/SysSetup.xml");
-  int index = -99;
-  if (!doc.GetCurOptIndex(path, index)) index = -99;
-  return index;
-}
-
-Fl_Widget* Child(Fl_Widget* parent, int i) {
-  Fl_Group* g = parent != nullptr ? parent->as_group() : nullptr;
-  return g != nullptr && i < g->children() ? g->child(i) : nullptr;
-}
 Fl_Button* ButtonAt(Fl_Widget* parent, int i) { return dynamic_cast<Fl_Button*>(Child(parent, i)); }
-
-// A picture of the display once everything is drawn.
-void Shot(const std::string& name) {
-  nav_test::Settle(15);
-  quvo_test::SaveScreenshot(name);
-}
-
-// A real click at the middle of a widget.
-void Click(Fl_Widget* w) {
-  ASSERT_NE(w, nullptr);
-  nav_test::Settle(3);
-  const int x = w->window()->x_root() + w->x() + 12;
-  const int y = w->window()->y_root() + w->y() + w->h() / 2;
-  // The pointer arrives first (entering the window), then the click.
-  const std::string move = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y);
-  ASSERT_EQ(0, std::system(move.c_str()));
-  nav_test::Settle(5);
-  ASSERT_EQ(0, std::system("xdotool click 1"));
-  nav_test::Settle(5);
-}
 
 class SmallPagesTest : public ::testing::Test {
  protected:

@@ -20,6 +20,7 @@
 #include "MwSecretInput.h"
 #include "MwTabs.h"
 #include "NavFixture.h"
+#include "PageHelpers.h"
 #include "NetConfig.h"
 #include "NetThread.h"
 #include "NetWifiKit.h"
@@ -35,6 +36,8 @@
 #include "YozMessageId.h"
 
 namespace {
+
+using namespace page_test;
 
 const std::string kNet = "/home/quvo/etc/GUIxml/Configuration/Net.xml";
 
@@ -61,35 +64,10 @@ std::string ScenarioText(const std::string& extra = std::string()) {
   return s;
 }
 
-SysSetup* Settings() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
-
 std::string Stored(const char* key) {
   std::string v = "<missing>";
   Settings()->GetStringNodeValue(key, v);
   return v;
-}
-
-Fl_Widget* Child(Fl_Widget* parent, int i) {
-  Fl_Group* g = parent != nullptr ? parent->as_group() : nullptr;
-  return g != nullptr && i >= 0 && i < g->children() ? g->child(i) : nullptr;
-}
-
-void Shot(const std::string& name) {
-  nav_test::Settle(15);
-  quvo_test::SaveScreenshot(name);
-}
-
-// A real click at the middle of a widget.
-void Click(Fl_Widget* w) {
-  ASSERT_NE(w, nullptr);
-  nav_test::Settle(3);
-  const int x = w->window()->x_root() + w->x() + w->w() / 2;
-  const int y = w->window()->y_root() + w->y() + w->h() / 2;
-  const std::string move = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y);
-  ASSERT_EQ(0, std::system(move.c_str()));
-  nav_test::Settle(5);
-  ASSERT_EQ(0, std::system("xdotool click 1"));
-  nav_test::Settle(5);
 }
 
 // The pass-phrase window, when it is up.
@@ -162,7 +140,7 @@ class WifiTabTest : public ::testing::Test {
   }
   // Presses Scan and waits until the wait box has closed again.
   void Scan() {
-    Click(ScanButton());
+    ClickCentre(ScanButton());
     ASSERT_TRUE(nav_test::PumpUntil([] { return !WaitBoxUp(); }, 800));
     nav_test::Settle(10);
   }
@@ -180,7 +158,7 @@ class WifiTabTest : public ::testing::Test {
   }
   // Presses Connect and, for a join or a leave, waits until its wait box closed.
   void Connect(bool waits = true) {
-    Click(ConnectButton());
+    ClickCentre(ConnectButton());
     if (waits) {
       ASSERT_TRUE(nav_test::PumpUntil([] { return !WaitBoxUp(); }, 800));
     }
@@ -275,7 +253,7 @@ TEST_F(WifiTabTest, OpenNetworkJoinsAndLeaves) {
   Scan();
   const int row = RowOf("Lobby");
   ASSERT_GT(row, 0);
-  Click(List());  // any row; then the one wanted
+  ClickCentre(List());  // any row; then the one wanted
   List()->value(row);
   Connect();
   EXPECT_EQ(PassWindow(), nullptr);
@@ -336,7 +314,7 @@ TEST_F(WifiTabTest, SecuredNetworkAsksForThePassPhrase) {
   Shot("settings_net_wifi_pass_phrase");
   EXPECT_STREQ(Fl::scheme(), "plastic");
   // Cancel closes the window, joins nothing and gives the screen its look back.
-  Click(pass->child(3));
+  ClickCentre(pass->child(3));
   nav_test::Settle(10);
   EXPECT_EQ(PassWindow(), nullptr);
   EXPECT_EQ(std::string(Fl::scheme() != nullptr ? Fl::scheme() : ""), scheme.empty() ? "none" : scheme);
@@ -347,7 +325,7 @@ TEST_F(WifiTabTest, SecuredNetworkAsksForThePassPhrase) {
   pass = PassWindow();
   ASSERT_NE(pass, nullptr);
   dynamic_cast<widget::MwSecretInput*>(pass->child(1))->value("not-it");
-  Click(pass->child(2));
+  ClickCentre(pass->child(2));
   ASSERT_TRUE(nav_test::PumpUntil([] { return !WaitBoxUp(); }, 800));
   nav_test::Settle(10);
   EXPECT_EQ(sim_->Joined(), "");
@@ -359,7 +337,7 @@ TEST_F(WifiTabTest, SecuredNetworkAsksForThePassPhrase) {
   pass = PassWindow();
   ASSERT_NE(pass, nullptr);
   dynamic_cast<widget::MwSecretInput*>(pass->child(1))->value("Clinic-pass-1");
-  Click(pass->child(2));
+  ClickCentre(pass->child(2));
   ASSERT_TRUE(nav_test::PumpUntil([] { return !WaitBoxUp(); }, 800));
   nav_test::Settle(10);
   EXPECT_EQ(PassWindow(), nullptr);

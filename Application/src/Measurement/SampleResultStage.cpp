@@ -184,9 +184,9 @@ void SampleFunction::_LoadResultUI(Fl_Widget*, void*) {
   Fl::wait(0.01);
 
   // The day's internal simulator check is due when the last one was not today
-  // (an empty date: no check has been recorded yet, none is asked for).
+  // (an empty date: none recorded yet, so it is due as well).
   std::string simulated;
-  if (Temp()->GetStringNodeValue("InterSimulatorDB|Date", simulated) && !simulated.empty() &&
+  if (Temp()->GetStringNodeValue("InterSimulatorDB|Date", simulated) &&
       simulated.substr(0, 10) != get_current_time().substr(0, 10))
     Post(135);
 

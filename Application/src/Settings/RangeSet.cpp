@@ -92,6 +92,35 @@ void FocusWhenShown(void* data) {
   delete tracker;
 }
 
+// An editor input that remembers the stored text it was filled from and the
+// text shown for it. A coarser display unit rounds: converting an untouched
+// shown text back would move a limit nobody changed (6.4 mmol/L shown as
+// 115 mg/dL comes back as 6.38), so Save writes the stored text back while the
+// field still shows what the page showed.
+class RangeField : public widget::MwNumInput {
+ public:
+  RangeField(int x, int y, int w, int h) : widget::MwNumInput(x, y, w, h) {}
+  void Remember(const std::string& stored) {
+    stored_ = stored;
+    shown_ = value() != nullptr ? value() : "";
+    kept_ = true;
+  }
+  // A text put in by the page itself (a default after a rejected entry) is a
+  // change even when it reads like the one shown.
+  void Forget() { kept_ = false; }
+  bool Untouched() const { return kept_ && shown_ == (value() != nullptr ? value() : ""); }
+  const std::string& stored() const { return stored_; }
+
+ private:
+  std::string stored_;
+  std::string shown_;
+  bool kept_ = false;
+};
+
+void Forget(widget::MwNumInput* in) {
+  if (RangeField* field = dynamic_cast<RangeField*>(in)) field->Forget();
+}
+
 int ShownIndex(widget::MwTabs* tabs) {
   Fl_Widget* shown = tabs->value();
   return shown != nullptr ? tabs->find(shown) : -1;
@@ -142,7 +171,7 @@ void RangeSet::range_set(Fl_Widget*, void*) {
     const int b = i < 10 ? 145 : (i < 20 ? 400 : 655);
     const int x = b - 70 * (i % 2);
     const int y = 120 + 50 * ((i % 10) / 2);
-    widget::MwNumInput* input = new widget::MwNumInput(x, y, 60, 40);
+    RangeField* input = new RangeField(x, y, 60, 40);
     _input_list[i] = input;
     input->_changed_cb = _range_cb;
     input->textfont(font);
@@ -150,8 +179,10 @@ void RangeSet::range_set(Fl_Widget*, void*) {
     input->item_name(Tr(p) + " " + Tr(i % 2 == 0 ? "High" : "Low"));
     // A missing key shows empty rather than a converted zero.
     std::string stored;
-    if (Setup()->GetStringNodeValue(RangeKey(p, range_str, i % 2 == 0), stored))
+    if (Setup()->GetStringNodeValue(RangeKey(p, range_str, i % 2 == 0), stored)) {
       input->value(UnitTranslate::unit_tr(p, stored).c_str());
+      input->Remember(stored);
+    }
     int option = -1;
     if (!Setup()->GetCurOptIndex("Unit|" + p, option)) option = -1;
     const int digits = option == 0 || option == 1 ? _arrDigits[2 * (i / 2) + option] : -1;
@@ -229,8 +260,14 @@ void RangeSet::_check_valid(widget::MwNumInput* in, widget::MwNumInput* high, wi
   std::string dh, dl;
   if (!Setup()->GetStringNodeValue("ReferenceRanges|" + p + "|DefaultHigh", dh)) dh.clear();
   if (!Setup()->GetStringNodeValue("ReferenceRanges|" + p + "|DefaultLow", dl)) dl.clear();
-  if (which != 0) high->value(UnitTranslate::unit_tr(p, dh, cur, def, "").c_str());
-  if (which != 1) low->value(UnitTranslate::unit_tr(p, dl, cur, def, "").c_str());
+  if (which != 0) {
+    high->value(UnitTranslate::unit_tr(p, dh, cur, def, "").c_str());
+    Forget(high);
+  }
+  if (which != 1) {
+    low->value(UnitTranslate::unit_tr(p, dl, cur, def, "").c_str());
+    Forget(low);
+  }
 }
 
 void RangeSet::_check_valid(widget::MwNumInput* in, widget::MwNumInput* high, widget::MwNumInput* low, std::string p) {
@@ -337,7 +374,12 @@ void RangeSet::range_save_cb(Fl_Widget* w, void* data) {
           setup->LockedSave(false);
           return;
         }
-        setup->SetStringNodeValue(RangeKey(p, set, side == 0), UnitTranslate::unit_tr(p, TextOf(in), def, cur, ""));
+        // Only a limit changed on the page goes through the display unit.
+        RangeField* field = dynamic_cast<RangeField*>(in);
+        const std::string text = field != nullptr && field->Untouched()
+                                     ? field->stored()
+                                     : UnitTranslate::unit_tr(p, TextOf(in), def, cur, "");
+        setup->SetStringNodeValue(RangeKey(p, set, side == 0), text);
       }
     }
   }
@@ -380,12 +422,16 @@ std::string RangeSet::_get_sys_down(std::string key) {
 
 void RangeSet::_setto_refer_value(widget::MwNumInput* in, std::string key) {
   std::string text;
-  if (in != nullptr && Setup()->GetStringNodeValue(key, text)) in->value(text.c_str());
+  if (in != nullptr && Setup()->GetStringNodeValue(key, text)) {
+    in->value(text.c_str());
+    Forget(in);
+  }
 }
 
 bool RangeSet::_get_xml_info(widget::MwNumInput* in, std::string key) {
   std::string text;
   if (in == nullptr || !Setup()->GetStringNodeValue(key, text) || text == "-1") return false;
   in->value(text.c_str());
+  Forget(in);
   return true;
 }

@@ -33,6 +33,19 @@ bool PumpUntil(F done, double seconds) {
   return done();
 }
 
+// Runs the GUI loop until done() holds, for about `ms` milliseconds at the
+// most, waiting up to `step` seconds for an event between looks.
+template <typename F>
+bool PumpWithin(F done, int ms, double step = 0.005) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < end) {
+    YOZ::CYozMessageCenter::DispatchPending();
+    if (done()) return true;
+    Fl::wait(step);
+  }
+  return done();
+}
+
 // Posts a message with its payload (none when empty).
 inline void Send(int id, const std::string& payload = std::string()) {
   YOZ::CYozMessageCenter::SendMessage(id, static_cast<unsigned int>(payload.size()),

@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""The README's QC recipe and proficiency steps through the real program.
+
+qc_walk.py SOURCE BUILD: starts scripts/run.sh on BUILD's programs with a root
+and print folder of its own, logs in with the printed service password, taps
+QC and the liquid QC's blood-gas control, scans a card and the level-1
+blood-gas control material with scripts/scan.sh, waits for the result screen
+and checks the stored record; taps Back, then runs a proficiency test (card,
+scanned lot, Confirm) to its stored record. Saves a screenshot of each step
+(QUVO_SCREENSHOT_DIR). Needs DISPLAY (gui-run.sh gives a private one).
+"""
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import sample_walk as w  # noqa: E402  (the patient walk's helpers)
+
+SOURCE, BUILD = sys.argv[1], sys.argv[2]
+SHOTS = w.SHOTS
+
+
+def shot(name):
+    os.makedirs(SHOTS, exist_ok=True)
+    path = os.path.join(SHOTS, "qc_walk_" + name + ".png")
+    xwd = path + ".xwd"
+    subprocess.run(["xwd", "-root", "-silent", "-out", xwd], check=True)
+    subprocess.run(["convert", "xwd:" + xwd, "png:" + path], check=True)
+    os.unlink(xwd)
+    return path
+
+
+# The patient walk's helpers take their screenshots here, apart from its own
+# (the two walks may run at once).
+w.shot = shot
+
+
+def sent(root, prefix):
+    """True once the board got a command whose logged bytes start so."""
+    return any(line.startswith(prefix) for line in w.board_log(root).splitlines())
+
+
+def text_line(path):
+    """A signature of the screen's instruction line (not the status bar's clock)."""
+    return subprocess.run(["convert", path, "-crop", "800x60+0+130", "-format", "%#", "info:"],
+                          capture_output=True, text=True, check=True).stdout.strip()
+
+
+def screen_changes(before, what, seconds=30):
+    """Waits until the instruction line differs from the shot `before`: the
+    workflow has moved on (its scan request goes out before it redraws)."""
+    ref = text_line(before)
+    w.wait_for(lambda: text_line(shot("current")) != ref, seconds, what)
+    time.sleep(0.5)
+
+
+def scan(root, *words):
+    env = dict(os.environ, QUVO_ROOT=root, QUVO_BUILD=BUILD)
+    r = subprocess.run(["bash", os.path.join(SOURCE, "scripts", "scan.sh")] + list(words), env=env,
+                       capture_output=True, text=True)
+    if r.returncode != 0:
+        w.fail("scan.sh %s: %s" % (" ".join(words), r.stderr))
+
+
+def rows(root, query):
+    db = os.path.join(root, "home", "quvo", "data", "information.db")
+    try:
+        with sqlite3.connect("file:" + db + "?mode=ro", uri=True) as c:
+            return c.execute(query).fetchall()
+    except sqlite3.Error:
+        return []
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="quvo-qcwalk-")
+    root = os.path.join(work, "root")
+    prints = os.path.join(work, "prints")
+    log = open(os.path.join(work, "run.log"), "w+")
+    run = subprocess.Popen(["bash", os.path.join(SOURCE, "scripts", "run.sh"), "--built", BUILD, "--root", root,
+                            "--prints", prints, "--speed", w.SPEED], stdout=log, stderr=subprocess.STDOUT)
+    try:
+        walk(run, root, log)
+    finally:
+        w.stop(run)
+        log.close()
+        shutil.rmtree(work, ignore_errors=True)
+        current = os.path.join(SHOTS, "qc_walk_current.png")
+        if os.path.exists(current):
+            os.unlink(current)
+
+
+def log_in(run, log):
+    def password():
+        log.seek(0)
+        for line in log.read().splitlines():
+            if "service log-in:" in line:
+                return line.rsplit("password ", 1)[1].strip()
+        return None
+
+    w.wait_for(lambda: password() is not None or run.poll() is not None, 60, "the provisioned log-ins")
+    if run.poll() is not None:
+        w.fail("the run command ended: " + open(log.name).read())
+    secret = password()
+    w.wait_for(lambda: w.pixel(shot("current"), 450, 310)[2] > 150, 60, "the log-in screen")
+    w.type_on_keyboard(450, 155, "service")
+    w.type_on_keyboard(450, 225, secret)
+    w.tap(450, 310, 0.2)
+    w.on_screen(w.MAIN_MENU, "the main menu")
+
+
+def walk(run, root, log):
+    log_in(run, log)
+    # 1. QC, then the liquid QC's blood-gas control: measure type 2.
+    w.tap(400, 360, 1.0)
+    shot("menu")
+    w.tap(400, 168, 0.5)
+    w.wait_for(lambda: sent(root, "12 01 02"), 20, "the liquid QC announced to the board")
+    w.wait_for(lambda: sent(root, "12 02"), 20, "the pack sent to the board")
+    time.sleep(1.0)
+    card_screen = shot("scan_card")
+    # 2. The card; the board takes it and the material screen asks for the control.
+    scan(root, "card", "KBA")
+    w.wait_for(lambda: sent(root, "12 03"), 20, "the card barcode sent to the board")
+    screen_changes(card_screen, "the material screen")
+    shot("scan_material")
+    # 3. The level-1 blood-gas control material.
+    scan(root, "qc", "liquid-bg", "1")
+    w.wait_for(lambda: sent(root, "12 07"), 20, "the material barcode sent to the board")
+    # 4. The board puts the card in and measures; 5. the result.
+    w.wait_for(lambda: sent(root, "12 05 01"), 30, "the measurement started with the card in")
+    time.sleep(0.5)
+    shot("calibrating")
+    query = "select QCType, Level, QCLot, pHResult, NaResult, pHCaliRt from LiquidCtlDB"
+    w.wait_for(lambda: len(rows(root, query)) == 1, 60, "the stored QC record")
+    time.sleep(1.5)
+    result = shot("liquid_result")
+    qc_type, level, lot, ph, na, cali = rows(root, query)[0]
+    if (qc_type, level, lot, cali) != ("CommonQC", "1", "20260615", "Pass"):
+        w.fail("stored QC record %r" % (rows(root, query)[0],))
+    # Level 1 is the acidotic control: pH 7.10-7.20, Na 115-125.
+    if not (7.05 < float(ph) < 7.25 and 110 < float(na) < 130):
+        w.fail("stored QC values pH %s Na %s" % (ph, na))
+    if w.pixel(result, 30, 397) != (240, 240, 240) or w.pixel(result, 640, 397) != (240, 240, 240):
+        w.fail("no result screen: " + result)
+    # Back: the main menu.
+    w.tap(700, 397, 1.0)
+    w.on_screen(w.MAIN_MENU, "the main menu after the QC run")
+    # The proficiency test: QC, Proficiency test; card, lot, Confirm.
+    time.sleep(2.0)  # the QC run's card comes out first
+    w.tap(400, 360, 1.0)
+    w.tap(660, 168, 0.5)
+    w.wait_for(lambda: sent(root, "12 01 04"), 20, "the proficiency test announced to the board")
+    time.sleep(1.0)
+    card_screen = shot("proficiency_scan_card")
+    scan(root, "card", "KBB")
+    w.wait_for(lambda: sum(line.startswith("12 03") for line in w.board_log(root).splitlines()) == 2, 20,
+               "the second card barcode sent to the board")
+    screen_changes(card_screen, "the lot screen")
+    scan(root, "2024030512")
+    time.sleep(1.0)
+    shot("proficiency_lot")
+    w.tap(400, 365, 0.5)
+    query = "select QCLot, pHResult, NaResult from ProficiencyMeasureDB"
+    w.wait_for(lambda: len(rows(root, query)) == 1, 60, "the stored proficiency record")
+    time.sleep(1.5)
+    shot("proficiency_result")
+    p_lot, p_ph, p_na = rows(root, query)[0]
+    if p_lot != "2024030512" or not (7.2 < float(p_ph) < 7.5 and 138 < float(p_na) < 156):
+        w.fail("stored proficiency record %r" % (rows(root, query)[0],))
+    print("walk done: QC level %s pH %s Na %s; proficiency lot %s pH %s Na %s" % (level, ph, na, p_lot, p_ph, p_na),
+          flush=True)
+
+
+if __name__ == "__main__":
+    main()
