@@ -36,12 +36,21 @@ namespace {
 
 std::string T(const char* text) { return std::string(text, std::strlen(text) + 1); }
 
-const char* const kScenario =
-    "generation RS9113\n"
+const char* const kAccessPoint =
     "ap Clinic WLAN\n"
     "  security 2\n"
     "  rssi 49\n"
     "  pass vet pass 99\n";
+const std::string kScenario = std::string("generation RS9113\n") + kAccessPoint;
+
+// A module generation: its scenario line and the code of the command that
+// opens a socket (what the simulated module's record names).
+struct Generation {
+  const char* name;
+  int openCode;
+};
+
+void PrintTo(const Generation& g, std::ostream* os) { *os << g.name; }
 
 // The newer module always reaches the server on port 8000, so the stand-in
 // takes 8000 on a loopback address of this test's own (127.0.x.y).
@@ -96,8 +105,11 @@ class Archive : public database::SimulatorDatabase {
 class LinkThread : public NetThread {};
 
 class WifiLinkTest : public quvo_test::RootTest {};
+class WifiLinkGenerationTest : public quvo_test::RootTest, public ::testing::WithParamInterface<Generation> {};
 
-TEST_F(WifiLinkTest, DroppedMidTransferFailsAndTheNextTransferGoesThrough) {
+TEST_P(WifiLinkGenerationTest, DroppedMidTransferFailsAndTheNextTransferGoesThrough) {
+  const Generation g = GetParam();
+  const std::string opened = std::to_string(g.openCode) + ":";
   InChild([&] {
     quvo_test::StartBus();
     std::string address;
@@ -108,13 +120,13 @@ TEST_F(WifiLinkTest, DroppedMidTransferFailsAndTheNextTransferGoesThrough) {
     database::DataAbstract::SetTransferWaits(1, 1);
 
     wifisim::WifiSim sim;
-    ASSERT_TRUE(sim.Start(wifisim::ParseScenario(kScenario)));
+    ASSERT_TRUE(sim.Start(wifisim::ParseScenario(std::string("generation ") + g.name + "\n" + kAccessPoint)));
     device::WifiDeviceBus bus;
     NetWifiKit kit(&bus, [](const std::string&) {});
     kit.SetNewerWaitMs(1500);
     NetConfig::SetWifiModule(&kit);
     NetConfig::wifi_module_probe();
-    ASSERT_EQ(NetConfig::GetWifiModuleName(), "RS9113");
+    ASSERT_EQ(NetConfig::GetWifiModuleName(), g.name);
     NetConfig::SetJoinTarget("Clinic WLAN", "vet pass 99", 2);
     ASSERT_EQ(NetConfig::SetWIFILocalIP("", ""), 0);
     ASSERT_EQ(sim.Joined(), "Clinic WLAN");
@@ -145,7 +157,7 @@ TEST_F(WifiLinkTest, DroppedMidTransferFailsAndTheNextTransferGoesThrough) {
     EXPECT_EQ(socket_transmit_status, 0);
     // The module connected to the address the program asked for, saw the
     // peer go, and the program closed its socket.
-    EXPECT_EQ(sim.Count("32:" + address + ":8000"), 1);
+    EXPECT_EQ(sim.Count(opened + address + ":8000"), 1);
     EXPECT_EQ(sim.Count("gone:1"), 1);
 
     // The next try: a new connection, the whole record, success.
@@ -158,7 +170,7 @@ TEST_F(WifiLinkTest, DroppedMidTransferFailsAndTheNextTransferGoesThrough) {
     ASSERT_EQ(server->Files().size(), 1u);
     EXPECT_EQ(server->Files()[0], Archive::Content());
     EXPECT_EQ(server->Connections(), 2);
-    EXPECT_EQ(sim.Count("32:" + address + ":8000"), 2);
+    EXPECT_EQ(sim.Count(opened + address + ":8000"), 2);
     EXPECT_EQ(archive.keys, (std::vector<std::string>{"17", "17"}));
     EXPECT_EQ(NetConfig::Net_DM_OK, 1);
 
@@ -167,6 +179,11 @@ TEST_F(WifiLinkTest, DroppedMidTransferFailsAndTheNextTransferGoesThrough) {
     sim.Stop();
   });
 }
+
+INSTANTIATE_TEST_SUITE_P(BothModules, WifiLinkGenerationTest,
+                         ::testing::Values(Generation{"RS9113", NetWifiKit::kSocketOpen},
+                                           Generation{"RS9110", NetWifiKit::kOldSocket}),
+                         [](const ::testing::TestParamInfo<Generation>& info) { return std::string(info.param.name); });
 
 TEST_F(WifiLinkTest, TheModuleReachesNoServerOffLoopbackAndNoneWithoutANetwork) {
   InChild([&] {
@@ -211,6 +228,56 @@ TEST_F(WifiLinkTest, TheModuleReachesNoServerOffLoopbackAndNoneWithoutANetwork) 
     EXPECT_EQ(NetConfig::SocketRecv(fd, reply, sizeof reply - 1, 0, 40), 5);
     EXPECT_STREQ(reply, "START");
     EXPECT_EQ(NetConfig::SocketClose(fd), 0);
+    EXPECT_TRUE(server->Wait([&] { return server->PeerClosed(0); }));
+    server->Stop();
+    NetConfig::SetWifiModule(nullptr);
+    sim.Stop();
+  });
+}
+
+TEST_F(WifiLinkTest, TheOlderModuleConnectsOnlyWhileJoinedAndKeepsWhatAReceiveHadNoRoomFor) {
+  InChild([&] {
+    quvo_test::StartBus();
+    std::string address;
+    std::unique_ptr<DmServer> server = ServerOnPort8000(&address);
+    ASSERT_TRUE(server);
+    WriteSetup(root_, Doc(address));
+    wifisim::WifiSim sim;
+    ASSERT_TRUE(sim.Start(wifisim::ParseScenario(std::string("generation RS9110\n") + kAccessPoint)));
+    device::WifiDeviceBus bus;
+    NetWifiKit kit(&bus, [](const std::string&) {});
+    NetConfig::SetWifiModule(&kit);
+    NetConfig::wifi_module_probe();
+    ASSERT_EQ(NetConfig::GetWifiModuleName(), "RS9110");
+    // Not joined: the module connects to nothing; the create fails.
+    ASSERT_EQ(NetConfig::SetServerIP(address.c_str(), 8000), 0);
+    EXPECT_EQ(NetConfig::SocketCreate(2, 1, 0), -1);
+    EXPECT_EQ(sim.Count("271:" + address + ":8000:refused"), 1);
+    NetConfig::SetJoinTarget("Clinic WLAN", "vet pass 99", 2);
+    ASSERT_EQ(NetConfig::SetWIFILocalIP("", ""), 0);
+    // Off loopback: refused even while joined, by the module too.
+    EXPECT_EQ(NetConfig::SetServerIP("192.0.2.1", 8000, 2), -1);  // the program refuses it under a root
+    ASSERT_EQ(kit.SetServer("192.0.2.1", 8000, 0), 0);
+    EXPECT_EQ(kit.SocketCreate(2, 1, 0), -1);
+    EXPECT_EQ(sim.Count("271:192.0.2.1:8000:refused"), 1);
+    // Joined, on loopback: the create connects.
+    ASSERT_EQ(NetConfig::SetServerIP(address.c_str(), 8000), 0);
+    const int fd = NetConfig::SocketCreate(2, 1, 0);
+    ASSERT_GE(fd, 1);
+    EXPECT_EQ(NetConfig::SocketConnect(fd), 0);
+    ASSERT_TRUE(server->Wait([&] { return server->Connections() == 1; }));
+    EXPECT_EQ(NetConfig::SocketSend(fd, "UNCOMPRESSED3", 13, 0), 13);
+    ASSERT_TRUE(server->Wait([&] { return server->Sent(0) == "START"; }));
+    // A receive with room for two bytes: the other three come next, not lost.
+    char reply[8] = {0};
+    EXPECT_EQ(NetConfig::SocketRecv(fd, reply, 2, 0, 40), 2);
+    EXPECT_EQ(NetConfig::SocketRecv(fd, reply + 2, 5, 0, 40), 3);
+    EXPECT_STREQ(reply, "START");
+    EXPECT_EQ(NetConfig::DMS_Status, 1);
+    // Nothing more: the poll budget passes.
+    EXPECT_EQ(NetConfig::SocketRecv(fd, reply, 5, 0, 1), -1);
+    EXPECT_EQ(NetConfig::SocketClose(fd), 0);
+    EXPECT_EQ(sim.Count("272:" + std::to_string(fd)), 1);
     EXPECT_TRUE(server->Wait([&] { return server->PeerClosed(0); }));
     server->Stop();
     NetConfig::SetWifiModule(nullptr);

@@ -177,7 +177,9 @@ int NetWifiKit::DeviceInit(int image) {
   Sleep(1);
   port_.SetGpio(1);
   const unsigned char payload[1] = {static_cast<unsigned char>(image)};
-  return _NewCommand(kDeviceInit, payload, 1) == 0 ? 0 : -1;
+  if (_NewCommand(kDeviceInit, payload, 1) != 0) return -1;
+  older_ = false;
+  return 0;
 }
 
 int NetWifiKit::WirelessInit(int mode, int coexistence) {
@@ -285,7 +287,9 @@ int NetWifiKit::WifiInit() {
   if (_SysInit() != 0) return -1;
   port_.InitStruct(ReadDefaults());
   if (_OldCommand(kOldBootloader, nullptr, 0, kBudgetShort) != 0) return -1;
-  return _OldCommand(kOldBand, port_.record, 1, kBudgetShort);
+  if (_OldCommand(kOldBand, port_.record, 1, kBudgetShort) != 0) return -1;
+  older_ = true;  // the sockets speak the older module's commands from now on
+  return 0;
 }
 
 int NetWifiKit::WifiScan() {
@@ -369,6 +373,7 @@ void NetWifiKit::_Deliver(const std::string& frame) {
 }
 
 void NetWifiKit::DriverTask() {
+  if (older_) return;  // the older module's data is read by its receive
   // One delivery per pass, the kept ones first, so a receive sees them in order.
   if (deliveries_.empty()) {
     _IntHandler();
@@ -387,6 +392,11 @@ void NetWifiKit::DriverTask() {
 int NetWifiKit::SocketCreate(int domain, int type, int protocol) {
   if (domain != 2 || type != 1) return -1;  // IPv4 stream sockets only
   (void)protocol;
+  if (older_) {
+    // The module connects to the server of the socket section at once.
+    if (!_Write(kOldSocket, port_.record + 180, 16) || !_OldWait(kBudgetAddress, -1)) return -1;
+    return port_.JudgeCreate();
+  }
   if (sockets_.size() >= 8) return -1;
   const int handle = nextHandle_++;
   if (nextHandle_ > 30000) nextHandle_ = 1;
@@ -395,6 +405,7 @@ int NetWifiKit::SocketCreate(int domain, int type, int protocol) {
 }
 
 int NetWifiKit::SetServer(const char* address, int port, int localPort) {
+  if (older_) return port_.SetSocketParams(address, port, localPort);
   in_addr parsed;
   if (address == nullptr || ::inet_pton(AF_INET, address, &parsed) != 1 || port <= 0 || port > 65535) return -1;
   std::memcpy(server_, &parsed.s_addr, 4);
@@ -405,6 +416,7 @@ int NetWifiKit::SetServer(const char* address, int port, int localPort) {
 }
 
 int NetWifiKit::Connect(int handle) {
+  if (older_) return 0;  // connected when it was made
   auto it = sockets_.find(handle);
   if (it == sockets_.end() || !serverSet_ || it->second.module >= 0) return -1;
   unsigned char payload[8];
@@ -420,6 +432,12 @@ int NetWifiKit::Connect(int handle) {
 }
 
 int NetWifiKit::Send(int handle, const void* data, int length, int flags) {
+  if (older_) {
+    if (handle < 0 || length < 0 || (length > 0 && data == nullptr)) return -1;
+    auto piece = [this](int socket, const unsigned char* bytes, int n) { return _OldSend(socket, bytes, n); };
+    return device::WifiPort::Send9110(piece, handle, static_cast<const unsigned char*>(data), length) < 0 ? -1
+                                                                                                        : length;
+  }
   auto it = sockets_.find(handle);
   if (it == sockets_.end() || it->second.module < 0 || length < 0 || (length > 0 && data == nullptr)) return -1;
   const int module = it->second.module;
@@ -438,6 +456,14 @@ int NetWifiKit::Send(int handle, const void* data, int length, int flags) {
 }
 
 int NetWifiKit::Close(int handle) {
+  if (older_) {
+    if (handle < 0) return -1;
+    if (restSocket_ == handle) rest_.clear();
+    const unsigned char payload[2] = {static_cast<unsigned char>(handle & 0xFF),
+                                      static_cast<unsigned char>((handle >> 8) & 0xFF)};
+    if (!_Write(kOldSocketClose, payload, 2) || !_OldWait(kBudgetAddress, -1)) return -1;
+    return port_.JudgeClose();
+  }
   auto it = sockets_.find(handle);
   if (it == sockets_.end()) return -1;
   const Socket s = it->second;
@@ -456,4 +482,60 @@ int NetWifiKit::Close(int handle) {
       ++d;
   }
   return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Sockets of the older module
+
+bool NetWifiKit::_OldWait(long budget, int keep) {
+  for (long polls = 0; polls <= budget; ++polls) {
+    if (_IntHandler() < 0) return false;
+    if (port_.intStatus[1] != 1) continue;
+    _ReadPacket();
+    port_.intStatus[1] = 0;
+    const int type = port_.response[0] | port_.response[1] << 8;
+    const int socket = port_.response[2] | port_.response[3] << 8;
+    // Data or a close of a socket already let go: nobody reads it.
+    if ((type == kOldData || type == kOldTerminate) && socket != keep) continue;
+    return true;
+  }
+  return false;
+}
+
+int NetWifiKit::_OldSend(int socket, const unsigned char* data, int length) {
+  if (_IntHandler() < 0) return -1;
+  if (port_.intStatus[3]) return 1;  // the module's buffer is full: the caller tries again
+  std::string payload(2 + static_cast<size_t>(length), '\0');
+  payload[0] = static_cast<char>(socket & 0xFF);
+  payload[1] = static_cast<char>((socket >> 8) & 0xFF);
+  if (length > 0) std::memcpy(&payload[2], data, static_cast<size_t>(length));
+  return _Write(kOldSendData, reinterpret_cast<const unsigned char*>(payload.data()), 2 + length) ? 0 : -1;
+}
+
+int NetWifiKit::Receive(int handle, void* buffer, int length, unsigned int flags, int polls) {
+  (void)flags;
+  if (!older_ || handle < 0 || buffer == nullptr || length <= 0) return -1;
+  // The rest of a delivery longer than the last receive asked for comes
+  // first: two answers the peer sent back to back arrive as one delivery.
+  if (restSocket_ == handle && !rest_.empty()) {
+    const size_t n = rest_.size() < static_cast<size_t>(length) ? rest_.size() : static_cast<size_t>(length);
+    std::memcpy(buffer, rest_.data(), n);
+    rest_.erase(0, n);
+    return static_cast<int>(n);
+  }
+  rest_.clear();
+  // Nothing is asked: the module's next frame for this socket is the answer.
+  if (!_OldWait(polls, handle)) return -1;
+  const int got = port_.JudgeReceive(static_cast<char*>(buffer), length);
+  const int type = port_.response[0] | port_.response[1] << 8;
+  if (type == kOldData && got == length) {
+    uint32_t count = static_cast<uint32_t>(port_.response[4]) | static_cast<uint32_t>(port_.response[5]) << 8 |
+                     static_cast<uint32_t>(port_.response[6]) << 16 | static_cast<uint32_t>(port_.response[7]) << 24;
+    if (count > device::WifiPort::kResponseSize - 54u) count = device::WifiPort::kResponseSize - 54u;
+    if (count > static_cast<uint32_t>(length)) {
+      rest_.assign(reinterpret_cast<const char*>(port_.response) + 54 + length, count - static_cast<uint32_t>(length));
+      restSocket_ = handle;
+    }
+  }
+  return got;
 }

@@ -17,7 +17,9 @@
 // [socket 16] (the peer closed); the kit keeps those that come while it waits
 // for a command's answer and hands them out in its driver task.
 // Responses of the older module are its response frame (type at bytes 0, 1,
-// statuses where the port's judgement reads them).
+// statuses where the port's judgement reads them). Its sockets: the socket
+// section of the parameter record opens one (the module connects at once);
+// close [socket 16]; send data [socket 16][bytes] is not answered.
 //
 // The module's built-in parameters of the older generation are settings
 // ("Net|RS9110|..."); the pass phrase among them is never printed.
@@ -67,7 +69,14 @@ class NetWifiKit : public NetWifiModule {
     kOldQueryFw = 0x010C,     // 15
     kOldDisconnect = 0x010D,  // 8
     kOldPowerMode = 0x010E,   // 12
+    kOldSocket = 0x010F,      // 2: socket at bytes 4, 5; 32-bit error at byte 12
+    kOldSocketClose = 0x0110,  // 6: 32-bit error at byte 4
+    kOldSendData = 0x0111,    // no response: the module takes it unless its buffer is full
   };
+  // What the older module pushes unasked: data (type 7: socket at bytes 2, 3,
+  // count 32 bits at byte 4, the bytes from byte 54) and the peer's close
+  // (type 5: socket at bytes 2, 3).
+  enum { kOldData = 7, kOldTerminate = 5 };
   enum { kOpWrite = 0x51, kOpStatus = 0x52, kOpRead = 0x53, kNotMine = 0xFFFF };
 
   // bus: the module's SPI and GPIO; print: where the port's texts go.
@@ -107,6 +116,7 @@ class NetWifiKit : public NetWifiModule {
   int SetServer(const char* address, int port, int localPort) override;
   int Connect(int handle) override;
   int Send(int handle, const void* data, int length, int flags) override;
+  int Receive(int handle, void* buffer, int length, unsigned int flags, int polls) override;
   int Close(int handle) override;
   void DriverTask() override;
 
@@ -131,6 +141,10 @@ class NetWifiKit : public NetWifiModule {
   // A response the module pushed unasked: kept for the driver task.
   bool _KeepDelivery(int code, int n);
   void _Deliver(const std::string& frame);
+  // Older module: waits within budget polls for a response, passing over the
+  // pushed frames of sockets other than keep (-1 none): false when none came.
+  bool _OldWait(long budget, int keep);
+  int _OldSend(int socket, const unsigned char* data, int length);
 
   struct Socket {
     int module = -1;  // the module's socket number once connected
@@ -146,5 +160,8 @@ class NetWifiKit : public NetWifiModule {
   device::WifiBus* bus_;
   device::WifiPort port_;
   bool driverReady_ = false;
+  bool older_ = false;  // the older module answered the start
+  std::string rest_;    // older module: what the last receive had no room for
+  int restSocket_ = -1;
   int newerWaitMs_ = 5000;
 };

@@ -29,7 +29,10 @@ enum {
 enum {
   kOldBootloader = 0x0101, kOldBand, kOldInit, kOldScan, kOldJoin, kOldIpParam, kOldConfigSave,
   kOldConfigEnable, kOldQueryConn, kOldQueryNet, kOldQueryRssi, kOldQueryFw, kOldDisconnect, kOldPowerMode,
+  kOldSocket, kOldSocketClose, kOldSendData,
 };
+// What the older module pushes unasked: data and the peer's close.
+enum { kOldData = 7, kOldTerminate = 5 };
 const int kNotMine = 0xFFFF;
 
 std::string Trim(const std::string& s) {
@@ -200,19 +203,79 @@ void WifiSim::Push(int code, int socket, const std::string& bytes) {
   pushed_.push_back(f + bytes);
 }
 
+void WifiSim::PushOld(int type, int socket, const std::string& bytes) {
+  std::string f(bytes.empty() ? 8 : 54, '\0');
+  Put16(f, 0, type);
+  Put16(f, 2, socket);
+  const uint32_t n = static_cast<uint32_t>(bytes.size());
+  for (int b = 0; b < 4; ++b) f[4 + static_cast<size_t>(b)] = static_cast<char>((n >> (8 * b)) & 0xFF);
+  pushed_.push_back(f + bytes);
+}
+
+int WifiSim::OpenSocket(const std::string& address, int port, std::string* detail) {
+  sockaddr_in to;
+  std::memset(&to, 0, sizeof to);
+  to.sin_family = AF_INET;
+  std::memcpy(&to.sin_addr.s_addr, address.data(), 4);
+  to.sin_port = htons(static_cast<uint16_t>(port));
+  char text[INET_ADDRSTRLEN] = {0};
+  inet_ntop(AF_INET, &to.sin_addr, text, sizeof text);
+  *detail = std::string(text) + ":" + std::to_string(port);
+  // A test's module never reaches past loopback.
+  int fd = -1;
+  if (joined_.empty() || (ntohl(to.sin_addr.s_addr) >> 24) != 127 ||
+      (fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) < 0 ||
+      connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+    if (fd >= 0) close(fd);
+    *detail += ":refused";
+    return -1;
+  }
+  const int id = nextSocket_++;
+  sockets_[id] = fd;
+  return id;
+}
+
+void WifiSim::Forget(int socket) {
+  auto it = sockets_.find(socket);
+  if (it != sockets_.end()) {
+    close(it->second);
+    sockets_.erase(it);
+  }
+  // What the peer sent that the program never read goes with the socket.
+  const bool older = scenario_.generation == "RS9110";
+  for (auto f = pushed_.begin(); f != pushed_.end();) {
+    const size_t at = older ? 2 : 8;
+    const int id = f->size() >= at + 2
+                       ? static_cast<unsigned char>((*f)[at]) | static_cast<unsigned char>((*f)[at + 1]) << 8
+                       : -1;
+    if (id == socket)
+      f = pushed_.erase(f);
+    else
+      ++f;
+  }
+}
+
 void WifiSim::Relay(int socket) {
   std::lock_guard<std::mutex> l(mu_);
   auto it = sockets_.find(socket);
   if (it == sockets_.end()) return;
   char buffer[1000];
   const ssize_t got = recv(it->second, buffer, sizeof buffer, MSG_DONTWAIT);
+  const bool older = scenario_.generation == "RS9110";
   if (got > 0) {
-    Push(kSocketData, socket, std::string(buffer, static_cast<size_t>(got)));
+    const std::string bytes(buffer, static_cast<size_t>(got));
+    if (older)
+      PushOld(kOldData, socket, bytes);
+    else
+      Push(kSocketData, socket, bytes);
     return;
   }
   if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
   commands_.push_back("gone:" + std::to_string(socket));
-  Push(kSocketGone, socket, std::string());
+  if (older)
+    PushOld(kOldTerminate, socket, std::string());
+  else
+    Push(kSocketGone, socket, std::string());
   close(it->second);
   sockets_.erase(it);
 }
@@ -428,27 +491,13 @@ void WifiSim::Command(int code, const std::string& payload) {
           RespondNew(code, -1);
           break;
         }
-        sockaddr_in to;
-        std::memset(&to, 0, sizeof to);
-        to.sin_family = AF_INET;
-        std::memcpy(&to.sin_addr.s_addr, payload.data(), 4);
-        to.sin_port = htons(static_cast<uint16_t>(static_cast<unsigned char>(payload[4]) |
-                                                  static_cast<unsigned char>(payload[5]) << 8));
-        char text[INET_ADDRSTRLEN] = {0};
-        inet_ntop(AF_INET, &to.sin_addr, text, sizeof text);
-        detail = std::string(text) + ":" + std::to_string(ntohs(to.sin_port));
-        // A test's module never reaches past loopback.
-        int fd = -1;
-        if (joined_.empty() || (ntohl(to.sin_addr.s_addr) >> 24) != 127 ||
-            (fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) < 0 ||
-            connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
-          if (fd >= 0) close(fd);
-          detail += ":refused";
+        const int id = OpenSocket(payload.substr(0, 4),
+                                  static_cast<unsigned char>(payload[4]) | static_cast<unsigned char>(payload[5]) << 8,
+                                  &detail);
+        if (id < 0) {
           RespondNew(code, -1);
           break;
         }
-        const int id = nextSocket_++;
-        sockets_[id] = fd;
         std::string answer(2, '\0');
         Put16(answer, 0, id);
         RespondNew(code, 0, answer);
@@ -471,11 +520,7 @@ void WifiSim::Command(int code, const std::string& payload) {
         const int id = payload.size() >= 2
                            ? static_cast<unsigned char>(payload[0]) | static_cast<unsigned char>(payload[1]) << 8
                            : -1;
-        auto it = sockets_.find(id);
-        if (it != sockets_.end()) {
-          close(it->second);
-          sockets_.erase(it);
-        }
+        Forget(id);
         detail = std::to_string(id);
         RespondNew(code, 0);
         break;
@@ -542,6 +587,46 @@ void WifiSim::Command(int code, const std::string& payload) {
         RespondOld(8, body);
         break;
       case kOldPowerMode: RespondOld(12, body); break;
+      case kOldSocket: {
+        // The socket section: socket field, local port, server port, address.
+        if (payload.size() < 12) {
+          body[12] = 1;
+          RespondOld(2, body);
+          break;
+        }
+        const int id = OpenSocket(payload.substr(8, 4),
+                                  static_cast<unsigned char>(payload[6]) | static_cast<unsigned char>(payload[7]) << 8,
+                                  &detail);
+        if (id < 0) {
+          body[12] = 0x3E;  // the module's connection error
+        } else {
+          body[4] = static_cast<char>(id & 0xFF);
+          body[5] = static_cast<char>(id >> 8);
+        }
+        RespondOld(2, body);
+        break;
+      }
+      case kOldSocketClose: {
+        const int id = payload.size() >= 2
+                           ? static_cast<unsigned char>(payload[0]) | static_cast<unsigned char>(payload[1]) << 8
+                           : -1;
+        Forget(id);
+        detail = std::to_string(id);
+        if (id <= 0 || id >= nextSocket_) body[4] = 1;  // never made
+        RespondOld(6, body);
+        break;
+      }
+      case kOldSendData: {
+        // Not answered; a socket the peer has closed takes the bytes silently.
+        const int id = payload.size() >= 2
+                           ? static_cast<unsigned char>(payload[0]) | static_cast<unsigned char>(payload[1]) << 8
+                           : -1;
+        auto it = sockets_.find(id);
+        if (it != sockets_.end() && payload.size() > 2)
+          send(it->second, payload.data() + 2, payload.size() - 2, MSG_NOSIGNAL);
+        commands_.push_back(std::to_string(code));
+        return;
+      }
       default: RespondOld(kNotMine, body);
     }
   }

@@ -7,6 +7,9 @@
 //   0x51 write [code 16][length 16][payload]   one command (may span packets)
 //   0x52 status -> byte 1 bit 0 a response is pending; bytes 2, 3 its length
 //   0x53 read   -> bytes 1.. the pending response
+// Both generations' sockets are real TCP connections to loopback only, made
+// only while joined; what the peer sends or its close is pushed to the
+// program in the generation's own frames.
 // and plays a scenario: which generation is fitted, the access points in
 // reach with their signal and pass phrases, whether the address set-up and
 // the connection query work.
@@ -83,6 +86,12 @@ class WifiSim {
   void Command(int code, const std::string& payload);
   void Respond(const std::string& frame);
   void Push(int code, int socket, const std::string& bytes);
+  void PushOld(int type, int socket, const std::string& bytes);
+  // A TCP connection to the 4-byte address: the module socket, or -1 when
+  // not joined, off loopback or refused (detail names the address).
+  int OpenSocket(const std::string& address, int port, std::string* detail);
+  // Closes a module socket and drops what it still had pushed.
+  void Forget(int socket);
   // Reads what a peer sent (or its close) into the pushed frames.
   void Relay(int socket);
   void CloseSockets();
