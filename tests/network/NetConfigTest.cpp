@@ -314,7 +314,10 @@ TEST_F(NetConfigTest, StartValues) {
 }
 
 // The newer module: a delivery after a send is returned and copied exactly; a
-// second receive without a send returns 0 at once; no delivery gives -1.
+// second receive without a send waits for the next delivery (two answers in a
+// row are both read); a delivery longer than the buffer is read on by the
+// next receive; no delivery gives -1; a flag standing with nothing delivered
+// (a failed heartbeat) returns 0 at once.
 TEST_F(NetConfigTest, Rs9113ReceivePumpsTheDriverUntilItDelivers) {
   WriteSetup(root_, SetupDoc(Comms(1, 1, 0), LoopbackServer()));
   InChild([] {
@@ -332,6 +335,16 @@ TEST_F(NetConfigTest, Rs9113ReceivePumpsTheDriverUntilItDelivers) {
     std::memset(buffer, 'x', sizeof buffer);
     EXPECT_EQ(NetConfig::SocketRecv(7, buffer, 1000, 0, 2), 17);
     EXPECT_EQ(std::string(buffer, 18), std::string("seventeen bytes!!x"));
+    EXPECT_EQ(NetConfig::SocketRecv(7, buffer, 1000, 0, 2), -1);
+    wifi.delivery = "SUCCESS";
+    EXPECT_EQ(NetConfig::SocketRecv(7, buffer, 1000, 0, 2), 7);
+    EXPECT_EQ(std::string(buffer, 7), "SUCCESS");
+    wifi.delivery = "CONTINUESUCCESS";
+    EXPECT_EQ(NetConfig::SocketRecv(7, buffer, 8, 0, 2), 8);
+    EXPECT_EQ(std::string(buffer, 8), "CONTINUE");
+    EXPECT_EQ(NetConfig::SocketRecv(7, buffer, 1000, 0, 2), 7);
+    EXPECT_EQ(std::string(buffer, 7), "SUCCESS");
+    g_tcp_recv_flag = 1;
     EXPECT_EQ(NetConfig::SocketRecv(7, buffer, 1000, 0, 2), 0);
     NetConfig::SocketSend(7, "hi", 2, 0);
     EXPECT_EQ(NetConfig::SocketRecv(7, buffer, 1000, 0, 2), -1);

@@ -33,6 +33,8 @@ unsigned char socket_tmp_buff[1001];
 std::atomic<int> socket_dev_fd{-1};
 std::atomic<int> g_tcp_recv_length{0};
 std::atomic<int> g_tcp_recv_flag{1};
+// Bytes of the last delivery already handed to a receive.
+std::atomic<int> g_tcp_recv_taken{0};
 
 std::atomic<int> NetConfig::_m_iMode{1};
 std::atomic<int> NetConfig::_m_iType{1};
@@ -356,23 +358,46 @@ int NetConfig::_WifiRecv(int handle, void* buffer, int length, unsigned int flag
   std::lock_guard<std::recursive_mutex> lock(g_wifiMutex);
   if (!g_wifiModule) return -1;
   if (IsRS9113()) {
+    // The rest of a delivery longer than the last receive asked for comes
+    // first: the module gives each byte once.
+    bool seen = g_tcp_recv_flag == 1 && g_tcp_recv_length > g_tcp_recv_taken;
+    // A flag standing with nothing delivered (at start, after a failed
+    // heartbeat): nothing to wait for.
+    if (!seen && g_tcp_recv_flag == 1) {
+      g_tcp_recv_length = 0;
+      g_tcp_recv_taken = 0;
+      return 0;
+    }
     // The driver has no thread of its own: pump it until the callback delivers.
-    bool seen = false;
-    for (int pass = 0; pass < kRs9113ReceivePasses; ++pass) {
-      g_wifiModule->DriverTask();
-      ::usleep(100);
-      if (g_tcp_recv_flag == 1) {
-        seen = true;
-        break;
+    if (!seen) {
+      g_tcp_recv_length = 0;
+      g_tcp_recv_taken = 0;
+      for (int pass = 0; pass < kRs9113ReceivePasses; ++pass) {
+        g_wifiModule->DriverTask();
+        ::usleep(100);
+        if (g_tcp_recv_flag == 1) {
+          seen = true;
+          break;
+        }
       }
     }
-    int count = g_tcp_recv_length.exchange(0);
     if (!seen) return -1;
+    const int taken = g_tcp_recv_taken;
+    int count = g_tcp_recv_length - taken;
     // A delivery is never copied past the caller's buffer nor past the 1000
     // bytes the receive buffer holds.
     if (count > length) count = length;
-    if (count > 1000) count = 1000;
-    if (count >= 1) std::memcpy(buffer, socket_tmp_buff, static_cast<size_t>(count));
+    if (count > 1000 - taken) count = 1000 - taken;
+    if (count < 0) count = 0;
+    if (count >= 1) std::memmove(buffer, socket_tmp_buff + taken, static_cast<size_t>(count));
+    g_tcp_recv_taken = taken + count;
+    // Once read whole, the next receive waits for the next delivery (two
+    // answers in a row, CONTINUE then SUCCESS, are both read).
+    if (g_tcp_recv_taken >= g_tcp_recv_length) {
+      g_tcp_recv_flag = 0;
+      g_tcp_recv_length = 0;
+      g_tcp_recv_taken = 0;
+    }
     return count;
   }
   int rc = g_wifiModule->Receive(handle, buffer, length, flags, polls);
@@ -386,6 +411,7 @@ void NetConfig::wifi_9113_socket_async_recive_callback(unsigned int, unsigned ch
   unsigned int count = length > 1000 ? 1000 : length;
   if (data && count) std::memcpy(socket_tmp_buff, data, count);
   g_tcp_recv_length = static_cast<int>(count);
+  g_tcp_recv_taken = 0;
   g_tcp_recv_flag = 1;
 }
 

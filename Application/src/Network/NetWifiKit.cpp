@@ -149,6 +149,7 @@ int NetWifiKit::_NewCommand(int code, const unsigned char* payload, int length, 
     if (n < 8) continue;
     const int got = port_.response[0] | port_.response[1] << 8;
     if (got == kNotMine) return -1;
+    if (_KeepDelivery(got, n)) continue;
     if (got != code) continue;
     const int status = static_cast<int16_t>(port_.response[2] | port_.response[3] << 8);
     int size = port_.response[4] | port_.response[5] << 8;
@@ -334,4 +335,125 @@ void NetWifiKit::EnterPowerSave() {
 void NetWifiKit::QuitPowerSave() {
   const unsigned char mode[1] = {0};
   _OldCommand(kOldPowerMode, mode, 1, kBudgetShort);
+}
+
+// ---------------------------------------------------------------------------
+// Sockets of the newer module
+
+bool NetWifiKit::_KeepDelivery(int code, int n) {
+  if (code != kSocketData && code != kSocketGone) return false;
+  deliveries_.emplace_back(reinterpret_cast<const char*>(port_.response), static_cast<size_t>(n));
+  return true;
+}
+
+void NetWifiKit::_Deliver(const std::string& frame) {
+  if (frame.size() < 10) return;
+  const unsigned char* f = reinterpret_cast<const unsigned char*>(frame.data());
+  const int code = f[0] | f[1] << 8;
+  int size = f[4] | f[5] << 8;
+  if (size > static_cast<int>(frame.size()) - 8) size = static_cast<int>(frame.size()) - 8;
+  if (size < 2) return;
+  const int module = f[8] | f[9] << 8;
+  for (auto& entry : sockets_) {
+    Socket& s = entry.second;
+    if (s.module != module || s.gone) continue;
+    if (code == kSocketGone) {
+      s.gone = true;
+    } else if (size > 2) {
+      NetConfig::wifi_9113_socket_async_recive_callback(static_cast<unsigned>(entry.first),
+                                                        const_cast<unsigned char*>(f + 10),
+                                                        static_cast<unsigned>(size - 2), 0, 0);
+    }
+    return;
+  }
+}
+
+void NetWifiKit::DriverTask() {
+  // One delivery per pass, the kept ones first, so a receive sees them in order.
+  if (deliveries_.empty()) {
+    _IntHandler();
+    if (port_.intStatus[1] != 1) return;
+    const int n = _ReadPacket();
+    port_.intStatus[1] = 0;
+    if (n < 8) return;
+    const int code = port_.response[0] | port_.response[1] << 8;
+    if (!_KeepDelivery(code, n)) return;  // a late answer: nobody waits for it
+  }
+  const std::string frame = deliveries_.front();
+  deliveries_.pop_front();
+  _Deliver(frame);
+}
+
+int NetWifiKit::SocketCreate(int domain, int type, int protocol) {
+  if (domain != 2 || type != 1) return -1;  // IPv4 stream sockets only
+  (void)protocol;
+  if (sockets_.size() >= 8) return -1;
+  const int handle = nextHandle_++;
+  if (nextHandle_ > 30000) nextHandle_ = 1;
+  sockets_[handle] = Socket();
+  return handle;
+}
+
+int NetWifiKit::SetServer(const char* address, int port, int localPort) {
+  in_addr parsed;
+  if (address == nullptr || ::inet_pton(AF_INET, address, &parsed) != 1 || port <= 0 || port > 65535) return -1;
+  std::memcpy(server_, &parsed.s_addr, 4);
+  serverPort_ = port;
+  localPort_ = localPort > 0 && localPort <= 65535 ? localPort : 0;
+  serverSet_ = true;
+  return 0;
+}
+
+int NetWifiKit::Connect(int handle) {
+  auto it = sockets_.find(handle);
+  if (it == sockets_.end() || !serverSet_ || it->second.module >= 0) return -1;
+  unsigned char payload[8];
+  std::memcpy(payload, server_, 4);
+  payload[4] = static_cast<unsigned char>(serverPort_ & 0xFF);
+  payload[5] = static_cast<unsigned char>(serverPort_ >> 8);
+  payload[6] = static_cast<unsigned char>(localPort_ & 0xFF);
+  payload[7] = static_cast<unsigned char>(localPort_ >> 8);
+  std::string got;
+  if (_NewCommand(kSocketOpen, payload, sizeof payload, &got) != 0 || got.size() < 2) return -1;
+  it->second.module = static_cast<unsigned char>(got[0]) | static_cast<unsigned char>(got[1]) << 8;
+  return 0;
+}
+
+int NetWifiKit::Send(int handle, const void* data, int length, int flags) {
+  auto it = sockets_.find(handle);
+  if (it == sockets_.end() || it->second.module < 0 || length < 0 || (length > 0 && data == nullptr)) return -1;
+  const int module = it->second.module;
+  auto piece = [&](int, const unsigned char* bytes, int n, int) {
+    // A socket the peer has closed takes nothing more: the sender must see it.
+    if (sockets_[handle].gone) return -1;
+    std::string payload(2 + static_cast<size_t>(n), '\0');
+    payload[0] = static_cast<char>(module & 0xFF);
+    payload[1] = static_cast<char>(module >> 8);
+    if (n > 0) std::memcpy(&payload[2], bytes, static_cast<size_t>(n));
+    const int status = _NewCommand(kSocketSend, reinterpret_cast<const unsigned char*>(payload.data()), 2 + n);
+    return status == n ? n : -1;
+  };
+  const int r = device::WifiPort::Send9113(piece, handle, static_cast<const unsigned char*>(data), length, flags);
+  return r < 0 ? -1 : length;
+}
+
+int NetWifiKit::Close(int handle) {
+  auto it = sockets_.find(handle);
+  if (it == sockets_.end()) return -1;
+  const Socket s = it->second;
+  sockets_.erase(it);
+  if (s.module >= 0 && !s.gone) {
+    const unsigned char payload[2] = {static_cast<unsigned char>(s.module & 0xFF),
+                                      static_cast<unsigned char>(s.module >> 8)};
+    _NewCommand(kSocketClose, payload, 2);
+  }
+  // What the module still held for the socket goes with it.
+  for (auto d = deliveries_.begin(); d != deliveries_.end();) {
+    const unsigned char* f = reinterpret_cast<const unsigned char*>(d->data());
+    if (d->size() >= 10 && (f[8] | f[9] << 8) == s.module)
+      d = deliveries_.erase(d);
+    else
+      ++d;
+  }
+  return 0;
 }

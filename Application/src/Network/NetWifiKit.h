@@ -11,6 +11,11 @@
 //   0x53 read   [0x53][length zeros] -> answer bytes 1.. the pending response
 // Responses of the newer module: [code 16][status, signed 16][payload length
 // 16][2 spare][payload]; a response of code 0xFFFF means "not mine".
+// Sockets (newer module): open [address 4][port 16][local port 16] -> [socket
+// 16]; send [socket 16][data] -> status the bytes taken or negative; close
+// [socket 16]. The module pushes, unasked, data [socket 16][bytes] and gone
+// [socket 16] (the peer closed); the kit keeps those that come while it waits
+// for a command's answer and hands them out in its driver task.
 // Responses of the older module are its response frame (type at bytes 0, 1,
 // statuses where the port's judgement reads them).
 //
@@ -18,6 +23,8 @@
 // ("Net|RS9110|..."); the pass phrase among them is never printed.
 #pragma once
 
+#include <deque>
+#include <map>
 #include <string>
 
 #include "NetConfig.h"
@@ -38,6 +45,11 @@ class NetWifiKit : public NetWifiModule {
     kRescan = 18,
     kScan = 19,
     kFirmwareUpdate = 89,
+    kSocketOpen = 0x20,
+    kSocketSend = 0x21,
+    kSocketClose = 0x22,
+    kSocketData = 0x23,
+    kSocketGone = 0x24,
   };
   // Command codes of the older module and the response types they answer with.
   enum {
@@ -91,6 +103,13 @@ class NetWifiKit : public NetWifiModule {
   void EnterPowerSave() override;
   void QuitPowerSave() override;
 
+  int SocketCreate(int domain, int type, int protocol) override;
+  int SetServer(const char* address, int port, int localPort) override;
+  int Connect(int handle) override;
+  int Send(int handle, const void* data, int length, int flags) override;
+  int Close(int handle) override;
+  void DriverTask() override;
+
   // How long a newer-module command (a scan among them) is waited for.
   void SetNewerWaitMs(int ms) { newerWaitMs_ = ms; }
   device::WifiPort& Port() { return port_; }
@@ -109,6 +128,20 @@ class NetWifiKit : public NetWifiModule {
   // wait time: the response's status, -1 when none came.
   int _NewCommand(int code, const unsigned char* payload, int length, std::string* answer = nullptr);
   int _SysInit();
+  // A response the module pushed unasked: kept for the driver task.
+  bool _KeepDelivery(int code, int n);
+  void _Deliver(const std::string& frame);
+
+  struct Socket {
+    int module = -1;  // the module's socket number once connected
+    bool gone = false;
+  };
+  std::map<int, Socket> sockets_;
+  int nextHandle_ = 1;
+  unsigned char server_[4] = {0, 0, 0, 0};
+  int serverPort_ = 0, localPort_ = 0;
+  bool serverSet_ = false;
+  std::deque<std::string> deliveries_;
 
   device::WifiBus* bus_;
   device::WifiPort port_;

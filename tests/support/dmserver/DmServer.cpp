@@ -20,6 +20,12 @@ void Pause(int ms) {
 
 DmServer::DmServer(Role role, int port) : role_(role) { Listen(port); }
 
+DmServer::DmServer(Role role, int port, const std::string& address) : address_(address), role_(role) {
+  in_addr parsed;
+  // Loopback only: a test never listens on a real interface.
+  if (::inet_pton(AF_INET, address.c_str(), &parsed) == 1 && (ntohl(parsed.s_addr) >> 24) == 127) Listen(port);
+}
+
 DmServer::~DmServer() { Stop(); }
 
 bool DmServer::Listen(int port) {
@@ -29,7 +35,7 @@ bool DmServer::Listen(int port) {
   ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   sockaddr_in a = {};
   a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::inet_pton(AF_INET, address_.c_str(), &a.sin_addr);
   a.sin_port = htons(static_cast<uint16_t>(port));
   if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(fd, 16) != 0) {
     ::close(fd);

@@ -36,6 +36,9 @@ class DmServer {
 
   // Listens on the given port (0: a free one).
   explicit DmServer(Role role = kFileReceiver, int port = 0);
+  // On another loopback address (127.x.y.z): a fixed port, 8000 among them,
+  // without taking 127.0.0.1's.
+  DmServer(Role role, int port, const std::string& address);
   ~DmServer();
 
   int Port() const { return port_; }
@@ -92,6 +95,7 @@ class DmServer {
 
   int listenFd_ = -1;
   int port_ = 0;
+  std::string address_ = "127.0.0.1";
   Role role_;
   std::atomic<bool> stop_{false};
   std::thread acceptThread_;

@@ -1,6 +1,8 @@
 #include "WifiSim.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -8,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -20,6 +23,7 @@ namespace {
 enum {
   kDeviceInit = 0x0001, kWirelessInit = 0x0002, kAntenna = 0x0003, kWlanGet = 0x0004, kConnect = 0x0005,
   kDisconnect = 0x0006, kConfigIp = 0x0007, kBandInit = 17, kRescan = 18, kScan = 19, kFirmware = 89,
+  kSocketOpen = 0x20, kSocketSend = 0x21, kSocketClose = 0x22, kSocketData = 0x23, kSocketGone = 0x24,
 };
 // Command codes of the older module.
 enum {
@@ -188,14 +192,56 @@ void WifiSim::DropLink() {
   joined_.clear();
 }
 
+void WifiSim::Push(int code, int socket, const std::string& bytes) {
+  std::string f(10, '\0');
+  Put16(f, 0, code);
+  Put16(f, 4, static_cast<int>(2 + bytes.size()));
+  Put16(f, 8, socket);
+  pushed_.push_back(f + bytes);
+}
+
+void WifiSim::Relay(int socket) {
+  std::lock_guard<std::mutex> l(mu_);
+  auto it = sockets_.find(socket);
+  if (it == sockets_.end()) return;
+  char buffer[1000];
+  const ssize_t got = recv(it->second, buffer, sizeof buffer, MSG_DONTWAIT);
+  if (got > 0) {
+    Push(kSocketData, socket, std::string(buffer, static_cast<size_t>(got)));
+    return;
+  }
+  if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
+  commands_.push_back("gone:" + std::to_string(socket));
+  Push(kSocketGone, socket, std::string());
+  close(it->second);
+  sockets_.erase(it);
+}
+
+void WifiSim::CloseSockets() {
+  std::lock_guard<std::mutex> l(mu_);
+  for (auto& s : sockets_) close(s.second);
+  sockets_.clear();
+  pushed_.clear();
+}
+
 void WifiSim::Loop() {
   int client = -1;
   std::string packet(8192, '\0');
   while (running_) {
-    pollfd p[3] = {{wake_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}, {client, POLLIN, 0}};
-    const int n = poll(p, client >= 0 ? 3 : 2, 500);
+    std::vector<pollfd> p = {{wake_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}, {client, POLLIN, 0}};
+    std::vector<int> ids;
+    {
+      std::lock_guard<std::mutex> l(mu_);
+      for (auto& s : sockets_) {
+        p.push_back({s.second, POLLIN, 0});
+        ids.push_back(s.first);
+      }
+    }
+    const int n = poll(p.data(), p.size(), 500);
     if (n <= 0) continue;
     if (p[0].revents) break;
+    for (size_t i = 0; i < ids.size(); ++i)
+      if (p[3 + i].revents & (POLLIN | POLLHUP | POLLERR)) Relay(ids[i]);
     if (p[1].revents & POLLIN) {
       int c = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
       if (c >= 0) {
@@ -220,6 +266,7 @@ void WifiSim::Loop() {
     }
   }
   if (client >= 0) close(client);
+  CloseSockets();
 }
 
 std::string WifiSim::Handle(const std::string& packet) {
@@ -248,11 +295,15 @@ std::string WifiSim::Handle(const std::string& packet) {
       Command(code, packet.substr(5, length));
     }
   } else if (op == 0x52 && answer.size() >= 4) {
-    answer[1] = hasPending_ ? 1 : 0;
-    Put16(answer, 2, hasPending_ ? static_cast<int>(pending_.size()) : 0);
+    const bool any = hasPending_ || !pushed_.empty();
+    answer[1] = any ? 1 : 0;
+    Put16(answer, 2, hasPending_ ? static_cast<int>(pending_.size()) : any ? static_cast<int>(pushed_.front().size()) : 0);
   } else if (op == 0x53 && hasPending_) {
     std::memcpy(&answer[1], pending_.data(), std::min(pending_.size(), answer.size() - 1));
     hasPending_ = false;
+  } else if (op == 0x53 && !pushed_.empty()) {
+    std::memcpy(&answer[1], pushed_.front().data(), std::min(pushed_.front().size(), answer.size() - 1));
+    pushed_.pop_front();
   }
   return answer;
 }
@@ -370,6 +421,63 @@ void WifiSim::Command(int code, const std::string& payload) {
         addressMode_ = mode;
         fixed_.assign(payload.begin() + 2, payload.begin() + std::min<size_t>(payload.size(), 6));
         RespondNew(code, 0, std::string(18, '\0'));
+        break;
+      }
+      case kSocketOpen: {
+        if (payload.size() < 8) {
+          RespondNew(code, -1);
+          break;
+        }
+        sockaddr_in to;
+        std::memset(&to, 0, sizeof to);
+        to.sin_family = AF_INET;
+        std::memcpy(&to.sin_addr.s_addr, payload.data(), 4);
+        to.sin_port = htons(static_cast<uint16_t>(static_cast<unsigned char>(payload[4]) |
+                                                  static_cast<unsigned char>(payload[5]) << 8));
+        char text[INET_ADDRSTRLEN] = {0};
+        inet_ntop(AF_INET, &to.sin_addr, text, sizeof text);
+        detail = std::string(text) + ":" + std::to_string(ntohs(to.sin_port));
+        // A test's module never reaches past loopback.
+        int fd = -1;
+        if (joined_.empty() || (ntohl(to.sin_addr.s_addr) >> 24) != 127 ||
+            (fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) < 0 ||
+            connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+          if (fd >= 0) close(fd);
+          detail += ":refused";
+          RespondNew(code, -1);
+          break;
+        }
+        const int id = nextSocket_++;
+        sockets_[id] = fd;
+        std::string answer(2, '\0');
+        Put16(answer, 0, id);
+        RespondNew(code, 0, answer);
+        break;
+      }
+      case kSocketSend: {
+        const int id = payload.size() >= 2
+                           ? static_cast<unsigned char>(payload[0]) | static_cast<unsigned char>(payload[1]) << 8
+                           : -1;
+        auto it = sockets_.find(id);
+        if (it == sockets_.end()) {
+          RespondNew(code, -1);
+          break;
+        }
+        const ssize_t sent = send(it->second, payload.data() + 2, payload.size() - 2, MSG_NOSIGNAL);
+        RespondNew(code, sent < 0 ? -1 : static_cast<int>(sent));
+        break;
+      }
+      case kSocketClose: {
+        const int id = payload.size() >= 2
+                           ? static_cast<unsigned char>(payload[0]) | static_cast<unsigned char>(payload[1]) << 8
+                           : -1;
+        auto it = sockets_.find(id);
+        if (it != sockets_.end()) {
+          close(it->second);
+          sockets_.erase(it);
+        }
+        detail = std::to_string(id);
+        RespondNew(code, 0);
         break;
       }
       default:

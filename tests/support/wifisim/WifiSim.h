@@ -22,6 +22,8 @@
 //     pass TEXT
 #pragma once
 
+#include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -80,6 +82,10 @@ class WifiSim {
   std::string Handle(const std::string& packet);
   void Command(int code, const std::string& payload);
   void Respond(const std::string& frame);
+  void Push(int code, int socket, const std::string& bytes);
+  // Reads what a peer sent (or its close) into the pushed frames.
+  void Relay(int socket);
+  void CloseSockets();
   void RespondNew(int code, int status, const std::string& payload = std::string());
   void RespondOld(int type, const std::string& body);
   const AccessPoint* Find(const std::string& ssid) const;
@@ -95,8 +101,11 @@ class WifiSim {
   mutable std::mutex mu_;
   Scenario scenario_;
   std::vector<std::string> commands_;
-  std::string pending_;
+  std::string pending_;  // a command's answer; a newer one replaces it
   bool hasPending_ = false;
+  std::deque<std::string> pushed_;  // socket data and closes, in order
+  std::map<int, int> sockets_;      // module socket -> TCP descriptor
+  int nextSocket_ = 1;
   std::string partial_;  // a write still coming in
   size_t partialNeed_ = 0;
   std::string joined_;
