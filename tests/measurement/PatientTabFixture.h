@@ -19,6 +19,7 @@
 
 #include "BoxHook.h"
 #include "BusRecorder.h"
+#include "CaliDatabase.h"
 #include "CSqlite3DB.h"
 #include "CYozSingleton.h"
 #include "DataAbstract.h"
@@ -71,6 +72,19 @@ inline void Switch(const std::vector<std::string>& on) {
 }
 
 inline void Operator(const std::string& id) { Settings()->SetStringNodeValue("Security|Login|OperatorID", id); }
+
+// A measuring board whose firmware passes the entry checks and a valid pack,
+// installed in the register, with uses and days left.
+inline void InstalledPack() {
+  SampleData* sample = YOZ::CYozSingleton<SampleData>::Instance();
+  sample->SetStringNodeValue("BoardVersion|AnalogBoard|SoftWare", "V1.70");
+  sample->SetStringNodeValue("CalibrationInformation|RemainTimesOpen", "10");
+  sample->SetStringNodeValue("CalibrationInformation|RemainDays", "30");
+  sample->SetStringNodeValue("CalibrationInformation|RemainDay", "30");
+  sample->SetStringNodeValue("CalibrationInformation|RemainDaysOpen", "2881");
+  sample->SetStringNodeValue("CalibrationInformation|Barcode", "PACK0000000000000000000000000001");
+  database::CaliDatabase::Cali_insert("PACK0000000000000000000000000001", 10, 30);
+}
 
 // The record database with the patient tables of the factory definitions.
 inline void Database() {

@@ -36,7 +36,10 @@
 namespace {
 
 using namespace tab_test;
+using quvo_test::FirstPayload;
 using quvo_test::InChild;
+using quvo_test::IdsWithout;
+using quvo_test::ScreensUnder;
 using PF = function::ProficiencyFunction;
 using boardsim::Bytes;
 using boardsim::Report;
@@ -62,27 +65,6 @@ Fl_Widget* Labelled(Fl_Group* g, const std::string& label) {
     if (w->label() != nullptr && label == w->label()) return w;
   }
   return nullptr;
-}
-
-std::vector<std::string> Screens(const quvo_test::MessageRecorder& rec) {
-  std::vector<std::string> out;
-  for (const quvo_test::Posted& m : rec.Messages()) {
-    if (m.id != 50) continue;
-    std::string path = m.payload.substr(0, m.payload.find('\0'));
-    out.push_back(path.compare(0, kGui.size(), kGui) == 0 ? path.substr(kGui.size()) : path);
-  }
-  return out;
-}
-std::string Payload(const quvo_test::MessageRecorder& rec, int id) {
-  for (const quvo_test::Posted& m : rec.Messages())
-    if (m.id == id) return m.payload;
-  return "<none>";
-}
-std::vector<int> IdsBut50(const quvo_test::MessageRecorder& rec) {
-  std::vector<int> out;
-  for (int id : rec.Ids())
-    if (id != 50) out.push_back(id);
-  return out;
 }
 
 class ProficiencyEndToEnd : public ::testing::Test {
@@ -218,18 +200,18 @@ TEST_F(ProficiencyEndToEnd, FromTheMenuToTheStoredAndPrintedRecord) {
     // The run on the bus, in order: no export request. The lot scan is asked
     // for a second after the card code, before the board's card information
     // is handled.
-    EXPECT_EQ(IdsBut50(rec), (std::vector<int>{177, 171, 161, 228, 117, 236, 179, 228, 119, 236, 228, 236, 180, 120,
+    EXPECT_EQ(IdsWithout(rec, 50), (std::vector<int>{177, 171, 161, 228, 117, 236, 179, 228, 119, 236, 228, 236, 180, 120,
                                                162, 121, 126, 122, 123, 127, 124, 163, 316, 197}))
         << rec.Joined();
-    EXPECT_EQ(Screens(rec), (std::vector<std::string>{
+    EXPECT_EQ(ScreensUnder(rec, kGui), (std::vector<std::string>{
                                 "Proficiency/InputProficiencyBarcode.xml", "Proficiency/InputProficiencyInfor.xml",
                                 "Proficiency/MixInsertProficiency.xml", "Proficiency/ProficiencyCalAbsorbing.xml",
                                 "Proficiency/CalibrationProficiency.xml", "Proficiency/ProficiencySampling.xml",
                                 "Proficiency/MeasureProficiency.xml"}));
-    EXPECT_EQ(quvo_test::Hex(Payload(rec, 177)), "04");
-    EXPECT_EQ(Payload(rec, 179), card);
-    EXPECT_EQ(Payload(rec, 180), "") << "no material code";
-    EXPECT_EQ(Payload(rec, 316), std::string("Proficiency") + '\0');
+    EXPECT_EQ(quvo_test::Hex(FirstPayload(rec, 177)), "04");
+    EXPECT_EQ(FirstPayload(rec, 179), card);
+    EXPECT_EQ(FirstPayload(rec, 180), "") << "no material code";
+    EXPECT_EQ(FirstPayload(rec, 316), std::string("Proficiency") + '\0');
     std::vector<std::string> requests;
     for (const quvo_test::Posted& m : rec.Messages())
       if (m.id == 228) requests.push_back(quvo_test::Hex(m.payload));
@@ -313,7 +295,7 @@ TEST_F(ProficiencyEndToEnd, FromTheMenuToTheStoredAndPrintedRecord) {
     rec.Clear();
     Press("Return");
     ASSERT_TRUE(On("Sample/MainUI.xml"));
-    EXPECT_EQ(IdsBut50(rec), (std::vector<int>{172}));
+    EXPECT_EQ(IdsWithout(rec, 50), (std::vector<int>{172}));
     EXPECT_FALSE(PF::_m_bRcvAck);
     End();
   });
@@ -396,7 +378,7 @@ TEST_F(ProficiencyEndToEnd, OnTheInteractiveBoard) {
     ASSERT_TRUE(On("Proficiency/ProficiencyResult.xml", 20000)) << rec.Joined();
     Shot("proficiency_e2e_interactive_result");
     EXPECT_TRUE(hook_.boxes().empty()) << hook_.boxes()[0].text;
-    EXPECT_EQ(Screens(rec), (std::vector<std::string>{
+    EXPECT_EQ(ScreensUnder(rec, kGui), (std::vector<std::string>{
                                 "Proficiency/InputProficiencyBarcode.xml", "Proficiency/InputProficiencyInfor.xml",
                                 "Proficiency/MixInsertProficiency.xml", "Proficiency/ProficiencyCalAbsorbing.xml",
                                 "Proficiency/CalibrationProficiency.xml", "Proficiency/ProficiencySampling.xml",

@@ -42,7 +42,10 @@
 namespace {
 
 using namespace tab_test;
+using quvo_test::FirstPayload;
 using quvo_test::InChild;
+using quvo_test::IdsWithout;
+using quvo_test::ScreensUnder;
 using CV = function::CalverFunction;
 using LQ = function::LiquidFunction;
 using boardsim::Bytes;
@@ -84,29 +87,6 @@ Fl_Widget* Labelled(Fl_Group* g, const std::string& label, int nth = 0) {
   return nullptr;
 }
 
-// The screen files a recorder saw (message 50), relative to the screen folder.
-std::vector<std::string> Screens(const quvo_test::MessageRecorder& rec) {
-  std::vector<std::string> out;
-  for (const quvo_test::Posted& m : rec.Messages()) {
-    if (m.id != 50) continue;
-    std::string path = m.payload.substr(0, m.payload.find('\0'));
-    out.push_back(path.compare(0, kGui.size(), kGui) == 0 ? path.substr(kGui.size()) : path);
-  }
-  return out;
-}
-// The payload of the first message of an id ("<none>" when none came).
-std::string Payload(const quvo_test::MessageRecorder& rec, int id) {
-  for (const quvo_test::Posted& m : rec.Messages())
-    if (m.id == id) return m.payload;
-  return "<none>";
-}
-std::vector<int> IdsBut50(const quvo_test::MessageRecorder& rec) {
-  std::vector<int> out;
-  for (int id : rec.Ids())
-    if (id != 50) out.push_back(id);
-  return out;
-}
-
 class QcEndToEnd : public ::testing::Test {
  protected:
   QcEndToEnd() : root_(true) {}
@@ -124,13 +104,7 @@ class QcEndToEnd : public ::testing::Test {
     Operator("op1");
     widget::LogInUI::cur_opr = "op1";
     Settings()->SetStringNodeValue("SystemInfor|SystemID", "SYS42");
-    SetSample("BoardVersion|AnalogBoard|SoftWare", "V1.70");
-    SetSample("CalibrationInformation|RemainTimesOpen", "10");
-    SetSample("CalibrationInformation|RemainDays", "30");
-    SetSample("CalibrationInformation|RemainDay", "30");
-    SetSample("CalibrationInformation|RemainDaysOpen", "2881");
-    SetSample("CalibrationInformation|Barcode", "PACK0000000000000000000000000001");
-    database::CaliDatabase::Cali_insert("PACK0000000000000000000000000001", 10, 30);
+    InstalledPack();
     MxPrinterSetType(0);
     Settings()->SetNumericalNodeValue<int>("Printer|AutoPrint", 1);
     Settings()->SetCurOptIndex("Printer|NumberCopies", 0);
@@ -229,18 +203,18 @@ TEST_F(QcEndToEnd, LiquidQcFromTheMenuToTheStoredPrintedAndExportedRecord) {
     EXPECT_EQ(sim_.AckProblems(), "");
 
     // The run on the bus, in order, and the screens it asked for.
-    EXPECT_EQ(IdsBut50(rec), (std::vector<int>{177, 171, 161, 228, 85, 234, 179, 88, 228, 234, 180, 89, 90, 162, 91,
+    EXPECT_EQ(IdsWithout(rec, 50), (std::vector<int>{177, 171, 161, 228, 85, 234, 179, 88, 228, 234, 180, 89, 90, 162, 91,
                                                96, 92, 93, 97, 94, 163, 197, 316, 285}))
         << rec.Joined();
-    EXPECT_EQ(Screens(rec), (std::vector<std::string>{"Liquid/InputBarcode.xml", "Liquid/InputLiquidInfor.xml",
+    EXPECT_EQ(ScreensUnder(rec, kGui), (std::vector<std::string>{"Liquid/InputBarcode.xml", "Liquid/InputLiquidInfor.xml",
                                                       "Liquid/MixInsertLiquid.xml", "Liquid/LiquidCalAbsorbing.xml",
                                                       "Liquid/CalibrationLiquid.xml", "Liquid/LiquidSampling.xml",
                                                       "Liquid/MeasureLiquid.xml"}));
-    EXPECT_EQ(quvo_test::Hex(Payload(rec, 177)), "02");
-    EXPECT_EQ(Payload(rec, 179), card);
-    EXPECT_EQ(Payload(rec, 180), material);
-    EXPECT_EQ(Payload(rec, 285), std::string("2,1") + '\0');
-    EXPECT_EQ(Payload(rec, 316), std::string("Liquid") + '\0');
+    EXPECT_EQ(quvo_test::Hex(FirstPayload(rec, 177)), "02");
+    EXPECT_EQ(FirstPayload(rec, 179), card);
+    EXPECT_EQ(FirstPayload(rec, 180), material);
+    EXPECT_EQ(FirstPayload(rec, 285), std::string("2,1") + '\0');
+    EXPECT_EQ(FirstPayload(rec, 316), std::string("Liquid") + '\0');
     std::vector<std::string> requests;
     for (const quvo_test::Posted& m : rec.Messages())
       if (m.id == 228) requests.push_back(quvo_test::Hex(m.payload));
@@ -332,12 +306,12 @@ TEST_F(QcEndToEnd, CalibrationVerificationWithHctMaterial) {
     ASSERT_TRUE(PumpWithin([&] { return rec.Count(285) == 1; }, 5000)) << rec.Joined();
     Shot("qc_e2e_calver_result");
     EXPECT_TRUE(hook_.boxes().empty()) << hook_.boxes()[0].text;
-    EXPECT_EQ(IdsBut50(rec), (std::vector<int>{177, 228, 101, 235, 179, 103, 228, 235, 180, 105, 106, 107, 112, 108,
+    EXPECT_EQ(IdsWithout(rec, 50), (std::vector<int>{177, 228, 101, 235, 179, 103, 228, 235, 180, 105, 106, 107, 112, 108,
                                                109, 113, 110, 316, 285}))
         << rec.Joined();
-    EXPECT_EQ(quvo_test::Hex(Payload(rec, 177)), "08");
-    EXPECT_EQ(Payload(rec, 180), material);
-    EXPECT_EQ(Payload(rec, 285), std::string("1,1") + '\0');
+    EXPECT_EQ(quvo_test::Hex(FirstPayload(rec, 177)), "08");
+    EXPECT_EQ(FirstPayload(rec, 180), material);
+    EXPECT_EQ(FirstPayload(rec, 285), std::string("1,1") + '\0');
     std::vector<std::string> requests;
     for (const quvo_test::Posted& m : rec.Messages())
       if (m.id == 228) requests.push_back(quvo_test::Hex(m.payload));
@@ -484,13 +458,13 @@ TEST_F(QcEndToEnd, LiquidQcOnTheInteractiveBoard) {
     ASSERT_TRUE(On("Liquid/LiquidResult.xml", 20000)) << rec.Joined();
     Shot("qc_e2e_interactive_liquid_result");
     EXPECT_TRUE(hook_.boxes().empty()) << hook_.boxes()[0].text;
-    EXPECT_EQ(Screens(rec), (std::vector<std::string>{"Liquid/InputBarcode.xml", "Liquid/InputLiquidInfor.xml",
+    EXPECT_EQ(ScreensUnder(rec, kGui), (std::vector<std::string>{"Liquid/InputBarcode.xml", "Liquid/InputLiquidInfor.xml",
                                                       "Liquid/MixInsertLiquid.xml", "Liquid/LiquidCalAbsorbing.xml",
                                                       "Liquid/CalibrationLiquid.xml", "Liquid/LiquidSampling.xml",
                                                       "Liquid/MeasureLiquid.xml"}));
     EXPECT_EQ(rec.Count(95), 0) << "every calibration passes";
     EXPECT_EQ(rec.Count(175), 0);
-    EXPECT_EQ(Payload(rec, 180), material);
+    EXPECT_EQ(FirstPayload(rec, 180), material);
     // The card comes out after the result; its report brings the sample-ID
     // command, as every insert report.
     ASSERT_TRUE(PumpWithin([] {

@@ -122,13 +122,7 @@ class QcRunTest : public ::testing::Test {
     ASSERT_TRUE(YOZ::CLanguageManager::LoadString("/home/quvo/etc/En.xml", "", '/'));
     Operator("op1");
     widget::LogInUI::cur_opr = "op1";
-    SetSample("BoardVersion|AnalogBoard|SoftWare", "V1.70");
-    SetSample("CalibrationInformation|RemainTimesOpen", "10");
-    SetSample("CalibrationInformation|RemainDays", "30");
-    SetSample("CalibrationInformation|RemainDay", "30");
-    SetSample("CalibrationInformation|RemainDaysOpen", "2881");
-    SetSample("CalibrationInformation|Barcode", "PACK0000000000000000000000000001");
-    database::CaliDatabase::Cali_insert("PACK0000000000000000000000000001", 10, 30);
+    InstalledPack();
     calver_.reset(new CV());
     liquid_.reset(new LQ());
     rec_.reset(new quvo_test::MessageRecorder(kPosted));

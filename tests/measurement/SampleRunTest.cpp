@@ -80,14 +80,7 @@ class SampleRunTest : public ::testing::Test {
     widget::WidgetCallBack::add_xml_widget_cb("cancel_sample", SF::CancelMeasure);
     widget::WidgetCallBack::add_xml_widget_cb("swipe_barcode_login", SF::SampleScanCartridgeBarCodeCB);
     Operator("op1");
-    SetSample("BoardVersion|AnalogBoard|SoftWare", "V1.70");
-    SetSample("CalibrationInformation|RemainTimesOpen", "10");
-    SetSample("CalibrationInformation|RemainDays", "30");
-    SetSample("CalibrationInformation|RemainDay", "30");
-    SetSample("CalibrationInformation|RemainDaysOpen", "2881");
-    // An installed pack: the register knows it.
-    SetSample("CalibrationInformation|Barcode", "PACK0000000000000000000000000001");
-    database::CaliDatabase::Cali_insert("PACK0000000000000000000000000001", 10, 30);
+    InstalledPack();
     workflow_.reset(new SF());
     rec_.reset(new quvo_test::MessageRecorder(kPosted));
   }

@@ -39,6 +39,7 @@ namespace {
 
 using namespace tab_test;
 using quvo_test::InChild;
+using quvo_test::ScreensUnder;
 using boardsim::Bytes;
 using boardsim::Report;
 using quvo_test::bus::PumpWithin;
@@ -95,19 +96,6 @@ std::vector<std::string> Rows(widget::QuvoMwBrowser* list) {
   if (list == nullptr) return rows;
   for (int i = 1; i <= list->size(); ++i) rows.push_back(list->text(i) ? list->text(i) : "");
   return rows;
-}
-
-// The screens the recorded 50s asked for, as file names under kSim (or whole
-// paths elsewhere).
-std::vector<std::string> Screens(const quvo_test::MessageRecorder& rec) {
-  std::vector<std::string> out;
-  for (const quvo_test::Posted& m : rec.Messages()) {
-    if (m.id != 50) continue;
-    std::string path = m.payload.substr(0, m.payload.find('\0'));
-    if (path.compare(0, kSim.size(), kSim) == 0) path = path.substr(kSim.size());
-    out.push_back(path);
-  }
-  return out;
 }
 
 // The widget of a screen labelled with a text, searched through its groups.
@@ -506,7 +494,7 @@ TEST_F(ExterSimulatorTest, PassingCheckFromTheMenuToThePrintedRecord) {
     for (int id : rec.Ids())
       if (id != 50) ids.push_back(id);
     EXPECT_EQ(ids, (std::vector<int>{177, 130, 171, 161, 131, 162, 132, 163, 316, 197, 275})) << rec.Joined();
-    EXPECT_EQ(Screens(rec), (std::vector<std::string>{"InsertSimulator.xml", "MeasureSimulator.xml"}));
+    EXPECT_EQ(ScreensUnder(rec, kSim), (std::vector<std::string>{"InsertSimulator.xml", "MeasureSimulator.xml"}));
     // The board: calibration-verification date, measure type 5, state
     // query, the sample ID that follows every insertion, start of the
     // measurement.

@@ -83,4 +83,27 @@ void MessageRecorder::Clear() {
   posted_.clear();
 }
 
+std::vector<std::string> ScreensUnder(const MessageRecorder& rec, const std::string& dir) {
+  std::vector<std::string> out;
+  for (const Posted& m : rec.Messages()) {
+    if (m.id != 50) continue;
+    std::string path = m.payload.substr(0, m.payload.find('\0'));
+    out.push_back(path.compare(0, dir.size(), dir) == 0 ? path.substr(dir.size()) : path);
+  }
+  return out;
+}
+
+std::string FirstPayload(const MessageRecorder& rec, int id) {
+  for (const Posted& m : rec.Messages())
+    if (m.id == id) return m.payload;
+  return "<none>";
+}
+
+std::vector<int> IdsWithout(const MessageRecorder& rec, int skip) {
+  std::vector<int> out;
+  for (int id : rec.Ids())
+    if (id != skip) out.push_back(id);
+  return out;
+}
+
 }  // namespace quvo_test

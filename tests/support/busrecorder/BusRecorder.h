@@ -64,4 +64,12 @@ class MessageRecorder : public YOZ::CYozThreadDev {
   std::vector<Posted> posted_;
 };
 
+// The screen files the recorded screen loads (message 50) asked for, relative
+// to `dir` (whole paths elsewhere), in order.
+std::vector<std::string> ScreensUnder(const MessageRecorder& rec, const std::string& dir);
+// The payload of the first recorded message of an id ("<none>" when none came).
+std::string FirstPayload(const MessageRecorder& rec, int id);
+// The recorded ids, those equal to `skip` left out.
+std::vector<int> IdsWithout(const MessageRecorder& rec, int skip);
+
 }  // namespace quvo_test
