@@ -1,6 +1,7 @@
 // The settings applied at start: volume, brightness and printer choice, the
 // SIGPIPE handler, the network thread and the chosen transport's bring-up, and
 // the language file of the system page.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -78,7 +79,11 @@ TEST_F(ConfigInitTest, WiredStart) {
     StartUpBefore();
     quvo_test::MessageRecorder rec({280, 290, 304});
     ConfigFunction::config_init();
-    EXPECT_EQ(host::CommandSeam::Journal(), (std::vector<std::string>{"ifconfig eth0 down;", "ifconfig eth0 up;"}));
+    // The USB printer chosen here is probed by the printer status thread,
+    // which may restart the print service at any moment: not start-up's own.
+    std::vector<std::string> journal = host::CommandSeam::Journal();
+    journal.erase(std::remove(journal.begin(), journal.end(), std::string("pkill cupsd;cupsd")), journal.end());
+    EXPECT_EQ(journal, (std::vector<std::string>{"ifconfig eth0 down;", "ifconfig eth0 up;"}));
     EXPECT_EQ(root_.Read(kBrightness), "35");
     EXPECT_EQ(MxPrinterGetType(), 1);
     EXPECT_EQ(Volume(), 100);
