@@ -22,6 +22,7 @@
 #include "QuvoTab.h"
 #include "QuvoWindow.h"
 #include "SaveModeUI.h"
+#include "TableCell.h"
 #include "UnitTranslate.h"
 #include "XmlDocuments.h"
 
@@ -37,10 +38,7 @@ namespace {
 std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
 int Font() { return YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->GetDefaultFont(); }
 
-std::string Cell(const YOZ::CSqlite3Table& t, int column) {
-  const char* v = t.GetStringValue(column);
-  return v != nullptr ? v : "";
-}
+using table_cell::Cell;
 
 // The accession's one row of a patient table, cursor on it; no rows when none.
 YOZ::CSqlite3Table Row(const char* table, const std::string& accession) {

@@ -9,16 +9,14 @@
 #include "ExportReportHL7.h"
 #include "LiquidCtlDatabase.h"
 #include "MeasureCommon.h"
+#include "TableCell.h"
 #include "UnitTranslate.h"
 
 namespace database {
 
 namespace {
 
-std::string Cell(const YOZ::CSqlite3Table& t, int column) {
-  const char* v = t.GetStringValue(column);
-  return v != nullptr ? v : "";
-}
+using table_cell::Cell;
 
 // "YYYY-MM-DD hh:mm:ss" as 14 digits: the two "-", the two ":" and the blank
 // go, in that order; a missing one is skipped.

@@ -15,6 +15,7 @@
 #include "ProficiencyDatabase.h"
 #include "Reports.h"
 #include "SimulatorDatabase.h"
+#include "TableCell.h"
 #include "UnitTranslate.h"
 #include "XmlDocuments.h"
 
@@ -24,11 +25,7 @@ namespace {
 
 std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
 
-// A cell of the current row; a missing or null cell reads as "".
-std::string Cell(const YOZ::CSqlite3Table& t, int column) {
-  const char* v = t.GetStringValue(column);
-  return v != nullptr ? v : "";
-}
+using table_cell::Cell;
 
 // "ALL" is every row, newest first; anything else one accession, bound.
 YOZ::CSqlite3Table Rows(const std::string& table, const std::string& accession) {

@@ -22,6 +22,7 @@
 #include "QuvoPngLoad.h"
 #include "QuvoWindow.h"
 #include "SaveModeUI.h"
+#include "TableCell.h"
 #include "UnitTranslate.h"
 
 namespace database {
@@ -41,10 +42,7 @@ namespace {
 std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
 int Font() { return YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->GetDefaultFont(); }
 
-std::string Cell(const YOZ::CSqlite3Table& t, int column) {
-  const char* v = t.GetStringValue(column);
-  return v != nullptr ? v : "";
-}
+using table_cell::Cell;
 
 // The one row of a table with this accession (bound), or no rows.
 YOZ::CSqlite3Table Row(const char* table, const std::string& accession) {

@@ -12,6 +12,7 @@
 #include "PrinterManager.h"
 #include "Reports.h"
 #include "ResultMarks.h"
+#include "SampleDemoValues.h"
 #include "SampleFunction.h"
 #include "UnitTranslate.h"
 #include "WarningWidget.h"
@@ -32,18 +33,8 @@ const char kArterial[] = "Arterial";
 const char kCalculatedMark[] = ",r";
 
 std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
-DemoData* Demo() { return YOZ::CYozSingleton<DemoData>::Instance(); }
-
-std::string DemoText(const std::string& key) {
-  std::string v;
-  Demo()->GetStringNodeValue(key, v);
-  return v;
-}
-int DemoInt(const std::string& key) {
-  int v = 0;
-  Demo()->GetNumericalNodeValue<int>(key, v);
-  return v;
-}
+using demo_values::DemoInt;
+using demo_values::DemoText;
 bool CalculatedFlag(const std::string& code, std::string& value, std::string& mark) {
   if (code == "1") return false;
   if (code == "2") mark = result_mark::kLockOff;

@@ -17,6 +17,7 @@
 #include "QuvoMwBrowser.h"
 #include "QuvoProgress.h"
 #include "ResultMarks.h"
+#include "SampleDemoValues.h"
 #include "SampleFunction.h"
 #include "UIManager.h"
 #include "UnitTranslate.h"
@@ -61,19 +62,10 @@ void PostText(int id, const std::string& text) {
 void PostScreen(const std::string& path) { PostText(50, path); }
 std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
 void Font(YOZ::EFontType type) { YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->SetDefaultFont(type); }
-DemoData* Demo() { return YOZ::CYozSingleton<DemoData>::Instance(); }
 SampleData* Sample() { return YOZ::CYozSingleton<SampleData>::Instance(); }
 
-std::string DemoText(const std::string& key) {
-  std::string v;
-  Demo()->GetStringNodeValue(key, v);
-  return v;
-}
-int DemoInt(const std::string& key) {
-  int v = 0;
-  Demo()->GetNumericalNodeValue<int>(key, v);
-  return v;
-}
+using demo_values::DemoInt;
+using demo_values::DemoText;
 
 Fl_Group* GroupAt(Fl_Group* group, int index) {
   if (group == nullptr || group->children() <= index) return nullptr;

@@ -26,7 +26,6 @@
 #include "HostFile.h"
 #include "HostPath.h"
 #include "NetConfig.h"
-#include "TarSocket.h"
 #include "XmlDocuments.h"
 
 extern char** environ;
@@ -63,11 +62,6 @@ void PostText(int id, const char* text) {
 
 void Post(int id) { YOZ::CYozMessageCenter::SendMessage(id, 0, nullptr); }
 
-bool Exec(const std::string& line) {
-  if (tf != nullptr) return tf->Cmd_Exec(line);
-  return host::CommandSeam::Run(line);
-}
-
 void StopDhcpClient() {
   std::lock_guard<std::mutex> lock(g_dhcpMutex);
   if (g_dhcpPid <= 0) return;
@@ -81,13 +75,13 @@ void StopDhcpClient() {
 // command service and our own client is stopped by its process id.
 void RunStopLine(const std::string& line) {
   if (host::HasRoot()) {
-    Exec(line);
+    host::CommandSeam::Run(line);
     return;
   }
   const size_t cut = line.find("pkill udhcpc");
   std::string head = line.substr(0, cut);
   while (!head.empty() && (head.back() == ';' || head.back() == ' ')) head.pop_back();
-  if (!head.empty()) Exec(head);
+  if (!head.empty()) host::CommandSeam::Run(head);
   StopDhcpClient();
 }
 
@@ -170,7 +164,7 @@ std::string NetConfig::GetCurrentIP() {
 
 void NetConfig::RestartLANDhcp() {
   RunStopLine(kStopDhcp);
-  Exec("ifconfig eth0 up");
+  host::CommandSeam::Run("ifconfig eth0 up");
   StartDhcpClient();
 }
 
@@ -196,7 +190,7 @@ void NetConfig::SetLANLocalIP() {
     std::fprintf(stderr, "network: %s could not be written; the address is not applied\n", kNetconf);
     return;
   }
-  Exec(kNetconfRun);
+  host::CommandSeam::Run(kNetconfRun);
   Post(kMsgProbeLink);
 }
 
@@ -213,12 +207,12 @@ int NetConfig::QueryIPConflict(std::string source, std::string target) {
   // Both texts reach command lines and inet_addr: only plain dotted addresses.
   if (!IsDottedIPv4(source) || !IsDottedIPv4(target)) return 0;
   WIFIDisConnect();
-  if (Net_LAN_QUERY == 0) Exec("ifconfig eth0 down;ifconfig eth0 up");
+  if (Net_LAN_QUERY == 0) host::CommandSeam::Run("ifconfig eth0 down;ifconfig eth0 up");
   bool moved = false;
   if (source == target) {
     // Step aside so that the instrument does not answer its own probe.
     source = source.substr(0, source.rfind('.')) + ".254";
-    Exec("ifconfig eth0 " + source);
+    host::CommandSeam::Run("ifconfig eth0 " + source);
     moved = true;
   }
   const std::string original = moved ? target : source;
@@ -226,7 +220,7 @@ int NetConfig::QueryIPConflict(std::string source, std::string target) {
   YOZ::CYozSingleton<SystemConfig>::Instance()->GetStringNodeValue("Net|MAC", macText);
   unsigned char mac[6];
   if (macText.empty() || !ParseMac(macText, mac)) {
-    if (moved) Exec("ifconfig eth0 " + original);
+    if (moved) host::CommandSeam::Run("ifconfig eth0 " + original);
     return 0;
   }
   int r = 1;
@@ -238,7 +232,7 @@ int NetConfig::QueryIPConflict(std::string source, std::string target) {
   }
   Net_LAN_QUERY = r != 0 ? 1 : 0;
   // The probe's stand-in address is never kept.
-  if (moved) Exec("ifconfig eth0 " + original);
+  if (moved) host::CommandSeam::Run("ifconfig eth0 " + original);
   return r == 0 ? 1 : 0;
 }
 

@@ -18,6 +18,7 @@
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
 #include "CaliDatabase.h"
+#include "DiagnoseDialogs.h"
 #include "DiagnoseFunction.h"
 #include "HostCommand.h"
 #include "HostFile.h"
@@ -26,7 +27,6 @@
 #include "LoginSecrets.h"
 #include "MeasureCommon.h"
 #include "StatusUI.h"
-#include "TarSocket.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
 
@@ -34,23 +34,9 @@ namespace function {
 
 namespace {
 
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
-
-void Box(const std::string& id, int kind) { WarningWidget box(Tr(id), "", Tr("OK"), kind); }
-
-bool Ask(const std::string& id, bool repaint) {
-  if (repaint) {
-    WarningWidget box(Tr(id), Tr("Cancel"), Tr("OK"), WarningWidget::kQuestion, 1);
-    return box.value() == 1;
-  }
-  WarningWidget box(Tr(id), Tr("Cancel"), Tr("OK"), WarningWidget::kQuestion);
-  return box.value() == 1;
-}
-
-bool RunCommand(const std::string& line) {
-  if (tf != nullptr) return tf->Cmd_Exec(line);
-  return host::CommandSeam::Run(line);
-}
+using diagnose_dialogs::Ask;
+using diagnose_dialogs::Box;
+using diagnose_dialogs::Tr;
 
 std::string FieldText(void* window) {
   auto* win = static_cast<Fl_Group*>(window);
@@ -76,7 +62,7 @@ void Wipe(std::string& s) {
 void DiagnoseFunction::_Restart() {
   // The backlight line first, so the screen stays lit through the restart.
   YOZ::CYozSingleton<YOZ::CGpioDevice>::Instance()->GPIOSet(YOZ::GPIO_LCD_BACKLIGHT_CTRL, 1);
-  RunCommand("reboot");
+  host::CommandSeam::Run("reboot");
 }
 
 // ---- clear data ----
@@ -100,7 +86,7 @@ void DiagnoseFunction::_ClrDataSureCB(Fl_Widget*, void* window) {
   database::CaliDatabase::TestCardDBBackups();
   host::Unlink("/home/quvo/data/information.db");
   host::Unlink("/home/quvo/data/SampleData.xml");
-  RunCommand("rm -rf /home/quvo/database/*");
+  host::CommandSeam::Run("rm -rf /home/quvo/database/*");
   Box("ClrDataSuccess", 0);
   _Restart();
 }

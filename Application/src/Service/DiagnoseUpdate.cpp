@@ -18,12 +18,12 @@
 #include "CLanguageManager.h"
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
+#include "DiagnoseDialogs.h"
 #include "DiagnoseFunction.h"
 #include "HostCommand.h"
 #include "HostFile.h"
 #include "Md5.h"
 #include "QuvoWindow.h"
-#include "TarSocket.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
 
@@ -49,24 +49,9 @@ const FileSet kSets[2] = {
      "q73N_Analog.bin"},
 };
 
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
-
-void Box(const std::string& id, int kind) { WarningWidget box(Tr(id), "", Tr("OK"), kind); }
-
-// Question with Cancel and OK; true on OK.
-bool Ask(const std::string& id, bool repaint) {
-  if (repaint) {
-    WarningWidget box(Tr(id), Tr("Cancel"), Tr("OK"), WarningWidget::kQuestion, 1);
-    return box.value() == 1;
-  }
-  WarningWidget box(Tr(id), Tr("Cancel"), Tr("OK"), WarningWidget::kQuestion);
-  return box.value() == 1;
-}
-
-bool RunCommand(const std::string& line) {
-  if (tf != nullptr) return tf->Cmd_Exec(line);
-  return host::CommandSeam::Run(line);
-}
+using diagnose_dialogs::Ask;
+using diagnose_dialogs::Box;
+using diagnose_dialogs::Tr;
 
 void PostPath(const std::string& path) {
   YOZ::CYozMessageCenter::SendMessage(259, static_cast<unsigned int>(path.size() + 1),
@@ -124,7 +109,7 @@ bool DiagnoseFunction::_GetUpdateFileFromUSB() {
   if (!UsbPresent()) return false;
   const FileSet& set = kSets[analogHwType == 1 ? 1 : 0];
   if (!host::Exists(set.image) || !host::Exists(set.checksum)) return false;
-  RunCommand(std::string("cp -rf ") + set.image + " " + set.work);
+  host::CommandSeam::Run(std::string("cp -rf ") + set.image + " " + set.work);
   if (!host::Exists(set.work)) {
     Box("ErrorGetAnalogBinFromUSB", 2);
     return false;
@@ -176,8 +161,8 @@ void DiagnoseFunction::DiagnoseUpdateCB(Fl_Widget*, void*) {
   _ShowWaitingWin("WaitTftpAnalogBin");
   Fl::flush();
   Fl::wait(0.1);
-  RunCommand(std::string("cd /tmp; tftp -gr ") + set.server + " " + server);
-  RunCommand(std::string("cd /tmp; tftp -gr ") + set.server + ".md5sum " + server);
+  host::CommandSeam::Run(std::string("cd /tmp; tftp -gr ") + set.server + " " + server);
+  host::CommandSeam::Run(std::string("cd /tmp; tftp -gr ") + set.server + ".md5sum " + server);
   _HideWaitingWin();
 
   if (!NonEmptyFile(set.work)) {
@@ -210,7 +195,7 @@ bool DiagnoseFunction::_GetVersionUpdateFileFromUSB() {
     if (!checksum) Box("NotFoundChecksumFile", 2);
     return false;
   }
-  RunCommand(std::string("cp -rf ") + set->image + " " + set->work);
+  host::CommandSeam::Run(std::string("cp -rf ") + set->image + " " + set->work);
   if (!host::Exists(set->work)) {
     WarningWidget box(Tr("ErrorGetAnalogBinFromUSB"), Tr("Cancel"), Tr("OK"), WarningWidget::kQuestion);
     return false;
@@ -273,7 +258,7 @@ void DiagnoseFunction::_UpdateFinished(bool ok) {
   if (q73SoftUpdateFlag == 1) {
     // The backlight line first, so the screen stays lit through the restart.
     YOZ::CYozSingleton<YOZ::CGpioDevice>::Instance()->GPIOSet(YOZ::GPIO_LCD_BACKLIGHT_CTRL, 1);
-    RunCommand("reboot");
+    host::CommandSeam::Run("reboot");
     return;
   }
   Box("UpdateSuccess", 0);

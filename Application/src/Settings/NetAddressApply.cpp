@@ -13,7 +13,6 @@
 #include "IPSet.h"
 #include "NetConfig.h"
 #include "NetThread.h"
-#include "TarSocket.h"
 #include "WaitingWidget.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
@@ -29,11 +28,6 @@ void PostText(int id, const char* text) {
 }
 
 void Post(int id) { YOZ::CYozMessageCenter::SendMessage(id, 0, nullptr); }
-
-bool Exec(const std::string& line) {
-  if (tf != nullptr) return tf->Cmd_Exec(line);
-  return host::CommandSeam::Run(line);
-}
 
 int AddressMode() {
   int index = -1;
@@ -77,7 +71,7 @@ int NetConfig::SetLocalIP() {
     RestartLANDhcp();
     const std::string now = GetCurrentIP();
     // The text comes from the interface itself; only a dotted address goes on.
-    if (IsDottedIPv4(now)) Exec("ifconfig eth0 " + now);
+    if (IsDottedIPv4(now)) host::CommandSeam::Run("ifconfig eth0 " + now);
     Post(kMsgCloseWait);
     return 0;
   }
