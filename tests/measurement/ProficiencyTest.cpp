@@ -3,7 +3,7 @@
 // lot rule, the day identifiers and accessions on a real database, the prime
 // information, the four-column display, the stage messages and the print-out
 // through the recording printer. Each case runs in a child on a fresh root.
-#include "PatientTabFixture.h"
+#include "QcTestHelpers.h"
 
 #include <chrono>
 #include <string>
@@ -33,19 +33,12 @@
 namespace {
 
 using namespace tab_test;
+using namespace qc_test;
 using quvo_test::InChild;
 using PF = function::ProficiencyFunction;
 
 const std::string kDir = "/home/quvo/etc/GUIxml/Proficiency/";
 
-SampleData* Sample() { return YOZ::CYozSingleton<SampleData>::Instance(); }
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
-void Set(const std::string& node, const std::string& v) { Sample()->SetStringNodeValue(node, v); }
-std::string Get(const std::string& node) {
-  std::string v = "<missing>";
-  Sample()->GetStringNodeValue(node, v);
-  return v;
-}
 std::string Screen(const std::string& name) { return "50{" + quvo_test::TextHex(kDir + name) + "}"; }
 
 void Seed(const std::vector<std::vector<std::string>>& rows) {  // Date, Accession, QCID
@@ -81,21 +74,14 @@ widget::MwInput* LotField() {
                                                               : nullptr;
 }
 
-class ProficiencyTest : public ::testing::Test {
+class ProficiencyTest : public QcScreenTest {
  protected:
-  ProficiencyTest() : root_(true) {}
   void Begin() {
-    Start(root_);
-    ASSERT_TRUE(YOZ::CLanguageManager::LoadString("/home/quvo/etc/En.xml", "", '/'));
-    host::Clock::Freeze(quvo_test::LocalInstant(2024, 3, 5, 9, 30, 0));
-    Operator("op7");
-    widget::LogInUI::cur_opr = "op7";
+    ASSERT_NO_FATAL_FAILURE(QcScreenTest::Begin());
     PF::_m_bRcvAck = false;
     PF::_m_bMeasureStart = false;
     PF::_m_bQueryCal = false;
   }
-  quvo_test::TempRoot root_;
-  quvo_test::BoxHook hook_;
 };
 
 TEST_F(ProficiencyTest, EntryRefusesInOrderThenStartsTheCardScan) {
@@ -459,13 +445,6 @@ TEST_F(ProficiencyTest, PrimeInformationBlock) {
     EXPECT_EQ(root_.Read(file), head + "CardType:" + CartridgeType[3] + ",\r\n\r\n" + head + "CardType:,\r\n\r\n")
         << "no material, lot or level; a card type above 22 has no name";
   });
-}
-
-// A card type that measures K and Hct, from the card table.
-int CardWithKAndHct() {
-  for (int t = 1; t <= 22; ++t)
-    if (card_measure_list[t - 1][4] && card_measure_list[t - 1][9]) return t;
-  return 0;
 }
 
 TEST_F(ProficiencyTest, DisplayJudgesByCalibrationOnly) {

@@ -3,7 +3,7 @@
 // twins, the judgement and staging of the result display, and the result
 // step on the real result screen with its requests. Each case runs in a child
 // on a fresh root.
-#include "PatientTabFixture.h"
+#include "QcTestHelpers.h"
 
 #include <string>
 #include <vector>
@@ -30,18 +30,10 @@
 namespace {
 
 using namespace tab_test;
+using namespace qc_test;
 using quvo_test::InChild;
 using CV = function::CalverFunction;
 using LQ = function::LiquidFunction;
-
-SampleData* Sample() { return YOZ::CYozSingleton<SampleData>::Instance(); }
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
-void Set(const std::string& node, const std::string& v) { Sample()->SetStringNodeValue(node, v); }
-std::string Get(const std::string& node) {
-  std::string v = "<missing>";
-  Sample()->GetStringNodeValue(node, v);
-  return v;
-}
 
 void Seed(const char* table, const std::vector<std::pair<std::string, std::string>>& rows) {
   database::DataAbstract store;
@@ -56,19 +48,7 @@ void Seed(const char* table, const std::vector<std::pair<std::string, std::strin
 }
 void Clear(const char* table) { objDB.ExecSQL((std::string("DELETE FROM ") + table).c_str()); }
 
-class QcResultTest : public ::testing::Test {
- protected:
-  QcResultTest() : root_(true) {}
-  void Begin() {
-    Start(root_);
-    ASSERT_TRUE(YOZ::CLanguageManager::LoadString("/home/quvo/etc/En.xml", "", '/'));
-    host::Clock::Freeze(quvo_test::LocalInstant(2024, 3, 5, 9, 30, 0));
-    Operator("op7");
-    widget::LogInUI::cur_opr = "op7";
-  }
-  quvo_test::TempRoot root_;
-  quvo_test::BoxHook hook_;
-};
+class QcResultTest : public QcScreenTest {};
 
 TEST_F(QcResultTest, DayIdentifiersFollowTheLatestAndSkipTakenNumbers) {
   InChild([this] {
@@ -160,13 +140,6 @@ TEST_F(QcResultTest, PrimeInformationOfBothTwins) {
     EXPECT_NE(text.find("CalverBarcode:0,\r\nCardType:,\r\nCalverType:Calver_NONE,"), std::string::npos)
         << "type 0 and a card type above 22";
   });
-}
-
-// A card type that measures K and Hct, from the card table.
-int CardWithKAndHct() {
-  for (int t = 1; t <= 22; ++t)
-    if (card_measure_list[t - 1][4] && card_measure_list[t - 1][9]) return t;
-  return 0;
 }
 
 TEST_F(QcResultTest, DisplayJudgesStagesAndLocks) {
