@@ -53,45 +53,12 @@ bool PowerSim::Start(const std::string& spi, const std::string& monitor) {
   std::string dir = sockPath_.substr(0, sockPath_.rfind('/'));
   std::string mk = "mkdir -p '" + dir + "'";
   if (std::system(mk.c_str()) != 0) return false;
-  unlink(sockPath_.c_str());
   struct stat st;
   if (stat(fifoPath_.c_str(), &st) != 0 && mkfifo(fifoPath_.c_str(), 0666) != 0) return false;
-  listenFd_ = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-  if (listenFd_ < 0) return false;
-  sockaddr_un addr;
-  std::memset(&addr, 0, sizeof addr);
-  addr.sun_family = AF_UNIX;
-  if (sockPath_.size() >= sizeof addr.sun_path) return false;
-  std::memcpy(addr.sun_path, sockPath_.c_str(), sockPath_.size());
-  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listenFd_, 4) != 0) {
-    close(listenFd_);
-    listenFd_ = -1;
-    return false;
-  }
-  if (pipe(wake_) != 0) return false;
-  running_ = true;
-  thread_ = std::thread([this] { Loop(); });
-  return true;
+  return listener_.Start(sockPath_, [this] { Loop(); });
 }
 
-void PowerSim::Stop() {
-  if (running_) {
-    running_ = false;
-    char c = 0;
-    if (write(wake_[1], &c, 1) < 0) {
-    }
-    thread_.join();
-  }
-  for (int& fd : wake_) {
-    if (fd >= 0) close(fd);
-    fd = -1;
-  }
-  if (listenFd_ >= 0) {
-    close(listenFd_);
-    listenFd_ = -1;
-    unlink(sockPath_.c_str());
-  }
-}
+void PowerSim::Stop() { listener_.Stop(); }
 
 void PowerSim::SetStatus(int power, int battery) {
   std::lock_guard<std::mutex> l(mu_);
@@ -228,14 +195,14 @@ void PowerSim::Loop() {
   // The process whose power-off was acknowledged, and when its power goes.
   int cutPid = 0;
   std::chrono::steady_clock::time_point cutAt;
-  while (running_) {
+  while (listener_.Running()) {
     if (cutPid > 0 && std::chrono::steady_clock::now() >= cutAt) {
       CutPower(cutPid);
       cutPid = 0;
     }
     std::vector<pollfd> fds;
-    fds.push_back({wake_[0], POLLIN, 0});
-    fds.push_back({listenFd_, POLLIN, 0});
+    fds.push_back({listener_.WakeFd(), POLLIN, 0});
+    fds.push_back({listener_.ListenFd(), POLLIN, 0});
     for (int c : clients) fds.push_back({c, POLLIN, 0});
     int timeout = 200;
     if (cutPid > 0) {
@@ -245,7 +212,7 @@ void PowerSim::Loop() {
     if (poll(fds.data(), fds.size(), timeout) < 0) continue;
     if (fds[0].revents) break;
     if (fds[1].revents & POLLIN) {
-      int c = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+      int c = accept4(listener_.ListenFd(), nullptr, nullptr, SOCK_CLOEXEC);
       if (c >= 0) clients.push_back(c);
     }
     for (size_t i = 2; i < fds.size(); ++i) {

@@ -5,6 +5,8 @@
 // It records every frame it receives and answers by its state and script.
 #pragma once
 
+#include "SeqListener.h"
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -71,9 +73,6 @@ class PowerSim {
   std::string Answer(const std::string& frame, unsigned readLength);
 
   std::string sockPath_, fifoPath_;
-  int listenFd_ = -1;
-  int wake_[2] = {-1, -1};
-  std::thread thread_;
   mutable std::mutex mu_;
   mutable std::condition_variable cv_;
   std::vector<std::string> frames_;
@@ -86,8 +85,9 @@ class PowerSim {
   int powerCutMs_ = -1;
   bool cutArmed_ = false;
   int cutPid_ = 0;
-  bool running_ = false;
   std::function<void(const std::string&)> onFrame_;
+  // Last, so the serving thread is joined before the state it uses goes.
+  SeqListener listener_;
 };
 
 }  // namespace powersim

@@ -106,44 +106,10 @@ bool WifiSim::Start(const Scenario& scenario) {
     if (fd >= 0) close(fd);
   }
   if (scenario.generation == "none") return true;  // nothing on the bus
-  sockPath_ = prefix + "/dev/spidev0.3";
-  unlink(sockPath_.c_str());
-  listenFd_ = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
-  if (listenFd_ < 0) return false;
-  sockaddr_un addr;
-  std::memset(&addr, 0, sizeof addr);
-  addr.sun_family = AF_UNIX;
-  if (sockPath_.size() >= sizeof addr.sun_path) return false;
-  std::memcpy(addr.sun_path, sockPath_.c_str(), sockPath_.size());
-  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listenFd_, 4) != 0) {
-    close(listenFd_);
-    listenFd_ = -1;
-    return false;
-  }
-  if (pipe(wake_) != 0) return false;
-  running_ = true;
-  thread_ = std::thread([this] { Loop(); });
-  return true;
+  return listener_.Start(prefix + "/dev/spidev0.3", [this] { Loop(); });
 }
 
-void WifiSim::Stop() {
-  if (running_) {
-    running_ = false;
-    char c = 0;
-    if (write(wake_[1], &c, 1) < 0) {
-    }
-    thread_.join();
-  }
-  for (int& fd : wake_) {
-    if (fd >= 0) close(fd);
-    fd = -1;
-  }
-  if (listenFd_ >= 0) {
-    close(listenFd_);
-    listenFd_ = -1;
-    unlink(sockPath_.c_str());
-  }
-}
+void WifiSim::Stop() { listener_.Stop(); }
 
 void WifiSim::SetScenario(const Scenario& scenario) {
   std::lock_guard<std::mutex> l(mu_);
@@ -290,8 +256,8 @@ void WifiSim::CloseSockets() {
 void WifiSim::Loop() {
   int client = -1;
   std::string packet(8192, '\0');
-  while (running_) {
-    std::vector<pollfd> p = {{wake_[0], POLLIN, 0}, {listenFd_, POLLIN, 0}, {client, POLLIN, 0}};
+  while (listener_.Running()) {
+    std::vector<pollfd> p = {{listener_.WakeFd(), POLLIN, 0}, {listener_.ListenFd(), POLLIN, 0}, {client, POLLIN, 0}};
     std::vector<int> ids;
     {
       std::lock_guard<std::mutex> l(mu_);
@@ -306,7 +272,7 @@ void WifiSim::Loop() {
     for (size_t i = 0; i < ids.size(); ++i)
       if (p[3 + i].revents & (POLLIN | POLLHUP | POLLERR)) Relay(ids[i]);
     if (p[1].revents & POLLIN) {
-      int c = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+      int c = accept4(listener_.ListenFd(), nullptr, nullptr, SOCK_CLOEXEC);
       if (c >= 0) {
         // The bus was opened again (a module restart): the new one serves.
         if (client >= 0) close(client);

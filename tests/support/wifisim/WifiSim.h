@@ -25,6 +25,8 @@
 //     pass TEXT
 #pragma once
 
+#include "SeqListener.h"
+
 #include <deque>
 #include <map>
 #include <mutex>
@@ -101,12 +103,6 @@ class WifiSim {
   std::string NewScan() const;
   std::string OldScan() const;
 
-  std::string sockPath_;
-  int listenFd_ = -1;
-  int wake_[2] = {-1, -1};
-  std::thread thread_;
-  bool running_ = false;
-
   mutable std::mutex mu_;
   Scenario scenario_;
   std::vector<std::string> commands_;
@@ -121,6 +117,8 @@ class WifiSim {
   int addressMode_ = -1;
   std::vector<unsigned char> fixed_;
   std::string ipSection_, joinSection_;
+  // Last, so the serving thread is joined before the state it uses goes.
+  SeqListener listener_;
 };
 
 }  // namespace wifisim
