@@ -291,6 +291,9 @@ TEST_F(NetThreadTest, WifiRequestsWithAModule) {
     ASSERT_TRUE(h.PostAndWait(278, 3));
     EXPECT_EQ(h.rec().Ids(), (std::vector<int>{159, 293, 309}));
     EXPECT_EQ(h.rec().Payloads()[0], T("remove"));
+    // The probe's automatic join (280) was queued behind the scan; let it run
+    // before the tab's choice.
+    h.Settle();
     h.rec().Clear();
     NetConfig::SetJoinTarget("Clinic", "", 0);  // the network the tab chose
     ASSERT_TRUE(h.PostAndWait(279, 4));

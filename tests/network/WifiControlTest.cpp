@@ -298,6 +298,31 @@ TEST_F(WifiControlTest, AutomaticJoinOfTheStoredNetwork) {
   }
 }
 
+// The operator's choice on the Wi-Fi tab holds against an automatic join
+// (280) that runs between the choice and its join (279).
+TEST_F(WifiControlTest, AnAutomaticJoinBeforeTheHandJoinKeepsTheChoice) {
+  for (const char* generation : {"RS9113", "RS9110"}) {
+    SCOPED_TRACE(generation);
+    Write(1, 1, "Clinic WLAN", "vet pass 99", 2);
+    Run(Generation(kScenario, generation), [&](wifisim::WifiSim& sim, NetWifiKit&) {
+      NetConfig::SetJoinTarget("Lobby", "", 0);
+      EXPECT_EQ(NetConfig::SetWIFILobalIP_InAutoConnect(), 0);
+      EXPECT_EQ(sim.Joined(), "Clinic WLAN");
+      EXPECT_EQ(NetConfig::GetJoinSSID(), "Lobby");
+      EXPECT_EQ(NetConfig::SetWIFILocalIP("", ""), 0);
+      EXPECT_EQ(sim.Joined(), "Lobby");
+      EXPECT_EQ(Stored("Net|ConnectWifi|ssid"), "Lobby");
+      // Once the choice is joined, an automatic join takes the stored network.
+      Settings()->SetStringNodeValue("Net|ConnectWifi|ssid", "Clinic WLAN");
+      Settings()->SetStringNodeValue("Net|ConnectWifi|psk", "vet pass 99");
+      Settings()->SetStringNodeValue("Net|ConnectWifi|security", "2");
+      EXPECT_EQ(NetConfig::SetWIFILobalIP_InAutoConnect(), 0);
+      EXPECT_EQ(NetConfig::GetJoinSSID(), "Clinic WLAN");
+      EXPECT_EQ(NetConfig::GetJoinSecurity(), 2);
+    });
+  }
+}
+
 TEST_F(WifiControlTest, LeavingTheNetwork) {
   for (const char* generation : {"RS9113", "RS9110"}) {
     SCOPED_TRACE(generation);

@@ -546,6 +546,9 @@ std::mutex g_joinMutex;
 std::string cur_wifi_sid;
 std::string cur_wifi_pas;
 int cur_securiy_mode = 0;
+// The operator chose a network on the Wi-Fi tab and its join (279) has not
+// run yet: an automatic join queued before it must not replace the choice.
+bool g_handChoicePending = false;
 
 void StoreModuleName(const std::string& name) {
   SysSetup* setup = Setup();
@@ -712,6 +715,7 @@ int NetConfig::SetWIFILocalIP(std::string, std::string) {
     ssid = cur_wifi_sid;
     psk = cur_wifi_pas;
     security = cur_securiy_mode;
+    g_handChoicePending = false;
   }
   std::lock_guard<std::recursive_mutex> lock(g_wifiMutex);
   NetWifiModule* m = g_wifiModule;
@@ -753,7 +757,14 @@ int NetConfig::SetWIFILobalIP_InAutoConnect() {
   Setup()->GetStringNodeValue(kPskKey, psk);
   if (psk == "NUL") psk.clear();
   Setup()->GetNumericalNodeValue<int>(kSecurityKey, security);
-  SetJoinTarget(ssid, psk, security);
+  {
+    std::lock_guard<std::mutex> lock(g_joinMutex);
+    if (!g_handChoicePending) {
+      cur_wifi_sid = ssid;
+      cur_wifi_pas = psk;
+      cur_securiy_mode = security;
+    }
+  }
   if (port == 0 || Wifi_Module_Status == 0) return -1;
   std::lock_guard<std::recursive_mutex> lock(g_wifiMutex);
   NetWifiModule* m = g_wifiModule;
@@ -829,6 +840,7 @@ void NetConfig::SetJoinTarget(const std::string& ssid, const std::string& passPh
   cur_wifi_sid = ssid;
   cur_wifi_pas = passPhrase;
   cur_securiy_mode = security;
+  g_handChoicePending = true;
 }
 
 std::string NetConfig::GetJoinSSID() {

@@ -149,7 +149,8 @@ class NetConfig {
   static void wifi_enter_pwrsave();
   static void wifi_quit_pwrsave();
 
-  // The next join's network (set by the Wi-Fi tab or from the settings).
+  // The next join's network, chosen on the Wi-Fi tab: it holds until the join
+  // (279) takes it, whatever automatic join (280) runs in between.
   static void SetJoinTarget(const std::string& ssid, const std::string& passPhrase, int security);
   static std::string GetJoinSSID();
   static int GetJoinSecurity();
