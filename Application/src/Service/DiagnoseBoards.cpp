@@ -2,6 +2,7 @@
 // version check, the analog and power board information, the board
 // self-tests and the printer test.
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 
 #include <cstdio>
 #include <string>
@@ -15,6 +16,7 @@
 #include "PrinterManager.h"
 #include "QuvoMwBrowser.h"
 #include "WarningWidget.h"
+#include "WindowElements.h"
 #include "XmlDocuments.h"
 
 namespace function {
@@ -90,10 +92,18 @@ std::string DiagnoseFunction::SoftwareVersionText() {
   return std::string(kMainSoftware) + "." + Sample("BoardVersion|AnalogBoard|SoftWare");
 }
 
-void DiagnoseFunction::about_versions_ui(Fl_Widget*, void*) {
+const char* const DiagnoseFunction::kAboutScreen = "/home/quvo/etc/GUIxml/Configuration/About.xml";
+
+void DiagnoseFunction::ShowAboutVersions() {
   static int widths[] = {330, 300, 0};
+  Fl_Window* page = window::win;
+  if (page == nullptr) return;
   const int font = YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->GetDefaultFont();
+  Fl_Group* open = Fl_Group::current();
+  Fl_Group::current(nullptr);
   auto* list = new widget::QuvoMwBrowser(70, 80, 660, 280);
+  page->add(list);
+  Fl_Group::current(open);
   list->box(FL_FLAT_BOX);
   list->color(FL_WHITE);
   list->textfont(font);
@@ -117,6 +127,7 @@ void DiagnoseFunction::about_versions_ui(Fl_Widget*, void*) {
       {"PowerSoftVersion", known("BoardVersion|PowerBoard|SoftWare")},
   };
   for (const auto& l : lines) list->add((Tr(l[0]) + "\t" + l[1]).c_str());
+  list->redraw();
 }
 
 void DiagnoseFunction::_DisplaySwVersion() {

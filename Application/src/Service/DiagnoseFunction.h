@@ -53,9 +53,11 @@ class DiagnoseFunction : public YOZ::CYozThreadDev {
   // The instrument's software version: the main board's software, a point,
   // the measuring board's software as it last reported ("V1.25.V1.67").
   static std::string SoftwareVersionText();
-  // Hook of the About page: lists the software version and every board
-  // version the program knows, "-" for one no board has reported yet.
-  static void about_versions_ui(Fl_Widget* widget, void* data);
+  // The About page's list, added when that page is shown: the software
+  // version and every board version the program knows, "-" for one no board
+  // has reported yet.
+  static const char* const kAboutScreen;
+  static void ShowAboutVersions();
 
   static void DiagnoseAnalogboardCB(Fl_Widget* widget, void* data);
   static void DiagnosePowerboardCB(Fl_Widget* widget, void* data);

@@ -76,7 +76,6 @@ void CSystemInit::_ConfigUICBRegister() {
   Add("LoadInterSimulatorSetting", XmlConfig::LoadInterSimulatorSetting);
   Add("LoadCaliSelectSetting", XmlConfig::LoadCaliSelectSetting);
   Add("load_security", XmlConfig::load_about);
-  Add("about_versions_ui", function::DiagnoseFunction::about_versions_ui);
   Add("DiagnoseResetPassWordCB", XmlConfig::load_reset_syspass);
   Add("power_config_up", function::ConfigFunction::power_config_up);
   Add("calibration_change_cb", function::ConfigFunction::calibration_change_cb);
