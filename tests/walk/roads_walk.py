@@ -6,8 +6,8 @@ with a root of its own, logs in with the printed service password and plays
 one road with scripts/board.sh and scripts/scan.sh:
   calibration  the card's calibration fails in K: the failure box names it,
                its OK brings the card out and the main menu back, and Scan
-               Card asks for a card again; no record is stored, the failed
-               calibration is counted
+               Card takes the next card to its patient screen; no record is
+               stored, the failed calibration is counted
   error        the board reports a sample clot while it measures: the error
                box shows, the run is cancelled and the card comes out; the
                error log holds the code at level 1 and the statistics count
@@ -61,12 +61,12 @@ def count(root, prefix):
     return sum(line.startswith(prefix) for line in w.board_log(root).splitlines())
 
 
-# A message box over the screen: its OK button, drawn light grey on the box.
-BOX_OK = (400, 300)
+# A message box over the screen: its blue OK button at the box's lower right.
+BOX_OK = (600, 307)
 
 
 def box_shown(path):
-    return w.pixel(path, *BOX_OK) == (240, 240, 240) and w.pixel(path, 400, 95) != w.pixel(path, 60, 95)
+    return w.blue(w.pixel(path, *BOX_OK))
 
 
 def statistics(root, counter):
@@ -77,6 +77,11 @@ def statistics(root, counter):
     except OSError:
         return []
     return [int(v) for v in re.findall("<" + counter + r">(\d+)</" + counter + ">", text)]
+
+
+def stored(root):
+    """The patient records stored (none while the table is not made yet)."""
+    return q.rows(root, "select Accession from PatientMeasureDB")
 
 
 def start_sample(root):
@@ -104,7 +109,7 @@ def calibration(root):
     w.wait_for(lambda: "12 0E" in w.board_log(root), 20, "the sample removal sent to the board")
     w.on_screen(w.MAIN_MENU, "the main menu after the failure")
     shot("main_menu")
-    if q.rows(root, "select count(*) from PatientMeasureDB") != [(0,)]:
+    if stored(root):
         w.fail("a record was stored for the failed calibration")
     w.wait_for(lambda: sum(statistics(root, "CaliResultFail")) > 0, 20, "the failed calibration counted")
     # Back at the card scan: the next card can be scanned.
@@ -112,15 +117,17 @@ def calibration(root):
     w.tap(400, 110, 0.5)
     w.tap(400, 260, 0.5)
     w.wait_for(lambda: count(root, "12 6A 00") >= 2, 20, "the second instrument-state query")
-    time.sleep(1.0)
-    shot("scan_card_again")
-    return "calibration failure in K shown, card removed, back at the card scan"
+    q.scan(root, "card", "KBB")
+    w.wait_for(lambda: count(root, "12 03") >= 2, 20, "the next card's barcode sent to the board")
+    w.on_screen(w.PATIENT, "the next card's patient screen")
+    shot("next_card")
+    return "calibration failure in K shown, card removed, the next card taken"
 
 
 def error(root):
     start_sample(root)
     w.wait_for(lambda: "12 09" in w.board_log(root), 30, "the correction factors (sampling)")
-    if w.pixel(shot("current"), *BOX_OK) == (240, 240, 240):
+    if box_shown(shot("current")):
         w.fail("a box before the error")
     board(root, "error", "2068")
     w.wait_for(lambda: box_shown(shot("current")), 30, "the board error box")
@@ -128,15 +135,15 @@ def error(root):
     # A level-1 error ends the run: the board is told to cancel.
     w.wait_for(lambda: "12 05 03" in w.board_log(root), 20, "the cancel sent to the board")
     w.tap(*BOX_OK)
-    time.sleep(1.0)
+    w.on_screen(w.MAIN_MENU, "the main menu after the error")
     shot("after_error")
     errors = q.rows(root, "select Code, Level from ErrorDB")
     if ("2068", "1") not in [(str(c), str(lv)) for c, lv in errors]:
         w.fail("error log %r" % (errors,))
     w.wait_for(lambda: sum(statistics(root, "SampleClot")) > 0, 20, "the clot counted in the statistics")
-    if q.rows(root, "select count(*) from PatientMeasureDB") != [(0,)]:
+    if stored(root):
         w.fail("a record was stored for the cancelled run")
-    return "error 2068 shown, logged %r, counted %r" % (errors, statistics(root, "SampleClot"))
+    return "error 2068 shown, logged %r, clots counted %d" % (errors, sum(statistics(root, "SampleClot")))
 
 
 def qc(root):
@@ -150,16 +157,26 @@ def qc(root):
     w.wait_for(lambda: q.sent(root, "12 03"), 20, "the card barcode sent to the board")
     q.screen_changes(card_screen, "the material screen")
     q.scan(root, "qc", "liquid-bg", "2")
-    query = "select Level, KResult, KLow, KHigh, KPf, NaPf from LiquidCtlDB"
+    params = ["pH", "pO2", "pCO2", "Na", "K", "Ca", "Cl", "Glu", "Lac", "Hct", "Cre", "BUN"]
+    cols = ", ".join("%sResult, %sLow, %sHigh, %sPf, %sLock" % (p, p, p, p, p) for p in params)
+    query = "select Level, " + cols + " from LiquidCtlDB"
     w.wait_for(lambda: len(q.rows(root, query)) == 1, 60, "the stored QC record")
     time.sleep(1.5)
     shot("result")
-    level, k, low, high, k_pf, na_pf = q.rows(root, query)[0]
+    row = q.rows(root, query)[0]
+    judged = {p: tuple(row[1 + 5 * i:6 + 5 * i]) for i, p in enumerate(params)}
+    k, low, high, k_pf, _ = judged["K"]
     # Level 2, the normal control: K 3.6 to 4.4 mmol/L.
-    if level != "2" or not float(k) > float(high) or float(low) != 3.6 or float(high) != 4.4:
-        w.fail("stored QC record %r" % (q.rows(root, query)[0],))
-    if k_pf != "OutControl" or na_pf != "UnderControl":
-        w.fail("stored judgement %r" % (q.rows(root, query)[0],))
+    if row[0] != "2" or not float(k) > float(high) or float(low) != 3.6 or float(high) != 4.4 or k_pf != "OutControl":
+        w.fail("stored QC record K %r of %r" % (judged["K"], row))
+    # Every other value of the card's is judged by its own range (one may
+    # fall outside by chance); lock code 1 marks those the run has not.
+    for p, (v, lo, hi, pf, lock) in judged.items():
+        if lock == "1":
+            continue
+        inside = float(lo) <= float(v) <= float(hi)
+        if pf != ("UnderControl" if inside else "OutControl"):
+            w.fail("%s %s in %s..%s judged %s" % (p, v, lo, hi, pf))
     return "QC K %s outside %s..%s judged %s" % (k, low, high, k_pf)
 
 
@@ -176,6 +193,11 @@ def main():
     try:
         q.log_in(run, log)
         print("walk done: " + road(root), flush=True)
+    except SystemExit:
+        # What the screen showed when the walk gave up, and what the boards saw.
+        shot("failed")
+        print(w.board_log(root)[-3000:], flush=True)
+        raise
     finally:
         w.stop(run)
         log.close()
