@@ -11,7 +11,6 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Round_Button.H>
 #include <FL/Fl_Slider.H>
-#include <FL/Fl_Tabs.H>
 
 #include <cstdlib>
 #include <ctime>
@@ -339,11 +338,11 @@ TEST_F(SmallPagesTest, UnitListOfTheFirstRowSetsAllSevenPressures) {
   EXPECT_EQ(fio2->get_string(0), "Fraction");
   ASSERT_NE(Child(Child(container, 1), 13), nullptr);
   EXPECT_STREQ(Child(Child(container, 1), 13)->label(), "FiO2");
-  static_cast<Fl_Tabs*>(container)->value(Child(container, 1));
+  dynamic_cast<widget::MwTabs*>(container)->value(Child(container, 1));
   window::win->redraw();
   nav_test::Settle(5);
   Shot("settings_units_page2");
-  static_cast<Fl_Tabs*>(container)->value(Child(container, 0));
+  dynamic_cast<widget::MwTabs*>(container)->value(Child(container, 0));
   pressures->set_index(1);
   potassium->set_index(1);
   haemoglobin->set_index(2);
