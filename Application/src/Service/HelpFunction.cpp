@@ -18,6 +18,7 @@
 #include "QuvoChangColorButton.h"
 #include "QuvoPngLoad.h"
 #include "QuvoWindow.h"
+#include "TextWrap.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
 
@@ -120,9 +121,21 @@ widget::QuvoChangColorButton* HelpFunction::_CreateChangeColorButton(int x, int 
                                                                      const char* picture, const char*,
                                                                      void (*cb)(Fl_Widget*, void*), int active) {
   auto* b = new widget::QuvoChangColorButton(x, y, w, h);
-  b->copy_label(Tr(textId).c_str());
   b->labelfont(LabelFont());
   b->labelsize(18);
+  // A name wider than the button goes on two lines under the picture, and a
+  // single word that is still too wide a size smaller, so that it never runs
+  // into the next button.
+  std::string label = widget::WrapText(Tr(textId), LabelFont(), 18, w - 6);
+  for (int size = 18; size > 10; --size) {
+    int lw = 0, lh = 0;
+    fl_font(LabelFont(), size);
+    fl_measure(label.c_str(), lw, lh, 0);
+    if (lw <= w - 6) break;
+    b->labelsize(size - 1);
+    label = widget::WrapText(Tr(textId), LabelFont(), size - 1, w - 6);
+  }
+  b->copy_label(label.c_str());
   b->box(FL_RFLAT_BOX);
   b->align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE);
   b->color(fl_rgb_color(240, 240, 240));
