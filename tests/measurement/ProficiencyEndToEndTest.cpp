@@ -6,6 +6,7 @@
 // scan again without the entry checks.
 #include "PatientTabFixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -67,9 +68,19 @@ Fl_Widget* Labelled(Fl_Group* g, const std::string& label) {
   return nullptr;
 }
 
+// Every screen that became the current one, in order.
+std::vector<std::string>* g_shown = nullptr;
+void RecordShown(const std::string& path) {
+  if (g_shown != nullptr) g_shown->push_back(path);
+}
+
 class ProficiencyEndToEnd : public ::testing::Test {
  protected:
   ProficiencyEndToEnd() : root_(true) {}
+  ~ProficiencyEndToEnd() override {
+    UIManager::SetScreenHook(nullptr);
+    g_shown = nullptr;
+  }
 
   void Begin() {
     printers_ = quvo_test::StartTestPrinters();
@@ -98,6 +109,8 @@ class ProficiencyEndToEnd : public ::testing::Test {
     host::Unlink(strProtocolDataTempFile);
 
     screens_.reset(new UIManager());
+    g_shown = &shown_;
+    UIManager::SetScreenHook(RecordShown);
     store_.reset(new database::ProficiencyDatabase());
     workflow_.reset(new PF());
 
@@ -123,6 +136,25 @@ class ProficiencyEndToEnd : public ::testing::Test {
   bool On(const std::string& file, int ms = 8000) {
     return PumpWithin([&] { return UIManager::get_cur_ui_file() == kGui + file; }, ms);
   }
+  // The screens shown since the first showing of the file, under the GUI folder.
+  std::vector<std::string> ShownFrom(const std::string& file) const {
+    std::vector<std::string> out;
+    for (const std::string& path : shown_) {
+      if (out.empty() && path != kGui + file) continue;
+      out.push_back(path.compare(0, kGui.size(), kGui) == 0 ? path.substr(kGui.size()) : path);
+    }
+    return out;
+  }
+  // True when every screen shown is one of the stages' screens, in their order.
+  static bool InStageOrder(const std::vector<std::string>& shown, const std::vector<std::string>& stages) {
+    auto at = stages.begin();
+    for (const std::string& s : shown) {
+      at = std::find(at, stages.end(), s);
+      if (at == stages.end()) return false;
+      ++at;
+    }
+    return true;
+  }
   void Scan(int kind, const std::string& code) {
     ASSERT_TRUE(PumpWithin([&] { return scanner_.Kind() == kind; }, 8000)) << "no scan request of kind " << kind;
     ASSERT_TRUE(scanner_.Type(code));
@@ -147,6 +179,7 @@ class ProficiencyEndToEnd : public ::testing::Test {
   std::unique_ptr<PF> workflow_;
   quvo_test::BoardLink board_{sim_};
   quvo_test::ScannerLine scanner_;
+  std::vector<std::string> shown_;
 };
 
 TEST_F(ProficiencyEndToEnd, FromTheMenuToTheStoredAndPrintedRecord) {
@@ -188,9 +221,17 @@ TEST_F(ProficiencyEndToEnd, FromTheMenuToTheStoredAndPrintedRecord) {
     // The card goes in: primed, calibrated, sampled, measured; the result.
     ASSERT_TRUE(sim_.WaitForCommand(0x07, 1, 3000));
     sim_.SendReport(Report(0x81, Bytes({0x03})));
-    ASSERT_TRUE(On("Proficiency/CalibrationProficiency.xml", 5000)) << rec.Joined();
-    Shot("proficiency_e2e_calibrating");
+    // The stage screens pass as fast as the board reports, and one the next
+    // stage overtook is not shown at all: what was shown is checked for order,
+    // not caught on the way.
     ASSERT_TRUE(On("Proficiency/ProficiencyResult.xml", 10000)) << rec.Joined();
+    const std::vector<std::string> shown = ShownFrom("Proficiency/MixInsertProficiency.xml");
+    EXPECT_TRUE(InStageOrder(shown, {"Proficiency/MixInsertProficiency.xml", "Proficiency/ProficiencyCalAbsorbing.xml",
+                                     "Proficiency/CalibrationProficiency.xml", "Proficiency/ProficiencySampling.xml",
+                                     "Proficiency/MeasureProficiency.xml", "Proficiency/ProficiencyResult.xml"}))
+        << ::testing::PrintToString(shown);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "Proficiency/ProficiencyResult.xml") << "the result screen stays";
     ASSERT_TRUE(PumpWithin([&] { return rec.Count(197) == 1; }, 5000)) << rec.Joined();
     Shot("proficiency_e2e_result");
     EXPECT_EQ(hook_.boxes().size(), 1u) << hook_.boxes().back().text;

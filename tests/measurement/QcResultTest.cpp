@@ -306,6 +306,63 @@ TEST_F(QcResultTest, ResultStepStoresTheRecordAndAsksForItsExport) {
   });
 }
 
+std::vector<std::string>* g_screens = nullptr;
+void RecordScreen(const std::string& path) {
+  if (g_screens != nullptr) g_screens->push_back(path);
+}
+
+// The board's sampling, measuring and result stages read in one go: the stage
+// screens asked for by message are still queued when the result screen is
+// built, and must not cover it when they come.
+TEST_F(QcResultTest, StagesArrivingTogetherEndOnTheResultScreen) {
+  InChild([this] {
+    Begin();
+    quvo_test::StartBus();
+    UIManager screens;
+    database::LiquidCtlDatabase liquidStore;
+    database::CalverDatabase calverStore;
+    measure_start_time = "2024-03-05 09:00:00";
+    Set("CartridgeInformation|Type", std::to_string(CardWithKAndHct()));
+    for (const std::string& p : measure_para) {
+      Set("MeasureResult|" + p + "|Result", "4.00000000");
+      Set("CalibrateResult|" + p + "|Result", "1");
+    }
+    SysSetup* setup = YOZ::CYozSingleton<SysSetup>::Instance();
+    setup->SetCurOptIndex("Communications|Export", 1);
+    setup->SetNumericalNodeValue<int>("Printer|AutoPrint", 0);
+    LQ liquid;
+    CV calver;
+    LQ::_m_cLiquidType = 1;
+    CV::_m_cCalverType = 2;
+    std::vector<std::string> shown;
+    g_screens = &shown;
+    UIManager::SetScreenHook(RecordScreen);
+    const std::string gui = "/home/quvo/etc/GUIxml/";
+    struct Case {
+      int stage0;
+      std::string sampling, measuring, result;
+    } cases[] = {{83, "Liquid/LiquidSampling.xml", "Liquid/MeasureLiquid.xml", "Liquid/LiquidResult.xml"},
+                 {99, "Calver/CalverSampling.xml", "Calver/MeasureCalver.xml", "Calver/CalverResult.xml"}};
+    for (const Case& c : cases) {
+      shown.clear();
+      for (int stage : {c.stage0 + 9, c.stage0 + 10, c.stage0 + 11}) YOZ::CYozMessageCenter::SendMessage(stage);
+      YOZ::CYozMessageCenter::DispatchPending();
+      EXPECT_EQ(UIManager::get_cur_ui_file(), gui + c.result);
+      ASSERT_FALSE(shown.empty());
+      EXPECT_EQ(shown.back(), gui + c.result) << "the result screen stays";
+      // One after the other, each stage shows its screen.
+      shown.clear();
+      for (int stage : {c.stage0 + 9, c.stage0 + 10, c.stage0 + 11}) {
+        YOZ::CYozMessageCenter::SendMessage(stage);
+        YOZ::CYozMessageCenter::DispatchPending();
+      }
+      EXPECT_EQ(shown, (std::vector<std::string>{gui + c.sampling, gui + c.measuring, gui + c.result}));
+    }
+    UIManager::SetScreenHook(nullptr);
+    g_screens = nullptr;
+  });
+}
+
 TEST_F(QcResultTest, PrintOfTheStagedRecordWithCopiesAndPrinterChecks) {
   InChild([this] {
     quvo_test::TestPrinters printers = quvo_test::StartTestPrinters();

@@ -76,6 +76,8 @@ class FtpServer {
   std::map<std::string, std::string> refusals;  // verb -> the reply given instead
   std::atomic<bool> holdQuit{false};   // the QUIT reply waits for releaseQuit
   std::atomic<bool> releaseQuit{false};
+  std::atomic<bool> holdSizeAgain{false};  // a SIZE after a RETR waits for releaseSizeAgain
+  std::atomic<bool> releaseSizeAgain{false};
 
   FtpServer() { listener_ = Listen(&port_); }
   ~FtpServer() {
@@ -130,9 +132,11 @@ class FtpServer {
         else if (verb == "PASS") Reply(c, passReply);
         else if (verb == "CWD") Reply(c, "250 ok");
         else if (line == "TYPE I") Reply(c, "200 binary");
-        else if (verb == "SIZE")
+        else if (verb == "SIZE") {
+          if (retrs_ > 0)
+            while (holdSizeAgain && !releaseSizeAgain && !stop_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
           Reply(c, "213 " + std::to_string(reportedSize >= 0 ? reportedSize : static_cast<long>(content.size())));
-        else if (verb == "PASV") {
+        } else if (verb == "PASV") {
           int dport = 0;
           if (dataListener >= 0) ::close(dataListener);
           dataListener = Listen(&dport);
@@ -468,12 +472,14 @@ TEST_F(FtpTest, AFailedTransferIsFetchedAgainOnTheSameConnection) {
   server.content = Pattern(2500);
   server.sendBytes = 100;
   server.shortOnlyOnce = true;
+  server.holdSizeAgain = true;  // the state is looked at before the reply comes
   Fetch(server);
   ASSERT_FALSE(sink_.Has(8));
   ASSERT_EQ(client_.GetState(), CFtpClient::FTP_RETR);
   ASSERT_TRUE(client_.SetLocalFile("/home/quvo/data/fetched.bin"));
   client_.GetFile();
   EXPECT_EQ(client_.GetState(), CFtpClient::FTP_SIZE);
+  server.releaseSizeAgain = true;
   ASSERT_TRUE(WaitFor([this] { return sink_.Has(8); }));
   EXPECT_EQ(root_.Read("/home/quvo/data/fetched.bin"), server.content);
   std::vector<std::string> commands = server.Commands();

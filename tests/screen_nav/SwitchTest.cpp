@@ -142,6 +142,22 @@ TEST_F(SwitchTest, MissingOrBrokenFileKeepsTheOldScreenCurrentAndUsable) {
   EXPECT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
 }
 
+TEST_F(SwitchTest, AScreenQueuedBeforeADirectLoadDoesNotCoverIt) {
+  // Asked for, then overtaken by a screen built at once: the queued one is dropped.
+  Post(kPower);
+  ASSERT_TRUE(UIManager::load_new_ui(kUnit.c_str()));
+  YOZ::CYozMessageCenter::DispatchPending();
+  nav_test::Settle();
+  EXPECT_TRUE(Showing(kUnit)) << UIManager::get_cur_ui_file();
+  // Asked for after the direct load: shown.
+  Post(kPower);
+  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kPower); }));
+  // A direct load that fails moves nothing on: the queued screen still comes.
+  Post(kNet);
+  EXPECT_FALSE(UIManager::load_new_ui("/home/quvo/etc/GUIxml/Test/Missing.xml"));
+  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kNet); }));
+}
+
 TEST_F(SwitchTest, EmptyPathClearsTheScreenAndASecondClearDoesNothing) {
   Fl_Widget_Tracker old(window::win);
   YOZ::CYozMessageCenter::SendMessage(YOZ::MSG_LOAD_SCREEN, 1, "");

@@ -30,6 +30,7 @@ Fl_Browser* UIManager::_last_browser = nullptr;
 std::string UIManager::_cur_ui_file;
 std::string UIManager::_last_ui_file;
 UIManager::ScreenHook UIManager::_screen_hook = nullptr;
+unsigned int UIManager::_direct_mark = 0;
 
 const char* const UIManager::kConfigMenu = "/home/quvo/etc/GUIxml/Configuration/Config.xml";
 
@@ -79,6 +80,9 @@ void UIManager::ThreadMessageHandle(YOZ::CYozMessage* message) {
   if (length > 0) text.assign(data, strnlen(data, length));
   switch (message->GetId()) {
     case YOZ::MSG_LOAD_SCREEN:
+      // Queued before a workflow moved on by loading its next screen directly
+      // (the stages of a run come in bursts): showing it now would go back.
+      if (YOZ::CYozMessageCenter::PostedBefore(*message, _direct_mark)) break;
       _Switch(text);
       break;
     case YOZ::MSG_SHOW_WAIT_BOX:
@@ -99,7 +103,7 @@ void UIManager::_Switch(const std::string& path) {
     return;
   }
   Fl_Window* parked = _last_win;
-  if (!load_new_ui(path.c_str())) return;
+  if (!_Load(path.c_str())) return;
   delete_old_ui();
   // A box that was up before the switch stays above the new screen.
   if (modal != nullptr && modal != parked) modal->show();
@@ -127,6 +131,15 @@ void UIManager::save_old_ui() {
 }
 
 bool UIManager::load_new_ui(const char* path) {
+  // Taken first: what the new screen posts while it is built is newer.
+  const unsigned int mark = YOZ::CYozMessageCenter::LastSerial();
+  if (!_Load(path)) return false;
+  // A load nested in this one may have marked a later post already.
+  if (_direct_mark == 0 || static_cast<int>(mark - _direct_mark) > 0) _direct_mark = mark;
+  return true;
+}
+
+bool UIManager::_Load(const char* path) {
   EnsureElementClasses();
   if (path == nullptr) return false;
   // A caller that skipped save_old_ui would otherwise lose the shown screen

@@ -36,7 +36,9 @@ class UIManager : public YOZ::CYozThreadDev {
   // Builds and shows the screen of the file. On failure the parked screen (if
   // any) becomes current again, with its path, and false is returned. Called
   // while a screen is current (without save_old_ui), it parks that screen
-  // itself and destroys it once the new one is shown.
+  // itself and destroys it once the new one is shown. A screen asked for with
+  // message 50 before a direct load that succeeded is not loaded any more when
+  // that message comes: the later screen stays.
   static bool load_new_ui(const char* path);
   // Destroys the parked screen: its elements first, then its list, group, tab
   // container and window.
@@ -67,5 +69,8 @@ class UIManager : public YOZ::CYozThreadDev {
   // No screen parked any more (it was restored or destroyed).
   static void _ForgetParked();
   static void _Switch(const std::string& path);
+  static bool _Load(const char* path);
   static ScreenHook _screen_hook;
+  // The bus's post number at the latest direct load; 0 before the first.
+  static unsigned int _direct_mark;
 };

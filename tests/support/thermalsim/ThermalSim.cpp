@@ -246,7 +246,9 @@ bool ThermalSim::WaitFor(const std::function<bool(const std::vector<Command>&)>&
 
 bool ThermalSim::WaitBytes(size_t n, int ms) const {
   std::unique_lock<std::mutex> g(lock_);
-  return changed_.wait_for(g, std::chrono::milliseconds(ms), [&] { return log_.size() >= n; });
+  // The log grows before its commands are taken off: bytes still pending are
+  // not counted yet.
+  return changed_.wait_for(g, std::chrono::milliseconds(ms), [&] { return log_.size() - pending_.size() >= n; });
 }
 
 void ThermalSim::Clear() {

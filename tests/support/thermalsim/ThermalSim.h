@@ -66,6 +66,8 @@ class ThermalSim {
   std::vector<std::vector<std::string>> Printouts() const;
   // Waits until pred holds on the commands received.
   bool WaitFor(const std::function<bool(const std::vector<Command>&)>& pred, int ms) const;
+  // Waits until n bytes came and were decoded: the commands, the printouts and
+  // the byte log then all hold them.
   bool WaitBytes(size_t n, int ms) const;
 
   // A picture of dot rows: 384 dots wide, black dots on white.

@@ -20,7 +20,8 @@ namespace YOZ {
 
 // ---------------------------------------------------------------- message
 
-CYozMessage::CYozMessage() : m_iId(0), m_uLength(0), m_pData(nullptr), m_iSubscribeNum(0), m_iSlot(-1) {}
+CYozMessage::CYozMessage()
+    : m_iId(0), m_uLength(0), m_pData(nullptr), m_iSubscribeNum(0), m_iSlot(-1), m_uSerial(0) {}
 CYozMessage::~CYozMessage() {}
 
 void CYozMessage::DecreaseSubscribeNum() {
@@ -118,20 +119,32 @@ CYozMsgObjMap<CYozThreadDev> CYozMessageCenter::_m_DeviceMsgMap;
 
 namespace {
 
-// The record ahead of each message in the channel: id and payload length, then
-// zeros where the old in-memory layout kept fields the reader never used. Its
-// width stays 40 bytes on every target.
+// The record ahead of each message in the channel: id, payload length and the
+// post number, then zeros where the old in-memory layout kept fields the reader
+// never used. Its width stays 40 bytes on every target.
 struct ChannelRecord {
   int32_t id;
   uint32_t length;
-  uint32_t unused[8];
+  uint32_t serial;
+  uint32_t unused[7];
 };
 static_assert(sizeof(ChannelRecord) == MSG_RECORD_BYTES, "channel record is 40 bytes");
 
 struct PendingPost {
   int id;
+  uint32_t serial;
   std::string payload;
 };
+
+std::atomic<uint32_t> g_serial{0};
+
+// Numbers a post as SendMessage is called; 0 is left to messages made
+// outside the bus.
+uint32_t NextSerial() {
+  uint32_t n = g_serial.fetch_add(1) + 1;
+  while (n == 0) n = g_serial.fetch_add(1) + 1;
+  return n;
+}
 
 // Everything below is guarded by the bus mutex.
 std::deque<PendingPost>* g_overflow = nullptr;  // GUI-thread posts not yet written
@@ -149,12 +162,13 @@ enum WriteResult { WRITE_DONE, WRITE_FULL, WRITE_ERROR };
 bool WouldBlock(int e) { return e == EAGAIN || e == EWOULDBLOCK || e == ENOBUFS; }
 
 // One record and its payload, never blocking. Caller holds the bus mutex.
-WriteResult WriteLocked(int id, const char* data, unsigned int length) {
+WriteResult WriteLocked(int id, uint32_t serial, const char* data, unsigned int length) {
   if (g_payloadOwed) return WRITE_FULL;
   ChannelRecord rec;
   std::memset(&rec, 0, sizeof rec);
   rec.id = id;
   rec.length = length;
+  rec.serial = serial;
   ssize_t n;
   do {
     n = send(CYozMessageCenter::_m_arrSocket[1], &rec, sizeof rec, MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -180,7 +194,7 @@ void ArmDrain();
 void DrainOverflowLocked() {
   while (g_overflow && !g_overflow->empty()) {
     PendingPost& p = g_overflow->front();
-    WriteResult r = WriteLocked(p.id, p.payload.data(), static_cast<unsigned int>(p.payload.size()));
+    WriteResult r = WriteLocked(p.id, p.serial, p.payload.data(), static_cast<unsigned int>(p.payload.size()));
     if (r == WRITE_FULL) break;
     if (r == WRITE_ERROR) std::fprintf(stderr, "bus: message %d lost: %s\n", p.id, std::strerror(errno));
     g_overflow->pop_front();
@@ -265,14 +279,15 @@ bool CYozMessageCenter::SendMessage(int id, unsigned int length, const char* dat
     return false;
   }
   const bool gui = IsGuiThread();
+  const uint32_t serial = NextSerial();
   for (;;) {
     _m_pMutex->Lock();
     if (gui) {
       // The GUI thread is the channel's only reader: it must never wait for room.
       if (!g_overflow->empty()) DrainOverflowLocked();
-      WriteResult r = g_overflow->empty() ? WriteLocked(id, data, length) : WRITE_FULL;
+      WriteResult r = g_overflow->empty() ? WriteLocked(id, serial, data, length) : WRITE_FULL;
       if (r == WRITE_FULL) {
-        g_overflow->push_back(PendingPost{id, std::string(data ? data : "", length)});
+        g_overflow->push_back(PendingPost{id, serial, std::string(data ? data : "", length)});
         ArmDrain();
         r = WRITE_DONE;
       }
@@ -283,7 +298,7 @@ bool CYozMessageCenter::SendMessage(int id, unsigned int length, const char* dat
       }
       return true;
     }
-    WriteResult r = WriteLocked(id, data, length);
+    WriteResult r = WriteLocked(id, serial, data, length);
     _m_pMutex->Unlock();
     if (r == WRITE_DONE) return true;
     if (r == WRITE_ERROR) {
@@ -372,6 +387,7 @@ void CYozMessageCenter::_HandleMessage(int fd, void*) {
   }
   msg->m_iId = rec.id;
   msg->m_uLength = rec.length;
+  msg->m_uSerial = rec.serial;
   if (rec.length > 0) {
     bool ok = rec.length <= MSG_MAX_PAYLOAD;
     if (ok) {
@@ -428,6 +444,13 @@ int CYozMessageCenter::OverflowCount() {
   if (!_m_pMutex) return 0;
   CYozAutoLock lock(*_m_pMutex);
   return static_cast<int>(g_overflow->size());
+}
+
+unsigned int CYozMessageCenter::LastSerial() { return g_serial.load(); }
+
+bool CYozMessageCenter::PostedBefore(const CYozMessage& message, unsigned int mark) {
+  if (message.m_uSerial == 0 || mark == 0) return false;
+  return static_cast<int32_t>(mark - message.m_uSerial) >= 0;
 }
 
 void CYozMessageCenter::_EmptyUsedMsgQueue(void* data) {

@@ -52,6 +52,9 @@ class CYozMessage {
   int GetId() const { return m_iId; }
   unsigned int GetLength() const { return m_uLength; }
   char* GetData() const { return m_pData; }
+  // The bus's post number, taken when SendMessage was called; 0 for a message
+  // that never went through the bus.
+  unsigned int GetSerial() const { return m_uSerial; }
 
   int m_iId;
   unsigned int m_uLength;
@@ -59,6 +62,7 @@ class CYozMessage {
   CYozThreadMutex m_objLock;
   int m_iSubscribeNum;
   int m_iSlot;  // the box slot while parked, -1 otherwise
+  unsigned int m_uSerial;
 };
 
 template <typename T>
@@ -173,6 +177,10 @@ class CYozMessageCenter {
   static int DispatchPending();
   // Messages posted on the GUI thread still waiting for room in the channel.
   static int OverflowCount();
+  // The post number of the latest SendMessage (never 0 once one was posted).
+  static unsigned int LastSerial();
+  // True when the message was posted before the post numbered mark (wraps).
+  static bool PostedBefore(const CYozMessage& message, unsigned int mark);
   static bool IsGuiThread();
 
   static int _m_arrSocket[2];
