@@ -74,8 +74,10 @@ class PatientExportTest : public quvo_test::RootTest {
 };
 
 // n stored records 1..n with both compressed reports each (uncompressed when
-// plain), in insertion order.
-void Records(int n, bool plain = false) {
+// plain), in insertion order. The report files are plain writes: a durable
+// save flushes each to disk, thousands of flushes on a busy disk for nothing
+// the cases look at.
+void Records(const quvo_test::TempRoot& root, int n, bool plain = false) {
   for (const char* t : {"PatientInforDB", "PatientMeasureDB", "PatientCalculateDB"})
     ASSERT_EQ(PatientDatDatabase::self->creat_table(t), 0);
   std::vector<std::vector<std::string>> rows;
@@ -85,8 +87,8 @@ void Records(int n, bool plain = false) {
     row[3] = std::to_string(i);
     rows.push_back(row);
     const std::string ext = plain ? ".xml" : ".xml.gz";
-    host::WriteFileAtomic(kFolder + "SampleReport_" + std::to_string(i) + ext, "s" + std::to_string(i));
-    host::WriteFileAtomic(kFolder + "PatientInforReport_" + std::to_string(i) + ext, "p" + std::to_string(i));
+    root.Write(kFolder + "SampleReport_" + std::to_string(i) + ext, "s" + std::to_string(i));
+    root.Write(kFolder + "PatientInforReport_" + std::to_string(i) + ext, "p" + std::to_string(i));
   }
   store_test::Seed("PatientMeasureDB", rows);
 }
@@ -142,7 +144,7 @@ void Case(F body) {
 TEST_F(PatientExportTest, OneRecordToTheUsbDiskIsNamedByTheTimeAndHoldsBothReports) {
   Case([&](PatientDatDatabase& store) {
     host::Clock::Freeze(quvo_test::LocalInstant(2024, 11, 2, 17, 45, 30));
-    Records(3, true);
+    Records(root_, 3, true);
     host::CommandSeam::ClearJournal();
     EXPECT_EQ(store.data_export("2", 1), 0);
     const std::string archive = "/mnt/usb/POCT/PatientSample/PatientSample_20241102174530.tar.gz";
@@ -180,7 +182,7 @@ TEST_F(PatientExportTest, AllRecordsToTheServerGoAsPagesOfAThousand) {
     DmServer server(DmServer::kFileReceiver);
     Setup(0, 0, server.Port());
     NetConfig::Net_DM_OK = 1;
-    Records(1200);
+    Records(root_, 1200);
     host::CommandSeam::ClearJournal();
     EXPECT_EQ(store.data_export("ALL", 0), 0);
     const auto files = server.Files();
@@ -207,7 +209,7 @@ TEST_F(PatientExportTest, TheServerGetsEightArchivesTheUsbDiskEveryPage) {
     DmServer server(DmServer::kFileReceiver);
     Setup(0, 0, server.Port());
     NetConfig::Net_DM_OK = 1;
-    Records(9500);
+    Records(root_, 9500);
     EXPECT_EQ(store.data_export("ALL", 0), 0);
     EXPECT_EQ(server.Files().size(), 8u);
     host::Clock::Freeze(quvo_test::LocalInstant(2024, 11, 2, 17, 45, 30));
@@ -236,7 +238,7 @@ TEST_F(PatientExportTest, AutomaticTransferOfNewRecordsOnly) {
       DmServer server(DmServer::kFileReceiver);
       Setup(0, 0, server.Port());
       NetConfig::Net_DM_OK = 1;
-      Records(r.records);
+      Records(root_, r.records);
       EXPECT_EQ(store.data_export("ALL", 0), 0);
       const auto files = server.Files();
       ASSERT_EQ(files.size(), r.archives);
@@ -254,7 +256,7 @@ TEST_F(PatientExportTest, AutomaticTransferOfNewRecordsOnly) {
 
 TEST_F(PatientExportTest, FailedTransfersEndTheExportWithTheirCode) {
   Case([&](PatientDatDatabase& store) {
-    Records(1500);
+    Records(root_, 1500);
     {
       DmServer server(DmServer::kFileReceiver);
       server.Script(2, {DmServer::kClose, "", 0});  // gone after the first chunk
@@ -282,7 +284,7 @@ TEST_F(PatientExportTest, FailedTransfersEndTheExportWithTheirCode) {
 
 TEST_F(PatientExportTest, NoRecordsNoArchive) {
   Case([&](PatientDatDatabase& store) {
-    Records(0);
+    Records(root_, 0);
     host::CommandSeam::ClearJournal();
     EXPECT_EQ(store.data_export("ALL", 0), 0);
     for (const std::string& line : host::CommandSeam::Journal()) EXPECT_EQ(line.rfind("tar ", 0), std::string::npos);
