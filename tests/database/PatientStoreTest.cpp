@@ -2,7 +2,14 @@
 // tables, a whole sample in and out, copies back into TempData, the removal
 // of the oldest sample, and the database menu's stores.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -10,6 +17,7 @@
 #include "CYozSingleton.h"
 #include "CalverDatabase.h"
 #include "DatabaseUI.h"
+#include "HostFile.h"
 #include "ErrorDatabase.h"
 #include "LiquidCtlDatabase.h"
 #include "MeasureCommon.h"
@@ -145,6 +153,82 @@ TEST_F(PatientStoreTest, ASampleIsStoredAndReadBack) {
     Set("PatientInforDB|SampleID|Result", "typed");
     PatientDatDatabase::patientinfor_set_tempdata("13");
     EXPECT_EQ(Get("PatientInforDB|SampleID|Result"), "typed");
+  });
+}
+
+// A power cut while samples are stored: a child that stores samples in a loop
+// is killed at a random moment, round after round on one database file. Then
+// every accession has its three rows or none, and the file is sound.
+TEST_F(PatientStoreTest, ASampleKilledWhileItIsStoredIsWholeOrAbsent) {
+  std::mt19937 random(54);  // a fixed seed: the same moments every run
+  // A moment is a number of samples stored, then up to 8 ms more.
+  std::uniform_int_distribution<int> stored(0, 2);
+  std::uniform_int_distribution<int> moment(0, 8000);
+  const int kRounds = 24;
+  const int kSamplesPerRound = 300;
+  int killed = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(ready[0]);
+      host::MkdirP("/home/quvo/data");
+      if (objDB.Open("/home/quvo/data/information.db") != 0) _exit(2);
+      PatientDatDatabase store;
+      // The staging document is never saved here: only the database is cut.
+      Temp()->LockedSave(true);
+      if (write(ready[1], "r", 1) != 1) _exit(3);
+      // Bounded: a fixed number of samples, and never beyond a few seconds.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      for (int i = 0; i < kSamplesPerRound && std::chrono::steady_clock::now() < until; ++i) {
+        const std::string acc = std::to_string(round * 1000 + i + 1);
+        StageSample(acc, store_test::SecondOfDay(round * 1000 + i), "S" + acc);
+        PatientDatDatabase::patientdat_insert();
+        if (write(ready[1], "s", 1) != 1) _exit(3);
+      }
+      _exit(0);
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the storing child did not start";
+    // The first round always lets one sample through, so there is a record to check.
+    const int wait = round == 0 ? 1 : stored(random);
+    for (int i = 0; i < wait; ++i) ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the storing child stopped";
+    usleep(static_cast<useconds_t>(moment(random)));
+    kill(pid, SIGKILL);
+    close(ready[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    if (WIFSIGNALED(status)) ++killed;
+    else EXPECT_EQ(WEXITSTATUS(status), 0);
+  }
+  EXPECT_GT(killed, 0);
+  InChild([] {
+    store_test::OpenDb();
+    YOZ::CSqlite3Table check = objDB.QuerySQL("PRAGMA integrity_check");
+    ASSERT_EQ(check.GetRowCount(), 1);
+    check.GoRow(0);
+    EXPECT_STREQ(check.GetStringValue(0), "ok");
+    std::map<std::string, std::vector<int>> rows;
+    const char* const tables[] = {"PatientMeasureDB", "PatientCalculateDB", "PatientInforDB"};
+    for (int t = 0; t < 3; ++t)
+      for (const std::string& acc : Column(tables[t], "Accession")) {
+        std::vector<int>& n = rows[acc];
+        n.resize(3, 0);
+        ++n[t];
+      }
+    EXPECT_GT(rows.size(), 0u);
+    int partial = 0;
+    for (const auto& r : rows)
+      if (r.second != std::vector<int>{1, 1, 1}) {
+        if (++partial <= 5)
+          ADD_FAILURE() << "accession " << r.first << ": " << r.second[0] << " measured, " << r.second[1]
+                        << " calculated, " << r.second[2] << " information rows";
+      }
+    EXPECT_EQ(partial, 0) << "of " << rows.size() << " accessions";
   });
 }
 
