@@ -3,6 +3,7 @@
 // of the oldest sample, and the database menu's stores.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -156,62 +157,72 @@ TEST_F(PatientStoreTest, ASampleIsStoredAndReadBack) {
   });
 }
 
-// A power cut while samples are stored: a child that stores samples in a loop
-// is killed at a random moment, round after round on one database file. Then
-// every accession has its three rows or none, and the file is sound.
-TEST_F(PatientStoreTest, ASampleKilledWhileItIsStoredIsWholeOrAbsent) {
+// The statements a storing child may still start before its power is cut.
+int g_statementsLeft = 0;
+
+int CutAtStatement(unsigned, void*, void*, void*) {
+  if (--g_statementsLeft == 0) raise(SIGKILL);
+  return 0;
+}
+
+// Power cuts while records are stored: round after round on one database
+// file, a child runs store(round, i) for i = 0, 1, ... (a bounded number of
+// times, for at most a few seconds) and is killed (SIGKILL) as it starts its
+// nth SQL statement, n drawn at random; a cut can so fall between any two
+// statements of a store. The number of children killed.
+template <typename Store>
+int KillWhileStoring(int rounds, Store store) {
   std::mt19937 random(54);  // a fixed seed: the same moments every run
-  // A moment is a number of samples stored, then up to 8 ms more.
-  std::uniform_int_distribution<int> stored(0, 2);
-  std::uniform_int_distribution<int> moment(0, 8000);
-  const int kRounds = 24;
-  const int kSamplesPerRound = 300;
+  std::uniform_int_distribution<int> statement(1, 60);
+  const int kStoresPerRound = 50;
   int killed = 0;
-  for (int round = 0; round < kRounds; ++round) {
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
+  for (int round = 0; round < rounds; ++round) {
+    const int cut = statement(random);
     std::fflush(stdout);
     const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
+    if (pid < 0) return killed;
     if (pid == 0) {
-      close(ready[0]);
       host::MkdirP("/home/quvo/data");
       if (objDB.Open("/home/quvo/data/information.db") != 0) _exit(2);
-      PatientDatDatabase store;
+      PatientDatDatabase made;
       // The staging document is never saved here: only the database is cut.
       Temp()->LockedSave(true);
-      if (write(ready[1], "r", 1) != 1) _exit(3);
-      // Bounded: a fixed number of samples, and never beyond a few seconds.
+      g_statementsLeft = cut;
+      sqlite3_trace_v2(objDB.GetHandle(), SQLITE_TRACE_STMT, CutAtStatement, nullptr);
       const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-      for (int i = 0; i < kSamplesPerRound && std::chrono::steady_clock::now() < until; ++i) {
-        const std::string acc = std::to_string(round * 1000 + i + 1);
-        StageSample(acc, store_test::SecondOfDay(round * 1000 + i), "S" + acc);
-        PatientDatDatabase::patientdat_insert();
-        if (write(ready[1], "s", 1) != 1) _exit(3);
-      }
+      for (int i = 0; i < kStoresPerRound && std::chrono::steady_clock::now() < until; ++i) store(round, i);
       _exit(0);
     }
-    close(ready[1]);
-    char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the storing child did not start";
-    // The first round always lets one sample through, so there is a record to check.
-    const int wait = round == 0 ? 1 : stored(random);
-    for (int i = 0; i < wait; ++i) ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the storing child stopped";
-    usleep(static_cast<useconds_t>(moment(random)));
-    kill(pid, SIGKILL);
-    close(ready[0]);
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    if (WIFSIGNALED(status)) ++killed;
-    else EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    if (WIFSIGNALED(status)) {
+      ++killed;
+    } else {
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
   }
+  return killed;
+}
+
+void ExpectSoundFile() {
+  YOZ::CSqlite3Table check = objDB.QuerySQL("PRAGMA integrity_check");
+  ASSERT_EQ(check.GetRowCount(), 1);
+  check.GoRow(0);
+  EXPECT_STREQ(check.GetStringValue(0), "ok");
+}
+
+// Samples stored in a loop and cut: every accession has its three rows or
+// none, and the file is sound.
+TEST_F(PatientStoreTest, ASampleKilledWhileItIsStoredIsWholeOrAbsent) {
+  const int killed = KillWhileStoring(24, [](int round, int i) {
+    const std::string acc = std::to_string(round * 1000 + i + 1);
+    StageSample(acc, store_test::SecondOfDay(round * 1000 + i), "S" + acc);
+    PatientDatDatabase::patientdat_insert();
+  });
   EXPECT_GT(killed, 0);
   InChild([] {
     store_test::OpenDb();
-    YOZ::CSqlite3Table check = objDB.QuerySQL("PRAGMA integrity_check");
-    ASSERT_EQ(check.GetRowCount(), 1);
-    check.GoRow(0);
-    EXPECT_STREQ(check.GetStringValue(0), "ok");
+    ExpectSoundFile();
     std::map<std::string, std::vector<int>> rows;
     const char* const tables[] = {"PatientMeasureDB", "PatientCalculateDB", "PatientInforDB"};
     for (int t = 0; t < 3; ++t)
@@ -229,6 +240,39 @@ TEST_F(PatientStoreTest, ASampleKilledWhileItIsStoredIsWholeOrAbsent) {
                         << " calculated, " << r.second[2] << " information rows";
       }
     EXPECT_EQ(partial, 0) << "of " << rows.size() << " accessions";
+  });
+}
+
+// A recalculated sample stored again and again, and cut: it keeps one
+// measured and one calculated row, both of the same recalculation.
+TEST_F(PatientStoreTest, ARecalculatedSampleKilledWhileItIsStoredAgainKeepsItsResults) {
+  InChild([] {
+    store_test::OpenDb();
+    PatientDatDatabase store;
+    StageSample("7", "2025-06-10 08:00:00", "S7");
+    Set("PatientMeasureDB|LotID|Result", "L-");
+    Set("PatientCalculateDB|tHbest|Result", "C-");
+    PatientDatDatabase::patientdat_insert();
+    EXPECT_EQ(Count("PatientMeasureDB"), 1);
+  });
+  const int killed = KillWhileStoring(24, [](int round, int i) {
+    const std::string pass = std::to_string(round) + "-" + std::to_string(i);
+    StageSample("7", "2025-06-10 08:00:00", "S7");
+    Set("PatientMeasureDB|LotID|Result", "L" + pass);
+    Set("PatientCalculateDB|tHbest|Result", "C" + pass);
+    PatientDatDatabase::patientresult_replace("7");
+  });
+  EXPECT_GT(killed, 0);
+  InChild([] {
+    store_test::OpenDb();
+    ExpectSoundFile();
+    const Names lot = Column("PatientMeasureDB", "LotIDResult");
+    const Names calculated = Column("PatientCalculateDB", "tHbestResult");
+    ASSERT_EQ(lot.size(), 1u);
+    ASSERT_EQ(calculated.size(), 1u);
+    EXPECT_EQ(lot[0].substr(1), calculated[0].substr(1)) << "the two rows come from different recalculations";
+    EXPECT_NE(lot[0], "L-");
+    EXPECT_EQ(Count("PatientInforDB"), 1);
   });
 }
 

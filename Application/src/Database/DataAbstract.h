@@ -93,9 +93,11 @@ class DataAbstract {
   // (a row that replaces one): the SQLite result code.
   static int insert_staged(std::string table);
   // The staged rows of several tables (one record spread over them) in one
-  // transaction: all are stored or none. No box may open here; make_room
-  // comes first. The SQLite result code of the first failure, or 0.
-  static int insert_staged_together(const std::vector<std::string>& tables);
+  // transaction: all are stored or none. With a key, the rows of that
+  // Accession in those tables are deleted first, in the same transaction (a
+  // record stored again). No box may open here; make_room comes first. The
+  // SQLite result code of the first failure, or 0.
+  static int insert_staged_together(const std::vector<std::string>& tables, const std::string& replacing = "");
 
   // Holds the connection's own lock, so that no other thread's statement
   // lands inside a transaction of this one.

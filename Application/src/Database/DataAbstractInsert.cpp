@@ -121,10 +121,10 @@ int DataAbstract::Query_DB_Range(std::string table) {
   return count >= capacity ? 2 : 0;
 }
 
-int DataAbstract::insert_staged(std::string table) {
-  const std::string quoted = YOZ::CSqlite3DB::QuoteIdentifier(table, kTables);
-  if (quoted.empty()) return SQLITE_MISUSE;
-  const std::vector<std::string> values = StagedRow(table);
+namespace {
+
+// One INSERT of the values into T, by position.
+int InsertValues(const std::string& table, const std::string& quoted, const std::vector<std::string>& values) {
   std::string sql = "INSERT INTO " + quoted + " VALUES (";
   for (size_t i = 0; i < values.size(); ++i) sql += (i > 0 ? ",?" : "?") + std::to_string(i + 1);
   sql += ")";
@@ -137,17 +137,35 @@ int DataAbstract::insert_staged(std::string table) {
   return rc;
 }
 
-int DataAbstract::insert_staged_together(const std::vector<std::string>& tables) {
+}  // namespace
+
+int DataAbstract::insert_staged(std::string table) {
+  const std::string quoted = YOZ::CSqlite3DB::QuoteIdentifier(table, kTables);
+  if (quoted.empty()) return SQLITE_MISUSE;
+  return InsertValues(table, quoted, StagedRow(table));
+}
+
+int DataAbstract::insert_staged_together(const std::vector<std::string>& tables, const std::string& replacing) {
+  // The staged values are read first: nothing else is locked while the
+  // connection is.
+  std::vector<std::string> quoted;
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& t : tables) {
+    quoted.push_back(YOZ::CSqlite3DB::QuoteIdentifier(t, kTables));
+    if (quoted.back().empty()) return SQLITE_MISUSE;
+    rows.push_back(StagedRow(t));
+  }
   ConnectionLock lock;
   if (!objDB.BeginTransaction()) {
     std::fprintf(stderr, "record store: no transaction for a record of %zu rows\n", tables.size());
     return SQLITE_ERROR;
   }
   int rc = SQLITE_OK;
-  for (const std::string& t : tables) {
-    rc = insert_staged(t);
-    if (rc != SQLITE_OK) break;
+  if (!replacing.empty()) {
+    for (size_t i = 0; i < tables.size() && rc == SQLITE_OK; ++i)
+      rc = objDB.ExecSQL(("DELETE FROM " + quoted[i] + " WHERE Accession = ?1").c_str(), {replacing});
   }
+  for (size_t i = 0; i < tables.size() && rc == SQLITE_OK; ++i) rc = InsertValues(tables[i], quoted[i], rows[i]);
   if (rc == SQLITE_OK && objDB.CommitTransaction()) return SQLITE_OK;
   objDB.RollbackTransaction();
   return rc != SQLITE_OK ? rc : SQLITE_ERROR;

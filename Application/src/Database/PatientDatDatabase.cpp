@@ -54,6 +54,14 @@ void PatientDatDatabase::patientdat_insert() {
   self->export_insert_data(accession);
 }
 
+bool PatientDatDatabase::patientresult_replace(std::string accession) {
+  if (accession.empty()) return false;
+  // Delete and insert together: a power cut between them would leave the
+  // sample without its results. The row count does not grow: no capacity
+  // question.
+  return insert_staged_together({"PatientMeasureDB", "PatientCalculateDB"}, accession) == 0;
+}
+
 void PatientDatDatabase::patientmeasure_insert() {
   if (self != nullptr) self->data_insert("PatientMeasureDB");
 }
