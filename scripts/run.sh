@@ -49,9 +49,17 @@ python3 "$here/scripts/provision-secrets.py" --random "$root"
 # (leave LoginInit at 0 to try the first-use screen with the code above).
 sed -i 's|<LoginInit>0</LoginInit>|<LoginInit>1</LoginInit>|' "$root/home/quvo/etc/SysSetup.xml"
 grep -q '<LoginInit>1</LoginInit>' "$root/home/quvo/etc/SysSetup.xml"
+# The administrator (ID admin) logs in with the system password of the
+# settings; this root gets a random one in place of the factory value.
+admin=$(python3 -c 'import secrets; print("".join(secrets.choice("0123456789") for _ in range(6)))')
+sed -i "s|<SysPassword>[0-9]*</SysPassword>|<SysPassword>$admin</SysPassword>|" "$root/home/quvo/etc/SysSetup.xml"
+grep -q "<SysPassword>$admin</SysPassword>" "$root/home/quvo/etc/SysSetup.xml"
+echo "administrator log-in: ID admin, password $admin"
 mkdir -p "$root/dev" "$root/tmp"
 # The USB scanner: scripts/scan.sh writes each "scanned" line into this FIFO.
 mkfifo "$root/dev/usbscanner"
+# The board's events on demand: scripts/board.sh writes each into this FIFO.
+mkfifo "$root/tmp/board-events"
 for line in BAR_TRIG PWR_RED PWR_GREEN BAT_RED BAT_GREEN LCD_BRIGHTNESS_CTRL SND_CTRL LCD_BACKLIGHT_CTRL; do
   mkdir -p "$root/sys/class/leds/$line"
 done
@@ -65,7 +73,7 @@ export FONTCONFIG_FILE="$here/instrument/fonts.conf"
 # build/prints; the Wi-Fi module plays tests/support/wifisim/demo.scenario.
 # All stop with this script.
 mkdir -p "$prints"
-"$build/tests/support/boardsim/boardsim" --speed "$speed" >"$root/tmp/boardsim.log" 2>&1 &
+"$build/tests/support/boardsim/boardsim" --speed "$speed" --events "$root/tmp/board-events" >"$root/tmp/boardsim.log" 2>&1 &
 board=$!
 "$build/tests/support/powersim/powersim" --power 0x20 --battery 0x24 >"$root/tmp/powersim.log" 2>&1 &
 power=$!
@@ -76,7 +84,8 @@ printer=$!
 "$build/tests/support/wifisim/wifisim" --scenario "$here/tests/support/wifisim/demo.scenario" >"$root/tmp/wifisim.log" 2>&1 &
 wifi=$!
 trap 'kill "$board" "$power" "$printer" "$wifi" 2>/dev/null || true' EXIT
-echo "scan with: bash scripts/scan.sh TEXT | card KBA | pack | qc liquid-bg    print-outs: $prints"
+echo "scan with: bash scripts/scan.sh TEXT | card KBA | pack N | qc liquid-bg    print-outs: $prints"
+echo "board events with: bash scripts/board.sh EVENT (bash scripts/board.sh list names them)"
 sleep 0.5
 if [ -n "${DISPLAY:-}" ]; then
   rc=0

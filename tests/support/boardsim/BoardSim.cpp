@@ -149,6 +149,38 @@ void BoardSim::SendReport(const std::string& body) {
 
 void BoardSim::SendRaw(const std::string& bytes) { WriteAll(bytes); }
 
+std::string BoardSim::Event(const std::string& line) {
+  const size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos) return "no event named";
+  const size_t end = line.find_first_of(" \t", start);
+  const std::string name = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  std::string args;
+  if (end != std::string::npos) {
+    const size_t a = line.find_first_not_of(" \t", end);
+    if (a != std::string::npos) args = line.substr(a);
+    while (!args.empty() && (args.back() == ' ' || args.back() == '\t')) args.pop_back();
+  }
+  EventPlay play;
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    auto it = scenario_.events.find(name);
+    if (it == scenario_.events.end()) return "no event \"" + name + "\"";
+    play = it->second;
+  }
+  EventAnswer answer;
+  {
+    std::lock_guard<std::mutex> pl(playMu_);
+    answer = play(args);
+  }
+  if (!answer.refused.empty()) return answer.refused;
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    queue_.insert(queue_.end(), answer.reports.begin(), answer.reports.end());
+  }
+  sendCv_.notify_all();
+  return std::string();
+}
+
 void BoardSim::Loop() {
   while (running_) {
     struct pollfd p[2] = {{master_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
@@ -252,7 +284,11 @@ void BoardSim::HandleBody(const std::string& body) {
   if (ack) SendReport(Report(0xFF, Bytes({code})));
   for (const std::string& r : toSend) SendReport(r);
   if (play) {
-    std::vector<Timed> timed = play(payload);
+    std::vector<Timed> timed;
+    {
+      std::lock_guard<std::mutex> pl(playMu_);
+      timed = play(payload);
+    }
     {
       std::lock_guard<std::mutex> l(mu_);
       queue_.insert(queue_.end(), timed.begin(), timed.end());

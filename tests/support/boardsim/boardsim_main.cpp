@@ -9,6 +9,12 @@
 // board's pace (default 4: a run takes about forty seconds; 1 is the board's
 // own minutes). "instrument" answers at once with the scripted patient run's
 // reports. Each frame received is printed as one line of hexadecimal bytes.
+//   --events FIFO  each line written into the FIFO names an event the board
+//                  plays (scripts/board.sh writes them); --list-events prints
+//                  the interactive board's event names, one a line.
+#include <fcntl.h>
+#include <poll.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,14 +27,62 @@
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
+
+// Reads event lines from a FIFO; a writer of its own keeps the FIFO from
+// reading as ended between two writers.
+class EventLines {
+ public:
+  bool Open(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) return false;
+    keep_ = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    return keep_ >= 0;
+  }
+  ~EventLines() {
+    if (keep_ >= 0) ::close(keep_);
+    if (fd_ >= 0) ::close(fd_);
+  }
+  // Waits up to `ms` for input; hands each whole line to `fn`.
+  template <typename Fn>
+  void Poll(int ms, Fn fn) {
+    if (fd_ < 0) {
+      ::usleep(static_cast<useconds_t>(ms) * 1000);
+      return;
+    }
+    struct pollfd p = {fd_, POLLIN, 0};
+    if (::poll(&p, 1, ms) <= 0) return;
+    char buf[512];
+    const ssize_t n = ::read(fd_, buf, sizeof buf);
+    if (n <= 0) return;
+    pending_.append(buf, static_cast<size_t>(n));
+    for (size_t nl; (nl = pending_.find('\n')) != std::string::npos;) {
+      std::string line = pending_.substr(0, nl);
+      pending_.erase(0, nl + 1);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      fn(line);
+    }
+    if (pending_.size() > 4096) pending_.clear();
+  }
+
+ private:
+  int fd_ = -1;
+  int keep_ = -1;
+  std::string pending_;
+};
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string device = "/dev/ttyS1";
   std::string name = "interactive";
+  std::string events;
   double speed = 4.0;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--device") && i + 1 < argc) {
+    if (!std::strcmp(argv[i], "--list-events")) {
+      for (const auto& e : boardsim::scenario::Interactive(1.0).events) std::printf("%s\n", e.first.c_str());
+      return 0;
+    } else if (!std::strcmp(argv[i], "--events") && i + 1 < argc) {
+      events = argv[++i];
+    } else if (!std::strcmp(argv[i], "--device") && i + 1 < argc) {
       device = argv[++i];
     } else if (!std::strcmp(argv[i], "--scenario") && i + 1 < argc) {
       name = argv[++i];
@@ -39,7 +93,8 @@ int main(int argc, char** argv) {
         return 2;
       }
     } else {
-      std::fprintf(stderr, "usage: boardsim [--device PATH] [--speed F] [--scenario NAME]\n");
+      std::fprintf(stderr,
+                   "usage: boardsim [--device PATH] [--speed F] [--scenario NAME] [--events FIFO] | --list-events\n");
       return 2;
     }
   }
@@ -68,7 +123,22 @@ int main(int argc, char** argv) {
   sim.Start();
   std::printf("boardsim: %s on %s (%s)\n", s.name.c_str(), device.c_str(), sim.slaveName().c_str());
   std::fflush(stdout);
-  while (!g_stop) ::usleep(100000);
+  EventLines lines;
+  if (!events.empty() && !lines.Open(events)) {
+    std::fprintf(stderr, "boardsim: cannot read events from %s\n", events.c_str());
+    sim.Stop();
+    return 1;
+  }
+  while (!g_stop) {
+    lines.Poll(100, [&sim](const std::string& line) {
+      const std::string refused = sim.Event(line);
+      if (refused.empty())
+        std::printf("event: %s\n", line.c_str());
+      else
+        std::printf("event refused: %s: %s\n", line.c_str(), refused.c_str());
+      std::fflush(stdout);
+    });
+  }
   sim.Stop();
   return 0;
 }
