@@ -36,8 +36,8 @@ case ${1:-} in
   insert)
     if mounted; then echo "usb.sh: a disk is in already" >&2; exit 1; fi
     mkdir -p "$disk" "$root/mnt" "$root/proc" "$root/dev"
-    # An empty mount point leaves room for the disk's folder.
-    if [ -d "$root/mnt/usb" ]; then rmdir "$root/mnt/usb"; fi
+    # The bare mount point waits aside while the disk's folder takes its place.
+    if [ -d "$root/mnt/usb" ]; then rm -rf "$root/mnt/.usb-mountpoint"; mv "$root/mnt/usb" "$root/mnt/.usb-mountpoint"; fi
     mv "$disk" "$root/mnt/usb"
     : >"$root/dev/usb"
     printf '%s\n' "$line" >>"$mounts"
@@ -51,7 +51,7 @@ case ${1:-} in
     rm -f "$root/dev/usb"
     mkdir -p "$(dirname "$disk")"
     mv "$root/mnt/usb" "$disk"
-    mkdir "$root/mnt/usb"
+    if [ -d "$root/mnt/.usb-mountpoint" ]; then mv "$root/mnt/.usb-mountpoint" "$root/mnt/usb"; else mkdir "$root/mnt/usb"; fi
     tell remove
     echo "usb disk out: its files are in $disk"
     ;;
