@@ -252,6 +252,7 @@ void BoardSim::HandleBody(const std::string& body) {
   std::string payload = body.substr(2);
   std::vector<std::string> toSend;
   std::function<std::vector<Timed>(const std::string&)> play;
+  std::function<std::vector<std::string>(const std::string&)> answer;
   bool ack = false;
   std::function<void(const std::string&)> cb;
   {
@@ -269,6 +270,7 @@ void BoardSim::HandleBody(const std::string& body) {
         ack = r.ack;
         toSend = r.reports;
         play = r.play;
+        answer = r.answer;
         if (r.flush) {
           queue_.clear();
           ++generation_;
@@ -282,6 +284,11 @@ void BoardSim::HandleBody(const std::string& body) {
   cv_.notify_all();
   if (code == 0x7F) return;
   if (ack) SendReport(Report(0xFF, Bytes({code})));
+  if (answer) {
+    std::lock_guard<std::mutex> pl(playMu_);
+    const std::vector<std::string> more = answer(payload);
+    toSend.insert(toSend.end(), more.begin(), more.end());
+  }
   for (const std::string& r : toSend) SendReport(r);
   if (play) {
     std::vector<Timed> timed;

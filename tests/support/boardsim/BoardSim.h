@@ -52,6 +52,9 @@ struct Rule {
   bool once = false;
   std::vector<std::string> reports;
   std::function<std::vector<Timed>(const std::string& payload)> play;
+  // Reports made from the command's payload and sent at once, right after
+  // the acknowledgement, as `reports` are (a board's immediate answer).
+  std::function<std::vector<std::string>(const std::string& payload)> answer;
   bool flush = false;
   bool used = false;
 };

@@ -15,9 +15,6 @@
 //   --calculate T FIO2 RQ tHb MCHC M1 .. M13  prints the 24 values the board
 //                  calculates from the patient's inputs and 13 measured
 //                  values, one a line (tests check stored records by it).
-#include <fcntl.h>
-#include <poll.h>
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -27,52 +24,11 @@
 #include <unistd.h>
 
 #include "BoardSim.h"
+#include "EventLines.h"
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
-
-// Reads event lines from a FIFO; a writer of its own keeps the FIFO from
-// reading as ended between two writers.
-class EventLines {
- public:
-  bool Open(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) return false;
-    keep_ = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    return keep_ >= 0;
-  }
-  ~EventLines() {
-    if (keep_ >= 0) ::close(keep_);
-    if (fd_ >= 0) ::close(fd_);
-  }
-  // Waits up to `ms` for input; hands each whole line to `fn`.
-  template <typename Fn>
-  void Poll(int ms, Fn fn) {
-    if (fd_ < 0) {
-      ::usleep(static_cast<useconds_t>(ms) * 1000);
-      return;
-    }
-    struct pollfd p = {fd_, POLLIN, 0};
-    if (::poll(&p, 1, ms) <= 0) return;
-    char buf[512];
-    const ssize_t n = ::read(fd_, buf, sizeof buf);
-    if (n <= 0) return;
-    pending_.append(buf, static_cast<size_t>(n));
-    for (size_t nl; (nl = pending_.find('\n')) != std::string::npos;) {
-      std::string line = pending_.substr(0, nl);
-      pending_.erase(0, nl + 1);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      fn(line);
-    }
-    if (pending_.size() > 4096) pending_.clear();
-  }
-
- private:
-  int fd_ = -1;
-  int keep_ = -1;
-  std::string pending_;
-};
 }  // namespace
 
 int main(int argc, char** argv) {
