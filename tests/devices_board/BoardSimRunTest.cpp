@@ -408,6 +408,34 @@ TEST_F(DevicesBoardSimRun, InteractiveBoardReportsErrorsStatesAndCardsOnRequest)
   EXPECT_NE(Doc("CardInsert"), "1") << "nobody puts a human card in";
 }
 
+// The pack's days and the internal simulator's verdict, once each as asked;
+// the next report is the usual one again.
+TEST_F(DevicesBoardSimRun, InteractiveBoardReportsThePackDaysAndSimulatorVerdictAskedFor) {
+  sim_.SetScenario(boardsim::scenario::Interactive(400.0));
+  ASSERT_EQ(sim_.Event("pack-low 3"), "");
+  Drive({177, Bytes({1})}, {}, 55, 20000);
+  EXPECT_EQ(Doc("CalibrationInformation|RemainDay"), "3");
+  ASSERT_EQ(sim_.Event("internal-simulator-fail"), "");
+  for (const char* verdict : {"2", "1"}) {
+    rec_->Clear();
+    YOZ::CYozMessageCenter::SendMessage(257, 0, nullptr);
+    for (int i = 0; i < 500 && !rec_->Has(136); ++i) {
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(rec_->Has(136));
+    EXPECT_EQ(Doc("SimulatorResult|Result"), verdict);
+  }
+  EXPECT_EQ(Doc("SimulatorLockout"), "0") << "the passing check clears its own lock";
+  rec_->Clear();
+  YOZ::CYozMessageCenter::SendMessage(177, 1, Bytes({1}).data());
+  for (int i = 0; i < 500 && !rec_->Has(55); ++i) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(Doc("CalibrationInformation|RemainDay"), "12");
+}
+
 TEST(DevicesBoardSimValues, EventsTheBoardCannotPlayAreRefusedWithTheirReason) {
   struct Case {
     const char* line;

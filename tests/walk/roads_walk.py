@@ -5,15 +5,24 @@ roads_walk.py SOURCE BUILD ROAD: starts scripts/run.sh on BUILD's programs
 with a root of its own, logs in with the printed service password and plays
 one road with scripts/board.sh and scripts/scan.sh:
   calibration  the card's calibration fails in K: the failure box names it,
-               its OK brings the card out and the main menu back, and Scan
-               Card takes the next card to its patient screen; no record is
-               stored, the failed calibration is counted
+               its OK brings the card out and the main menu back; Scan Card
+               refuses that card again (used), and again takes a new card to
+               its patient screen; no record is stored, the failed calibration is
+               counted
   error        the board reports a sample clot while it measures: the error
                box shows, the run is cancelled and the card comes out; the
                error log holds the code at level 1 and the statistics count
                the clot
   qc           a liquid QC run measures K above the material's range: the
                stored record has K out of its range and the run judged failed
+  instrument   a power fault, a low battery and the mains back, a board not
+               ready, a human card, a pack running low and then expired, each
+               with its box (the fault in the error log), and the power key,
+               which shuts the program down
+  simulators   an expired card's run whose first result brings an internal
+               simulator check that fails, a sample then refused, and an
+               external simulator check that fails; each with its box, the
+               checks stored
 Saves a screenshot of each step (QUVO_SCREENSHOT_DIR). Needs DISPLAY
 (gui-run.sh gives a private one).
 """
@@ -84,20 +93,26 @@ def stored(root):
     return q.rows(root, "select Accession from PatientMeasureDB")
 
 
-def start_sample(root):
-    """Sample type, Scan Card and the card, up to the patient screen."""
+def start_sample(root, confirm=True):
+    start_sample_with(root, ["card", "KBA"], confirm)
+
+
+def start_sample_with(root, card, confirm=True):
+    """Sample type, Scan Card and the card, up to the patient screen (and its
+    Confirm)."""
     w.tap(400, 110, 0.5)
     w.tap(400, 260, 0.5)
     w.wait_for(lambda: count(root, "12 6A 00") >= 1, 20, "the instrument-state query")
-    q.scan(root, "card", "KBA")
+    q.scan(root, *card)
     w.wait_for(lambda: "12 04 32" in w.board_log(root), 20, "the sample type sent to the board")
     w.on_screen(w.PATIENT, "the patient screen")
-    w.tap(700, 400, 0.5)
+    if confirm:
+        w.tap(700, 400, 0.5)
 
 
 def calibration(root):
     board(root, "calibration-fail", "K")
-    start_sample(root)
+    start_sample_with(root, ["card", "KBA", "7"])
     # The operator's parameters that must pass go to the board as it calibrates.
     w.wait_for(lambda: "12 0D" in w.board_log(root), 30, "the calibration-select mask")
     w.wait_for(lambda: box_shown(shot("current")), 30, "the calibration failure box")
@@ -117,15 +132,25 @@ def calibration(root):
     w.tap(400, 110, 0.5)
     w.tap(400, 260, 0.5)
     w.wait_for(lambda: count(root, "12 6A 00") >= 2, 20, "the second instrument-state query")
+    # The card that failed has calibrated once: it is used.
+    q.scan(root, "card", "KBA", "7")
+    answer_box("used card box")
+    if count(root, "12 03") != 1:
+        w.fail("the used card went to the board")
+    # Scan Card again for a new one.
+    w.tap(400, 260, 0.5)
+    w.wait_for(lambda: count(root, "12 6A 00") >= 3, 20, "the third instrument-state query")
     q.scan(root, "card", "KBB")
     w.wait_for(lambda: count(root, "12 03") >= 2, 20, "the next card's barcode sent to the board")
     w.on_screen(w.PATIENT, "the next card's patient screen")
     shot("next_card")
-    return "calibration failure in K shown, card removed, the next card taken"
+    return "calibration failure in K shown, card removed, the same card refused as used, the next card taken"
 
 
 def error(root):
-    start_sample(root)
+    # Unconfirmed, the patient screen holds the run's result back for ten
+    # seconds after the values, so the error surely comes while it runs.
+    start_sample(root, confirm=False)
     w.wait_for(lambda: "12 09" in w.board_log(root), 30, "the correction factors (sampling)")
     if box_shown(shot("current")):
         w.fail("a box before the error")
@@ -180,8 +205,113 @@ def qc(root):
     return "QC K %s outside %s..%s judged %s" % (k, low, high, k_pf)
 
 
+def sample_data(root, key):
+    """A value of the instrument's state document, "" when it has none."""
+    path = os.path.join(root, "home", "quvo", "data", "SampleData.xml")
+    try:
+        text = open(path).read()
+    except OSError:
+        return ""
+    for part in key.split("|")[:-1]:
+        at = text.find("<" + part + ">")
+        if at < 0:
+            return ""
+        text = text[at:]
+    m = re.search("<" + key.split("|")[-1] + ">([^<]*)<", text)
+    return m.group(1) if m else ""
+
+
+def answer_box(what):
+    """Waits for a box, keeps its picture and answers it."""
+    w.wait_for(lambda: box_shown(shot("current")), 30, what)
+    shot(what.replace(" ", "_"))
+    w.tap(*BOX_OK)
+    w.wait_for(lambda: not box_shown(shot("current")), 20, what + " to close")
+
+
+def instrument(root, run):
+    board(root, "power-fault", "0x01")
+    answer_box("power fault box")
+    if ("7005", "1") not in [(str(c), str(lv)) for c, lv in q.rows(root, "select Code, Level from ErrorDB")]:
+        w.fail("power fault not in the error log")
+    board(root, "power-fault", "0")
+    board(root, "battery-low")
+    answer_box("low battery box")
+    if w.pixel(shot("current"), 553, 455) == (255, 210, 60):
+        w.fail("the battery icon still shows the mains")
+    board(root, "mains")
+    # The status bar shows the adapter's lightning once the program has
+    # polled the mains back; a run may start only then.
+    w.wait_for(lambda: w.pixel(shot("current"), 553, 455) == (255, 210, 60), 20, "the mains back")
+    # Not ready: the board answers the state query with its pressure fault.
+    board(root, "state", "3")
+    w.tap(400, 110, 0.5)
+    w.tap(400, 260, 0.5)
+    answer_box("board state box")
+    # A human card is refused; nobody puts it in.
+    board(root, "card-human")
+    w.tap(400, 260, 0.5)
+    w.wait_for(lambda: count(root, "12 6A 00") >= 2, 20, "the second state query")
+    q.scan(root, "card", "KBA")
+    answer_box("human card box")
+    if sample_data(root, "CartridgeInformation|HumanOrAnimal") != "1" or "12 04" in w.board_log(root):
+        w.fail("the human card went on")
+    # The pack: two days left, then expired.
+    board(root, "pack-low", "2")
+    w.tap(400, 260, 0.5)
+    w.wait_for(lambda: count(root, "12 6A 00") >= 3, 20, "the third state query")
+    if sample_data(root, "CalibrationInformation|RemainDay") != "2":
+        w.fail("pack days %r" % sample_data(root, "CalibrationInformation|RemainDay"))
+    time.sleep(0.5)
+    shot("pack_low")
+    board(root, "pack-expired")
+    w.tap(400, 260, 0.5)
+    answer_box("pack expired box")
+    if count(root, "12 6A 00") != 3:
+        w.fail("a run went on with the expired pack")
+    # The power key: the program shuts down and the power board cuts the power.
+    board(root, "power-key")
+    w.wait_for(lambda: run.poll() is not None, 30, "the shutdown")
+    with open(os.path.join(root, "tmp", "powersim.log")) as f:
+        if "power cut" not in f.read() or run.returncode != 0:
+            w.fail("no orderly shutdown (run command ended %s)" % run.returncode)
+    return "power fault, low battery, board state, human card, pack low and expired shown; power key shut down"
+
+
+def simulators(root, run):
+    board(root, "card-expired")
+    board(root, "internal-simulator-fail")
+    start_sample(root)
+    w.wait_for(lambda: len(stored(root)) == 1, 60, "the stored result")
+    if sample_data(root, "CartridgeInformation|RemainDay") != "0":
+        w.fail("card days %r" % sample_data(root, "CartridgeInformation|RemainDay"))
+    # The first result of the day brings the internal simulator check.
+    answer_box("internal simulator box")
+    checks = q.rows(root, "select Type, Pf from SimulatorDB")
+    if ("Inter", "Fail") not in checks:
+        w.fail("simulator records %r" % (checks,))
+    w.tap(700, 397, 1.0)
+    w.on_screen(w.MAIN_MENU, "the main menu after the result")
+    time.sleep(1.0)  # the card comes out
+    # After the failed check, sample runs are refused.
+    w.tap(400, 110, 0.5)
+    w.tap(400, 260, 0.5)
+    answer_box("simulator lock box")
+    if count(root, "12 01 01") != 1:
+        w.fail("a sample run began after the failed check")
+    # The external simulator check fails.
+    board(root, "simulator-fail")
+    w.tap(400, 360, 1.0)
+    w.tap(660, 282, 0.5)
+    answer_box("external simulator box")
+    checks = q.rows(root, "select Type, Pf from SimulatorDB")
+    if ("Exter", "Fail") not in checks:
+        w.fail("simulator records %r" % (checks,))
+    return "expired card run, internal check failed, sample refused, external check failed: %r" % (checks,)
+
+
 def main():
-    road = {"calibration": calibration, "error": error, "qc": qc}.get(ROAD)
+    road = {"calibration": calibration, "error": error, "qc": qc, "instrument": instrument, "simulators": simulators}.get(ROAD)
     if road is None:
         w.fail("no road " + ROAD)
     work = tempfile.mkdtemp(prefix="quvo-roads-")
@@ -192,7 +322,7 @@ def main():
                             "--prints", prints, "--speed", w.SPEED], stdout=log, stderr=subprocess.STDOUT)
     try:
         q.log_in(run, log)
-        print("walk done: " + road(root), flush=True)
+        print("walk done: " + (road(root, run) if road in (instrument, simulators) else road(root)), flush=True)
     except SystemExit:
         # What the screen showed when the walk gave up, and what the boards saw.
         shot("failed")
