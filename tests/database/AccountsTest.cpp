@@ -122,6 +122,15 @@ TEST_F(AccountsTest, IdAndPasswordChecksAndTheAddThatStopsAtTheFirstRefusal) {
     Type(SecurityDatabase::password, "a1b2");
     Type(SecurityDatabase::passwdagain, "a1b2");
     EXPECT_EQ(Label(SecurityDatabase::passwdagain), Tr("Correct"));
+    // The confirmation is green; a fault is red.
+    EXPECT_EQ(SecurityDatabase::passwdagain->labelcolor(), fl_rgb_color(0, 128, 0));
+    EXPECT_EQ(SecurityDatabase::password->labelcolor(), FL_RED);
+    for (int i = 0; i < 5; ++i) Fl::check();
+    quvo_test::SaveScreenshot("database_accounts_repeat_correct");
+    Type(SecurityDatabase::passwdagain, "a1b9");
+    EXPECT_EQ(Label(SecurityDatabase::passwdagain), Tr("PasswordInvalid"));
+    EXPECT_EQ(SecurityDatabase::passwdagain->labelcolor(), FL_RED);
+    Type(SecurityDatabase::passwdagain, "a1b2");
     Type(SecurityDatabase::password, "a1b3");
     EXPECT_STREQ(SecurityDatabase::passwdagain->value(), "");
     EXPECT_EQ(Label(SecurityDatabase::passwdagain), "");

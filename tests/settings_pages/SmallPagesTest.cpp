@@ -332,6 +332,17 @@ TEST_F(SmallPagesTest, UnitListOfTheFirstRowSetsAllSevenPressures) {
   ASSERT_NE(pressures, nullptr);
   ASSERT_NE(potassium, nullptr);
   ASSERT_NE(haemoglobin, nullptr);
+  // FiO2 as clinicians write it, its plain-fraction unit as a word.
+  auto* fio2 = dynamic_cast<widget::MwComboList*>(Child(Child(container, 1), 5));
+  ASSERT_NE(fio2, nullptr);
+  EXPECT_EQ(fio2->get_string(0), "Fraction");
+  ASSERT_NE(Child(Child(container, 1), 13), nullptr);
+  EXPECT_STREQ(Child(Child(container, 1), 13)->label(), "FiO2");
+  dynamic_cast<widget::MwTabs*>(container)->value(Child(container, 1));
+  window::win->redraw();
+  nav_test::Settle(5);
+  Shot("settings_units_page2");
+  dynamic_cast<widget::MwTabs*>(container)->value(Child(container, 0));
   pressures->set_index(1);
   potassium->set_index(1);
   haemoglobin->set_index(2);

@@ -56,6 +56,7 @@ bool DiagnoseFunction::IsServiceScreen(const std::string& path) { return path ==
 
 void DiagnoseFunction::ScreenShown(const std::string& path) {
   device::DebugModule::SetServiceMode(IsServiceScreen(path));
+  if (path == kAboutScreen) ShowAboutVersions();
 }
 
 void DiagnoseFunction::ThreadMessageHandle(YOZ::CYozMessage* message) {
