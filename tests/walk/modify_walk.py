@@ -94,9 +94,15 @@ def rule(temperature, measured):
     return [float(v) for v in out]
 
 
+def readable(read, what):
+    got = []
+    w.wait_for(lambda: got.append(read()) or got[-1] is not None, 20, what + " to read whole")
+    return got[-1]
+
+
 def check(root, temperature, measured, what):
     want = rule(temperature, measured)
-    got = record(root, "PatientCalculateDB", CALCULATED)
+    got = readable(lambda: record(root, "PatientCalculateDB", CALCULATED), "the calculated row")
     bad = ["%s %s not %s" % (n, g, x) for n, g, x in zip(CALCULATED, got, want) if abs(g - x) > 0.011]
     if bad:
         w.fail(what + ": " + "; ".join(bad))
@@ -146,7 +152,7 @@ def walk(run, root, disk, log):
     w.wait_for(lambda: record(root, "PatientCalculateDB", CALCULATED) is not None, 60, "the stored result")
     time.sleep(1.5)
     shot("result")
-    measured = record(root, "PatientMeasureDB", MEASURED)
+    measured = readable(lambda: record(root, "PatientMeasureDB", MEASURED), "the measured row")
     ran = check(root, 39.5, measured, "the run at 39.5")
     if not abs(ran[CALCULATED.index("pHT")] - (measured[0] - 0.0147 * 2.5)) < 0.006:
         w.fail("pH(T) %s at 39.5 for pH %s" % (ran[CALCULATED.index("pHT")], measured[0]))
@@ -164,12 +170,19 @@ def walk(run, root, disk, log):
     keypad(600, 254, "36.0")
     shot("modified")
     w.tap(611, 400, 0.5)
-    w.wait_for(lambda: record(root, "PatientCalculateDB", CALCULATED)[CALCULATED.index("pHT")] !=
-               ran[CALCULATED.index("pHT")], 30, "the recalculated record (%s)" % modify)
+    def recalculated():
+        now = record(root, "PatientCalculateDB", CALCULATED)
+        return now is not None and now[CALCULATED.index("pHT")] != ran[CALCULATED.index("pHT")]
+
+    w.wait_for(recalculated, 30, "the recalculated record (%s)" % modify)
     time.sleep(1.0)
     shot("recalculated")
-    if record(root, "PatientMeasureDB", MEASURED) != measured:
-        w.fail("the measured values changed")
+    # The rows are read between the program's writes (a read may find the
+    # database busy or a row being rewritten): wait for a whole read.
+    after = readable(lambda: record(root, "PatientMeasureDB", MEASURED), "the measured row")
+    if after != measured:
+        w.fail("the measured values changed: " + "; ".join("%s %s to %s" % (n, a, b) for n, a, b in
+                                                           zip(MEASURED, measured, after) if a != b))
     again = check(root, 36.0, measured, "the record at 36.0")
     if again[CALCULATED.index("HCO3act")] != ran[CALCULATED.index("HCO3act")]:
         w.fail("HCO3act moved with the temperature")
