@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "QuvoMwBrowser.h"
+#include "WidgetRef.h"
+
 class Fl_Widget;
 class Fl_Group;
 
@@ -123,6 +126,11 @@ class DataAbstract {
   static void SetSearch(bool active, const std::string& sql = std::string(),
                         const std::vector<std::string>& values = {});
   static Search CurrentSearch();
+  // A search lives on its result screen (a "...SearchResult.xml" of the
+  // record screens) only: any other screen that becomes current ends it,
+  // however that screen was reached (a return button, home, log-out, a run).
+  static bool IsSearchResultScreen(const std::string& path);
+  static void ScreenShown(const std::string& path);
 
   // Fills `list` with page `cur_page` of `table` (newest first), or of the
   // search in force, and sets `total_page`. Does nothing for a null list or a
@@ -190,7 +198,7 @@ class DataAbstract {
   // the file is there, -1 otherwise (also when the disk went away).
   static int export_usb(std::string folder, std::string archive, std::string usb_folder);
 
-  static widget::QuvoMwBrowser* browser;
+  static widget::WidgetRef<widget::QuvoMwBrowser> browser;
   static int cur_page;
   static int page_item;
   static int total_page;

@@ -91,6 +91,17 @@ void DataAbstract::SetSearch(bool active, const std::string& sql, const std::vec
   searchsql = s.sql;
 }
 
+bool DataAbstract::IsSearchResultScreen(const std::string& path) {
+  static const std::string kFolder = "/home/quvo/etc/GUIxml/Database/";
+  static const std::string kEnd = "SearchResult.xml";
+  return path.size() > kFolder.size() + kEnd.size() && path.compare(0, kFolder.size(), kFolder) == 0 &&
+         path.compare(path.size() - kEnd.size(), kEnd.size(), kEnd) == 0;
+}
+
+void DataAbstract::ScreenShown(const std::string& path) {
+  if (!IsSearchResultScreen(path) && CurrentSearch().active) SetSearch(false);
+}
+
 DataAbstract::Search DataAbstract::CurrentSearch() {
   std::lock_guard<std::mutex> lock(SearchLock());
   return SearchState();

@@ -127,7 +127,11 @@ SampleDemo::~SampleDemo() {
 
 void SampleDemo::ThreadMessageHandle(YOZ::CYozMessage* message) {
   if (!message) return;
-  switch (message->GetId()) {
+  const int id = message->GetId();
+  // The run is the demonstration operator's: a card or a stage message that
+  // arrives after the log-out (a late tick, a late scan) changes nothing.
+  if (!widget::LogInUI::demo_judge()) return;
+  switch (id) {
     case 72:
       // A card counts only once its barcode was accepted.
       if (_m_iState == 2) {

@@ -13,6 +13,7 @@
 #include "MeasureCommon.h"
 #include "PrinterManager.h"
 #include "QuvoMwBrowser.h"
+#include "UIManager.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
 
@@ -98,7 +99,7 @@ void DiagnoseFunction::_DisplaySwVersion() {
 
 void DiagnoseFunction::DiagnoseAnalogboardCB(Fl_Widget* widget, void*) {
   _DeactiveAllWidget();
-  Fl::add_timeout(10.0, _AnalogInfoTimeOutTimer, nullptr);
+  UIManager::AddScreenTimeout(10.0, _AnalogInfoTimeOutTimer, nullptr);
   _PrepareList(widget, browser_width3);
   Post(252);
 }
@@ -117,7 +118,7 @@ void DiagnoseFunction::_DisplayAnalogVersion() {
   AddLine(list, Tr("FrontBoardID") + "\t" + Sample("BoardVersion|AnalogBoard|FrontBoardID"));
   AddLine(list, Tr("FrontHardVersion") + "\t" + Sample("BoardVersion|FrontBoard|HardWare"));
   Fl::remove_timeout(_AnalogInfoTimeOutTimer, nullptr);
-  Fl::add_timeout(10.0, _AnalogInfoTimeOutTimer, nullptr);
+  UIManager::AddScreenTimeout(10.0, _AnalogInfoTimeOutTimer, nullptr);
   Post(253);
   Post(262);
 }
@@ -139,7 +140,7 @@ void DiagnoseFunction::_DisplayAnalogInfo() {
 void DiagnoseFunction::DiagnosePowerboardCB(Fl_Widget* widget, void*) {
   _DeactiveAllWidget();
   _m_iPowerQueryCnt = 0;
-  Fl::add_timeout(1.5, _PowerInfoTimeOutTimer, nullptr);
+  UIManager::AddScreenTimeout(1.5, _PowerInfoTimeOutTimer, nullptr);
   _PrepareList(widget, browser_width2);
   Post(220);
 }
