@@ -126,10 +126,11 @@ class DataAbstract {
   static void SetSearch(bool active, const std::string& sql = std::string(),
                         const std::vector<std::string>& values = {});
   static Search CurrentSearch();
-  // A search lives on its result screen (a "...SearchResult.xml" of the
-  // record screens) only: any other screen that becomes current ends it,
-  // however that screen was reached (a return button, home, log-out, a run).
-  static bool IsSearchResultScreen(const std::string& path);
+  // A search lives on its result list and its search form (the record
+  // screens "...SearchResult.xml" and "...Search.xml") only: any other screen
+  // that becomes current ends it, however that screen was reached (a return
+  // button, home, log-out, a run).
+  static bool IsSearchScreen(const std::string& path);
   static void ScreenShown(const std::string& path);
 
   // Fills `list` with page `cur_page` of `table` (newest first), or of the

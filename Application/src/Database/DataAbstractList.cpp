@@ -91,15 +91,17 @@ void DataAbstract::SetSearch(bool active, const std::string& sql, const std::vec
   searchsql = s.sql;
 }
 
-bool DataAbstract::IsSearchResultScreen(const std::string& path) {
+bool DataAbstract::IsSearchScreen(const std::string& path) {
   static const std::string kFolder = "/home/quvo/etc/GUIxml/Database/";
-  static const std::string kEnd = "SearchResult.xml";
-  return path.size() > kFolder.size() + kEnd.size() && path.compare(0, kFolder.size(), kFolder) == 0 &&
-         path.compare(path.size() - kEnd.size(), kEnd.size(), kEnd) == 0;
+  if (path.size() <= kFolder.size() || path.compare(0, kFolder.size(), kFolder) != 0) return false;
+  auto ends = [&path](const std::string& end) {
+    return path.size() > end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0;
+  };
+  return ends("SearchResult.xml") || ends("Search.xml");
 }
 
 void DataAbstract::ScreenShown(const std::string& path) {
-  if (!IsSearchResultScreen(path) && CurrentSearch().active) SetSearch(false);
+  if (!IsSearchScreen(path) && CurrentSearch().active) SetSearch(false);
 }
 
 DataAbstract::Search DataAbstract::CurrentSearch() {
