@@ -2,7 +2,8 @@
 # Builds and starts the application on this PC: installs what is missing, builds,
 # stages a fresh instrument root, attaches the measuring-board, power-board and
 # thermal-printer simulators and a USB scanner a person feeds with
-# scripts/scan.sh, and opens the 800 x 480 window: the whole start-up runs and
+# scripts/scan.sh (scripts/board.sh has the boards play events), and opens the
+# 800 x 480 window: the whole start-up runs and
 # the log-in screen with the status bar comes up, and a patient sample, a QC
 # run or a proficiency test can be run on it (README, "Try a sample on a PC").
 # Without a display it runs under Xvfb for a few seconds and saves a screenshot.
@@ -52,6 +53,9 @@ grep -q '<LoginInit>1</LoginInit>' "$root/home/quvo/etc/SysSetup.xml"
 mkdir -p "$root/dev" "$root/tmp"
 # The USB scanner: scripts/scan.sh writes each "scanned" line into this FIFO.
 mkfifo "$root/dev/usbscanner"
+# The simulated boards' events: scripts/board.sh writes each into the FIFO of
+# the board that plays it.
+mkfifo "$root/tmp/boardsim.events" "$root/tmp/powersim.events"
 for line in BAR_TRIG PWR_RED PWR_GREEN BAT_RED BAT_GREEN LCD_BRIGHTNESS_CTRL SND_CTRL LCD_BACKLIGHT_CTRL; do
   mkdir -p "$root/sys/class/leds/$line"
 done
@@ -65,9 +69,9 @@ export FONTCONFIG_FILE="$here/instrument/fonts.conf"
 # build/prints; the Wi-Fi module plays tests/support/wifisim/demo.scenario.
 # All stop with this script.
 mkdir -p "$prints"
-"$build/tests/support/boardsim/boardsim" --speed "$speed" >"$root/tmp/boardsim.log" 2>&1 &
+"$build/tests/support/boardsim/boardsim" --speed "$speed" --events "$root/tmp/boardsim.events" >"$root/tmp/boardsim.log" 2>&1 &
 board=$!
-"$build/tests/support/powersim/powersim" --power 0x20 --battery 0x24 >"$root/tmp/powersim.log" 2>&1 &
+"$build/tests/support/powersim/powersim" --power 0x20 --battery 0x24 --events "$root/tmp/powersim.events" >"$root/tmp/powersim.log" 2>&1 &
 power=$!
 "$build/tests/support/thermalsim/thermalsim" --device /dev/ttyS4 --out "$prints" >"$root/tmp/thermalsim.log" 2>&1 &
 printer=$!
@@ -77,6 +81,7 @@ printer=$!
 wifi=$!
 trap 'kill "$board" "$power" "$printer" "$wifi" 2>/dev/null || true' EXIT
 echo "scan with: bash scripts/scan.sh TEXT | card KBA | pack | qc liquid-bg    print-outs: $prints"
+echo "board events: bash scripts/board.sh EVENT [ARGS] (README, \"Try a sample on a PC\")"
 sleep 0.5
 if [ -n "${DISPLAY:-}" ]; then
   rc=0

@@ -2,7 +2,9 @@
 # "Scans" a barcode into the program started by scripts/run.sh: the text goes,
 # as one line, into the USB scanner FIFO of its staged root.
 #   scripts/scan.sh TEXT        any text: an operator ID, a patient ID, a QC lot
-#   scripts/scan.sh card NAME   a valid card barcode of a type (KBA, KBB, ...)
+#   scripts/scan.sh card NAME [SERIAL]  a valid card barcode of a type (KBA,
+#                               KBB, ...); with a serial number its long form,
+#                               which the program knows again once it has run
 #   scripts/scan.sh pack        the valid calibrant-pack barcode
 #   scripts/scan.sh qc NAME [LEVEL]  a control material for a QC run: liquid-bg,
 #                               liquid-hct (liquid QC), calver-bg, calver-hct
@@ -13,8 +15,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 root=${QUVO_ROOT:-$here/build/root}
 tool="${QUVO_BUILD:-$here/build/run}/tests/support/barcodes/barcodes"
 case ${1:-} in
-  "") echo "usage: scripts/scan.sh TEXT | card NAME | pack | qc NAME [LEVEL]" >&2; exit 2 ;;
-  card) text=$("$tool" card "${2:?card wants a type, e.g. KBA}") ;;
+  "") echo "usage: scripts/scan.sh TEXT | card NAME [SERIAL] | pack | qc NAME [LEVEL]" >&2; exit 2 ;;
+  card) text=$("$tool" card "${2:?card wants a type, e.g. KBA}" ${3:+"$3"}) ;;
   pack) text=$("$tool" pack) ;;
   qc) text=$("$tool" qc "${2:?qc wants a material, e.g. liquid-bg}" ${3:+"$3"}) ;;
   *) text=$1 ;;

@@ -706,7 +706,7 @@ TEST_F(ListScreens, BackupSendsTheTickedNonEmptyChoicesAndDeletesOnlyWhatIsStill
   // "ok", the first question answered with its Cancel button: nothing goes.
   hook.Clear();
   bus.Clear();
-  hook.Queue({1});
+  hook.Queue({0});
   YOZ::CYozMessageCenter::SendMessage(292, 3, "ok");
   ASSERT_TRUE(bus.WaitCount(1));
   EXPECT_EQ(Strings{"172"}, bus.Log());
@@ -717,10 +717,16 @@ TEST_F(ListScreens, BackupSendsTheTickedNonEmptyChoicesAndDeletesOnlyWhatIsStill
   Choice(1)->value(0);
   hook.Clear();
   bus.Clear();
-  hook.Queue({0, 0});
+  hook.Queue({1, 1});
   YOZ::CYozMessageCenter::SendMessage(292, 3, "ok");
   ASSERT_TRUE(bus.WaitCount(1));
   EXPECT_EQ(Strings({"BackUpOK", "SureDeleteBackupDB", "DeleteOK"}), Said(hook, kIds));
+  // Both questions have OK and Cancel where "SureBackup" had them.
+  for (const auto& box : hook.boxes()) {
+    if (!box.hasExit) continue;
+    EXPECT_EQ(box.okText, "OK") << box.text;
+    EXPECT_EQ(box.exitText, "Cancel") << box.text;
+  }
   for (const char* t : {"PatientMeasureDB", "PatientInforDB", "PatientCalculateDB"})
     EXPECT_EQ(-1, Rows(std::string("SELECT COUNT(*) FROM ") + t)) << t;
   EXPECT_EQ(1, Rows("SELECT COUNT(*) FROM CalverDB"));

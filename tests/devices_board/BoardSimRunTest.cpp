@@ -329,6 +329,132 @@ TEST_F(DevicesBoardSimRun, InteractiveBoardDropsTheRestOfACancelledRun) {
   EXPECT_EQ(Codes(sim_.Commands()), "0B 01 6A 03 11 04 05:01 05:03 11");
 }
 
+// The roads a person asks the board for (scripts/board.sh): a calibration
+// that fails in one selected parameter locks the patient run before its
+// verdict; the run stops there, and the removal the program then sends brings
+// the card out.
+TEST_F(DevicesBoardSimRun, InteractiveBoardFailsTheCalibrationItWasAskedTo) {
+  sim_.SetScenario(boardsim::scenario::Interactive(400.0));
+  ASSERT_EQ(sim_.Event("calibration-fail K"), "");
+  const std::string barcode = demobarcodes::CardBarcode(1);
+  std::vector<int> ids = Drive({177, Bytes({1})},
+                               {{55, {{191, ""}}}, {56, {{179, barcode}}}, {57, {{182, Bytes({'2'})}}}, {59, {{193, ""}}}},
+                               67, 20000);
+  for (int i = 0; i < 150; ++i) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ids = rec_->Ids();
+  EXPECT_EQ(Only(ids, {59, 61, 66, 67, 208}), (std::vector<int>{59, 66, 208, 67})) << "locked, then the verdict; no sampling";
+  EXPECT_EQ(rec_->Find(66)->payload, Bytes({1}));
+  EXPECT_EQ(Doc("CalibrateResult|K|Result"), "2");
+  EXPECT_EQ(Doc("CalibrateResult|Na|Result"), "1");
+  YOZ::CYozMessageCenter::SendMessage(192, 0, nullptr);
+  for (int i = 0; i < 500 && Doc("CardInsert") != "0"; ++i) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(Doc("CardInsert"), "0");
+  ASSERT_TRUE(sim_.WaitAcknowledged(3000)) << sim_.AckProblems();
+  for (int i = 0; i < 10; ++i) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(Codes(sim_.Commands()), "0B 01 6A 03 11 04 05:01 0D 0E 11");
+}
+
+// A failed parameter the operator has not selected only marks that
+// parameter: the run goes on to its result.
+TEST_F(DevicesBoardSimRun, InteractiveBoardGoesOnPastAnUnselectedFailedParameter) {
+  sim_.SetScenario(boardsim::scenario::Interactive(400.0));
+  ASSERT_EQ(sim_.Event("calibration-fail pO2"), "");  // the harness's set-up leaves pO2 unselected
+  std::vector<int> ids = Drive({177, Bytes({1})},
+                               {{55, {{191, ""}}}, {56, {{179, demobarcodes::CardBarcode(1)}}},
+                                {57, {{182, Bytes({'2'})}}}, {59, {{193, ""}}}, {64, {{184, ""}}}},
+                               65, 20000);
+  EXPECT_FALSE(rec_->Has(66));
+  EXPECT_TRUE(rec_->Has(208));
+  EXPECT_EQ(Doc("CalibrateResult|pO2|Result"), "2");
+  EXPECT_EQ(Doc("CalibrateResult|K|Result"), "1");
+}
+
+// The board's error report, its state answer and a human card, each as the
+// board's reports carry them.
+TEST_F(DevicesBoardSimRun, InteractiveBoardReportsErrorsStatesAndCardsOnRequest) {
+  sim_.SetScenario(boardsim::scenario::Interactive(400.0));
+  ASSERT_EQ(sim_.Event("state 3"), "");
+  ASSERT_EQ(sim_.Event("card-human"), "");
+  std::vector<int> ids = Drive({177, Bytes({1})}, {{55, {{191, ""}}}}, 56, 20000);
+  EXPECT_EQ(rec_->Find(56)->payload, Bytes({3, 0}));
+  YOZ::CYozMessageCenter::SendMessage(179, static_cast<unsigned>(demobarcodes::CardBarcode(1).size()),
+                                      demobarcodes::CardBarcode(1).data());
+  for (int i = 0; i < 500 && !rec_->Has(246); ++i) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(rec_->Has(246));
+  EXPECT_EQ(rec_->Find(246)->payload, Bytes({1, 1}));
+  ASSERT_EQ(sim_.Event("error 2068 3001"), "");
+  for (int i = 0; i < 500 && !rec_->Has(195); ++i) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(rec_->Has(195));
+  EXPECT_EQ(rec_->Find(195)->payload, Bytes({2, 0x14, 0x08, 0xB9, 0x0B}));
+  EXPECT_EQ(Doc("ErrorInMeasure"), "1") << "reported during a run";
+  EXPECT_NE(Doc("CardInsert"), "1") << "nobody puts a human card in";
+}
+
+// The pack's days and the internal simulator's verdict, once each as asked;
+// the next report is the usual one again.
+TEST_F(DevicesBoardSimRun, InteractiveBoardReportsThePackDaysAndSimulatorVerdictAskedFor) {
+  sim_.SetScenario(boardsim::scenario::Interactive(400.0));
+  ASSERT_EQ(sim_.Event("pack-low 3"), "");
+  Drive({177, Bytes({1})}, {}, 55, 20000);
+  EXPECT_EQ(Doc("CalibrationInformation|RemainDay"), "3");
+  ASSERT_EQ(sim_.Event("internal-simulator-fail"), "");
+  for (const char* verdict : {"2", "1"}) {
+    rec_->Clear();
+    YOZ::CYozMessageCenter::SendMessage(257, 0, nullptr);
+    for (int i = 0; i < 500 && !rec_->Has(136); ++i) {
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(rec_->Has(136));
+    EXPECT_EQ(Doc("SimulatorResult|Result"), verdict);
+  }
+  EXPECT_EQ(Doc("SimulatorLockout"), "0") << "the passing check clears its own lock";
+  rec_->Clear();
+  YOZ::CYozMessageCenter::SendMessage(177, 1, Bytes({1}).data());
+  for (int i = 0; i < 500 && !rec_->Has(55); ++i) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(Doc("CalibrationInformation|RemainDay"), "12");
+}
+
+TEST(DevicesBoardSimValues, EventsTheBoardCannotPlayAreRefusedWithTheirReason) {
+  struct Case {
+    const char* line;
+    bool played;
+  };
+  const Case cases[] = {{"calibration-fail", true},         {"calibration-fail pH Na TCO2", true},
+                        {"calibration-fail Foo", false},    {"error", false},
+                        {"error 2068", true},               {"error 70000", false},
+                        {"error 12x", false},               {"state 2", true},
+                        {"state", false},                   {"state 0", false},
+                        {"qc-out", true},                   {"qc-out Na low", true},
+                        {"qc-out TCO2", false},             {"pack-low", true},
+                        {"pack-low 5", true},               {"pack-low 0", false},
+                        {"pack-expired", true},             {"pack-expired now", false},
+                        {"card-human", true},               {"card-expired", true},
+                        {"simulator-fail", true},           {"internal-simulator-fail", true},
+                        {"no-such-event", false},           {"", false}};
+  boardsim::BoardSim sim;
+  sim.SetScenario(boardsim::scenario::Interactive(400.0));
+  for (const Case& c : cases) EXPECT_EQ(sim.Event(c.line).empty(), c.played) << c.line << ": " << sim.Event(c.line);
+}
+
 TEST(DevicesBoardSimValues, CardTypeReadBackFromThePackedBarcodeAndGasesFollowTheSampleType) {
   for (const demobarcodes::CardKind& k : demobarcodes::BloodCards()) {
     const std::string code = demobarcodes::CardBarcode(k.type);

@@ -56,3 +56,16 @@ TEST(DevicesLinksDemoBarcodes, CardTypesByNameOrNumber) {
   EXPECT_EQ(demobarcodes::CardTypeOf("PT"), 0) << "immunoassay cards measure nothing here";
   EXPECT_EQ(demobarcodes::CardTypeOf("99"), 0);
 }
+
+// The long form a used card is tried with: accepted as a card, its serial
+// where the used-card register reads the card's id, and distinct per serial.
+TEST(DevicesLinksDemoBarcodes, LongCardFormCarriesItsSerialAndIsAccepted) {
+  for (const demobarcodes::CardKind& k : demobarcodes::BloodCards()) {
+    const std::string code = demobarcodes::LongCardBarcode(k.type, 7);
+    ASSERT_EQ(code.size(), 282u) << k.name;
+    EXPECT_TRUE(demobarcodes::Accepted(code, device::barcode::KIND_CARTRIDGE)) << k.name;
+    EXPECT_EQ(code.substr(0, 9), demobarcodes::CardBarcode(k.type).substr(0, 9)) << "lot and type as the short form";
+    EXPECT_EQ(code.substr(269, 12), "000000000007");
+  }
+  EXPECT_NE(demobarcodes::LongCardBarcode(1, 7), demobarcodes::LongCardBarcode(1, 8));
+}

@@ -91,6 +91,32 @@ TEST(HL7Export, OneResultMessageWithOneObservationPerRowAndEntry) {
   EXPECT_EQ(segs[6].second[2], "2");
   EXPECT_EQ(segs[6].second[3], "AnimalType");
   EXPECT_EQ(segs[7].second[5], "C");
+  // Every observation is sent as final (OBX-11).
+  for (int r = 0; r < 5; ++r) EXPECT_EQ(segs[3 + r].second[10], "F") << r;
+}
+
+// Every message carries a control ID of its own (MSH-10, at most 20
+// characters), so a laboratory system can match its acknowledgement.
+TEST(HL7Export, EveryMessageHasAControlIdOfItsOwn) {
+  quvo_test::TempRoot root(true);
+  static SMeasureData d;
+  Fill(d);
+  std::vector<std::string> ids;
+  for (int n = 0; n < 3; ++n) {
+    database::ExportReportHL7 exporter;
+    exporter.SetMSHData(&d);
+    exporter.SetOBXDataSample(&d);
+    std::string message;
+    ASSERT_GT(exporter.EncodeData(&d, message), 0);
+    const Segments segs = quvo_test::ReadWithPythonHl7(root, message);
+    ASSERT_FALSE(segs.empty());
+    ASSERT_GT(segs[0].second.size(), 9u);
+    const std::string id = segs[0].second[9];
+    EXPECT_FALSE(id.empty());
+    EXPECT_LE(id.size(), 20u);
+    for (const std::string& before : ids) EXPECT_NE(id, before);
+    ids.push_back(id);
+  }
 }
 
 TEST(HL7Export, UnreadableRuleFilesGiveTheEncoderErrorAndNoMessage) {

@@ -8,9 +8,11 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Window.H>
+#include <FL/Fl_Image.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -24,6 +26,7 @@
 #include "CYozSingleton.h"
 #include "DateTimeWidget.h"
 #include "GroupElements.h"
+#include "MwTabs.h"
 #include "QuvoWindow.h"
 #include "ScreenApplication.h"
 #include "TempRoot.h"
@@ -66,18 +69,105 @@ int CaptionWidth(Fl_Widget* w) {
 
 bool Inside(Fl_Align a) {
   // Centred labels (no side given) are drawn over the widget as well.
-  return (a & FL_ALIGN_INSIDE) || (a & (FL_ALIGN_LEFT | FL_ALIGN_RIGHT)) == 0;
+  return (a & FL_ALIGN_INSIDE) || (a & (FL_ALIGN_LEFT | FL_ALIGN_RIGHT | FL_ALIGN_TOP | FL_ALIGN_BOTTOM)) == 0;
+}
+
+struct Rect {
+  int x, y, w, h;
+  bool Meets(const Rect& o) const { return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h; }
+  bool Holds(const Rect& o) const { return x <= o.x && y <= o.y && x + w >= o.x + o.w && y + h >= o.y + o.h; }
+};
+
+Rect Of(const Fl_Widget* w) { return Rect{w->x(), w->y(), w->w(), w->h()}; }
+
+// The caption without the blanks some buttons pad it with to place it.
+std::string Trimmed(const char* label) {
+  std::string t = label;
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  return t;
+}
+
+// Where the words of a caption are drawn, in the window's coordinates: inside
+// the widget as FLTK aligns it (3 pixels in from a side it is aligned to),
+// or beside it for an outside label.
+Rect TextRect(Fl_Widget* w) {
+  fl_font(w->labelfont(), w->labelsize());
+  int full = 0, th = 0, word = 0, wh = 0;
+  fl_measure(w->label(), full, th, 0);
+  fl_measure(Trimmed(w->label()).c_str(), word, wh, 0);
+  const Fl_Align a = w->align();
+  int x = 0, y = 0;
+  if (Inside(a)) {
+    const int m = w->w() > 11 ? 3 : 0;
+    if (a & FL_ALIGN_LEFT) x = w->x() + m;
+    else if (a & FL_ALIGN_RIGHT) x = w->x() + w->w() - m - full;
+    else x = w->x() + (w->w() - full) / 2;
+    if (a & FL_ALIGN_TOP) y = w->y() + m;
+    else if (a & FL_ALIGN_BOTTOM) y = w->y() + w->h() - m - th;
+    else y = w->y() + (w->h() - th) / 2;
+  } else {
+    if (a & FL_ALIGN_LEFT) x = w->x() - full;
+    else if (a & FL_ALIGN_RIGHT) x = w->x() + w->w();
+    else x = w->x() + (w->w() - full) / 2;
+    if (a & FL_ALIGN_TOP) y = w->y() - th;
+    else if (a & FL_ALIGN_BOTTOM) y = w->y() + w->h();
+    else y = w->y() + (w->h() - th) / 2;
+  }
+  return Rect{x, y, word, th};
+}
+
+// The opaque part of a picture drawn centred on its widget; empty without one.
+Rect Opaque(Fl_Widget* w) {
+  Fl_Image* img = w->image();
+  auto* rgb = dynamic_cast<Fl_RGB_Image*>(img);
+  if (rgb == nullptr || rgb->d() != 4 || rgb->count() < 1 || rgb->data()[0] == nullptr) return Rect{0, 0, 0, 0};
+  const unsigned char* px = reinterpret_cast<const unsigned char*>(rgb->data()[0]);
+  const int ld = rgb->ld() ? rgb->ld() : rgb->w() * 4;
+  int x0 = rgb->w(), y0 = rgb->h(), x1 = -1, y1 = -1;
+  for (int y = 0; y < rgb->h(); ++y)
+    for (int x = 0; x < rgb->w(); ++x) {
+      const unsigned char* p = px + y * ld + x * 4;
+      if (p[3] > 128) {
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+      }
+    }
+  // A picture that is all face has no icon for the words to keep off.
+  if (x1 < 0 || (x1 - x0 + 1) * (y1 - y0 + 1) * 5 > rgb->w() * rgb->h() * 4) return Rect{0, 0, 0, 0};
+  const int ox = w->x() + (w->w() - rgb->w()) / 2, oy = w->y() + (w->h() - rgb->h()) / 2;
+  return Rect{ox + x0, oy + y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+void Report(std::vector<std::string>& out, const std::string& where, Fl_Widget* w, const std::string& what) {
+  std::ostringstream line;
+  line << where << ": \"" << Trimmed(w->label()) << "\" " << what << " (size " << w->labelsize() << ")";
+  out.push_back(line.str());
+}
+
+// A widget that draws over others beside it: a visible control or caption,
+// not a background panel that holds the captioned widget.
+bool DrawnOver(Fl_Widget* other, Fl_Widget* w) {
+  if (other == w || !other->visible()) return false;
+  if (Of(other).Holds(Of(w))) return false;
+  return true;
 }
 
 void Check(Fl_Widget* w, const std::string& where, std::vector<std::string>& overflows) {
   Fl_Group* g = w->as_group();
-  if (w->label() && *w->label() && w->labeltype() != FL_NO_LABEL && !w->as_window()) {
-    const Fl_Tabs* tabs = w->parent() ? dynamic_cast<const Fl_Tabs*>(w->parent()) : nullptr;
+  if (w->label() && *w->label() && w->labeltype() != FL_NO_LABEL && !w->as_window() &&
+      !Trimmed(w->label()).empty()) {
+    auto* tabs = w->parent() ? dynamic_cast<widget::MwTabs*>(w->parent()) : nullptr;
     int room = -1;
     const auto* editor = w->parent() ? dynamic_cast<const widget::DateTimeWidget*>(w->parent()) : nullptr;
     if (tabs) {
-      // A tab title has its share of the tab bar.
-      room = tabs->w() / (tabs->children() > 0 ? tabs->children() : 1) - 10;
+      // A tab title has its tab, as the container places it, with 8 pixels
+      // of air on each side so that it does not touch the tab's edges.
+      std::vector<int> p(tabs->children() + 1), wp(tabs->children() + 1);
+      tabs->tab_positions(p.data(), wp.data());
+      const int i = tabs->find(w);
+      room = std::min(wp[i], p[i + 1] - p[i]) - 16;
     } else if (editor && Inside(w->align())) {
       // The date-time editor's captions are narrow boxes drawn without
       // clipping: the text runs on up to the next spinner of the row (the last
@@ -88,23 +178,68 @@ void Check(Fl_Widget* w, const std::string& where, std::vector<std::string>& ove
       room = right - w->x() - 3;
     } else if (Inside(w->align())) {
       // As FLTK draws an inside label: within the box's frame, and 3 pixels
-      // in from a side it is aligned to.
+      // in from a side it is aligned to; a framed box keeps 2 pixels of air.
       room = w->w() - Fl::box_dw(w->box());
       if (room > 11 && (w->align() & (FL_ALIGN_LEFT | FL_ALIGN_RIGHT))) room -= 6;
+      else if (Fl::box_dw(w->box()) > 0) room -= 4;
     }
     if (room >= 0) {
       const int need = CaptionWidth(w);
       if (need > room) {
-        std::ostringstream line;
-        line << where << ": \"" << w->label() << "\" needs " << need << " px, has " << room << " (size "
-             << w->labelsize() << ")";
-        overflows.push_back(line.str());
+        std::ostringstream what;
+        what << "needs " << need << " px, has " << room;
+        Report(overflows, where, w, what.str());
+      }
+    }
+    if (!tabs && !editor) {
+      const Rect text = TextRect(w);
+      const Fl_Window* win = w->window();
+      // Inside the window it is drawn in.
+      if (win && (text.x < 0 || text.y < 0 || text.x + text.w > win->w() || text.y + text.h > win->h()))
+        Report(overflows, where, w, "runs past the window's edge");
+      // Not under the icon of its own picture.
+      const Rect icon = Opaque(w);
+      if (icon.w > 0 && (w->align() & FL_ALIGN_IMAGE_BACKDROP) && icon.Meets(text))
+        Report(overflows, where, w, "lies over its icon");
+      // Not under or over a neighbour.
+      if (Fl_Group* parent = w->parent()) {
+        for (int i = 0; i < parent->children(); ++i) {
+          Fl_Widget* other = parent->child(i);
+          if (!DrawnOver(other, w)) continue;
+          Rect drawn = Of(other);
+          // A round or check button without box or caption draws only its
+          // indicator, at its left; the rest of it is touch area.
+          if (other->box() == FL_NO_BOX && (other->label() == nullptr || *other->label() == '\0'))
+            drawn.w = std::min(drawn.w, other->labelsize() + 6);
+          // 2 pixels of air: words that touch a neighbour's frame read as cut.
+          if (drawn.Meets(Rect{text.x - 2, text.y, text.w + 4, text.h})) {
+            Report(overflows, where, w, std::string("meets \"") + (other->label() ? Trimmed(other->label()) : "") +
+                                            "\" at " + std::to_string(other->x()) + "," + std::to_string(other->y()));
+          }
+        }
       }
     }
   }
   if (g) {
     for (int i = 0; i < g->children(); ++i) Check(g->child(i), where, overflows);
   }
+}
+
+// The screens with the most and the longest captions, in English, Chinese
+// and the two longest-worded languages.
+bool Pictured(const std::string& lang, const std::string& screen) {
+  static const char* const kLangs[] = {"En", "Ch", "German", "Russian"};
+  static const char* const kScreens[] = {
+      "/home/quvo/etc/MainLogin.xml", "Configuration/Config.xml", "Configuration/Net.xml",
+      "Configuration/Power.xml",      "Configuration/Correlation.xml", "Configuration/PatientInfor.xml",
+      "Configuration/CaliSelect.xml", "Sample/InputPatientInfo.xml"};
+  if (std::find(std::begin(kLangs), std::end(kLangs), lang) == std::end(kLangs)) return false;
+  for (const char* s : kScreens) {
+    const std::string tail = s;
+    if (screen.size() >= tail.size() && screen.compare(screen.size() - tail.size(), tail.size(), tail) == 0)
+      return true;
+  }
+  return false;
 }
 
 class CaptionFitTest : public ::testing::Test {
@@ -147,12 +282,11 @@ TEST_F(CaptionFitTest, EveryCaptionOfEveryScreenFitsInEveryLanguage) {
       ASSERT_NE(win, nullptr) << screen;
       Check(win, std::string(lang) + " " + screen, overflows);
       // Pictures of the screens with the longest captions, to look at.
-      if (std::string(lang) == "Russian" &&
-          (screen == "/home/quvo/etc/MainLogin.xml" || screen == "/home/quvo/etc/GUIxml/Configuration/Config.xml")) {
+      if (Pictured(lang, screen)) {
         app->loop_run();
         quvo_test::Settle();
         const std::string name = screen.substr(screen.rfind('/') + 1);
-        quvo_test::SaveScreenshot("languages_russian_" + name.substr(0, name.size() - 4));
+        quvo_test::SaveScreenshot(std::string("languages_") + lang + "_" + name.substr(0, name.size() - 4));
         win->hide();
       }
       ++measured;

@@ -3,8 +3,11 @@
 // given). Expected texts are worked out by hand in single precision.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "UnitTranslate.h"
 
@@ -189,6 +192,45 @@ TEST(ConvertersTest, ResolutionRule) {
     EXPECT_EQ(UnitTranslate::_resolution(c.value, c.resolution), c.expected) << c.value << " @" << c.resolution;
   EXPECT_EQ(UnitTranslate::_resolution(std::string("-0.0004"), std::string("0.01")), "0.00");
   EXPECT_EQ(UnitTranslate::_float_to_string(-1.5f), "-1.500");
+}
+
+// The formatting and parsing shortcuts read and write exactly what printf
+// and strtod do, over a spread of values, signs, magnitudes and odd texts.
+TEST(ConvertersTest, FormattingAndParsingMatchPrintfAndStrtod) {
+  const char* formats[] = {"%.0f", "%.1f", "%.2f", "%.3f", "%f"};
+  const char* resolutions[] = {"1", "0.1", "0.01", "0.001", ""};
+  std::vector<float> values = {0.0f, -0.0f, 0.5f, 1.5f, 2.5f, -2.5f, 0.0005f, 0.0015f, 7.4f, 7.3995f,
+                               -9999.999f, 1e-8f, 123456.789f, 3.0e38f, -3.0e38f, 1.17549435e-38f};
+  unsigned seed = 12345;
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const int exponent = static_cast<int>((seed >> 8) % 24) - 12;
+    const float mantissa = static_cast<float>((seed >> 4) % 100000) / 10000.0f;
+    values.push_back(((seed & 1) ? -1.0f : 1.0f) * mantissa * std::pow(10.0f, static_cast<float>(exponent)));
+  }
+  for (float v : values) {
+    for (int f = 0; f < 5; ++f) {
+      char expected[96];
+      std::snprintf(expected, sizeof expected, formats[f], static_cast<double>(v));
+      std::string want = expected;
+      if (want == "-0" || want == "-0.0" || want == "-0.00" || want == "-0.000") want.erase(0, 1);
+      ASSERT_EQ(UnitTranslate::_resolution(v, resolutions[f]), want) << v << " " << formats[f];
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", static_cast<int>(seed % 7), static_cast<double>(v));
+    seed = seed * 1103515245u + 12345u;
+    ASSERT_EQ(UnitTranslate::_string_to_float(text), static_cast<float>(std::strtod(text, nullptr))) << text;
+  }
+  for (const char* text : {"", "-", ".", "-.", "-.5", "5.", "+7.4", " 7.4", "7.4 ", "7.4x", "1e3", "0x1p3", "inf",
+                           "nan", "1.2.3", "--1", "00012.50", "7,4",
+                           "100000000000000000000000000000000000000000000000000000000000000000000000"}) {
+    const float want = static_cast<float>(std::strtod(text, nullptr));
+    const float got = UnitTranslate::_string_to_float(text);
+    if (std::isnan(want))
+      EXPECT_TRUE(std::isnan(got)) << text;
+    else
+      EXPECT_EQ(got, want) << "\"" << text << "\"";
+  }
 }
 
 TEST(ConvertersTest, LargeValuesAreNotCut) {

@@ -254,11 +254,13 @@ TEST_F(QcRunTest, OneBarcodeThroughPerAcknowledgementAndTheStateAnswer) {
     EXPECT_EQ(rec_->Count(), 0u);
     EXPECT_TRUE(hook_.boxes().empty());
 
-    // 101 opens the gate; a pack that cannot be used only says so.
+    // 101 opens the gate; a pack that cannot be used only says so. The card
+    // scanned before it goes out with it, through the gate.
     SetSample("CalibrationInformation|RemainDaysOpen", "0");
     Send(101);
-    EXPECT_TRUE(CV::_m_bRcvAck);
+    EXPECT_FALSE(CV::_m_bRcvAck);
     EXPECT_EQ(OneBox(), Tr("CalibrationInvalid") + "/2");
+    EXPECT_EQ(rec_->Joined(), "179{" + quvo_test::Hex("KBA123456") + "}");
     EXPECT_EQ(UIManager::get_cur_ui_file(), "") << "the run stays on its screen";
     SetSample("CalibrationInformation|RemainDaysOpen", "2881");
     Reset();
@@ -370,6 +372,60 @@ TEST_F(QcRunTest, OneBarcodeThroughPerAcknowledgementAndTheStateAnswer) {
     EXPECT_FALSE(CV::_m_bRcvAck);
     // The liquid twin's gate was never opened by any of this.
     EXPECT_FALSE(LQ::_m_bRcvAck);
+  });
+}
+
+// The scanner starts with the scan-card screen, the gate opens with the
+// board's pack report: a card scanned in between is taken once the report has
+// come, never dropped. Only the scan the screen asked for is kept: a second
+// card after the forwarded one, or one from a run that has ended, is not.
+TEST_F(QcRunTest, ACardScannedBeforeThePackReportGoesOutWithIt) {
+  InChild([this] {
+    Begin();
+    for (const Twin* t : {&kCalver, &kLiquid}) {
+      SCOPED_TRACE(t->name);
+      const std::string card = "179{" + quvo_test::Hex("KBA123456") + "}";
+      SetSample("CartridgeInformation|Barcode", "KBA123456");
+      t->enterBG(nullptr, nullptr);
+      Drain(20);
+      Reset();
+      Send(t->barcode, {1});
+      Drain(20);
+      EXPECT_EQ(rec_->Count(), 0u) << rec_->Joined();
+      Send(t->stage0 + 2);
+      Drain(20);
+      EXPECT_EQ(rec_->Joined(), card);
+      EXPECT_FALSE(*t->ack) << "the acknowledgement went to the card";
+      EXPECT_TRUE(hook_.boxes().empty());
+      // Nothing is kept once the gate has been used.
+      Reset();
+      Send(t->barcode, {1});
+      Send(t->stage0 + 2);
+      Drain(20);
+      EXPECT_EQ(rec_->Count(), 0u) << rec_->Joined();
+      EXPECT_TRUE(*t->ack);
+      // A card held when the run ends is gone with the run.
+      t->enterBG(nullptr, nullptr);
+      Drain(20);
+      Send(t->barcode, {1});
+      Send(t->stage0);
+      Drain(20);
+      Reset();
+      Send(t->stage0 + 2);
+      Drain(20);
+      EXPECT_EQ(rec_->Count(), 0u) << rec_->Joined();
+      // The card-scan screen shown again after a failed calibration keeps a
+      // card scanned before its pack report too.
+      Send(t->stage0 + 1);
+      Drain(20);
+      Send(t->barcode, {1});
+      Reset();
+      Send(t->stage0 + 2);
+      Drain(20);
+      EXPECT_EQ(rec_->Joined(), card);
+      t->home(nullptr, nullptr);
+      Drain(20);
+    }
   });
 }
 

@@ -111,6 +111,20 @@ TEST_F(UnitSettingsTest, ShortFormsShowTheStoredValueInTheCurrentUnit) {
   });
 }
 
+// Units are read afresh after the document is loaded again (a restore, a
+// settings pack), not kept from before.
+TEST_F(UnitSettingsTest, ShortFormsFollowADocumentLoadedAgain) {
+  InChild([this] {
+    EXPECT_EQ(UT::unit_tr("pCO2", 40.0f), "5.33");
+    root_.Write("/home/quvo/data/Other.xml",
+                "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<SysSetup><Unit>" +
+                    Options("pCO2", 0, {"mmHg", "kPa"}, "mmHg") + "</Unit></SysSetup>\n");
+    ASSERT_TRUE(Settings()->LoadFromOtherFile("/home/quvo/data/Other.xml"));
+    EXPECT_EQ(UT::get_current_unit("pCO2"), "mmHg");
+    EXPECT_EQ(UT::unit_tr("pCO2", 40.0f), "40.0");
+  });
+}
+
 TEST_F(UnitSettingsTest, QcValuesUseTheTwins) {
   InChild([] {
     EXPECT_EQ(UT::unit_tr_qc("pO2", "95"), "95.0");

@@ -126,6 +126,29 @@ TEST_F(NetConfigTest, ServerOutsideLoopbackIsRefusedUnderARoot) {
   });
 }
 
+// The refusal is said once per address change, not at every transfer or
+// probe that asks again with the same address.
+TEST_F(NetConfigTest, RefusedServerAddressIsSaidOncePerChange) {
+  WriteSetup(root_, SetupDoc(Comms(0, 0, 0), LoopbackServer()));
+  InChild([] {
+    const std::string line = "network: server address outside loopback refused under a root prefix\n";
+    auto said = [&](const char* address, int times) {
+      testing::internal::CaptureStderr();
+      for (int i = 0; i < times; ++i) EXPECT_EQ(NetConfig::SetServerIP(address, 8000), -1);
+      const std::string text = testing::internal::GetCapturedStderr();
+      size_t n = 0;
+      for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+      return n;
+    };
+    EXPECT_EQ(said("192.168.1.10", 5), 1u);
+    EXPECT_EQ(said("192.168.1.10", 3), 0u);
+    EXPECT_EQ(said("192.168.1.11", 3), 1u);
+    // A usable address between: the refused one is news again.
+    EXPECT_EQ(NetConfig::SetServerIP("127.0.0.1", 8000), 0);
+    EXPECT_EQ(said("192.168.1.11", 2), 1u);
+  });
+}
+
 // In a network namespace of the test's own any address may be used.
 TEST_F(NetConfigTest, ServerOutsideLoopbackIsAllowedInANamespaceOfItsOwn) {
   WriteSetup(root_, SetupDoc(Comms(0, 0, 0), LoopbackServer()));

@@ -5,8 +5,10 @@
 // and the kept-open link's heartbeats. Each case runs in a child of its own.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BusRecorder.h"
@@ -27,6 +29,7 @@
 #include "PatientDatDatabase.h"
 #include "ProficiencyDatabase.h"
 #include "SimulatorDatabase.h"
+#include "WaitUntil.h"
 #include "XmlDocuments.h"
 
 using namespace net_test;
@@ -77,7 +80,7 @@ class StubStore : public Base {
   int data_export_HL7(std::string key) override {
     if (!hl7_) return Base::data_export_HL7(key);
     keys.push_back(key);
-    std::string message = "MSH|^~\\&|QUVO|||||ORU^R01|" + key + "|P|2.4\r";
+    std::string message = "MSH|^~\\&|QUVO||||||ORU^R01|" + key + "|P|2.4\r";
     int length = static_cast<int>(message.size());
     return database::DataAbstract::export_trans_HL7(message.c_str(), length);
   }
@@ -576,6 +579,61 @@ TEST_F(NetLinkTest, Hl7OnTheKeptOpenLink) {
     ASSERT_TRUE(quvo_test::WaitFor([&] { return link.rec.Count(308) == 1; }));
     EXPECT_EQ(NetConfig::Net_DM_OK, 0);
   });
+}
+
+// The answer taken is this message's, and it is taken once it is whole or
+// has paused: a peer that leaves out the frame's end and keeps the
+// connection open does not hold the sender for the whole receive wait.
+TEST_F(NetLinkTest, Hl7AnswerIsThisMessagesAndTakenWhenWhole) {
+  const std::string id = "20261227213000" "0007";
+  const std::string message = "MSH|^~\\&|QUVO|q73^Q7|LIS||20261227213000||ORU^R01|" + id +
+                              "|P|2.4\rOBX|0|ST|0|pH|7.40||||||F\r";
+  auto ack = [](const std::string& code, const std::string& names) {
+    return "MSH|^~\\&|LIS||QUVO||20261227213001||ACK|L-" + names + "|P|2.4\rMSA|" + code + "|" + names + "\r";
+  };
+  auto framed = [](const std::string& text) { return "\x0b" + text + "\x1c\x0d"; };
+  struct Row {
+    const char* name;
+    DmServer::Step step;
+    int hl7Wait;  // seconds; the long one the sender must not sit out
+    int result;
+  };
+  const Row rows[] = {
+      {"framed AA", {DmServer::kWrong, framed(ack("AA", id))}, 30, 0},
+      {"framed AE", {DmServer::kWrong, framed(ack("AE", id))}, 30, -1},
+      {"unframed ACK, connection kept open", {DmServer::kWrong, "ACK"}, 30, 0},
+      {"unframed acknowledgement, connection kept open", {DmServer::kWrong, ack("AA", id)}, 30, 0},
+      {"unframed refusal, connection kept open", {DmServer::kWrong, ack("AR", id)}, 30, -1},
+      {"silence", {DmServer::kSilence, ""}, 1, -1},
+      {"another message's acknowledgement alone", {DmServer::kWrong, framed(ack("AA", "OTHER-1"))}, 1, -1},
+      {"another message's refusal, then this one's acceptance",
+       {DmServer::kWrong, framed(ack("AE", "OTHER-1")) + framed(ack("AA", id))}, 30, 0},
+      {"another message's acceptance, then this one's refusal",
+       {DmServer::kWrong, framed(ack("AA", "OTHER-1")) + framed(ack("AE", id))}, 30, -1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Case([&] {
+      database::DataAbstract::SetTransferWaits(1, r.hl7Wait);
+      database::DataAbstract::SetHl7QuietWait(100);
+      DmServer server(DmServer::kHl7);
+      server.Script(0, r.step);
+      Settings(0, 1, server.Port());
+      std::atomic<bool> done{false};
+      int result = 1;
+      std::thread sender([&] {
+        int length = static_cast<int>(message.size());
+        result = database::DataAbstract::export_trans_HL7(message.c_str(), length);
+        done = true;
+      });
+      // Well inside the long wait: a sender sitting it out fails here.
+      EXPECT_TRUE(quvo_test::WaitUntil([&] { return done.load(); }, 10000));
+      sender.join();
+      EXPECT_EQ(result, r.result);
+      EXPECT_EQ(server.Received(0), "\x0b" + message + "\x1c\x0d");
+      EXPECT_EQ(socket_transmit_status, 0);
+    });
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -240,6 +240,68 @@ TEST_F(WifiControlTest, JoinFailuresLeaveTheStoredNetwork) {
   }
 }
 
+// WPA pass phrases run from 8 to 63 characters (or are the 64-digit key) and
+// network names to 32 bytes: each reaches the module whole, by hand and
+// automatically, on both generations; what no module can carry is refused
+// before the module is asked.
+TEST_F(WifiControlTest, LongPassPhrasesAndNamesReachTheModuleWhole) {
+  const std::string name32 = "Clinic WLAN upstairs, wing B - 2";
+  ASSERT_EQ(name32.size(), 32u);
+  struct Row {
+    const char* what;
+    std::string ssid;
+    std::string psk;
+  } joins[] = {
+      {"8 characters", "Clinic WLAN", "vet pass"},
+      {"31 characters", "Clinic WLAN", std::string(31, 'p')},
+      {"32 characters", "Clinic WLAN", "correct horse battery staple 32!"},
+      {"63 characters", "Clinic WLAN", std::string(60, 'w') + "end"},
+      {"64 hexadecimal digits", "Clinic WLAN", std::string(32, 'a') + std::string(32, '9')},
+      {"32-byte network name", name32, std::string(50, 'n')},
+  };
+  for (const char* generation : {"RS9113", "RS9110"}) {
+    for (const Row& r : joins) {
+      SCOPED_TRACE(std::string(generation) + ": " + r.what);
+      const std::string scenario = std::string("generation ") + generation + "\nap " + r.ssid +
+                                   "\n  security 2\n  rssi 50\n  pass " + r.psk + "\n";
+      Write(1, 1, "Home", "old", 2);
+      Run(scenario, [&](wifisim::WifiSim& sim, NetWifiKit&) {
+        NetConfig::SetJoinTarget(r.ssid, r.psk, 2);
+        EXPECT_EQ(NetConfig::SetWIFILocalIP("", ""), 0);
+        EXPECT_EQ(sim.Joined(), r.ssid);
+        EXPECT_EQ(sim.Count(std::string(generation) == "RS9113" ? "5:" + r.ssid + ":ok" : "261:" + r.ssid + ":ok"),
+                  1);
+        EXPECT_EQ(Stored("Net|ConnectWifi|ssid"), r.ssid);
+        EXPECT_EQ(Stored("Net|ConnectWifi|psk"), r.psk);
+      });
+      // The stored network joins again by itself.
+      Run(scenario, [&](wifisim::WifiSim& sim, NetWifiKit&) {
+        EXPECT_EQ(NetConfig::SetWIFILobalIP_InAutoConnect(), 0);
+        EXPECT_EQ(sim.Joined(), r.ssid);
+      });
+    }
+    const Row refused[] = {
+        {"65 characters", "Clinic WLAN", std::string(65, 'p')},
+        {"64 characters, not all hexadecimal", "Clinic WLAN", std::string(63, 'a') + "g"},
+        {"33-byte network name", name32 + "3", "vet pass"},
+    };
+    for (const Row& r : refused) {
+      SCOPED_TRACE(std::string(generation) + ": refused " + r.what);
+      const std::string scenario = std::string("generation ") + generation + "\nap " + r.ssid +
+                                   "\n  security 2\n  pass " + r.psk + "\n";
+      Write(1, 1, r.ssid, r.psk, 2);
+      Run(scenario, [&](wifisim::WifiSim& sim, NetWifiKit&) {
+        sim.ClearCommands();
+        NetConfig::SetJoinTarget(r.ssid, r.psk, 2);
+        EXPECT_EQ(NetConfig::SetWIFILocalIP("", ""), -1);
+        EXPECT_EQ(NetConfig::SetWIFILobalIP_InAutoConnect(), -1);
+        EXPECT_EQ(sim.Joined(), "");
+        EXPECT_EQ(sim.Count("5:" + r.ssid + ":ok") + sim.Count("261:" + r.ssid + ":ok"), 0);
+      });
+    }
+  }
+}
+
 // Wired transport or no module: the join fails at once, the module untouched.
 TEST_F(WifiControlTest, JoinRefusedOnTheWiredTransport) {
   Write(0);

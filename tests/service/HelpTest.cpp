@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
+#include <FL/fl_draw.H>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -18,7 +20,9 @@
 #include "BoxHook.h"
 #include "BusPump.h"
 #include "BusRecorder.h"
+#include "CFontManager.h"
 #include "CLanguageManager.h"
+#include "CYozSingleton.h"
 #include "CSoundManager.h"
 #include "CYozMessageCenter.h"
 #include "HelpFunction.h"
@@ -345,6 +349,133 @@ TEST_F(HelpTest, TheTreesClipsPlayWithoutTheWarning) {
     ASSERT_FALSE(journal.empty());
     EXPECT_EQ(journal[0], StartLine("/home/quvo/video/mplayer", "/home/quvo/video/Chinese/CaliChangeHelp.avi"));
     MediaPlayerUI::_StopButtonCB(player->PauseButton(), player);
+    Pump(0.2);
+  });
+}
+
+// Ink of a label: the pixels of the widget's area that differ between the
+// screen with the label and the same screen with the label taken away.
+int LabelInk(Fl_Widget* w, Fl_Window* win, const std::string& name) {
+  const std::string with = quvo_test::SaveScreenshot(name + "_with");
+  const std::string text = w->label();
+  w->copy_label("");
+  win->redraw();
+  Pump(0.1);
+  const std::string without = quvo_test::SaveScreenshot(name + "_without");
+  w->copy_label(text.c_str());
+  win->redraw();
+  Pump(0.1);
+  quvo_test::ScreenPixels a, b;
+  if (!a.Load(with) || !b.Load(without)) return -1;
+  int ox = 0, oy = 0;
+  for (Fl_Widget* p = w->window(); p != nullptr && p->window() != nullptr; p = p->window()) {
+    ox += p->x();
+    oy += p->y();
+  }
+  const int x0 = ox + win->x() + w->x(), y0 = oy + win->y() + w->y();
+  int ink = 0;
+  for (int y = y0; y < y0 + w->h(); ++y)
+    for (int x = x0; x < x0 + w->w(); ++x) ink += a.At(x, y) != b.At(x, y);
+  return ink;
+}
+
+// Ink of the text as a face draws it alone, on a white off-screen box: the
+// missing-glyph boxes of a face without the script give the same picture for
+// every character, a face with it draws each character differently.
+std::vector<std::string> GlyphPictures(const std::string& text, Fl_Font font, int size) {
+  std::vector<std::string> pictures;
+  const char* p = text.c_str();
+  const char* end = p + text.size();
+  while (p < end) {
+    int len = fl_utf8len1(*p);
+    if (len < 1) len = 1;
+    const std::string one(p, len);
+    p += len;
+    if (one == " ") continue;
+    Fl_Offscreen off = fl_create_offscreen(size * 2, size * 2);
+    fl_begin_offscreen(off);
+    fl_color(FL_WHITE);
+    fl_rectf(0, 0, size * 2, size * 2);
+    fl_color(FL_BLACK);
+    fl_font(font, size);
+    fl_draw(one.c_str(), 2, size + 2);
+    std::vector<unsigned char> rgb(size * 2 * size * 2 * 3);
+    fl_read_image(rgb.data(), 0, 0, size * 2, size * 2);
+    fl_end_offscreen();
+    fl_delete_offscreen(off);
+    pictures.emplace_back(rgb.begin(), rgb.end());
+  }
+  return pictures;
+}
+
+// In Chinese the title, the four video buttons, Return and the player's
+// comment are drawn in the language's font: each label leaves ink, and its
+// face draws the characters themselves, not one missing-glyph box for all.
+TEST_F(HelpTest, ChineseLabelsAreDrawnInTheLanguagesFont) {
+  Stage("Chinese", 0);
+  root_.Stage("/home/quvo/etc/Ch.xml");
+  root_.Write("/home/quvo/video/Chinese/CaliChangeHelp.avi", "clip");
+  InChild([] {
+    YOZ::YozInit("");
+    ASSERT_TRUE(YOZ::CLanguageManager::LoadString("/home/quvo/etc/Ch.xml", "", '|'));
+    YOZ::CFontManager* fonts = YOZ::CYozSingleton<YOZ::CFontManager>::Instance();
+    fonts->SetDefaultFont(YOZ::FONT_YAHEI);
+    const Fl_Font font = static_cast<Fl_Font>(fonts->GetDefaultFont());
+    ASSERT_NE(font, FL_HELVETICA) << "the fonts file maps the Chinese family";
+    HelpFunction help;
+    YOZ::CYozMessageCenter::SendMessage(268);
+    Pump(0.3);
+    widget::QuvoWindow* win = HelpFunction::_m_pHelpWin;
+    ASSERT_NE(win, nullptr);
+    quvo_test::SaveScreenshot("service_help_screen_chinese");
+    std::vector<Fl_Widget*> labelled;
+    for (int i = 0; i < win->children(); ++i)
+      if (win->child(i)->label() && *win->child(i)->label()) labelled.push_back(win->child(i));
+    ASSERT_EQ(labelled.size(), 6u) << "title, four videos, return";
+    int n = 0;
+    for (Fl_Widget* w : labelled) {
+      SCOPED_TRACE(w->label());
+      EXPECT_EQ(w->labelfont(), font);
+      EXPECT_GT(LabelInk(w, win, "service_help_label_" + std::to_string(n++)), 20);
+      const std::vector<std::string> glyphs = GlyphPictures(w->label(), w->labelfont(), w->labelsize());
+      ASSERT_GE(glyphs.size(), 2u);
+      bool differ = false;
+      for (const std::string& g : glyphs) differ = differ || g != glyphs[0];
+      EXPECT_TRUE(differ) << "every character drawn as the same box";
+    }
+    HelpFunction::_CaliChangeHelpCB(nullptr, nullptr);
+    Pump(0.3);
+    MediaPlayerUI* player = nullptr;
+    for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+      if (auto* p = dynamic_cast<MediaPlayerUI*>(w)) player = p;
+    ASSERT_NE(player, nullptr);
+    quvo_test::SaveScreenshot("service_help_player_chinese");
+    Fl_Box* comment = nullptr;
+    for (int i = 0; i < player->children(); ++i)
+      if (auto* b = dynamic_cast<Fl_Box*>(player->child(i))) comment = b;
+    ASSERT_NE(comment, nullptr);
+    EXPECT_EQ(comment->labelfont(), font);
+    EXPECT_GT(LabelInk(comment, player, "service_help_comment"), 200);
+    const std::vector<std::string> glyphs = GlyphPictures(comment->label(), comment->labelfont(), 14);
+    bool differ = false;
+    for (const std::string& g : glyphs) differ = differ || g != glyphs[0];
+    EXPECT_TRUE(differ) << "the comment's characters drawn as the same box";
+    // The comment, which has no blanks, is broken into lines inside its box.
+    fl_font(comment->labelfont(), comment->labelsize());
+    std::string text = comment->label(), line;
+    int lines = 0;
+    for (size_t at = 0; at <= text.size(); ++at) {
+      if (at < text.size() && text[at] != '\n') {
+        line += text[at];
+        continue;
+      }
+      ++lines;
+      EXPECT_LE(fl_width(line.c_str()), comment->w() - 6) << line;
+      line.clear();
+    }
+    EXPECT_GE(lines, 2);
+    MediaPlayerUI::_StopButtonCB(player->PauseButton(), player);
+    HelpFunction::_HelpBackCB(nullptr, nullptr);
     Pump(0.2);
   });
 }

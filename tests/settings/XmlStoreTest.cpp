@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <climits>
 #include <thread>
+#include <vector>
 
 #include "CTinyXmlParser.h"
 #include "CXmlConfig.h"
@@ -342,7 +345,11 @@ TEST_F(XmlStoreTest, LoadFromOtherFileAndReplaceElement) {
     CXmlEditor e("/home/quvo/data/t.xml", '|');
     std::string s;
     ASSERT_TRUE(e.GetStringNodeValue("A|B", s));
+    EXPECT_EQ(e.GetChildCount("A"), 3u);
+    const unsigned long generation = e.Generation();
     EXPECT_TRUE(e.LoadFromOtherFile("/home/quvo/etc/t.xml"));
+    EXPECT_NE(e.Generation(), generation);
+    EXPECT_EQ(e.GetChildCount("A"), 2u);  // counted afresh in the loaded document
     EXPECT_TRUE(e.GetStringNodeValue("Extra", s));
     EXPECT_EQ(s, "e");
     EXPECT_TRUE(e.SaveFile());
@@ -442,6 +449,60 @@ TEST_F(XmlStoreTest, SaveThatDoesNotReadBackKeepsTheOldFile) {
   p.SetNodeText("fine");
   EXPECT_TRUE(p.SaveToFile("/home/quvo/data/t.xml"));
   EXPECT_NE(File().find("<B>fine</B>"), std::string::npos);
+}
+
+// The save's quick check of its own output never passes bytes the parser
+// would refuse: mutations of plain documents (markup, quotes, entities, cut
+// and stray UTF-8, truncation) are either refused by it or load.
+bool TinyLoads(const std::string& bytes) {
+  if (bytes.empty()) return false;
+  FILE* fp = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+  if (fp == nullptr) return false;
+  TiXmlDocument doc;
+  bool ok = doc.LoadFile(fp, TIXML_DEFAULT_ENCODING) && doc.RootElement() != nullptr;
+  fclose(fp);
+  return ok;
+}
+
+TEST_F(XmlStoreTest, QuickReadBackCheckPassesOnlyWhatLoads) {
+  std::vector<std::string> bases = {
+      kDoc,
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<!-- note \xE4\xB8\xAD -->\n<R a='1' b=\"&lt;&amp;&#x41;&#66;\">"
+      "<S>\xC3\xA9 &quot;x&quot; &apos;</S><T/><U k=\"v\" /></R>\n<!-- after -->\n"};
+  for (const char* name : {"SysSetup.xml", "Ch.xml", "ErrorData.xml", "MainLogin.xml"}) {
+    CTinyXmlParser p('|');
+    root_.Stage(std::string("/home/quvo/etc/") + name);
+    ASSERT_TRUE(p.LoadFromFile(std::string("/home/quvo/etc/") + name)) << name;
+    std::string image;
+    ASSERT_TRUE(p.PrintFileImage(image));
+    // The saver's own print-out takes the quick road.
+    EXPECT_TRUE(CTinyXmlParser::IsPlainWellFormed(image)) << name;
+    if (image.size() < 3000) bases.push_back(image);
+  }
+  const char inserts[] = {'<', '>', '&', '"', '\'', '/', '=', ' ', '-', '!', '?', ';', '#', 'x', 'a', '\n',
+                          '\x80', '\xF0', '\xC3', '\xE4', '\xBF', '\xED', '\x01', '\0'};
+  unsigned seed = 2718281u;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  int passed = 0;
+  for (const std::string& base : bases) {
+    EXPECT_TRUE(CTinyXmlParser::IsPlainWellFormed(base));
+    for (int i = 0; i < 4000; ++i) {
+      std::string m = base;
+      for (unsigned k = 0, n = 1 + next() % 3; k < n && !m.empty(); ++k) {
+        const size_t at = next() % m.size();
+        switch (next() % 4) {
+          case 0: m[at] = inserts[next() % sizeof inserts]; break;
+          case 1: m.insert(m.begin() + static_cast<long>(at), inserts[next() % sizeof inserts]); break;
+          case 2: m.erase(at, 1 + next() % 8); break;
+          default: m.resize(at); break;
+        }
+      }
+      if (!CTinyXmlParser::IsPlainWellFormed(m)) continue;
+      ++passed;
+      ASSERT_TRUE(TinyLoads(m)) << "passed the quick check but does not load:\n" << m;
+    }
+  }
+  EXPECT_GT(passed, 0);
 }
 
 TEST_F(XmlStoreTest, LoadingRemovesCopiesLeftByKilledSaves) {

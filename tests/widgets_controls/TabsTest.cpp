@@ -80,8 +80,8 @@ TEST(TabsTest, WidthsFollowTheMinimum) {
   } cases[] = {
       {-1, {50, 160}},   // a fresh container: label + 10
       {0, {50, 160}},    // not above any label: no effect
-      {120, {130, 160}},  // short label widened, long one kept
-      {150, {160, 160}},  // equal to a label: that label keeps its width
+      {120, {130, 168}},  // short label widened, long one given 4 px of air each side
+      {150, {160, 168}},  // equal to a label: that label too
   };
   for (const Case& c : cases) {
     TabRig<widget::MwTabs> rig({"40", "150"});
@@ -90,8 +90,8 @@ TEST(TabsTest, WidthsFollowTheMinimum) {
   }
   TabRig<widget::MwTabs> rig({"40", "150"});
   rig.tabs->SetMinTabWidth(120);
-  // Frame width 1 of the thin up box, then 130 + 2 and 160 + 2.
-  EXPECT_EQ((std::vector<int>{1, 133, 295}), rig.Positions());
+  // Frame width 1 of the thin up box, then 130 + 2 and 168 + 2.
+  EXPECT_EQ((std::vector<int>{1, 133, 303}), rig.Positions());
 }
 
 TEST(TabsTest, OverflowNarrowsTabsAsTheUsualRulesDo) {
@@ -121,8 +121,8 @@ TEST(TabsTest, TouchInTheWidenedPartSelectsTheTab) {
   EXPECT_EQ(rig.pages[0], rig.tabs->value());
   EXPECT_EQ(2, rig.callbacks);
   // A touch right of the last tab selects nothing.
-  EXPECT_EQ(nullptr, rig.tabs->which(10 + 300, 20));
-  ctl_test::Click(rig.win, 10 + 300, 20);
+  EXPECT_EQ(nullptr, rig.tabs->which(10 + 310, 20));
+  ctl_test::Click(rig.win, 10 + 310, 20);
   EXPECT_EQ(rig.pages[0], rig.tabs->value());
   EXPECT_EQ(2, rig.callbacks);
   ctl_test::Settle();

@@ -51,13 +51,18 @@ class DataAbstract {
   // connection refused. Both transfer flags are 0 again when it returns.
   static int export_trans(std::string path, FLAG_IS_DATA_COMPRESSED flag);
   // Sends one HL7 message framed by 0x0B and 0x1C 0x0D, on the kept-open
-  // socket (connection kind 1) or a connection of its own, and reads the
-  // reply up to the frame's end: an acknowledgement whose MSA-1 is AE, AR, CE
-  // or CR gives -1, any other reply of one byte or more 0. Codes as export_trans.
+  // socket (connection kind 1) or a connection of its own, and takes the
+  // reply once it is whole (its frame's end, the acknowledgement byte, or an
+  // unframed acknowledgement segment) or has paused for the quiet wait. A
+  // reply whose MSA-2 names another message's control ID is passed over. An
+  // acknowledgement whose MSA-1 is AE, AR, CE or CR gives -1, any other reply
+  // of one byte or more 0; no reply -1. Codes as export_trans.
   static int export_trans_HL7(const char* message, int& length);
   // Reply waits in seconds of the file transfer (5) and of the HL7
   // acknowledgement (50); test builds shorten them.
   static void SetTransferWaits(int fileSeconds, int hl7Seconds);
+  // How long a begun HL7 reply may pause before it is taken (1000 ms).
+  static void SetHl7QuietWait(int ms);
 
   // Holds both transfer flags raised while it lives. Holds nest (an export of
   // every record holds them over all its archives while each transfer holds

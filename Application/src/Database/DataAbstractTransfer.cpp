@@ -141,26 +141,75 @@ namespace {
 
 // Bytes of an HL7 answer read while looking for the frame's end.
 const size_t kHl7ReplyBound = 4096;
+// How long an answer that has begun may pause before it counts as whole.
+std::atomic<int> g_hl7QuietMs{1000};
+
+bool SegmentStart(const std::string& text, size_t at) {
+  return at == 0 || text[at - 1] == '\r' || text[at - 1] == '\n' || text[at - 1] == 0x0B;
+}
+
+// Field n (1 = the first after the name) of the first segment named tag that
+// starts a segment; found false when there is none.
+std::string FieldOf(const std::string& text, const char* tag, int n, bool* found = nullptr) {
+  if (found) *found = false;
+  for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1)) {
+    if (!SegmentStart(text, at) || at + 4 > text.size()) continue;
+    if (found) *found = true;
+    const char sep = text[at + 3];
+    size_t from = at + 4;
+    for (int field = 1; field < n; ++field) {
+      while (from < text.size() && text[from] != sep && text[from] != '\r' && text[from] != '\n' &&
+             text[from] != 0x1C)
+        ++from;
+      if (from >= text.size() || text[from] != sep) return std::string();
+      ++from;
+    }
+    size_t end = from;
+    while (end < text.size() && text[end] != sep && text[end] != '^' && text[end] != '\r' && text[end] != '\n' &&
+           text[end] != 0x1C)
+      ++end;
+    return text.substr(from, end - from);
+  }
+  return std::string();
+}
+
+// The message control ID a message carries (MSH-10; MSH-1 is the separator
+// itself, so it is the ninth field after the name).
+std::string ControlIdOf(const std::string& message) { return FieldOf(message, "MSH", 9); }
 
 // True when the answer is an HL7 acknowledgement whose MSA-1 is an error or
 // a rejection (AE, AR, CE, CR).
 bool Hl7ReplyRefuses(const std::string& answer) {
-  for (size_t at = answer.find("MSA"); at != std::string::npos; at = answer.find("MSA", at + 1)) {
-    const bool segmentStart = at == 0 || answer[at - 1] == '\r' || answer[at - 1] == '\n' || answer[at - 1] == 0x0B;
-    if (!segmentStart || at + 4 > answer.size()) continue;
-    const char sep = answer[at + 3];
-    const size_t from = at + 4;
-    size_t end = from;
-    while (end < answer.size() && answer[end] != sep && answer[end] != '^' && answer[end] != '\r' &&
-           answer[end] != '\n' && answer[end] != 0x1C)
-      ++end;
-    const std::string code = answer.substr(from, end - from);
-    return code == "AE" || code == "AR" || code == "CE" || code == "CR";
+  const std::string code = FieldOf(answer, "MSA", 1);
+  return code == "AE" || code == "AR" || code == "CE" || code == "CR";
+}
+
+// An acknowledgement of some other message: its MSA-2 names another ID.
+bool AcknowledgesAnother(const std::string& answer, const std::string& ours) {
+  bool found = false;
+  const std::string id = FieldOf(answer, "MSA", 2, &found);
+  return found && !ours.empty() && !id.empty() && id != ours;
+}
+
+// The length of the first whole answer at the front of pending, 0 when none
+// is whole yet: a frame up to its end 0x1C 0x0D, the acknowledgement byte
+// alone, or an unframed message whose acknowledgement segment has ended.
+size_t WholeAnswer(const std::string& pending) {
+  const size_t end = pending.find("\x1c\x0d");
+  if (end != std::string::npos) return end + 2;
+  if (pending.size() == 1 && (pending[0] == 0x06 || pending[0] == 0x15)) return 1;
+  if (pending.find('\x0b') != std::string::npos) return 0;  // a frame still coming
+  for (size_t at = pending.find("MSA"); at != std::string::npos; at = pending.find("MSA", at + 1)) {
+    if (!SegmentStart(pending, at)) continue;
+    const size_t close = pending.find_first_of("\r\n", at);
+    if (close != std::string::npos && close + 1 == pending.size()) return pending.size();
   }
-  return false;
+  return 0;
 }
 
 }  // namespace
+
+void DataAbstract::SetHl7QuietWait(int ms) { g_hl7QuietMs = ms; }
 
 int DataAbstract::export_trans_HL7(const char* message, int& length) {
   TransferHold flags;
@@ -192,20 +241,43 @@ int DataAbstract::export_trans_HL7(const char* message, int& length) {
 
   static const char kStart[1] = {0x0B};
   static const char kEnd[2] = {0x1C, 0x0D};
-  char reply[100];
   bool ok = SendAll(fd, kStart, 1) && (length < 1 || SendAll(fd, message, length)) && SendAll(fd, kEnd, 2);
-  std::string answer;
-  if (ok) {
-    int got = NetConfig::SocketRecv(fd, reply, sizeof reply, 0, kWifiHl7Wait);
-    ok = got >= 1;
-    if (ok) answer.assign(reply, static_cast<size_t>(got));
-    // The rest of the answer up to the frame's end, within a bound: a reply
-    // that stops short is still an answer.
-    while (ok && answer.find("\x1c\x0d") == std::string::npos && answer.size() < kHl7ReplyBound) {
-      got = NetConfig::SocketRecv(fd, reply, sizeof reply, 0, kWifiHl7Wait);
-      if (got < 1) break;
-      answer.append(reply, static_cast<size_t>(got));
+  const std::string ours = length > 0 ? ControlIdOf(std::string(message, static_cast<size_t>(length))) : std::string();
+  // The answer is taken as soon as it is whole, or once it pauses: a peer
+  // that leaves out the frame's end and keeps the connection open must not
+  // hold the thread for the whole wait. Another message's acknowledgement is
+  // passed over.
+  std::string answer, pending;
+  size_t read = 0;
+  bool answered = false;
+  while (ok && !answered) {
+    size_t whole;
+    while (!answered && (whole = WholeAnswer(pending)) > 0) {
+      const std::string one = pending.substr(0, whole);
+      pending.erase(0, whole);
+      if (AcknowledgesAnother(one, ours)) continue;
+      answer = one;
+      answered = true;
     }
+    if (answered) break;
+    const bool begun = !pending.empty();
+    int got = 0;
+    if (read < kHl7ReplyBound && (!begun || NetConfig::SocketWaitReadable(fd, g_hl7QuietMs) == 1)) {
+      char reply[100];
+      got = NetConfig::SocketRecv(fd, reply, sizeof reply, 0, begun ? 1 : kWifiHl7Wait);
+      if (got > 0) {
+        pending.append(reply, static_cast<size_t>(got));
+        read += static_cast<size_t>(got);
+        continue;
+      }
+    }
+    // Silence, a close or the bound: what has come is the answer, if any.
+    if (!begun || AcknowledgesAnother(pending, ours)) {
+      ok = false;
+      break;
+    }
+    answer = pending;
+    answered = true;
   }
   if (!ok) {
     if (kept && wifi) {

@@ -144,13 +144,14 @@ void DatabaseUI::delete_backup_db() {
       Choices(::window::win, buttons)) {
     bool go = false;
     {
-      // Here the left button, labelled OK, goes on.
-      WarningWidget first(Tr("BackUpOK"), Tr("OK"), Tr("Cancel"), WarningWidget::kQuestion);
-      go = first.value() == 0;
+      // OK and Cancel where every other question has them: the operator has
+      // just answered "SureBackup", and a swapped pair here deletes records.
+      WarningWidget first(Tr("BackUpOK"), Tr("Cancel"), Tr("OK"), WarningWidget::kQuestion);
+      go = first.value() == 1;
     }
     if (go) {
-      WarningWidget second(Tr("SureDeleteBackupDB"), Tr("OK"), Tr("Cancel"), WarningWidget::kQuestion);
-      go = second.value() == 0;
+      WarningWidget second(Tr("SureDeleteBackupDB"), Tr("Cancel"), Tr("OK"), WarningWidget::kQuestion);
+      go = second.value() == 1;
     }
     if (go) {
       WaitingWidget* wait = new WaitingWidget(Tr("DeleteWait"));

@@ -130,6 +130,9 @@ void Open(Fl_Widget* widget, void* data, const Window& k) {
   // One picture for every window; it lives as long as the program.
   static Fl_PNG_Image* picture = widget::LoadPng("/home/quvo/pics/return.png");
   back->image(picture);
+  // The picture lies behind the word, as on the patient details: without
+  // these the word is put under the picture, below the window's edge.
+  back->align(FL_ALIGN_IMAGE_BACKDROP | FL_ALIGN_TEXT_OVER_IMAGE | FL_ALIGN_INSIDE | FL_ALIGN_RIGHT);
   back->LayoutText(60, 120);
   back->callback(DataAbstract::statistic_up_cb, window);
   window->end();

@@ -1,9 +1,12 @@
 #include "ExportReportHL7.h"
 
+#include <atomic>
+#include <cstdio>
 #include <vector>
 
 #include "HL7ErrorCode.h"
 #include "HL7Item.h"
+#include "HL7Table.h"
 #include "MeasureCommon.h"
 #include "POCTHL7Message.h"
 
@@ -11,6 +14,22 @@
 CPOCTHL7Message objHL7Msg;
 
 namespace database {
+
+namespace {
+
+// A message control ID of its own for every message (20 characters at most):
+// the send time and a running number, so two messages of one second differ
+// and a laboratory system can tell a repeat from a new result.
+std::string NextControlId() {
+  static std::atomic<unsigned> sequence{0};
+  std::string now;
+  CHL7Facilitate::GetCurrentDateTime(now);
+  char number[8];
+  std::snprintf(number, sizeof number, "%04u", sequence++ % 10000u);
+  return now + number;
+}
+
+}  // namespace
 
 ExportReportHL7::ExportReportHL7() : m_Lock(HL7ExportMutex(), std::defer_lock) {}
 
@@ -60,6 +79,7 @@ void ExportReportHL7::SetHeader(SMeasureData* record, bool qc) {
     i.SetExamDate(h[2]);
   }
   i.SendDevice = facility;
+  i.MSHControllerId = NextControlId();
   objHL7Msg.SetInfo();
 }
 

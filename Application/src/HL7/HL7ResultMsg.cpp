@@ -62,6 +62,8 @@ unsigned long CORU_R01::SetOBXData(int n) {
   if (s == nullptr) return kInit;
   bool ok = true;
   for (int k = 0; k < 8; ++k) Put(s, static_cast<unsigned long>(k + 1), 1, m_OBX.text[k], ok);
+  // The observation result status is required: every result sent is final.
+  Put(s, 11, 1, "F", ok);
   Put(s, 13, 1, m_OBX.text[8], ok);
   Put(s, 13, 1, m_OBX.text[9], ok);  // a QC status replaces the calibration result
   Put(s, 14, 1, m_OBX.text[10], ok);

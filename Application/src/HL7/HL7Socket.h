@@ -116,7 +116,6 @@ class CHL7CltSocket : public CHL7SocketBase {
   std::atomic<bool> m_bStop{false};
   bool m_bKeep = false;
   bool m_bWaiting = false;
-  bool m_bReplied = false;
   std::string m_strReply;
 };
 

@@ -27,6 +27,7 @@ namespace {
 #define CALVER_DIR "/home/quvo/etc/GUIxml/Calver/"
 // Stage ids from 99, barcode 235, human-use card 247; 177 bytes of the two materials.
 const QcRunFlow& Flow() {
+  static QcScanHold hold;
   static const QcRunFlow flow = {
       &kCalverTwin, 99, 235, 247, 3, 8,
       CALVER_DIR "InputBarcode.xml",
@@ -37,7 +38,7 @@ const QcRunFlow& Flow() {
       CALVER_DIR "CalverSampling.xml",
       CALVER_DIR "MeasureCalver.xml",
       &CalverFunction::_m_cCalverType, &CalverFunction::_m_bRcvAck, &CalverFunction::_m_bMeasureStart, &CalverFunction::_m_bQueryCal,
-      CalverFunction::_CalverSavePrimeInfo, CalverFunction::_LoadResultUI};
+      CalverFunction::_CalverSavePrimeInfo, CalverFunction::_LoadResultUI, &hold};
   return flow;
 }
 #undef CALVER_DIR

@@ -27,6 +27,7 @@ namespace {
 #define LIQUID_DIR "/home/quvo/etc/GUIxml/Liquid/"
 // Stage ids from 83, barcode 234, human-use card 248; 177 bytes of the two materials.
 const QcRunFlow& Flow() {
+  static QcScanHold hold;
   static const QcRunFlow flow = {
       &kLiquidTwin, 83, 234, 248, 2, 7,
       LIQUID_DIR "InputBarcode.xml",
@@ -37,7 +38,7 @@ const QcRunFlow& Flow() {
       LIQUID_DIR "LiquidSampling.xml",
       LIQUID_DIR "MeasureLiquid.xml",
       &LiquidFunction::_m_cLiquidType, &LiquidFunction::_m_bRcvAck, &LiquidFunction::_m_bMeasureStart, &LiquidFunction::_m_bQueryCal,
-      LiquidFunction::_LiquidSavePrimeInfo, LiquidFunction::_LoadResultUI};
+      LiquidFunction::_LiquidSavePrimeInfo, LiquidFunction::_LoadResultUI, &hold};
   return flow;
 }
 #undef LIQUID_DIR

@@ -75,6 +75,7 @@ char s_type = kProficiencyTwin.commonCode;
 // stage messages (end, restart, pack, state) and the wrong card, the entry
 // checks, the card-scan screen, scanning again, Home.
 const QcRunFlow& Flow() {
+  static QcScanHold hold;
   static const QcRunFlow flow = {&kProficiencyTwin,
                                  115,
                                  236,
@@ -93,7 +94,8 @@ const QcRunFlow& Flow() {
                                  &ProficiencyFunction::_m_bMeasureStart,
                                  &ProficiencyFunction::_m_bQueryCal,
                                  ProficiencyFunction::_ProficiencySavePrimeInfo,
-                                 [](Fl_Widget*, void*) { ProficiencyFunction::_LoadResultUI(); }};
+                                 [](Fl_Widget*, void*) { ProficiencyFunction::_LoadResultUI(); },
+                                 &hold};
   return flow;
 }
 

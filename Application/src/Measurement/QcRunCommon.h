@@ -102,6 +102,14 @@ namespace function {
 // The run of one twin from the QC menu to the result: its message ids, codes,
 // screens and the static run state of its class, reached through pointers so
 // that each twin keeps its own.
+// A card scanned on the scan-card screen before the board has acknowledged
+// the run (its pack report opens the gate) is kept until then, so the scan
+// the screen asked for is never lost to the board's answer coming late.
+struct QcScanHold {
+  bool awaitingPack = false;  // the scan-card screen waits for the pack report
+  bool cardHeld = false;      // a card's code came meanwhile
+};
+
 struct QcRunFlow {
   const QcTwin* twin;
   int stage0;        // id of the first stage message ("run ended"); the others follow
@@ -125,6 +133,7 @@ struct QcRunFlow {
   // The twin's prime-information save and result step.
   void (*savePrime)();
   void (*loadResult)(Fl_Widget*, void*);
+  QcScanHold* hold;
 };
 
 // Entry of a blood-gas (hct false) or Hct run from the QC menu.

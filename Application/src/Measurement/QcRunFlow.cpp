@@ -106,6 +106,8 @@ void QcEnter(const QcRunFlow& f, bool hct) {
 void QcLoadScanCartridgeUI(const QcRunFlow& f, char type) {
   *f.type = type;
   *f.rcvAck = false;
+  f.hold->awaitingPack = true;
+  f.hold->cardHeld = false;
   PostScreen(f.scanCard);
   const char measure = type == f.twin->hctCode ? f.hctMeasure : f.bgMeasure;
   Post(177, &measure, 1);
@@ -154,7 +156,12 @@ void QcAnalyzeBarCodeInfo(const QcRunFlow& f, char kind) {
   if (kind == 1) {
     const std::string barcode = Text("CartridgeInformation|Barcode");
     if (database::CaliDatabase::TestCardID_query() == 1) return Box("TestCardOveruse", WarningWidget::kWarn);
-    if (!*f.rcvAck) return;
+    if (!*f.rcvAck) {
+      // The scanner starts with the screen, the gate opens with the board's
+      // pack report: a card scanned in between goes out once it has come.
+      if (f.hold->awaitingPack) f.hold->cardHeld = true;
+      return;
+    }
     *f.rcvAck = false;
     Post(179, barcode.data(), static_cast<unsigned int>(barcode.size()));
     int door = 0;
@@ -176,6 +183,7 @@ void QcCancelMeasure() {
 
 void QcResultHome(const QcRunFlow& f) {
   *f.rcvAck = false;
+  *f.hold = QcScanHold();
   SampleFunction::SampleTypeInit();
   PostScreen(kMainUI);
   Post(172);
@@ -219,6 +227,7 @@ void QcHandleMessage(const QcRunFlow& f, YOZ::CYozMessage* message) {
   switch (id - f.stage0) {
     case 0:  // the run ended or was cancelled
       *f.rcvAck = false;
+      *f.hold = QcScanHold();
       Post(172);
       if (*f.measureStart)
         *f.measureStart = false;
@@ -236,10 +245,13 @@ void QcHandleMessage(const QcRunFlow& f, YOZ::CYozMessage* message) {
       break;
     case 2: {  // the calibrant pack was reported
       *f.rcvAck = true;
+      const bool held = f.hold->cardHeld;
+      *f.hold = QcScanHold();
       CaliChangeFunction::QueryCalInfo();
       const int pack = CaliChangeFunction::CheckCalInfoValid();
       if (pack == 3) Box("CalibrationInvalid", WarningWidget::kWarn);
       if (pack == 2) Box("CalibrationUsedUp", WarningWidget::kWarn);
+      if (held) QcAnalyzeBarCodeInfo(f, 1);
       break;
     }
     case 3:  // the instrument state, low byte first

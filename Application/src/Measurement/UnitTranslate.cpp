@@ -2,6 +2,7 @@
 // converters themselves are in UnitConverters.cpp.
 #include "UnitTranslate.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -156,13 +157,47 @@ std::string UnitTranslate::unit_tr_qc(std::string name, std::string valueText) {
   return _qc_tr_func_list[i](get_current_unit(name), get_default_unit(name), value, "");
 }
 
-std::string UnitTranslate::get_current_unit(std::string name) {
+namespace {
+
+// The two units of each parameter as last read, per thread, valid while the
+// settings document's generation stands: list pages and reports convert
+// thousands of values between two settings changes.
+struct UnitViews {
+  unsigned long generation = ~0ul;
+  bool have[2][UnitTranslate::kNameCount] = {};
+  std::string unit[2][UnitTranslate::kNameCount];
+};
+
+std::string ReadUnit(const std::string& name, int which) {
   std::string unit;
-  Setup()->GetCurOptStrValue("Unit|" + name, unit);
+  if (which == 0)
+    Setup()->GetCurOptStrValue("Unit|" + name, unit);
+  else
+    Setup()->GetStringNodeValue("Unit|" + name + "Default", unit);
   return unit;
 }
 
-std::string UnitTranslate::get_default_unit(std::string name) { return ReadSetup("Unit|" + name + "Default"); }
+std::string CachedUnit(const std::string& name, int which) {
+  const int i = NameIndex(name);
+  if (i < 0) return ReadUnit(name, which);
+  thread_local UnitViews views;
+  const unsigned long generation = Setup()->Generation();
+  if (views.generation != generation) {
+    views = UnitViews();
+    views.generation = generation;
+  }
+  if (!views.have[which][i]) {
+    views.unit[which][i] = ReadUnit(name, which);
+    views.have[which][i] = true;
+  }
+  return views.unit[which][i];
+}
+
+}  // namespace
+
+std::string UnitTranslate::get_current_unit(std::string name) { return CachedUnit(name, 0); }
+
+std::string UnitTranslate::get_default_unit(std::string name) { return CachedUnit(name, 1); }
 
 std::string UnitTranslate::DisplayCurUnit(std::string name) {
   std::string unit = get_current_unit(name);
@@ -183,20 +218,22 @@ std::string UnitTranslate::unit_format_xml(std::string unit) {
 }
 
 std::string UnitTranslate::_resolution(float value, std::string resolution) {
-  const char* format = "%f";
+  int precision = 6;
   if (resolution == "1")
-    format = "%.0f";
+    precision = 0;
   else if (resolution == "0.1")
-    format = "%.1f";
+    precision = 1;
   else if (resolution == "0.01")
-    format = "%.2f";
+    precision = 2;
   else if (resolution == "0.001")
-    format = "%.3f";
-  // Room for any float at six decimals (FLT_MAX has 39 digits), so large
-  // values are never cut.
+    precision = 3;
+  // The same text as printf's "%.<precision>f" (both are exact), at a
+  // fraction of its cost. Room for any float at six decimals (FLT_MAX has 39
+  // digits), so large values are never cut.
   char buf[64];
-  std::snprintf(buf, sizeof buf, format, static_cast<double>(value));
-  std::string text = buf;
+  const std::to_chars_result r =
+      std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::fixed, precision);
+  std::string text(buf, r.ec == std::errc() ? r.ptr : buf);
   if (text == "-0" || text == "-0.0" || text == "-0.00" || text == "-0.000") text.erase(0, 1);
   return text;
 }
@@ -214,7 +251,27 @@ std::string UnitTranslate::_resolution(float value) {
 std::string UnitTranslate::_resolution(std::string valueText) { return _resolution(_string_to_float(valueText)); }
 
 float UnitTranslate::_string_to_float(std::string text) {
-  return static_cast<float>(std::strtod(text.c_str(), nullptr));
+  // Plain decimals ("-12.5", "7.400") take the fast exact parse; anything
+  // else (blanks, signs, exponents, hex, trailing text) goes to strtod, whose
+  // reading the callers rely on. Both round to the same double.
+  const char* p = text.c_str();
+  const char* end = p + text.size();
+  const char* q = p + (p != end && *p == '-' ? 1 : 0);
+  bool digits = false, point = false, plain = q != end;
+  for (const char* c = q; c != end && plain; ++c) {
+    if (*c >= '0' && *c <= '9')
+      digits = true;
+    else if (*c == '.' && !point)
+      point = true;
+    else
+      plain = false;
+  }
+  if (plain && digits) {
+    double v = 0;
+    const std::from_chars_result r = std::from_chars(p, end, v, std::chars_format::fixed);
+    if (r.ec == std::errc() && r.ptr == end) return static_cast<float>(v);
+  }
+  return static_cast<float>(std::strtod(p, nullptr));
 }
 
 std::string UnitTranslate::_float_to_string(float value) {

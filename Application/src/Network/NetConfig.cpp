@@ -11,6 +11,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -77,7 +78,6 @@ const int kRs9113ReceivePasses = 5001;
 std::recursive_mutex g_wifiMutex;
 NetWifiModule* g_wifiModule = nullptr;
 std::mutex g_nameMutex;
-std::atomic<NetConfig::ConflictProber> g_conflictProber{nullptr};
 
 SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
 
@@ -290,9 +290,22 @@ int NetConfig::SetServerIP(const char* address, int port, int transport) {
     next.sin_port = htons(static_cast<uint16_t>(port));
     next.sin_addr = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
     ::freeaddrinfo(found);
+    // The refusal is said once per address: every transfer and probe asks
+    // again with the same one.
+    static std::mutex saidMutex;
+    static bool said = false;
+    static in_addr_t saidFor = 0;
     if (!_AllowedServer(next.sin_addr)) {
-      std::fprintf(stderr, "network: server address outside loopback refused under a root prefix\n");
+      std::lock_guard<std::mutex> lock(saidMutex);
+      if (!said || saidFor != next.sin_addr.s_addr)
+        std::fprintf(stderr, "network: server address outside loopback refused under a root prefix\n");
+      said = true;
+      saidFor = next.sin_addr.s_addr;
       return -1;
+    }
+    {
+      std::lock_guard<std::mutex> lock(saidMutex);
+      said = false;
     }
     std::lock_guard<std::mutex> lock(_m_addrMutex);
     saddr = next;
@@ -348,6 +361,16 @@ int NetConfig::SocketRecv(int handle, void* buffer, int length, unsigned int fla
     return n < 0 ? -1 : static_cast<int>(n);
   }
   return _WifiRecv(handle, buffer, length, flags, timeout * 700);
+}
+
+int NetConfig::SocketWaitReadable(int handle, int ms) {
+  if (GetSocketMode() != 1) return 1;
+  struct pollfd p = {handle, POLLIN, 0};
+  int r;
+  do {
+    r = ::poll(&p, 1, ms < 0 ? 0 : ms);
+  } while (r < 0 && errno == EINTR);
+  return r == 0 ? 0 : 1;
 }
 
 int NetConfig::SocketRecv_wifi(int handle, void* buffer, int length, unsigned int flags, int timeout) {
@@ -594,11 +617,17 @@ int ConfigureModuleAddress(NetWifiModule* module, bool newer) {
   return module->SetLocalIp(0, ip, mask, gate) == 0 ? 0 : -1;
 }
 
-bool FitsModule(const std::string& ssid, const std::string& psk) {
-  return !ssid.empty() && ssid.size() <= NetConfig::kMaxSsid && psk.size() <= NetConfig::kMaxPassPhrase;
-}
-
 }  // namespace
+
+bool NetConfig::FitsModule(const std::string& ssid, const std::string& psk) {
+  if (ssid.empty() || ssid.size() > kMaxSsid) return false;
+  if (psk.size() < kMaxPassPhrase) return true;
+  if (psk.size() > kMaxPassPhrase) return false;
+  // 64 characters are the key itself, so only hexadecimal digits make sense.
+  for (char c : psk)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
 
 void NetConfig::SetWifiModule(NetWifiModule* module) {
   std::lock_guard<std::recursive_mutex> lock(g_wifiMutex);

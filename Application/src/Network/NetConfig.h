@@ -99,6 +99,10 @@ class NetConfig {
   static int SocketSend(int handle, const void* data, int length, int flags);
   static int SocketRecv(int handle, void* buffer, int length, unsigned int flags, int timeout);
   static int SocketRecv_wifi(int handle, void* buffer, int length, unsigned int flags, int timeout);
+  // Whether bytes (or the peer's close) wait on the wired socket within ms:
+  // 1 yes, 0 the time passed. On Wi-Fi always 1: the module's receive waits
+  // by itself.
+  static int SocketWaitReadable(int handle, int ms);
   static int SocketClose(int handle);
   static int SocketClose(int handle, int transport);
 
@@ -157,7 +161,12 @@ class NetConfig {
 
   // The last scan, as the list reads it. count is what the module reported
   // (the list checks it); at most kScanEntries entries are kept.
-  enum { kScanEntries = 15, kMaxSsid = 31, kMaxPassPhrase = 31 };
+  // A network name is at most 32 bytes; a WPA pass phrase 8 to 63
+  // characters, or the key itself as 64 hexadecimal digits.
+  enum { kScanEntries = 15, kMaxSsid = 32, kMaxPassPhrase = 64 };
+  // What a join can carry to the module: a name of 1 to kMaxSsid bytes and a
+  // pass phrase of up to 63 characters or of 64 hexadecimal digits.
+  static bool FitsModule(const std::string& ssid, const std::string& passPhrase);
   struct ScanTable {
     int count = 1;
     std::string ssid[kScanEntries];

@@ -48,7 +48,7 @@ NetWifiKit::NetWifiKit(device::WifiBus* bus, device::WifiPort::Print print) : bu
 device::WifiDefaults NetWifiKit::ReadDefaults() {
   device::WifiDefaults d;
   d.passPhrase = Setting("Net|RS9110|PassPhrase", d.passPhrase, false);
-  if (d.passPhrase.size() > NetConfig::kMaxPassPhrase) d.passPhrase = device::WifiDefaults().passPhrase;
+  if (d.passPhrase.size() > 31) d.passPhrase = device::WifiDefaults().passPhrase;  // the record's field
   d.ownAddress = Setting("Net|RS9110|IP", d.ownAddress, true);
   d.gateway = Setting("Net|RS9110|Gateway", d.gateway, true);
   d.dns = Setting("Net|RS9110|DNS", d.dns, true);
@@ -234,11 +234,11 @@ int NetWifiKit::Scan9113(const std::string& ssid, int channel, ScanResponse resp
 }
 
 int NetWifiKit::WlanConnect(const std::string& ssid, int security, const std::string& passPhrase) {
-  if (ssid.empty() || ssid.size() > NetConfig::kMaxSsid || passPhrase.size() > NetConfig::kMaxPassPhrase) return -1;
-  unsigned char payload[1 + 32 + 64] = {};
+  if (!NetConfig::FitsModule(ssid, passPhrase)) return -1;
+  unsigned char payload[1 + kSsidField + kPassField] = {};
   payload[0] = static_cast<unsigned char>(security);
-  CopyText(payload + 1, ssid, 32);
-  CopyText(payload + 33, passPhrase, 64);
+  CopyText(payload + 1, ssid, kSsidField);
+  CopyText(payload + 1 + kSsidField, passPhrase, kPassField);
   const int status = _NewCommand(kConnect, payload, sizeof payload);
   std::memset(payload, 0, sizeof payload);
   return status;
@@ -298,10 +298,18 @@ int NetWifiKit::WifiScan() {
 }
 
 int NetWifiKit::WifiJoin(const std::string& ssid, const std::string& passPhrase) {
-  if (ssid.empty() || ssid.size() > NetConfig::kMaxSsid || passPhrase.size() > NetConfig::kMaxPassPhrase) return -1;
-  CopyText(port_.record + 48, passPhrase, 32);
-  CopyText(port_.record + 80, ssid, 32);
-  return _OldCommand(kOldJoin, port_.record + 44, 72, kBudgetLong);
+  if (!NetConfig::FitsModule(ssid, passPhrase)) return -1;
+  // The record's join fields hold 31 characters each, too few for a WPA pass
+  // phrase: the join goes out in a section of its own, the record's four
+  // bytes before and after the fields kept around the longer ones.
+  unsigned char section[kOldJoinSection] = {};
+  std::memcpy(section, port_.record + 44, 4);
+  CopyText(section + 4, passPhrase, kPassField);
+  CopyText(section + 4 + kPassField, ssid, kSsidField);
+  std::memcpy(section + 4 + kPassField + kSsidField, port_.record + 112, 4);
+  const int r = _OldCommand(kOldJoin, section, sizeof section, kBudgetLong);
+  std::memset(section, 0, sizeof section);
+  return r;
 }
 
 int NetWifiKit::WifiDisconnect() { return _OldCommand(kOldDisconnect, nullptr, 0, kBudgetShort); }

@@ -78,6 +78,11 @@ class NetWifiKit : public NetWifiModule {
   // (type 5: socket at bytes 2, 3).
   enum { kOldData = 7, kOldTerminate = 5 };
   enum { kOpWrite = 0x51, kOpStatus = 0x52, kOpRead = 0x53, kNotMine = 0xFFFF };
+  // Join fields, each with room for its terminating zero: the newer module's
+  // connect [security byte][SSID 33][pass phrase 65]; the older module's join
+  // section [4 bytes][pass phrase 65][SSID 33][4 bytes].
+  enum { kSsidField = NetConfig::kMaxSsid + 1, kPassField = NetConfig::kMaxPassPhrase + 1 };
+  enum { kOldJoinSection = 4 + kPassField + kSsidField + 4 };
 
   // bus: the module's SPI and GPIO; print: where the port's texts go.
   explicit NetWifiKit(device::WifiBus* bus, device::WifiPort::Print print = device::WifiPort::Print());

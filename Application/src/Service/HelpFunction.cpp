@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "CFontManager.h"
 #include "CLanguageManager.h"
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
@@ -17,6 +18,7 @@
 #include "QuvoChangColorButton.h"
 #include "QuvoPngLoad.h"
 #include "QuvoWindow.h"
+#include "TextWrap.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
 
@@ -48,6 +50,10 @@ const Video kVideos[] = {
 };
 
 std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+
+// The language's font, as every screen has it: the toolkit's own face lacks
+// the Chinese glyphs.
+Fl_Font LabelFont() { return static_cast<Fl_Font>(YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->GetDefaultFont()); }
 
 // Pictures and labels live as long as the window: one set at a time.
 Fl_PNG_Image* g_pictures[5] = {};
@@ -95,7 +101,7 @@ void HelpFunction::_DeleteHelpUI() {
 std::string HelpFunction::_PaddedReturnLabel(const std::string& text) {
   char buffer[128];
   std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
-  fl_font(FL_HELVETICA, 18);
+  fl_font(LabelFont(), 18);
   int w0 = 0, h = 0;
   fl_measure(buffer, w0, h, 1);
   const int target = 130 - (180 - w0) / 2;
@@ -115,9 +121,21 @@ widget::QuvoChangColorButton* HelpFunction::_CreateChangeColorButton(int x, int 
                                                                      const char* picture, const char*,
                                                                      void (*cb)(Fl_Widget*, void*), int active) {
   auto* b = new widget::QuvoChangColorButton(x, y, w, h);
-  b->copy_label(Tr(textId).c_str());
-  b->labelfont(FL_HELVETICA);
+  b->labelfont(LabelFont());
   b->labelsize(18);
+  // A name wider than the button goes on two lines under the picture, and a
+  // single word that is still too wide a size smaller, so that it never runs
+  // into the next button.
+  std::string label = widget::WrapText(Tr(textId), LabelFont(), 18, w - 6);
+  for (int size = 18; size > 10; --size) {
+    int lw = 0, lh = 0;
+    fl_font(LabelFont(), size);
+    fl_measure(label.c_str(), lw, lh, 0);
+    if (lw <= w - 6) break;
+    b->labelsize(size - 1);
+    label = widget::WrapText(Tr(textId), LabelFont(), size - 1, w - 6);
+  }
+  b->copy_label(label.c_str());
   b->box(FL_RFLAT_BOX);
   b->align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE);
   b->color(fl_rgb_color(240, 240, 240));
@@ -144,7 +162,7 @@ void HelpFunction::_CreateHelpUI() {
   _m_pHelpWin->color(fl_rgb_color(240, 240, 240));
   g_labels[0] = Tr("Help");
   Fl_Box* title = new Fl_Box(100, 20, 600, 30, g_labels[0].c_str());
-  title->labelfont(FL_HELVETICA);
+  title->labelfont(LabelFont());
   title->labelsize(28);
   for (int i = 0; i < 4; ++i) {
     _CreateChangeColorButton(70 + 180 * i, 80, 120, 120, kVideos[i].textId, kVideos[i].picture, nullptr,
@@ -154,7 +172,7 @@ void HelpFunction::_CreateHelpUI() {
   g_pictures[4] = widget::LoadPng("/home/quvo/pics/return.png");
   back->image(g_pictures[4]);
   back->align(FL_ALIGN_RIGHT | FL_ALIGN_INSIDE | FL_ALIGN_IMAGE_BACKDROP);
-  back->labelfont(FL_HELVETICA);
+  back->labelfont(LabelFont());
   back->labelsize(18);
   back->labelcolor(FL_BLACK);
   back->box(FL_RFLAT_BOX);

@@ -15,12 +15,14 @@
 #include <thread>
 #include <vector>
 
+#include "CFontManager.h"
 #include "CSoundManager.h"
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
 #include "HostCommand.h"
 #include "HostFile.h"
 #include "HostPath.h"
+#include "TextWrap.h"
 #include "XmlDocuments.h"
 
 int iNextCounter = 3;
@@ -91,7 +93,7 @@ MediaPlayerUI::MediaPlayerUI(char* path, int x, int y, int w, int h) : Fl_Double
   _m_pComment->align(FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
   _m_pComment->labelcolor(FL_WHITE);
   _m_pComment->labelsize(14);
-  _m_pComment->labelfont(FL_HELVETICA);
+  _m_pComment->labelfont(YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->GetDefaultFont());
 
   _m_pVideo = new Fl_Window(10, 75, 400, 240);
   _m_pVideo->box(FL_FLAT_BOX);
@@ -151,7 +153,8 @@ int MediaPlayerUI::handle(int event) {
 }
 
 void MediaPlayerUI::AddComment(std::string text) {
-  _m_strComment = std::move(text);
+  // Broken into lines here: a Chinese comment has no blanks to wrap at.
+  _m_strComment = widget::WrapText(text, _m_pComment->labelfont(), _m_pComment->labelsize(), _m_pComment->w() - 6);
   _m_pComment->label(_m_strComment.c_str());
 }
 

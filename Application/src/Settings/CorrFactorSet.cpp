@@ -1,6 +1,7 @@
 #include "CorrFactorSet.h"
 
 #include <FL/Fl_Box.H>
+#include <FL/fl_draw.H>
 
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +75,15 @@ void CorrFactorSet::correlation_set(Fl_Widget*, void*) {
       b->align(FL_ALIGN_INSIDE | FL_ALIGN_LEFT);
       b->color(7);
       b->labelfont(font);
+      // The text starts 3 pixels in and keeps 4 pixels off the input that
+      // follows: a longer name ("pCO2") is drawn a size smaller.
+      for (;;) {
+        int tw = 0, th = 0;
+        fl_font(b->labelfont(), b->labelsize());
+        fl_measure(b->label(), tw, th, 0);
+        if (tw <= b->w() - 7 || b->labelsize() <= 10) break;
+        b->labelsize(b->labelsize() - 1);
+      }
     }
   }
   const int headings[4] = {160, 260, 510, 610};

@@ -41,6 +41,9 @@ int MwTabs::tab_positions(int* p, int* wp) {
     int wt = 0;
     int ht = 0;
     o->measure_label(wt, ht);
+    // A title wider than the minimum gets 4 more pixels of air each side, so
+    // that it does not touch its tab's edges.
+    if (_m_iMinTabWidth > 0 && _m_iMinTabWidth < wt + 8) wt += 8;
     if (_m_iMinTabWidth != -1 && _m_iMinTabWidth > wt) wt = _m_iMinTabWidth;
     wp[i] = wt + kExtraSpace;
     p[i + 1] = p[i] + wp[i] + kBorder;

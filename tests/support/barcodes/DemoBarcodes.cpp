@@ -89,4 +89,15 @@ bool Accepted(const std::string& code, int kind) {
   return false;
 }
 
+std::string LongCardBarcode(int type, int serial) {
+  // The short form's 227 digits, more filler up to 269, the 12-digit serial.
+  std::string s = CardBarcode(type);
+  s.pop_back();
+  s = Body(s, 270);
+  char id[16];
+  std::snprintf(id, sizeof id, "%012d", serial);
+  s += id;
+  return s + CheckDigit(s);
+}
+
 }  // namespace demobarcodes

@@ -42,5 +42,8 @@ char CheckDigit(const std::string& body);
 // (kind 1), as a calibrant pack (kind 2) or as blood-gas (3) or Hct (4)
 // control material for a liquid QC.
 bool Accepted(const std::string& code, int kind);
+// The 282-digit long form of a card barcode, which carries the card's serial
+// number (1..999999), so the program knows the card again once it has run.
+std::string LongCardBarcode(int type, int serial);
 
 }  // namespace demobarcodes

@@ -1,5 +1,7 @@
 // barcodes: card and calibrant-pack barcodes the program accepts.
-//   barcodes card NAME|NUMBER   the card barcode of a type (KBA, KBB, ... or 1, 2, ...)
+//   barcodes card NAME|NUMBER [SERIAL]  the card barcode of a type (KBA, KBB, ...
+//                               or 1, 2, ...); with a serial number (1..999999)
+//                               its long form, which names that one card
 //   barcodes pack               the calibrant-pack barcode
 //   barcodes qc NAME [LEVEL]    a control material's barcode (liquid-bg,
 //                               calver-bg, liquid-hct, calver-hct; level 1..3,
@@ -15,13 +17,19 @@
 
 int main(int argc, char** argv) {
   const std::string what = argc > 1 ? argv[1] : "";
-  if (what == "card" && argc == 3) {
+  if (what == "card" && (argc == 3 || argc == 4)) {
     const int type = demobarcodes::CardTypeOf(argv[2]);
     if (type == 0) {
       std::fprintf(stderr, "barcodes: no blood card \"%s\"\n", argv[2]);
       return 2;
     }
-    std::printf("%s\n", demobarcodes::CardBarcode(type).c_str());
+    const int serial = argc == 4 ? std::atoi(argv[3]) : 0;
+    if (argc == 4 && (serial < 1 || serial > 999999)) {
+      std::fprintf(stderr, "barcodes: a card serial number is 1 to 999999\n");
+      return 2;
+    }
+    std::printf("%s\n", argc == 4 ? demobarcodes::LongCardBarcode(type, serial).c_str()
+                                   : demobarcodes::CardBarcode(type).c_str());
     return 0;
   }
   if (what == "pack" && argc == 2) {

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <random>
 
@@ -395,6 +397,253 @@ std::vector<float> PlausibleCalculated(const std::vector<float>& m) {
   return out;
 }
 
+namespace {
+
+// What a person asked the interactive board to play at its next chance
+// (scripts/board.sh). Rules and events play one at a time (the simulator's
+// play lock), so the fields need no lock of their own.
+struct Roads {
+  std::vector<int> calibrationFails;  // parameters the next calibration fails
+  bool awaitSelect = false;           // a failing calibration waits for the select mask
+  unsigned select = 0x1FFF;           // the last calibration-select mask (0x0D)
+  bool stateArmed = false;            // the next state answer carries `stateWord`
+  unsigned stateWord = 0;
+  bool humanCard = false, expiredCard = false;
+  int qcOut = -1;  // parameter the next QC run measures out of its range
+  bool qcHigh = true;
+  bool externalFail = false, internalFail = false;
+  int packDays = -1;  // days left the next pack report gives; -1 the usual
+};
+
+const char* const kParameters[13] = {"pH", "pO2", "pCO2", "Na", "K", "Ca", "Cl",
+                                     "Glu", "Lac", "Hct", "Cre", "BUN", "TCO2"};
+
+int ParameterIndex(const std::string& name) {
+  for (int i = 0; i < 13; ++i)
+    if (name == kParameters[i]) return i;
+  return -1;
+}
+
+std::vector<std::string> Words(const std::string& args) {
+  std::vector<std::string> out;
+  size_t at = 0;
+  while ((at = args.find_first_not_of(" \t", at)) != std::string::npos) {
+    const size_t end = args.find_first_of(" \t", at);
+    out.push_back(args.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end == std::string::npos ? args.size() : end;
+  }
+  return out;
+}
+
+bool Number(const std::string& w, long lo, long hi, long* out) {
+  if (w.empty() || w.size() > 6) return false;
+  char* end = nullptr;
+  const long v = std::strtol(w.c_str(), &end, 0);
+  if (*end != '\0' || v < lo || v > hi) return false;
+  *out = v;
+  return true;
+}
+
+EventAnswer Refused(const std::string& why) {
+  EventAnswer a;
+  a.refused = why;
+  return a;
+}
+
+// The calibration of a card: each parameter passes (1) or fails (2); a
+// failed parameter the operator has selected (0x0D) locks the run (0x92
+// first, so the verdict finds the run locked). The run goes on when no lock
+// came and a parameter passed.
+bool Calibrate(Roads& roads, int delayMs, bool patient, std::vector<Timed>& t) {
+  std::string verdict(13, '\x01');
+  unsigned failedMask = 0;
+  for (int i : roads.calibrationFails) {
+    verdict[static_cast<size_t>(i)] = '\x02';
+    failedMask |= 1u << i;
+  }
+  roads.calibrationFails.clear();
+  const bool anyPass = verdict.find('\x01') != std::string::npos;
+  const bool locked = patient && (failedMask & roads.select) != 0;
+  if (locked) t.push_back({delayMs, Report(0x92, Bytes({1}))});
+  t.push_back({locked ? 0 : delayMs, Report(0x82, verdict)});
+  return anyPass && !locked;
+}
+
+// One of the 12 limited values of a control run pushed past its range.
+void OutOfRange(Roads& roads, const QcMaterial& m, std::vector<float>& measured) {
+  if (roads.qcOut < 0 || measured.size() < 13) return;
+  const std::vector<float> limits = QcLimits(m.type, m.level);
+  const size_t i = static_cast<size_t>(roads.qcOut);
+  const float lo = limits[2 * i], hi = limits[2 * i + 1];
+  measured[i] = roads.qcHigh ? hi + (hi - lo) * 0.5f : lo - (hi - lo) * 0.5f;
+  roads.qcOut = -1;
+}
+
+void AddRoadEvents(std::map<std::string, EventPlay>& events, const std::shared_ptr<Roads>& roads) {
+  // calibration-fail [PARAM ...]: the next calibration fails in these
+  // parameters (every one when none is named).
+  events["calibration-fail"] = [roads](const std::string& args) {
+    std::vector<int> fails;
+    for (const std::string& w : Words(args)) {
+      const int i = ParameterIndex(w);
+      if (i < 0) return Refused("no parameter \"" + w + "\" (pH pO2 pCO2 Na K Ca Cl Glu Lac Hct Cre BUN TCO2)");
+      fails.push_back(i);
+    }
+    if (fails.empty())
+      for (int i = 0; i < 13; ++i) fails.push_back(i);
+    roads->calibrationFails = fails;
+    return EventAnswer();
+  };
+  // error CODE ...: the board reports these error codes now.
+  events["error"] = [](const std::string& args) {
+    const std::vector<std::string> words = Words(args);
+    if (words.empty() || words.size() > 16) return Refused("error wants 1 to 16 codes");
+    std::string data = Bytes({static_cast<int>(words.size())});
+    for (const std::string& w : words) {
+      long code = 0;
+      if (!Number(w, 1, 65535, &code)) return Refused("an error code is 1 to 65535");
+      data += U16LE(static_cast<unsigned>(code));
+    }
+    EventAnswer a;
+    a.reports.push_back({0, Report(0x88, data)});
+    return a;
+  };
+  // state WORD: the next state query finds the board in this state.
+  events["state"] = [roads](const std::string& args) {
+    const std::vector<std::string> words = Words(args);
+    long word = 0;
+    if (words.size() != 1 || !Number(words[0], 1, 65535, &word)) return Refused("state wants one code, 1 to 65535");
+    roads->stateArmed = true;
+    roads->stateWord = static_cast<unsigned>(word);
+    return EventAnswer();
+  };
+  auto flag = [](bool Roads::*field) {
+    return [field](const std::shared_ptr<Roads>& r) {
+      return [r, field](const std::string& args) {
+        if (!Words(args).empty()) return Refused("this event takes no arguments");
+        (*r).*field = true;
+        return EventAnswer();
+      };
+    };
+  };
+  // The next card read is for human use, or past its expiry.
+  events["card-human"] = flag(&Roads::humanCard)(roads);
+  events["card-expired"] = flag(&Roads::expiredCard)(roads);
+  // The next external or internal simulator check fails.
+  events["simulator-fail"] = flag(&Roads::externalFail)(roads);
+  events["internal-simulator-fail"] = flag(&Roads::internalFail)(roads);
+  // qc-out [PARAM] [low|high]: the next QC run measures this parameter (K
+  // unless named) outside its range.
+  events["qc-out"] = [roads](const std::string& args) {
+    int param = 4;
+    bool high = true;
+    for (const std::string& w : Words(args)) {
+      if (w == "low" || w == "high") {
+        high = w == "high";
+      } else {
+        param = ParameterIndex(w);
+        if (param < 0 || param > 11) return Refused("no limited parameter \"" + w + "\" (pH .. BUN)");
+      }
+    }
+    roads->qcOut = param;
+    roads->qcHigh = high;
+    return EventAnswer();
+  };
+  // pack-low [DAYS]: the next pack report says the pack expires in DAYS
+  // (default 2); pack-expired: it has expired.
+  events["pack-low"] = [roads](const std::string& args) {
+    const std::vector<std::string> words = Words(args);
+    long days = 2;
+    if (words.size() > 1 || (words.size() == 1 && !Number(words[0], 1, 365, &days)))
+      return Refused("pack-low wants the days left, 1 to 365");
+    roads->packDays = static_cast<int>(days);
+    return EventAnswer();
+  };
+  events["pack-expired"] = [roads](const std::string& args) {
+    if (!Words(args).empty()) return Refused("this event takes no arguments");
+    roads->packDays = 0;
+    return EventAnswer();
+  };
+}
+
+// The pack report, with the days left a person asked for.
+std::string PackReport(Roads& roads, std::string data) {
+  if (roads.packDays >= 0 && data.size() >= 3) {
+    const std::string days = U16LE(static_cast<unsigned>(roads.packDays));
+    data[1] = days[0];
+    data[2] = days[1];
+    roads.packDays = -1;
+  }
+  return Report(0x8A, data);
+}
+
+// The card information, for a human card or an expired one when asked.
+std::string CardReport(Roads& roads, std::string info) {
+  if (roads.humanCard) info[17] = 1;
+  if (roads.expiredCard) {
+    info[1] = 0;
+    info[2] = 0;
+  }
+  roads.humanCard = roads.expiredCard = false;
+  return Report(0x8B, info);
+}
+
+// The operator's choice of parameters that must pass (0x0D) and the removal
+// of a sample whose calibration failed (0x0E): the board stops, the card
+// comes out.
+template <typename RunPtr, typename Ms>
+void AddCalibrationRoads(Scenario& s, RunPtr run, const std::shared_ptr<Roads>& roads, Ms ms) {
+  Rule select;
+  select.code = 0x0D;
+  select.play = [roads, ms](const std::string& payload) {
+    if (payload.size() >= 2)
+      roads->select = static_cast<unsigned char>(payload[0]) | (static_cast<unsigned char>(payload[1]) << 8);
+    std::vector<Timed> t;
+    if (!roads->awaitSelect) return t;
+    roads->awaitSelect = false;
+    if (Calibrate(*roads, ms(60), true, t)) t.push_back({ms(0.5), State(0, 2)});
+    return t;
+  };
+  s.rules.push_back(select);
+  Rule remove;
+  remove.code = 0x0E;
+  remove.flush = true;
+  remove.play = [run, ms](const std::string&) {
+    if (!run->cardIn) return std::vector<Timed>();
+    run->cardIn = false;
+    return std::vector<Timed>{{ms(3), Report(0x81, Bytes({0x02}))}};
+  };
+  s.rules.push_back(remove);
+}
+
+// The state query's answer: ready, or the state a person asked for once.
+Rule StateAnswer(const std::shared_ptr<Roads>& roads) {
+  Rule r;
+  r.code = 0x6A;
+  r.answer = [roads](const std::string&) {
+    const unsigned word = roads->stateArmed ? roads->stateWord : 0;
+    roads->stateArmed = false;
+    return std::vector<std::string>{State(word, 0)};
+  };
+  return r;
+}
+
+// The diagnose run of the board's own simulator (3 from the service screen,
+// 4 the internal simulator check): passes, unless asked to fail.
+Rule InternalSimulator(const std::shared_ptr<Roads>& roads, int kind) {
+  Rule r;
+  r.code = 0x6F;
+  r.payloadPrefix = Bytes({kind});
+  r.answer = [roads, kind](const std::string&) {
+    const int verdict = roads->internalFail ? 2 : 1;
+    roads->internalFail = false;
+    return std::vector<std::string>{Report(0xEF, Bytes({(kind << 4) | verdict}))};
+  };
+  return r;
+}
+
+}  // namespace
+
 Scenario Interactive(double speed) {
   if (!(speed > 0.0)) speed = 1.0;
   auto ms = [speed](double seconds) { return static_cast<int>(seconds * 1000.0 / speed); };
@@ -410,6 +659,7 @@ Scenario Interactive(double speed) {
     std::mt19937 random{std::random_device{}()};
   };
   auto run = std::make_shared<Run>();
+  auto roads = std::make_shared<Roads>();
   auto floats = [](const std::vector<float>& v) {
     std::string s;
     for (float f : v) s += FloatLE(f);
@@ -425,7 +675,9 @@ Scenario Interactive(double speed) {
   // the simulator cartridge in a few seconds later.
   Rule measureType;
   measureType.code = 0x01;
-  measureType.reports = {Report(0x8A, CalPackData())};
+  measureType.answer = [roads](const std::string&) {
+    return std::vector<std::string>{PackReport(*roads, CalPackData())};
+  };
   measureType.play = [run, ms](const std::string& payload) {
     run->measureType = payload.empty() ? 0 : static_cast<unsigned char>(payload[0]);
     run->cardIn = false;
@@ -437,19 +689,21 @@ Scenario Interactive(double speed) {
     return t;
   };
   s.rules.push_back(measureType);
-  s.rules.push_back(On(0x6A, {State(0, 0)}));
+  s.rules.push_back(StateAnswer(roads));
   // The card goes in a few seconds after its barcode was scanned; in a QC or
   // proficiency run it waits for the material.
   Rule card;
   card.code = 0x03;
-  card.play = [run, ms, controlRun](const std::string& payload) {
+  card.play = [run, roads, ms, controlRun](const std::string& payload) {
     run->cardType = CardTypeOfBarcode(UnpackBarcode(payload));
     std::uniform_real_distribution<double> d(-1.0, 1.0);
     run->measured = PlausibleMeasured(run->cardType, run->sampleType, d(run->random));
     std::string info = CartridgeData(false);
     info[0] = static_cast<char>(run->cardType);
-    std::vector<Timed> t{{ms(3), Report(0x8B, info)}};
-    if (!controlRun()) {
+    // A card for human use is refused by the program: nobody puts it in.
+    const bool human = roads->humanCard;
+    std::vector<Timed> t{{ms(3), CardReport(*roads, info)}};
+    if (!controlRun() && !human) {
       run->cardIn = true;
       t.push_back({ms(1.5), Report(0x81, Bytes({0x03}))});
     }
@@ -502,18 +756,25 @@ Scenario Interactive(double speed) {
   Rule start;
   start.code = 0x05;
   start.payloadPrefix = Bytes({1});
-  start.play = [run, ms, floats, controlRun](const std::string&) {
-    // The simulator passes; the operator takes it out again.
+  start.play = [run, roads, ms, floats, controlRun](const std::string&) {
+    // The simulator passes (unless asked to fail); the operator takes it out again.
     if (run->measureType == 5) {
       run->cardIn = false;
-      return std::vector<Timed>{{ms(8), Report(0x89, Bytes({1}))}, {ms(5), Report(0x81, Bytes({0x02}))}};
+      const int pass = roads->externalFail ? 0 : 1;
+      roads->externalFail = false;
+      return std::vector<Timed>{{ms(8), Report(0x89, Bytes({pass}))}, {ms(5), Report(0x81, Bytes({0x02}))}};
     }
-    std::vector<Timed> t{{ms(1), State(0, 3)},
-                         {ms(0.5), Report(0xEA, MeasureSettingsData())},
-                         {ms(1), RawFrame()},
-                         {ms(60), CalibrationResults(1)},
-                         {ms(0.5), State(0, 2)}};
+    std::vector<Timed> t{{ms(1), State(0, 3)}, {ms(0.5), Report(0xEA, MeasureSettingsData())}, {ms(1), RawFrame()}};
+    // A patient run's failing calibration waits for the operator's choice of
+    // parameters that must pass (0x0D, sent once calibrating is reported).
+    if (!controlRun() && !roads->calibrationFails.empty()) {
+      roads->awaitSelect = true;
+      return t;
+    }
+    if (!Calibrate(*roads, ms(60), false, t)) return t;
+    t.push_back({ms(0.5), State(0, 2)});
     if (controlRun()) {
+      OutOfRange(*roads, run->material, run->measured);
       t.push_back({ms(10), State(0, 1)});
       t.push_back({ms(60), Report(0x83, floats(run->measured))});
       t.push_back({ms(20), Report(0x81, Bytes({0x02}))});
@@ -534,6 +795,7 @@ Scenario Interactive(double speed) {
     return std::vector<Timed>{{ms(3), Report(0x81, Bytes({0x02}))}};
   };
   s.rules.push_back(cancel);
+  AddCalibrationRoads(s, run, roads, ms);
   // The correction factors come once the card is calibrated; the sample is
   // drawn in, then the values come in as the sensors settle.
   Rule measure;
@@ -561,7 +823,10 @@ Scenario Interactive(double speed) {
                               {ms(20), Report(0x81, Bytes({0x02}))}};
   };
   s.rules.push_back(patient);
+  s.rules.push_back(InternalSimulator(roads, 3));
+  s.rules.push_back(InternalSimulator(roads, 4));
   for (const Rule& r : VersionAndDiagnose().rules) s.rules.push_back(r);
+  AddRoadEvents(s.events, roads);
   return s;
 }
 

@@ -149,6 +149,38 @@ void BoardSim::SendReport(const std::string& body) {
 
 void BoardSim::SendRaw(const std::string& bytes) { WriteAll(bytes); }
 
+std::string BoardSim::Event(const std::string& line) {
+  const size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos) return "no event named";
+  const size_t end = line.find_first_of(" \t", start);
+  const std::string name = line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  std::string args;
+  if (end != std::string::npos) {
+    const size_t a = line.find_first_not_of(" \t", end);
+    if (a != std::string::npos) args = line.substr(a);
+    while (!args.empty() && (args.back() == ' ' || args.back() == '\t')) args.pop_back();
+  }
+  EventPlay play;
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    auto it = scenario_.events.find(name);
+    if (it == scenario_.events.end()) return "no event \"" + name + "\"";
+    play = it->second;
+  }
+  EventAnswer answer;
+  {
+    std::lock_guard<std::mutex> pl(playMu_);
+    answer = play(args);
+  }
+  if (!answer.refused.empty()) return answer.refused;
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    queue_.insert(queue_.end(), answer.reports.begin(), answer.reports.end());
+  }
+  sendCv_.notify_all();
+  return std::string();
+}
+
 void BoardSim::Loop() {
   while (running_) {
     struct pollfd p[2] = {{master_, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
@@ -220,6 +252,7 @@ void BoardSim::HandleBody(const std::string& body) {
   std::string payload = body.substr(2);
   std::vector<std::string> toSend;
   std::function<std::vector<Timed>(const std::string&)> play;
+  std::function<std::vector<std::string>(const std::string&)> answer;
   bool ack = false;
   std::function<void(const std::string&)> cb;
   {
@@ -237,6 +270,7 @@ void BoardSim::HandleBody(const std::string& body) {
         ack = r.ack;
         toSend = r.reports;
         play = r.play;
+        answer = r.answer;
         if (r.flush) {
           queue_.clear();
           ++generation_;
@@ -250,9 +284,18 @@ void BoardSim::HandleBody(const std::string& body) {
   cv_.notify_all();
   if (code == 0x7F) return;
   if (ack) SendReport(Report(0xFF, Bytes({code})));
+  if (answer) {
+    std::lock_guard<std::mutex> pl(playMu_);
+    const std::vector<std::string> more = answer(payload);
+    toSend.insert(toSend.end(), more.begin(), more.end());
+  }
   for (const std::string& r : toSend) SendReport(r);
   if (play) {
-    std::vector<Timed> timed = play(payload);
+    std::vector<Timed> timed;
+    {
+      std::lock_guard<std::mutex> pl(playMu_);
+      timed = play(payload);
+    }
     {
       std::lock_guard<std::mutex> l(mu_);
       queue_.insert(queue_.end(), timed.begin(), timed.end());

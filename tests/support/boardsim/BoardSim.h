@@ -52,13 +52,26 @@ struct Rule {
   bool once = false;
   std::vector<std::string> reports;
   std::function<std::vector<Timed>(const std::string& payload)> play;
+  // Reports made from the command's payload and sent at once, right after
+  // the acknowledgement, as `reports` are (a board's immediate answer).
+  std::function<std::vector<std::string>(const std::string& payload)> answer;
   bool flush = false;
   bool used = false;
 };
 
+// A named event a person asks the running board for (scripts/board.sh): the
+// words after the name come as `args`; the answer is the reports to send, one
+// after another from now, or the reason the board cannot play it now.
+struct EventAnswer {
+  std::vector<Timed> reports;
+  std::string refused;  // empty when played
+};
+using EventPlay = std::function<EventAnswer(const std::string& args)>;
+
 struct Scenario {
   std::string name;
   std::vector<Rule> rules;
+  std::map<std::string, EventPlay> events;
   // Commands no rule names are acknowledged (the board acknowledges every
   // command but the acknowledgements of its own reports).
   bool ackUnmatched = true;
@@ -83,6 +96,9 @@ class BoardSim {
   void SendReport(const std::string& body);
   // Sends raw bytes (noise, damaged frames); not recorded as a report.
   void SendRaw(const std::string& bytes);
+  // Plays the scenario's event named by the first word of `line` (the rest
+  // are its arguments); "" when played, else why not.
+  std::string Event(const std::string& line);
 
   // Bodies of the frames received, in order.
   std::vector<std::string> Received() const;
@@ -125,6 +141,9 @@ class BoardSim {
   std::map<int, int> reportsSent_;
   std::map<int, int> acksReceived_;
   std::function<void(const std::string&)> onCommand_;
+  // Held while a rule or an event plays, so the scenario's own state is
+  // touched by one of them at a time.
+  std::mutex playMu_;
   // Timed reports waiting for the sender thread.
   std::thread sender_;
   std::condition_variable sendCv_;

@@ -9,6 +9,9 @@
 // board's pace (default 4: a run takes about forty seconds; 1 is the board's
 // own minutes). "instrument" answers at once with the scripted patient run's
 // reports. Each frame received is printed as one line of hexadecimal bytes.
+//   --events FIFO  each line written into the FIFO names an event the board
+//                  plays (scripts/board.sh writes them); --list-events prints
+//                  the interactive board's event names, one a line.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include <unistd.h>
 
 #include "BoardSim.h"
+#include "EventLines.h"
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
@@ -26,9 +30,15 @@ void OnSignal(int) { g_stop = 1; }
 int main(int argc, char** argv) {
   std::string device = "/dev/ttyS1";
   std::string name = "interactive";
+  std::string events;
   double speed = 4.0;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--device") && i + 1 < argc) {
+    if (!std::strcmp(argv[i], "--list-events")) {
+      for (const auto& e : boardsim::scenario::Interactive(1.0).events) std::printf("%s\n", e.first.c_str());
+      return 0;
+    } else if (!std::strcmp(argv[i], "--events") && i + 1 < argc) {
+      events = argv[++i];
+    } else if (!std::strcmp(argv[i], "--device") && i + 1 < argc) {
       device = argv[++i];
     } else if (!std::strcmp(argv[i], "--scenario") && i + 1 < argc) {
       name = argv[++i];
@@ -39,7 +49,8 @@ int main(int argc, char** argv) {
         return 2;
       }
     } else {
-      std::fprintf(stderr, "usage: boardsim [--device PATH] [--speed F] [--scenario NAME]\n");
+      std::fprintf(stderr,
+                   "usage: boardsim [--device PATH] [--speed F] [--scenario NAME] [--events FIFO] | --list-events\n");
       return 2;
     }
   }
@@ -68,7 +79,22 @@ int main(int argc, char** argv) {
   sim.Start();
   std::printf("boardsim: %s on %s (%s)\n", s.name.c_str(), device.c_str(), sim.slaveName().c_str());
   std::fflush(stdout);
-  while (!g_stop) ::usleep(100000);
+  EventLines lines;
+  if (!events.empty() && !lines.Open(events)) {
+    std::fprintf(stderr, "boardsim: cannot read events from %s\n", events.c_str());
+    sim.Stop();
+    return 1;
+  }
+  while (!g_stop) {
+    lines.Poll(100, [&sim](const std::string& line) {
+      const std::string refused = sim.Event(line);
+      if (refused.empty())
+        std::printf("event: %s\n", line.c_str());
+      else
+        std::printf("event refused: %s: %s\n", line.c_str(), refused.c_str());
+      std::fflush(stdout);
+    });
+  }
   sim.Stop();
   return 0;
 }

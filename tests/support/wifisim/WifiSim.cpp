@@ -390,7 +390,7 @@ std::string WifiSim::OldScan() const {
     const size_t at = 8 + 35 * static_cast<size_t>(i);
     out[at + 1] = static_cast<char>(ap.security);
     out[at + 2] = static_cast<char>(ap.rssi);
-    std::memcpy(&out[at + 3], ap.ssid.data(), std::min<size_t>(ap.ssid.size(), 31));
+    std::memcpy(&out[at + 3], ap.ssid.data(), std::min<size_t>(ap.ssid.size(), 32));
   }
   return out;  // status byte 533: 0
 }
@@ -427,8 +427,9 @@ void WifiSim::Command(int code, const std::string& payload) {
         break;
       }
       case kConnect: {
-        const std::string ssid = CText(payload, 1, 32);
-        const std::string pass = CText(payload, 33, 64);
+        // [security][SSID 33][pass phrase 65], each text ended by a zero.
+        const std::string ssid = CText(payload, 1, 33);
+        const std::string pass = CText(payload, 34, 65);
         const AccessPoint* ap = Find(ssid);
         const bool ok = ap && (ap->security == 0 || ap->pass == pass);
         detail = ssid + (ap == nullptr ? ":absent" : ok ? ":ok" : ":bad-pass");
@@ -507,8 +508,9 @@ void WifiSim::Command(int code, const std::string& payload) {
       case kOldScan: RespondOld(149, OldScan()); break;
       case kOldJoin: {
         joinSection_ = payload;
-        const std::string pass = CText(payload, 4, 32);
-        const std::string ssid = CText(payload, 36, 32);
+        // [4 bytes][pass phrase 65][SSID 33][4 bytes].
+        const std::string pass = CText(payload, 4, 65);
+        const std::string ssid = CText(payload, 69, 33);
         const AccessPoint* ap = Find(ssid);
         const bool ok = ap && (ap->security == 0 || ap->pass == pass);
         detail = ssid + (ap == nullptr ? ":absent" : ok ? ":ok" : ":bad-pass");

@@ -3,8 +3,12 @@
 #include <sys/stat.h>
 #include <tinyxml.h>
 
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "HostFile.h"
@@ -73,10 +77,174 @@ bool CTinyXmlParser::PrintFileImage(std::string& out) const {
 }
 
 namespace {
+
+bool NameStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':'; }
+bool NameChar(unsigned char c) { return NameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+bool Blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// One character of text at p: well-formed UTF-8 of a character XML allows.
+// Returns its length, 0 for anything else.
+size_t TextChar(const unsigned char* p, const unsigned char* end) {
+  const unsigned char c = p[0];
+  if (c < 0x80) return (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') ? 1 : 0;
+  size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+  if (n == 0 || c > 0xF4 || static_cast<size_t>(end - p) < n) return 0;
+  uint32_t cp = c & (0x7F >> n);
+  for (size_t i = 1; i < n; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    cp = cp << 6 | (p[i] & 0x3F);
+  }
+  if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return 0;
+  if ((cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF) return 0;
+  return n;
+}
+
+// An entity reference at p ("&amp;" and the other four, or a short decimal or
+// hexadecimal reference); returns its length, 0 for anything else.
+size_t Entity(const unsigned char* p, const unsigned char* end) {
+  for (const char* e : {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"}) {
+    const size_t n = std::strlen(e);
+    if (static_cast<size_t>(end - p) >= n && std::memcmp(p, e, n) == 0) return n;
+  }
+  const unsigned char* q = p + 1;
+  if (q == end || *q != '#') return 0;
+  ++q;
+  const bool hex = q != end && *q == 'x';
+  if (hex) ++q;
+  const unsigned char* digits = q;
+  while (q != end && (std::isdigit(*q) || (hex && std::isxdigit(*q)))) ++q;
+  if (q == digits || q - digits > 6 || q == end || *q != ';') return 0;
+  return static_cast<size_t>(q + 1 - p);
+}
+
+// Character data up to the next '<' (or the closing quote of an attribute).
+bool Chars(const unsigned char*& p, const unsigned char* end, unsigned char stop) {
+  while (p != end && *p != stop && *p != '<') {
+    size_t n = *p == '&' ? Entity(p, end) : TextChar(p, end);
+    if (n == 0) return false;
+    p += n;
+  }
+  return p != end && *p == stop;
+}
+
+bool Skip(const unsigned char*& p, const unsigned char* end, const char* close) {
+  const size_t n = std::strlen(close);
+  while (static_cast<size_t>(end - p) >= n) {
+    if (std::memcmp(p, close, n) == 0) {
+      p += n;
+      return true;
+    }
+    const size_t c = TextChar(p, end);
+    if (c == 0) return false;
+    p += c;
+  }
+  return false;
+}
+
+// Blank-separated name="value" pairs up to the first character that cannot
+// start one; names unique. Values are kept raw (entities unexpanded).
+bool Attributes(const unsigned char*& p, const unsigned char* end,
+                std::vector<std::pair<std::string, std::string>>& out) {
+  for (;;) {
+    const unsigned char* before = p;
+    while (p != end && Blank(*p)) ++p;
+    if (p == end) return false;
+    if (!NameStart(*p)) return true;
+    if (p == before) return false;
+    const unsigned char* a = p;
+    while (p != end && NameChar(*p)) ++p;
+    std::string attribute(a, p);
+    for (const auto& seen : out)
+      if (seen.first == attribute) return false;
+    while (p != end && Blank(*p)) ++p;
+    if (p == end || *p != '=') return false;
+    ++p;
+    while (p != end && Blank(*p)) ++p;
+    if (p == end || (*p != '"' && *p != '\'')) return false;
+    const unsigned char quote = *p++;
+    const unsigned char* value = p;
+    if (!Chars(p, end, quote)) return false;
+    out.emplace_back(attribute, std::string(value, p));
+    ++p;
+  }
+}
+
+}  // namespace
+
+bool CTinyXmlParser::IsPlainWellFormed(const std::string& bytes) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const unsigned char* end = p + bytes.size();
+  std::vector<std::string> open;
+  bool rootSeen = false;
+  for (;;) {
+    if (open.empty()) {
+      while (p != end && Blank(*p)) ++p;
+      if (p == end) return rootSeen;
+      if (*p != '<') return false;
+    } else if (!Chars(p, end, '<')) {
+      return false;
+    }
+    if (end - p < 2) return false;
+    if (p[1] == '?') {
+      // Only the XML declaration, its attributes as an element's, in UTF-8.
+      if (!open.empty() || end - p < 6 || std::memcmp(p, "<?xml", 5) != 0 || !Blank(p[5])) return false;
+      p += 5;
+      std::vector<std::pair<std::string, std::string>> attributes;
+      if (!Attributes(p, end, attributes) || end - p < 2 || p[0] != '?' || p[1] != '>') return false;
+      p += 2;
+      for (const auto& a : attributes) {
+        if (a.first != "version" && a.first != "encoding" && a.first != "standalone") return false;
+        if (a.second.empty() || a.second.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                                           "0123456789._-") != std::string::npos)
+          return false;
+        if (a.first == "encoding" && a.second != "UTF-8" && a.second != "utf-8") return false;
+      }
+      continue;
+    }
+    if (p[1] == '!') {
+      if (end - p < 4 || p[2] != '-' || p[3] != '-') return false;
+      p += 4;
+      if (!Skip(p, end, "-->")) return false;
+      continue;
+    }
+    if (p[1] == '/') {
+      p += 2;
+      const unsigned char* name = p;
+      while (p != end && NameChar(*p)) ++p;
+      if (open.empty() || std::string(name, p) != open.back()) return false;
+      while (p != end && Blank(*p)) ++p;
+      if (p == end || *p != '>') return false;
+      ++p;
+      open.pop_back();
+      continue;
+    }
+    ++p;
+    if (open.empty() && rootSeen) return false;
+    if (p == end || !NameStart(*p)) return false;
+    const unsigned char* name = p;
+    while (p != end && NameChar(*p)) ++p;
+    std::string element(name, p);
+    std::vector<std::pair<std::string, std::string>> attributes;
+    if (!Attributes(p, end, attributes) || p == end || (*p != '>' && *p != '/')) return false;
+    rootSeen = true;
+    if (*p == '/') {
+      if (end - p < 2 || p[1] != '>') return false;
+      p += 2;
+    } else {
+      ++p;
+      open.push_back(element);
+    }
+  }
+}
+
+namespace {
+
 // The check a saved document passes before it replaces the old file: its bytes
-// load as LoadFromFile loads them.
+// load as LoadFromFile loads them. The saver's own plain output is known to
+// load; anything else goes through the parser itself.
 bool ReadsBack(const std::string& bytes) {
   if (bytes.empty()) return false;
+  if (CTinyXmlParser::IsPlainWellFormed(bytes)) return true;
   FILE* fp = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
   if (fp == nullptr) return false;
   TiXmlDocument doc;

@@ -57,6 +57,11 @@ class CTinyXmlParser : public CXmlParser {
   // The bytes SaveToFile writes (TinyXML's own file print-out).
   bool PrintFileImage(std::string& out) const;
   char GetSeparator() const { return _m_cSeparator; }
+  // A conservative check for the saver's own output: plain UTF-8 XML of
+  // elements, attributes, text, comments and declarations with one root.
+  // Bytes it accepts load; bytes it does not know (CDATA, a document type,
+  // another encoding, a malformed character) need the full parse to tell.
+  static bool IsPlainWellFormed(const std::string& bytes);
 
  private:
   void _Clear();

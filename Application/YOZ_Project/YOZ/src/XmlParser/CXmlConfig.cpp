@@ -24,7 +24,7 @@ bool CXmlConfig::SetCurOptIndex(const std::string& path, int index) {
 bool CXmlConfig::GetCurOptStrValue(const std::string& path, std::string& text) {
   int index = 0;
   if (!GetCurOptIndex(path, index)) return false;
-  return GetStringNodeValue(path + "|Opt" + YOZ::ToString<int>(index), text);
+  return GetStringNodeValue(path + "|Opt" + std::to_string(index), text);
 }
 
 bool CXmlConfig::GetOptionList(const std::string& path, std::vector<std::string>& list) {
@@ -33,7 +33,7 @@ bool CXmlConfig::GetOptionList(const std::string& path, std::vector<std::string>
   if (n == 0) return false;
   for (int i = 0; i < n; ++i) {
     std::string text;
-    if (!GetStringNodeValue(path + "|Opt" + YOZ::ToString<int>(i), text)) return false;
+    if (!GetStringNodeValue(path + "|Opt" + std::to_string(i), text)) return false;
     list.push_back(text);
   }
   return true;

@@ -50,6 +50,7 @@ bool CXmlEditor::_GetNodeValue(const std::string& path, std::string& text) {
 bool CXmlEditor::_SetNodeValue(const std::string& path, const std::string& text) {
   auto it = _m_mapTextCache.find(path);
   if (it != _m_mapTextCache.end() && it->second == text) return true;
+  _m_uGeneration.fetch_add(1, std::memory_order_acq_rel);
   _m_mapTextCache[path] = text;
   _m_mapPendingText[path] = text;
   return true;
@@ -71,6 +72,7 @@ bool CXmlEditor::_GetAttribute(const std::string& key, const std::string& path, 
 bool CXmlEditor::_SetAttribute(const std::string& key, const std::string& value) {
   auto it = _m_mapAttrCache.find(key);
   if (it != _m_mapAttrCache.end() && it->second == value) return true;
+  _m_uGeneration.fetch_add(1, std::memory_order_acq_rel);
   _m_mapAttrCache[key] = value;
   _m_mapPendingAttr[key] = value;
   return true;
@@ -111,8 +113,12 @@ bool CXmlEditor::SetStringAttribute(const std::string& path, const std::string& 
 
 unsigned int CXmlEditor::GetChildCount(const std::string& path) {
   CYozAutoLock lock(_m_objMutex);
-  if (!_m_bLoaded || !_m_pXmlParser->MoveToPath(path)) return 0;
-  return _m_pXmlParser->GetChildCount();
+  if (!_m_bLoaded) return 0;
+  auto it = _m_mapChildCount.find(path);
+  if (it != _m_mapChildCount.end()) return it->second;
+  const unsigned int n = _m_pXmlParser->MoveToPath(path) ? _m_pXmlParser->GetChildCount() : 0;
+  _m_mapChildCount.emplace(path, n);
+  return n;
 }
 
 void CXmlEditor::LockedSave(bool on) {
@@ -191,6 +197,8 @@ bool CXmlEditor::LoadFromOtherFile(const std::string& path) {
     _m_mapPendingAttr.clear();
     _m_mapAttrCache.clear();
   }
+  _m_mapChildCount.clear();
+  _m_uGeneration.fetch_add(1, std::memory_order_acq_rel);
   _m_bReloaded = true;
   _m_bLoaded = ok;
   return ok;

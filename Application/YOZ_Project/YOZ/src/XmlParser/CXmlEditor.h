@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -67,6 +68,10 @@ class CXmlEditor {
   // to store a text that would not read back); fuzzers watch it.
   static unsigned long RefusedWriteCount();
   bool IsLoaded();
+  // Changes whenever a value may read differently (a write that changed a
+  // value, a load, a merge); callers that keep values read from the document
+  // compare it to know when to read again.
+  unsigned long Generation() const { return _m_uGeneration.load(std::memory_order_acquire); }
   // Mode of the file written by SaveFile; 0 keeps the mode the file has.
   // Documents that hold passwords use 0600.
   void SetFileMode(mode_t mode);
@@ -120,6 +125,9 @@ class CXmlEditor {
   std::map<std::string, std::string> _m_mapPendingAttr;
   std::map<std::string, std::string> _m_mapAttrCache;
   std::map<std::string, std::string> _m_mapReplaceAttr;
+  // Child counts by path: the editor never adds or removes elements, so they
+  // hold until the next load.
+  std::map<std::string, unsigned int> _m_mapChildCount;
   CYozThreadMutex _m_objMutex;
   CTinyXmlParser* _m_pXmlParser;
   std::string _m_strFilePath;
@@ -128,6 +136,7 @@ class CXmlEditor {
   bool _m_bReloaded;
   char _m_cSeparator;
   mode_t _m_uFileMode;
+  std::atomic<unsigned long> _m_uGeneration{0};
 };
 
 }  // namespace YOZ

@@ -1,0 +1,341 @@
+#!/usr/bin/env python3
+"""The error roads of the README's "Try a sample on a PC" through the real program.
+
+roads_walk.py SOURCE BUILD ROAD: starts scripts/run.sh on BUILD's programs
+with a root of its own, logs in with the printed service password and plays
+one road with scripts/board.sh and scripts/scan.sh:
+  calibration  the card's calibration fails in K: the failure box names it,
+               its OK brings the card out and the main menu back; Scan Card
+               refuses that card again (used), and again takes a new card to
+               its patient screen; no record is stored, the failed calibration is
+               counted
+  error        the board reports a sample clot while it measures: the error
+               box shows, the run is cancelled and the card comes out; the
+               error log holds the code at level 1 and the statistics count
+               the clot
+  qc           a liquid QC run measures K above the material's range: the
+               stored record has K out of its range and the run judged failed
+  instrument   a power fault, a low battery and the mains back, a board not
+               ready, a human card, a pack running low and then expired, each
+               with its box (the fault in the error log), and the power key,
+               which shuts the program down
+  simulators   an expired card's run whose first result brings an internal
+               simulator check that fails, a sample then refused, and an
+               external simulator check that fails; each with its box, the
+               checks stored
+Saves a screenshot of each step (QUVO_SCREENSHOT_DIR). Needs DISPLAY
+(gui-run.sh gives a private one).
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import sample_walk as w  # noqa: E402  (the patient walk's helpers)
+import qc_walk as q  # noqa: E402  (its log-in, scan and record helpers)
+
+SOURCE, BUILD, ROAD = sys.argv[1], sys.argv[2], sys.argv[3]
+SHOTS = w.SHOTS
+
+
+def shot(name):
+    os.makedirs(SHOTS, exist_ok=True)
+    path = os.path.join(SHOTS, "roads_walk_" + ROAD + "_" + name + ".png")
+    xwd = path + ".xwd"
+    subprocess.run(["xwd", "-root", "-silent", "-out", xwd], check=True)
+    subprocess.run(["convert", "xwd:" + xwd, "png:" + path], check=True)
+    os.unlink(xwd)
+    return path
+
+
+# The helpers take their screenshots here, apart from the other walks' (the
+# walks run at once).
+w.shot = shot
+q.shot = shot
+
+
+def board(root, *words):
+    env = dict(os.environ, QUVO_ROOT=root, QUVO_BUILD=BUILD)
+    r = subprocess.run(["bash", os.path.join(SOURCE, "scripts", "board.sh")] + list(words), env=env,
+                       capture_output=True, text=True)
+    if r.returncode != 0:
+        w.fail("board.sh %s: %s" % (" ".join(words), r.stderr))
+
+
+def count(root, prefix):
+    return sum(line.startswith(prefix) for line in w.board_log(root).splitlines())
+
+
+# A message box over the screen: its blue OK button at the box's lower right.
+BOX_OK = (600, 307)
+
+
+def box_shown(path):
+    return w.blue(w.pixel(path, *BOX_OK))
+
+
+def statistics(root, counter):
+    """The counter's values over every period of the usage statistics."""
+    path = os.path.join(root, "home", "quvo", "data", "DataStatistics.xml")
+    try:
+        text = open(path).read()
+    except OSError:
+        return []
+    return [int(v) for v in re.findall("<" + counter + r">(\d+)</" + counter + ">", text)]
+
+
+def stored(root):
+    """The patient records stored (none while the table is not made yet)."""
+    return q.rows(root, "select Accession from PatientMeasureDB")
+
+
+def start_sample(root, confirm=True):
+    start_sample_with(root, ["card", "KBA"], confirm)
+
+
+def start_sample_with(root, card, confirm=True):
+    """Sample type, Scan Card and the card, up to the patient screen (and its
+    Confirm)."""
+    w.tap(400, 110, 0.5)
+    w.tap(400, 260, 0.5)
+    w.wait_for(lambda: count(root, "12 6A 00") >= 1, 20, "the instrument-state query")
+    q.scan(root, *card)
+    w.wait_for(lambda: "12 04 32" in w.board_log(root), 20, "the sample type sent to the board")
+    w.on_screen(w.PATIENT, "the patient screen")
+    if confirm:
+        w.tap(700, 400, 0.5)
+
+
+def calibration(root):
+    board(root, "calibration-fail", "K")
+    start_sample_with(root, ["card", "KBA", "7"])
+    # The operator's parameters that must pass go to the board as it calibrates.
+    w.wait_for(lambda: "12 0D" in w.board_log(root), 30, "the calibration-select mask")
+    w.wait_for(lambda: box_shown(shot("current")), 30, "the calibration failure box")
+    shot("failure_box")
+    if "12 09" in w.board_log(root):
+        w.fail("the run went on to sampling after the failed calibration")
+    w.tap(*BOX_OK)
+    # Its OK removes the sample: the board is told and the card comes out.
+    w.wait_for(lambda: "12 0E" in w.board_log(root), 20, "the sample removal sent to the board")
+    w.on_screen(w.MAIN_MENU, "the main menu after the failure")
+    shot("main_menu")
+    if stored(root):
+        w.fail("a record was stored for the failed calibration")
+    w.wait_for(lambda: sum(statistics(root, "CaliResultFail")) > 0, 20, "the failed calibration counted")
+    # Back at the card scan: the next card can be scanned.
+    time.sleep(1.0)  # the card comes out
+    w.tap(400, 110, 0.5)
+    w.tap(400, 260, 0.5)
+    w.wait_for(lambda: count(root, "12 6A 00") >= 2, 20, "the second instrument-state query")
+    # The card that failed has calibrated once: it is used.
+    q.scan(root, "card", "KBA", "7")
+    answer_box("used card box")
+    if count(root, "12 03") != 1:
+        w.fail("the used card went to the board")
+    # Scan Card again for a new one.
+    w.tap(400, 260, 0.5)
+    w.wait_for(lambda: count(root, "12 6A 00") >= 3, 20, "the third instrument-state query")
+    q.scan(root, "card", "KBB")
+    w.wait_for(lambda: count(root, "12 03") >= 2, 20, "the next card's barcode sent to the board")
+    w.on_screen(w.PATIENT, "the next card's patient screen")
+    shot("next_card")
+    return "calibration failure in K shown, card removed, the same card refused as used, the next card taken"
+
+
+def error(root):
+    # Unconfirmed, the patient screen holds the run's result back for ten
+    # seconds after the values, so the error surely comes while it runs.
+    start_sample(root, confirm=False)
+    w.wait_for(lambda: "12 09" in w.board_log(root), 30, "the correction factors (sampling)")
+    if box_shown(shot("current")):
+        w.fail("a box before the error")
+    board(root, "error", "2068")
+    w.wait_for(lambda: box_shown(shot("current")), 30, "the board error box")
+    shot("error_box")
+    # A level-1 error ends the run: the board is told to cancel.
+    w.wait_for(lambda: "12 05 03" in w.board_log(root), 20, "the cancel sent to the board")
+    w.tap(*BOX_OK)
+    w.on_screen(w.MAIN_MENU, "the main menu after the error")
+    shot("after_error")
+    errors = q.rows(root, "select Code, Level from ErrorDB")
+    if ("2068", "1") not in [(str(c), str(lv)) for c, lv in errors]:
+        w.fail("error log %r" % (errors,))
+    w.wait_for(lambda: sum(statistics(root, "SampleClot")) > 0, 20, "the clot counted in the statistics")
+    if stored(root):
+        w.fail("a record was stored for the cancelled run")
+    return "error 2068 shown, logged %r, clots counted %d" % (errors, sum(statistics(root, "SampleClot")))
+
+
+def qc(root):
+    board(root, "qc-out", "K", "high")
+    w.tap(400, 360, 1.0)
+    w.tap(400, 168, 0.5)
+    w.wait_for(lambda: q.sent(root, "12 02"), 20, "the pack sent to the board")
+    time.sleep(1.0)
+    card_screen = shot("scan_card")
+    q.scan(root, "card", "KBA")
+    w.wait_for(lambda: q.sent(root, "12 03"), 20, "the card barcode sent to the board")
+    q.screen_changes(card_screen, "the material screen")
+    q.scan(root, "qc", "liquid-bg", "2")
+    params = ["pH", "pO2", "pCO2", "Na", "K", "Ca", "Cl", "Glu", "Lac", "Hct", "Cre", "BUN"]
+    cols = ", ".join("%sResult, %sLow, %sHigh, %sPf, %sLock" % (p, p, p, p, p) for p in params)
+    query = "select Level, " + cols + " from LiquidCtlDB"
+    w.wait_for(lambda: len(q.rows(root, query)) == 1, 60, "the stored QC record")
+    time.sleep(1.5)
+    shot("result")
+    row = q.rows(root, query)[0]
+    judged = {p: tuple(row[1 + 5 * i:6 + 5 * i]) for i, p in enumerate(params)}
+    k, low, high, k_pf, _ = judged["K"]
+    # Level 2, the normal control: K 3.6 to 4.4 mmol/L.
+    if row[0] != "2" or not float(k) > float(high) or float(low) != 3.6 or float(high) != 4.4 or k_pf != "OutControl":
+        w.fail("stored QC record K %r of %r" % (judged["K"], row))
+    # Every other value of the card's is judged by its own range (one may
+    # fall outside by chance); lock code 1 marks those the run has not.
+    for p, (v, lo, hi, pf, lock) in judged.items():
+        if lock == "1":
+            continue
+        inside = float(lo) <= float(v) <= float(hi)
+        if pf != ("UnderControl" if inside else "OutControl"):
+            w.fail("%s %s in %s..%s judged %s" % (p, v, lo, hi, pf))
+    return "QC K %s outside %s..%s judged %s" % (k, low, high, k_pf)
+
+
+def sample_data(root, key):
+    """A value of the instrument's state document, "" when it has none."""
+    path = os.path.join(root, "home", "quvo", "data", "SampleData.xml")
+    try:
+        text = open(path).read()
+    except OSError:
+        return ""
+    for part in key.split("|")[:-1]:
+        at = text.find("<" + part + ">")
+        if at < 0:
+            return ""
+        text = text[at:]
+    m = re.search("<" + key.split("|")[-1] + ">([^<]*)<", text)
+    return m.group(1) if m else ""
+
+
+def answer_box(what):
+    """Waits for a box, keeps its picture and answers it."""
+    w.wait_for(lambda: box_shown(shot("current")), 30, what)
+    shot(what.replace(" ", "_"))
+    w.tap(*BOX_OK)
+    w.wait_for(lambda: not box_shown(shot("current")), 20, what + " to close")
+
+
+def instrument(root, run):
+    board(root, "power-fault", "0x01")
+    answer_box("power fault box")
+    if ("7005", "1") not in [(str(c), str(lv)) for c, lv in q.rows(root, "select Code, Level from ErrorDB")]:
+        w.fail("power fault not in the error log")
+    board(root, "power-fault", "0")
+    board(root, "battery-low")
+    answer_box("low battery box")
+    if w.pixel(shot("current"), 553, 455) == (255, 210, 60):
+        w.fail("the battery icon still shows the mains")
+    board(root, "mains")
+    # The status bar shows the adapter's lightning once the program has
+    # polled the mains back; a run may start only then.
+    w.wait_for(lambda: w.pixel(shot("current"), 553, 455) == (255, 210, 60), 20, "the mains back")
+    # Not ready: the board answers the state query with its pressure fault.
+    board(root, "state", "3")
+    w.tap(400, 110, 0.5)
+    w.tap(400, 260, 0.5)
+    answer_box("board state box")
+    # A human card is refused; nobody puts it in.
+    board(root, "card-human")
+    w.tap(400, 260, 0.5)
+    w.wait_for(lambda: count(root, "12 6A 00") >= 2, 20, "the second state query")
+    q.scan(root, "card", "KBA")
+    answer_box("human card box")
+    if sample_data(root, "CartridgeInformation|HumanOrAnimal") != "1" or "12 04" in w.board_log(root):
+        w.fail("the human card went on")
+    # The pack: two days left, then expired.
+    board(root, "pack-low", "2")
+    w.tap(400, 260, 0.5)
+    w.wait_for(lambda: count(root, "12 6A 00") >= 3, 20, "the third state query")
+    if sample_data(root, "CalibrationInformation|RemainDay") != "2":
+        w.fail("pack days %r" % sample_data(root, "CalibrationInformation|RemainDay"))
+    time.sleep(0.5)
+    shot("pack_low")
+    board(root, "pack-expired")
+    w.tap(400, 260, 0.5)
+    answer_box("pack expired box")
+    if count(root, "12 6A 00") != 3:
+        w.fail("a run went on with the expired pack")
+    # The power key: the program shuts down and the power board cuts the power.
+    board(root, "power-key")
+    w.wait_for(lambda: run.poll() is not None, 30, "the shutdown")
+    with open(os.path.join(root, "tmp", "powersim.log")) as f:
+        if "power cut" not in f.read() or run.returncode != 0:
+            w.fail("no orderly shutdown (run command ended %s)" % run.returncode)
+    return "power fault, low battery, board state, human card, pack low and expired shown; power key shut down"
+
+
+def simulators(root, run):
+    board(root, "card-expired")
+    board(root, "internal-simulator-fail")
+    start_sample(root)
+    w.wait_for(lambda: len(stored(root)) == 1, 60, "the stored result")
+    if sample_data(root, "CartridgeInformation|RemainDay") != "0":
+        w.fail("card days %r" % sample_data(root, "CartridgeInformation|RemainDay"))
+    # The first result of the day brings the internal simulator check.
+    answer_box("internal simulator box")
+    checks = q.rows(root, "select Type, Pf from SimulatorDB")
+    if ("Inter", "Fail") not in checks:
+        w.fail("simulator records %r" % (checks,))
+    w.tap(700, 397, 1.0)
+    w.on_screen(w.MAIN_MENU, "the main menu after the result")
+    time.sleep(1.0)  # the card comes out
+    # After the failed check, sample runs are refused.
+    w.tap(400, 110, 0.5)
+    w.tap(400, 260, 0.5)
+    answer_box("simulator lock box")
+    if count(root, "12 01 01") != 1:
+        w.fail("a sample run began after the failed check")
+    # The external simulator check fails.
+    board(root, "simulator-fail")
+    w.tap(400, 360, 1.0)
+    w.tap(660, 282, 0.5)
+    answer_box("external simulator box")
+    checks = q.rows(root, "select Type, Pf from SimulatorDB")
+    if ("Exter", "Fail") not in checks:
+        w.fail("simulator records %r" % (checks,))
+    return "expired card run, internal check failed, sample refused, external check failed: %r" % (checks,)
+
+
+def main():
+    road = {"calibration": calibration, "error": error, "qc": qc, "instrument": instrument, "simulators": simulators}.get(ROAD)
+    if road is None:
+        w.fail("no road " + ROAD)
+    work = tempfile.mkdtemp(prefix="quvo-roads-")
+    root = os.path.join(work, "root")
+    prints = os.path.join(work, "prints")
+    log = open(os.path.join(work, "run.log"), "w+")
+    run = subprocess.Popen(["bash", os.path.join(SOURCE, "scripts", "run.sh"), "--built", BUILD, "--root", root,
+                            "--prints", prints, "--speed", w.SPEED], stdout=log, stderr=subprocess.STDOUT)
+    try:
+        q.log_in(run, log)
+        print("walk done: " + (road(root, run) if road in (instrument, simulators) else road(root)), flush=True)
+    except SystemExit:
+        # What the screen showed when the walk gave up, and what the boards saw.
+        shot("failed")
+        print(w.board_log(root)[-3000:], flush=True)
+        raise
+    finally:
+        w.stop(run)
+        log.close()
+        shutil.rmtree(work, ignore_errors=True)
+        current = os.path.join(SHOTS, "roads_walk_" + ROAD + "_current.png")
+        if os.path.exists(current):
+            os.unlink(current)
+
+
+if __name__ == "__main__":
+    main()
