@@ -629,6 +629,7 @@ TEST_F(History, EightSendsTheStoredValuesAndEightyOneRemarksAgainstTheEditedAnim
   s.Measure("pH", std::to_string(pHLow - 0.1), "7.45", "7.35", "0");  // below -> 8
   s.Measure("Na", std::to_string(naHigh + 5), "150", "135", "8");     // above -> 9
   s.Measure("K", range("K", "RefLow"), "5", "3", "9");               // on the limit -> 0
+  s.Measure("Ca", "1.05999994", "1.3", "1.1", "8");                 // the board's float of the limit -> 0
   s.Measure("Glu", "0.1", "6", "4", "3");                            // kept
   s.Measure("Lac", "-9999.999", "2", "1", "5");                      // kept
   s.Info("AnimalType", "Dog");
@@ -656,6 +657,7 @@ TEST_F(History, EightSendsTheStoredValuesAndEightyOneRemarksAgainstTheEditedAnim
   EXPECT_EQ("8", Stored("PatientMeasureDB", "pHLock", "50"));
   EXPECT_EQ("9", Stored("PatientMeasureDB", "NaLock", "50"));
   EXPECT_EQ("0", Stored("PatientMeasureDB", "KLock", "50"));
+  EXPECT_EQ("0", Stored("PatientMeasureDB", "CaLock", "50"));
   EXPECT_EQ("3", Stored("PatientMeasureDB", "GluLock", "50"));
   EXPECT_EQ("5", Stored("PatientMeasureDB", "LacLock", "50"));
   EXPECT_EQ("L123", Stored("PatientMeasureDB", "LotIDPf", "50"));

@@ -273,4 +273,57 @@ TEST_F(LanguageSetTest, EveryPatientOptionIsInEnglish) {
   EXPECT_GT(seen, 20);
 }
 
+// List headings come from the staging document ("width,title id"), and some
+// list cells are stored words the list translates (the simulator's "Inter" and
+// "Exter"): every one has a text in every language, or the bare id shows.
+TEST_F(LanguageSetTest, EveryListHeadingAndStoredWordHasAText) {
+  const std::string staging = root_.Read(std::string(kEtc) + "TempData.xml");
+  const std::regex title("<Opt[0-9]+>-?[0-9]+,([A-Za-z0-9_]+)</Opt[0-9]+>");
+  std::set<std::string> ids{"Inter", "Exter", "Pass", "Fail"};
+  for (std::sregex_iterator it(staging.begin(), staging.end(), title), end; it != end; ++it) ids.insert((*it)[1].str());
+  EXPECT_GT(ids.size(), 15u);
+  for (const char* lang : kLanguages) {
+    SCOPED_TRACE(lang);
+    CLanguageManager::SetDefaultString(kMissing);
+    ASSERT_TRUE(CLanguageManager::LoadString(std::string(kEtc) + lang + ".xml", "", '/'));
+    for (const std::string& id : ids) EXPECT_NE(CLanguageManager::GetStringByID(id), kMissing) << id;
+  }
+}
+
+// Words an operator reads as they are meant: one password field is not asked
+// for twice, a patient's range is no control range, the lot on a QC or a
+// proficiency print-out is the material's, FiO2 is written as clinicians write
+// it and a fraction is not shown as "x.xx".
+TEST_F(LanguageSetTest, OperatorWordsInEnglish) {
+  std::map<std::string, std::string> en;
+  std::vector<std::string> ids;
+  ASSERT_TRUE(ReadIds(std::string(kEtc) + "En.xml", ids, en));
+  const std::pair<const char*, const char*> words[] = {
+      {"InputPassword", "Please enter a valid password."},
+      {"ReferRange", "Range"},
+      {"QCLot", "Material lot"},
+      {"FIO2", "FiO2"},
+      {"pO2FIO2", "pO2/FiO2"},
+      {"pO2TFIO2", "pO2(T)/FiO2"},
+      {"UnitFraction", "Fraction"},
+      {"EnableCardOut", "Card ejected: take it out."},
+      {"RemoveSample", "Take out the test card."},
+      {"PleaseUpdateAnalogSoftWare", "Please update the measuring board software."},
+      {"InsertCardAfterScanQC", "Remove the card, scan the control material, then insert the card."},
+      {"Pf", "Result"},
+      {"Inter", "Internal"},
+      {"Exter", "External"},
+  };
+  for (const auto& w : words) EXPECT_EQ(en[w.first], w.second) << w.first;
+  // The symbols read the same in every language.
+  for (const char* lang : kLanguages) {
+    std::map<std::string, std::string> texts;
+    ids.clear();
+    ASSERT_TRUE(ReadIds(std::string(kEtc) + lang + ".xml", ids, texts));
+    EXPECT_EQ(texts["FIO2"], "FiO2") << lang;
+    EXPECT_EQ(texts["pO2FIO2"], "pO2/FiO2") << lang;
+    EXPECT_NE(texts["UnitFraction"], "x.xx") << lang;
+  }
+}
+
 }  // namespace

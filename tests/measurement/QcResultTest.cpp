@@ -171,8 +171,13 @@ TEST_F(QcResultTest, DisplayJudgesStagesAndLocks) {
       const char* status;
     };
     Set("QCLockout|K|Lock", "0");
-    for (const J& j : {J{"3.49999999", "3.5000", "4.5000", "1", "OutControl", "0", "1", "2"},
+    for (const J& j : {J{"3.49000000", "3.5000", "4.5000", "1", "OutControl", "0", "1", "2"},
                        J{"4.50000000", "3.5000", "4.5000", "1", "UnderControl", "0", "0", "1"},
+                       // the board's floats of the limits: 3.7f reads above 3.7, 3.6f below 3.6
+                       J{"3.70000005", "3.5000", "3.7000", "1", "UnderControl", "0", "0", "1"},
+                       J{"3.59999990", "3.6000", "4.5000", "1", "UnderControl", "0", "0", "1"},
+                       J{"3.49999999", "3.5000", "4.5000", "1", "UnderControl", "0", "0", "1"},
+                       J{"4.51000023", "3.5000", "4.5000", "1", "OutControl", "0", "1", "2"},
                        J{"abc", "-1.0000", "1.0000", "1", "UnderControl", "0", "0", "1"},
                        J{"3.49999999", "3.5000", "4.5000", "0", "CaliFail", "2", "0", "0"},
                        J{"-9999.999", "3.5000", "4.5000", "1", "OutControl", "3", "1", "2"}}) {

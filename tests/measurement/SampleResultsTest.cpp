@@ -4,6 +4,7 @@
 // records, and the two-list form. Each case runs in a child on a fresh root.
 #include "PatientTabFixture.h"
 
+#include <cstdio>
 #include <map>
 
 #include "CLanguageManager.h"
@@ -172,6 +173,60 @@ TEST_F(SampleResultsTest, LimitCrossedIsShownInTheDisplayUnit) {
     mark.clear();
     EXPECT_EQ(DecideMeasuredMark("pO2", 0, 0, MarkContext(), value, mark), 0);
     EXPECT_EQ(value, "12.0");
+  });
+}
+
+// The board's text of a value: its single float widened, eight decimals.
+std::string BoardText(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.8f", static_cast<double>(static_cast<float>(v)));
+  return buf;
+}
+
+TEST_F(SampleResultsTest, ValuesAtALimitAreInsideAtTheShownResolution) {
+  InChild([this] {
+    Begin();
+    // Limits whose single floats lie on the far side of the decimal limit:
+    // 6.6f and 7.35f read a little below, 7.4f and 7.8f a little above.
+    SetSetting("ReferenceRanges|pH|MeasureLow", "6.6");
+    SetSetting("ReferenceRanges|pH|MeasureHigh", "7.8");
+    SetSetting("ReferenceRanges|pH|Range4|RefLow", "7.35");
+    SetSetting("ReferenceRanges|pH|Range4|RefHigh", "7.4");
+    SetSetting("ReferenceRanges|HCO3act|MeasureLow", "10");
+    SetSetting("ReferenceRanges|HCO3act|MeasureHigh", "24.4");
+    struct Case {
+      const char* name;
+      std::string value;
+      int code;
+    };
+    const Case cases[] = {
+        // lower measuring limit 6.6: at, just inside, just outside
+        {"pH", BoardText(6.6), 8}, {"pH", BoardText(6.601), 8}, {"pH", BoardText(6.599), 6},
+        // upper measuring limit 7.8
+        {"pH", BoardText(7.8), 9}, {"pH", BoardText(7.799), 9}, {"pH", BoardText(7.801), 7},
+        // lower reference limit 7.35
+        {"pH", BoardText(7.35), 0}, {"pH", BoardText(7.351), 0}, {"pH", BoardText(7.349), 8},
+        // upper reference limit 7.4; below the shown resolution is the limit itself
+        {"pH", BoardText(7.4), 0}, {"pH", BoardText(7.399), 0}, {"pH", BoardText(7.401), 9},
+        {"pH", "7.40049000", 0}, {"pH", "7.40051000", 9},
+        // a calculated value at its 0.1 resolution: 9.96 shows 10.0, 24.44 shows 24.4
+        {"HCO3act", "9.960", 0}, {"HCO3act", "10.000", 0}, {"HCO3act", "10.100", 0}, {"HCO3act", "9.940", 3},
+        {"HCO3act", "24.440", 0}, {"HCO3act", "24.300", 0}, {"HCO3act", "24.460", 4},
+    };
+    int none[13] = {0};
+    for (const Case& c : cases) {
+      std::string value = c.value;
+      std::string mark;
+      const bool measured = std::string(c.name) == "pH";
+      const int code = measured ? DecideMeasuredMark(c.name, 0, 0, MarkContext(), value, mark)
+                                : DecideCalculatedMark(c.name, none, MarkContext(), value, mark);
+      EXPECT_EQ(code, c.code) << c.name << " " << c.value;
+    }
+    // The shown comparison itself, against each limit text as stored.
+    EXPECT_EQ(UnitTranslate::compare_shown("pH", BoardText(7.4), "7.4"), 0);
+    EXPECT_EQ(UnitTranslate::compare_shown("pH", BoardText(7.35), "7.35"), 0);
+    EXPECT_EQ(UnitTranslate::compare_shown("pH", BoardText(7.401), "7.4"), 1);
+    EXPECT_EQ(UnitTranslate::compare_shown("pH", BoardText(7.349), "7.35"), -1);
   });
 }
 

@@ -195,6 +195,8 @@ TEST_F(SampleStageTest, LiveMarksAndUprightWithheldValues) {
     const Case cases[] = {
         {"6.000", 0, 0, false, LiveRow("pH", "<", "")},  // no arrow below the measuring range
         {"7.300", 0, 0, false, LiveRow("pH", "7.300" + kDown, "")},
+        {"7.34999990", 0, 0, false, LiveRow("pH", "7.350", "")},  // the board's float of the 7.35 limit
+        {"7.34899998", 0, 0, false, LiveRow("pH", "7.349" + kDown, "")},
         {"7.400", 1, 0, false, LiveRow("pH", "7.400***", "")},
         {"6.000", 1, 0, true, "@c" + Tr("pH") + "\t@cxxx\t@c\t"},
         {"7.400", 0, 1, false, "@c" + Tr("pH") + "\t@c---\t@c\t"},

@@ -205,6 +205,29 @@ TEST_F(DiagnoseTest, ScreenContractMainBoardAndTheVersionTexts) {
   });
 }
 
+// The About page lists the software version and every board version known,
+// "-" where no board has reported one.
+TEST_F(DiagnoseTest, AboutListsTheSoftwareAndBoardVersions) {
+  Stage("V1.10", "V1.67");
+  InChild([] {
+    Begin("/home/quvo/etc/GUIxml/Configuration/About.xml");
+    widget::QuvoMwBrowser* list = nullptr;
+    for (int i = 0; window::win != nullptr && i < window::win->children() && list == nullptr; ++i)
+      list = dynamic_cast<widget::QuvoMwBrowser*>(window::win->child(i));
+    ASSERT_NE(list, nullptr);
+    Strings lines;
+    for (int i = 1; i <= list->size(); ++i) lines.push_back(list->text(i));
+    EXPECT_EQ(lines, (Strings{"Software version\tV1.25.V1.67", "Main board hardware\tV1.00",
+                              "Main board software\tV1.25 (2022-04-18)", "Measuring board hardware\tV1.10",
+                              "Measuring board software\tV1.67", "Front board ID\t-", "Front board hardware\t-",
+                              "Power board software\t-"}));
+    // Every line shows whole inside the page.
+    EXPECT_LE(list->y() + list->size() * list->row_height(), list->y() + list->h());
+    Pump(0.2);
+    quvo_test::SaveScreenshot("settings_about_versions");
+  });
+}
+
 TEST_F(DiagnoseTest, CheckVersionIsATextComparison) {
   struct Case {
     const char* version;

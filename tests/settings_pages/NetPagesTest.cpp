@@ -310,10 +310,15 @@ TEST_F(NetPagesTest, OctetCheckRefusesDotsAndNumbersOutsideAByte) {
       EXPECT_EQ(boxes.boxes()[0].okText, "OK");
       EXPECT_FALSE(boxes.boxes()[0].hasExit);
       EXPECT_EQ(boxes.boxes()[0].kind, WarningWidget::kWarn);
-      EXPECT_EQ(Value(field), "0");
+      // The refused text stays, in red, and keeps the pages from being saved.
+      EXPECT_EQ(Value(field), c.typed);
+      EXPECT_EQ(field->textcolor(), FL_RED);
+      EXPECT_FALSE(IPSet::octets_valid());
     } else {
       EXPECT_TRUE(boxes.boxes().empty());
       EXPECT_EQ(Value(field), c.typed);
+      EXPECT_EQ(field->textcolor(), FL_FOREGROUND_COLOR);
+      EXPECT_TRUE(IPSet::octets_valid());
     }
   }
 }
@@ -604,7 +609,8 @@ TEST_F(NetPagesTest, KeypadEntryIsCheckedAfterOk) {
   nav_test::Settle(5);
   ASSERT_EQ(boxes.boxes().size(), 1u);
   EXPECT_EQ(boxes.boxes()[0].text, YOZ::CLanguageManager::GetStringByID("IPInvalid"));
-  EXPECT_EQ(Value(IPSet::DM_IP2), "0");
+  EXPECT_EQ(Value(IPSet::DM_IP2), "300");
+  EXPECT_FALSE(IPSet::octets_valid());
   boxes.Clear();
   KeypadType(IPSet::DM_IP2, {"2", "5", "5"});
   nav_test::Settle(5);
@@ -612,6 +618,49 @@ TEST_F(NetPagesTest, KeypadEntryIsCheckedAfterOk) {
   EXPECT_EQ(Value(IPSet::DM_IP2), "255");
   IPSet::ip_save();
   EXPECT_EQ(Saved("Net|DMIP|IP2"), "255");
+}
+
+// An octet refused on the keypad keeps the field invalid: Save then says
+// "IPInvalid" and applies nothing, neither the address nor the options, and
+// the link is not dropped. Corrected, the same Save applies it.
+TEST_F(NetPagesTest, SaveWithARefusedOctetAppliesNothing) {
+  Open();
+  ShowTab(1);
+  quvo_test::MessageRecorder rec({293, 305, 284});
+  quvo_test::BoxHook boxes;
+  KeypadType(IPSet::IP_address1, {"3", "0", "0"});
+  nav_test::Settle(5);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(Value(IPSet::IP_address1), "300");
+  Shot("settings_net_refused_octet_kept");
+  boxes.Clear();
+  List(2)->set_index(0);
+  PressSave();
+  nav_test::Settle(10);
+  EXPECT_TRUE(Showing(kNet));
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, YOZ::CLanguageManager::GetStringByID("IPInvalid"));
+  EXPECT_EQ(boxes.boxes()[0].kind, WarningWidget::kWarn);
+  EXPECT_EQ(Saved("Net|IP1"), "198");
+  EXPECT_EQ(SavedOption("Communications|Export"), 1);
+  EXPECT_EQ(rec.Count(), 0u);
+  EXPECT_FALSE(Has(host::CommandSeam::Journal(), "./home/quvo/data/netconf"));
+  EXPECT_EQ(Fl::modal(), nullptr);
+  // The refused address never reaches the interface through the other path either.
+  EXPECT_EQ(NetConfig::SetLocalIP(), -1);
+  EXPECT_EQ(Saved("Net|IP1"), "198");
+  EXPECT_FALSE(Has(host::CommandSeam::Journal(), "./home/quvo/data/netconf"));
+
+  boxes.Clear();
+  KeypadType(IPSet::IP_address1, {"1", "0"});
+  nav_test::Settle(5);
+  EXPECT_TRUE(boxes.boxes().empty());
+  EXPECT_EQ(IPSet::IP_address1->textcolor(), FL_FOREGROUND_COLOR);
+  PressSave();
+  ASSERT_TRUE(nav_test::PumpUntil([&] { return Showing(kConfig); }));
+  EXPECT_EQ(Saved("Net|IP1"), "10");
+  EXPECT_EQ(SavedOption("Communications|Export"), 0);
+  EXPECT_TRUE(Has(host::CommandSeam::Journal(), "./home/quvo/data/netconf"));
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ using namespace page_test;
 const std::string kDir = "/home/quvo/etc/GUIxml/Configuration/";
 const std::string kConfig = kDir + "Config.xml";
 const std::string kRange = kDir + "Range.xml";
+const std::string kAnimal = kDir + "AnimalRange.xml";
 
 // Children of the animal page.
 enum Species { kDog = 1, kCat = 2, kHorse = 3 };
@@ -212,7 +213,7 @@ TEST_F(RangePageTest, SecondUnitEntryIsJudgedAndStoredInTheDefaultUnit) {
   KeypadType(high, {"2", "0"});
   EXPECT_STREQ(high->value(), "20.0");
   Click(Child(window::win, 3));  // Save
-  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
+  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kAnimal); }));
   EXPECT_EQ(Saved(Key("pO2", 1, true)), "150");  // 20 kPa
   EXPECT_EQ(Saved(Key("pO2", 1, false)), "80");
   // The venous set went through the display unit and back.
@@ -230,10 +231,14 @@ TEST_F(RangePageTest, SaveStoresBothTabsIntoTheSpeciesSetsAndShowsTheMenu) {
   Type(Input(0, 14), "108");  // Glu high in mg/dL, arterial
   Type(Input(1, 16), "1.8");  // Lac high, venous
   Click(Child(window::win, 3));
+  // Save goes back to the animal page the range page was opened from...
+  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kAnimal); }));
+  Shot("settings_range_saved_animal_page");
+  // ...and its Return opens the menu on the tab that holds the range button.
+  Click(Child(window::win, 7));  // Return
   ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
-  // The menu opens on the tab of the species buttons.
   ASSERT_NE(widget::Tab::tab, nullptr);
-  EXPECT_EQ(widget::Tab::tab->value(), widget::Tab::tab->child(1));
+  EXPECT_EQ(widget::Tab::tab->value(), widget::Tab::tab->child(0));
   Shot("settings_range_saved_menu");
   EXPECT_EQ(Saved(Key("Na", 3, true)), "150");
   EXPECT_EQ(Saved(Key("Na", 9, false)), "130");
@@ -272,7 +277,7 @@ TEST_F(RangePageTest, SaveLeavesEveryLimitNotChangedOnThePageAsStored) {
   ASSERT_STREQ(Input(0, 14)->value(), "115");
   ASSERT_STREQ(Input(1, 15)->value(), "76");
   Click(Child(window::win, 3));
-  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
+  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kAnimal); }));
   const std::vector<std::string> untouched = SpeciesLimits(kHorse);
   ASSERT_EQ(untouched.size(), before.size());
   for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(untouched[i], before[i]);
@@ -282,7 +287,7 @@ TEST_F(RangePageTest, SaveLeavesEveryLimitNotChangedOnThePageAsStored) {
   Type(Input(1, 15), "80");  // Glu low, venous, in mg/dL
   EXPECT_STREQ(Input(1, 15)->value(), "80");
   Click(Child(window::win, 3));
-  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
+  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kAnimal); }));
   const std::vector<std::string> changed = SpeciesLimits(kHorse);
   ASSERT_EQ(changed.size(), before.size());
   const std::string moved = Key("Glu", 9, false);
@@ -307,7 +312,7 @@ TEST_F(RangePageTest, SaveWritesADefaultPutBackThoughItReadsAsShown) {
   Type(Input(0, 14), "50");  // below its lower limit (74): the default comes back
   ASSERT_STREQ(Input(0, 14)->value(), "126");
   Click(Child(window::win, 3));
-  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
+  ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kAnimal); }));
   EXPECT_EQ(Saved(Key("Glu", 1, true)), "6.99");
   Settings()->SetStringNodeValue(Key("Glu", 1, true), "7");
   Settings()->SaveFile();

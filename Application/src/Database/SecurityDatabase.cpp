@@ -45,6 +45,8 @@ void Show(const char* path) {
   YOZ::CYozMessageCenter::SendMessage(50, static_cast<int>(std::strlen(path) + 1), path);
 }
 
+const Fl_Color kConfirmColor = fl_rgb_color(0, 128, 0);
+
 void Warn(const char* id) { WarningWidget box(Tr(id), "", Tr("OK"), WarningWidget::kWarn); }
 void Success(const char* id) { WarningWidget box(Tr(id), "", Tr("OK"), WarningWidget::kSuccess); }
 
@@ -54,8 +56,10 @@ bool HasMessage(Fl_Widget* field) {
   return field != nullptr && field->label() != nullptr && field->label()[0] != '\0';
 }
 
+// A field's message: red for a fault, green for the one confirmation.
 void SetMessage(Fl_Widget* field, const std::string& id) {
   if (field == nullptr) return;
+  field->labelcolor(id == "Correct" ? kConfirmColor : FL_RED);
   field->copy_label(id.empty() ? "" : Tr(id).c_str());
   if (field->window() != nullptr) field->window()->redraw();
 }

@@ -252,11 +252,11 @@ void QcResultDisplay(const QcTwin& twin, char qcType, widget::QuvoMwBrowser* lis
       }
       caliRt = "Pass";
       if (limits) {
-        // The board's value against the material's limits, both unconverted.
-        const double value = std::strtod(v.c_str(), nullptr);
-        const double lo = std::strtod(low.c_str(), nullptr);
-        const double hi = std::strtod(high.c_str(), nullptr);
-        judged = lo <= value && value <= hi ? "UnderControl" : "OutControl";
+        // The board's value against the material's limits, at the resolution
+        // the limits are shown with; a value at a limit is under control.
+        const bool inside = UnitTranslate::compare_shown_qc(p, v, low) >= 0 &&
+                            UnitTranslate::compare_shown_qc(p, v, high) <= 0;
+        judged = inside ? "UnderControl" : "OutControl";
         s->LockedSave(true);
         s->SetStringNodeValue("QCLockout|" + p + "|Lock", judged == "UnderControl" ? "0" : "1");
         s->LockedSave(false);

@@ -15,13 +15,6 @@ std::string comment_name[20] = {",r", result_mark::kCaliFail, result_mark::kLock
                                 result_mark::kAbove, result_mark::kBelow};
 }  // namespace function
 
-namespace {
-
-// strtod of the whole text; an empty or non-numeric text reads as 0.
-double Number(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
-
-}  // namespace
-
 bool measure_para_flag(int code, std::string& valueText, std::string& markText) {
   switch (code) {
     case kMeasuredNotOnCard:
@@ -76,7 +69,8 @@ int DecideMeasuredMark(const std::string& name, int qcLock, int caliFail, const 
                                       : UnitTranslate::measure_low_default_unit(name);
   const std::string high = ctx.aqueous ? UnitTranslate::measure_water_high_default_unit(name)
                                        : UnitTranslate::measure_high_default_unit(name);
-  const double v = Number(valueText);
+  // Compared as shown, so the board's float noise cannot cross a limit.
+  auto cmp = [&](const std::string& limit) { return UnitTranslate::compare_shown(name, valueText, limit); };
   int code = kMeasuredPlain;
   if (qcLock != 0 && ctx.lockoutOn) {
     valueText = result_mark::kLockedOut;
@@ -87,21 +81,21 @@ int DecideMeasuredMark(const std::string& name, int qcLock, int caliFail, const 
   } else if (valueText == result_mark::kNoValue) {
     valueText = result_mark::kNoResult;
     code = kMeasuredNoResult;
-  } else if (v < Number(low)) {
+  } else if (cmp(low) < 0) {
     valueText = result_mark::kBelow;
     markText = UnitTranslate::unit_tr(name, low);
     code = kMeasuredBelowRange;
-  } else if (v > Number(high)) {
+  } else if (cmp(high) > 0) {
     valueText = result_mark::kAbove;
     markText = UnitTranslate::unit_tr(name, high);
     code = kMeasuredAboveRange;
   } else if (qcLock != 0) {
     markText = result_mark::kLockOff;
     code = kMeasuredLockOff;
-  } else if (v < Number(UnitTranslate::refer_low_default_unit(name))) {
+  } else if (cmp(UnitTranslate::refer_low_default_unit(name)) < 0) {
     markText = result_mark::kDown;
     code = kMeasuredBelowRef;
-  } else if (v > Number(UnitTranslate::refer_high_default_unit(name))) {
+  } else if (cmp(UnitTranslate::refer_high_default_unit(name)) > 0) {
     markText = result_mark::kUp;
     code = kMeasuredAboveRef;
   }
@@ -113,7 +107,7 @@ int DecideMeasuredMark(const std::string& name, int qcLock, int caliFail, const 
 int DecideCalculatedMark(const std::string& name, int* qcLockList, const MarkContext& ctx, std::string& valueText,
                          std::string& markText) {
   const bool err = calculate_err(name, qcLockList);
-  const double v = Number(valueText);
+  auto cmp = [&](const std::string& limit) { return UnitTranslate::compare_shown(name, valueText, limit); };
   int code = kCalculatedPlain;
   if (err && ctx.lockoutOn) {
     valueText = result_mark::kLockedOut;
@@ -121,10 +115,10 @@ int DecideCalculatedMark(const std::string& name, int* qcLockList, const MarkCon
   } else if (valueText == result_mark::kNoValue) {
     valueText = result_mark::kNoResult;
     code = kCalculatedNoResult;
-  } else if (v < Number(UnitTranslate::measure_low_default_unit(name))) {
+  } else if (cmp(UnitTranslate::measure_low_default_unit(name)) < 0) {
     valueText = result_mark::kBelow;
     code = kCalculatedBelowRange;
-  } else if (v > Number(UnitTranslate::measure_high_default_unit(name))) {
+  } else if (cmp(UnitTranslate::measure_high_default_unit(name)) > 0) {
     valueText = result_mark::kAbove;
     code = kCalculatedAboveRange;
   } else if (err) {

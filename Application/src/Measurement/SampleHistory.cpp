@@ -33,7 +33,6 @@ std::string Text(Doc* doc, const std::string& key) {
 }
 
 int Integer(const std::string& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }
-double Number(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
 const char* const kAnimals[7] = {"NUL", "Dog", "Cat", "Horse", "Others", "Cattle", "Rabbit"};
 
@@ -80,9 +79,9 @@ void SampleFunction::_UpdateHistoryMeasureResult() {
     int lock = Integer(Text(temp, staged + "|Lock"));
     if (lock == 0 || lock == 8 || lock == 9) {
       lock = 0;
-      if (!value.empty() && !low.empty() && Number(value) < Number(low)) {
+      if (!value.empty() && !low.empty() && UnitTranslate::compare_shown(p, value, low) < 0) {
         lock = 8;
-      } else if (!value.empty() && !high.empty() && Number(value) > Number(high)) {
+      } else if (!value.empty() && !high.empty() && UnitTranslate::compare_shown(p, value, high) > 0) {
         lock = 9;
       }
     }
@@ -120,9 +119,9 @@ void SampleFunction::_UpdateHistoryCalculateResult() {
     std::string mark;
     if (value == "-9999.999") {
       mark = "6";
-    } else if (!low.empty() && Number(value) < Number(low)) {
+    } else if (!low.empty() && UnitTranslate::compare_shown(c, value, low) < 0) {
       mark = "3";
-    } else if (!high.empty() && Number(value) > Number(high)) {
+    } else if (!high.empty() && UnitTranslate::compare_shown(c, value, high) > 0) {
       mark = "4";
     } else if (!err || lockedOut) {
       mark = old == "2" ? "2" : "0";

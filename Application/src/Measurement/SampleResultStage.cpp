@@ -116,7 +116,7 @@ void SampleFunction::_LoadMeasuringUI() {
                          : UnitTranslate::measure_high_default_unit(name);
     }
     const std::string copy = value;
-    const double v = std::strtod(value.c_str(), nullptr);
+    auto cmp = [&](const std::string& limit) { return UnitTranslate::compare_shown(name, copy, limit); };
     if (_m_arrQCLockList[i] != 0 && ctx.lockoutOn) {
       value = result_mark::kLockedOut;
     } else if (_m_arrCaliFailList[i] != 0) {
@@ -125,15 +125,15 @@ void SampleFunction::_LoadMeasuringUI() {
       // not delivered yet
     } else if (value == result_mark::kNoValue) {
       value = result_mark::kNoResult;
-    } else if (v < std::strtod(low.c_str(), nullptr)) {
+    } else if (cmp(low) < 0) {
       value = result_mark::kBelow;
-    } else if (v > std::strtod(high.c_str(), nullptr)) {
+    } else if (cmp(high) > 0) {
       value = result_mark::kAbove;
     } else if (_m_arrQCLockList[i] != 0) {
       arrow = result_mark::kLockOff;
-    } else if (v < std::strtod(refLow.c_str(), nullptr)) {
+    } else if (cmp(refLow) < 0) {
       arrow = result_mark::kDown;
-    } else if (v > std::strtod(refHigh.c_str(), nullptr)) {
+    } else if (cmp(refHigh) > 0) {
       arrow = result_mark::kUp;
     }
     if (value == copy && !value.empty()) value = UnitTranslate::unit_tr(name, value);

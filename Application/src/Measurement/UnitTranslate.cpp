@@ -344,3 +344,20 @@ int UnitTranslate::in_refer_range(std::string name, std::string valueText) {
   return ThreeWay(_string_to_float(valueText), _string_to_float(get_refer_low(name)),
                   _string_to_float(get_refer_high(name)));
 }
+
+namespace {
+int Sign(const std::string& a, const std::string& b) {
+  const double x = std::strtod(a.c_str(), nullptr);
+  const double y = std::strtod(b.c_str(), nullptr);
+  return x < y ? -1 : x > y ? 1 : 0;
+}
+}  // namespace
+
+int UnitTranslate::compare_shown(std::string name, std::string valueText, std::string limitText) {
+  return Sign(unit_tr(name, valueText), unit_tr(name, limitText));
+}
+
+int UnitTranslate::compare_shown_qc(std::string name, std::string valueText, std::string limitText) {
+  if (NameIndex(name) < 0) return compare_shown(name, valueText, limitText);
+  return Sign(unit_tr_qc(name, valueText), unit_tr_qc(name, limitText));
+}

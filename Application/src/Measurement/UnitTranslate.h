@@ -100,6 +100,14 @@ class UnitTranslate {
   static int in_measure_range(std::string name, std::string valueText);
   static int in_refer_range(std::string name, std::string valueText);
 
+  // -1, 0 or 1: a value against a limit, both in the default unit, compared
+  // as the operator sees them (each in the current unit at the shown
+  // resolution), so a value that shows as the limit is at the limit and
+  // inside. The board's single floats carry noise below that resolution. The
+  // QC form rounds at the QC resolution, the one its limits are shown at.
+  static int compare_shown(std::string name, std::string valueText, std::string limitText);
+  static int compare_shown_qc(std::string name, std::string valueText, std::string limitText);
+
   // Converters of the measured parameters.
   static std::string _pH_tr(std::string to, std::string from, float value, std::string resolution);
   static std::string _pO2_tr(std::string to, std::string from, float value, std::string resolution);

@@ -2,10 +2,12 @@
 // version check, the analog and power board information, the board
 // self-tests and the printer test.
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 
 #include <cstdio>
 #include <string>
 
+#include "CFontManager.h"
 #include "CLanguageManager.h"
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
@@ -15,6 +17,7 @@
 #include "QuvoMwBrowser.h"
 #include "UIManager.h"
 #include "WarningWidget.h"
+#include "WindowElements.h"
 #include "XmlDocuments.h"
 
 namespace function {
@@ -86,8 +89,50 @@ void DiagnoseFunction::DiagnoseMainboardCB(Fl_Widget* widget, void*) {
   AddLine(list, Tr("SVN") + "\t" + kMainRevision);
 }
 
+std::string DiagnoseFunction::SoftwareVersionText() {
+  return std::string(kMainSoftware) + "." + Sample("BoardVersion|AnalogBoard|SoftWare");
+}
+
+const char* const DiagnoseFunction::kAboutScreen = "/home/quvo/etc/GUIxml/Configuration/About.xml";
+
+void DiagnoseFunction::ShowAboutVersions() {
+  static int widths[] = {330, 300, 0};
+  Fl_Window* page = window::win;
+  if (page == nullptr) return;
+  const int font = YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->GetDefaultFont();
+  Fl_Group* open = Fl_Group::current();
+  Fl_Group::current(nullptr);
+  auto* list = new widget::QuvoMwBrowser(70, 80, 660, 280);
+  page->add(list);
+  Fl_Group::current(open);
+  list->box(FL_FLAT_BOX);
+  list->color(FL_WHITE);
+  list->textfont(font);
+  list->textsize(18);
+  list->item_height(25);  // rows a little apart, text at 18
+  list->column_widths(widths);
+  list->clear_visible_focus();
+  auto known = [](const std::string& path) {
+    const std::string v = Sample(path);
+    return v.empty() ? std::string("-") : v;
+  };
+  const std::string analog = Sample("BoardVersion|AnalogBoard|SoftWare");
+  const std::string lines[][2] = {
+      {"AboutSoftVersion", analog.empty() ? std::string(kMainSoftware) : SoftwareVersionText()},
+      {"MainHardVersion", kMainHardware},
+      {"MainSoftVersion", std::string(kMainSoftware) + " (" + kMainDate + ")"},
+      {"AboutAnalogHard", known("BoardVersion|AnalogBoard|HardWare")},
+      {"AboutAnalogSoft", known("BoardVersion|AnalogBoard|SoftWare")},
+      {"FrontBoardID", known("BoardVersion|AnalogBoard|FrontBoardID")},
+      {"FrontHardVersion", known("BoardVersion|FrontBoard|HardWare")},
+      {"PowerSoftVersion", known("BoardVersion|PowerBoard|SoftWare")},
+  };
+  for (const auto& l : lines) list->add((Tr(l[0]) + "\t" + l[1]).c_str());
+  list->redraw();
+}
+
 void DiagnoseFunction::_DisplaySwVersion() {
-  const std::string version = std::string(kMainSoftware) + "." + Sample("BoardVersion|AnalogBoard|SoftWare");
+  const std::string version = SoftwareVersionText();
   SysSetup* setup = YOZ::CYozSingleton<SysSetup>::Instance();
   setup->LockedSave(true);
   setup->SetStringNodeValue("SystemInfor|SwVersion", version);

@@ -56,6 +56,7 @@ bool DiagnoseFunction::IsServiceScreen(const std::string& path) { return path ==
 
 void DiagnoseFunction::ScreenShown(const std::string& path) {
   device::DebugModule::SetServiceMode(IsServiceScreen(path));
+  if (path == kAboutScreen) ShowAboutVersions();
 }
 
 void DiagnoseFunction::ThreadMessageHandle(YOZ::CYozMessage* message) {
@@ -155,7 +156,7 @@ void DiagnoseFunction::_ShowWaitingWin(std::string textId) {
   win->color(fl_rgb_color(240, 240, 240));
   win->set_modal();
   win->clear_border();
-  win->show();
+  widget::ShowFramed(win);
 }
 
 void DiagnoseFunction::_HideWaitingWin() {

@@ -50,6 +50,14 @@ class DiagnoseFunction : public YOZ::CYozThreadDev {
   static bool CheckVersion();
   // Stores the main board's version texts in the instrument state (message 251).
   static void UpdateMainboardVersion();
+  // The instrument's software version: the main board's software, a point,
+  // the measuring board's software as it last reported ("V1.25.V1.67").
+  static std::string SoftwareVersionText();
+  // The About page's list, added when that page is shown: the software
+  // version and every board version the program knows, "-" for one no board
+  // has reported yet.
+  static const char* const kAboutScreen;
+  static void ShowAboutVersions();
 
   static void DiagnoseAnalogboardCB(Fl_Widget* widget, void* data);
   static void DiagnosePowerboardCB(Fl_Widget* widget, void* data);

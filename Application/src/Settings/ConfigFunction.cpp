@@ -164,6 +164,14 @@ void ConfigFunction::net_save_cb(Fl_Widget* w, void* data) {
   Fl_Widget* comm = ChildOf(tabs, 0);
   if (comm == nullptr) return;
 
+  // A refused octet still stands in its field: nothing on the screen is
+  // applied, the link stays as it is, the operator corrects the field.
+  if (!widget::IPSet::octets_valid()) {
+    WarningWidget box(YOZ::CLanguageManager::GetStringByID("IPInvalid"), "",
+                      YOZ::CLanguageManager::GetStringByID("OK"), WarningWidget::kWarn);
+    return;
+  }
+
   const std::string stored = NetConfig::GetLocalIPSet();
   const std::string typed = widget::IPSet::GetCurInputIP();
 

@@ -118,10 +118,19 @@ MwNumInput* OctetField(int x, int y, int w, int font, const std::string& title) 
   return field;
 }
 
+// Empty, or decimal digits only with a value 0..255.
+bool OctetText(const char* text) {
+  if (text == nullptr || *text == '\0') return true;
+  if (std::strspn(text, "0123456789") != std::strlen(text) || std::strlen(text) > 3) return false;
+  return std::strtol(text, nullptr, 10) <= 255;
+}
+
 // A key that cannot be read leaves its field empty.
 void Fill(MwNumInput* field, const char* key) {
   std::string text;
-  if (field != nullptr && Setup()->GetStringNodeValue(key, text)) field->value(text.c_str());
+  if (field == nullptr || !Setup()->GetStringNodeValue(key, text)) return;
+  field->value(text.c_str());
+  if (!OctetText(field->value())) field->textcolor(FL_RED);
 }
 
 std::string FieldText(const MwNumInput* field) {
@@ -223,12 +232,20 @@ void IPSet::net_set_ip_cb(Fl_Widget*, void*) {
 void IPSet::judgenumber(Fl_Widget* field, void*) {
   Fl_Input* input = dynamic_cast<Fl_Input*>(field);
   if (input == nullptr) return;
-  const char* text = input->value() != nullptr ? input->value() : "";
-  const long n = std::strtol(text, nullptr, 10);
-  if (std::strchr(text, '.') == nullptr && n >= 0 && n <= 255) return;
-  input->value("0");
+  const bool valid = OctetText(input->value());
+  // A refused octet is never replaced by a made-up one: it stays, marked.
+  input->textcolor(valid ? FL_FOREGROUND_COLOR : FL_RED);
   input->redraw();
-  WarningWidget box(Tr("IPInvalid"), "", Tr("OK"), WarningWidget::kWarn);
+  if (!valid) WarningWidget box(Tr("IPInvalid"), "", Tr("OK"), WarningWidget::kWarn);
+}
+
+bool IPSet::octets_valid() {
+  MwNumInput** own = OwnFields();
+  for (int i = 0; i < 12; ++i)
+    if (own[i] != nullptr && !OctetText(own[i]->value())) return false;
+  for (MwNumInput* f : {DM_IP1, DM_IP2, DM_IP3, DM_IP4})
+    if (f != nullptr && !OctetText(f->value())) return false;
+  return true;
 }
 
 void IPSet::ip_save() {

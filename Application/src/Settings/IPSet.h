@@ -24,9 +24,12 @@ class IPSet {
   // The address-mode buttons: automatic greys the fixed-address rows.
   static void net_auto_ip_cb(Fl_Widget* widget, void* data);
   static void net_set_ip_cb(Fl_Widget* widget, void* data);
-  // After-entry check of an octet field: a "." or a number outside 0..255 is
-  // answered by "IPInvalid" and the field reset to "0".
+  // After-entry check of an octet field: anything but a number 0..255 (or an
+  // empty entry) is answered by "IPInvalid"; the field keeps the refused text,
+  // shown in red, so the next Save refuses it too.
   static void judgenumber(Fl_Widget* field, void* data);
+  // True when every octet field of the built pages holds a byte or nothing.
+  static bool octets_valid();
   // Writes both pages to the settings and saves them.
   static void ip_save();
   // The typed fixed own address as dotted text; "" unless the fixed-address

@@ -40,6 +40,11 @@ void Warn(const char* id) { WarningWidget box(Tr(id), "", Tr("OK"), WarningWidge
 }  // namespace
 
 int NetConfig::SetLocalIP() {
+  // A refused octet on the pages: nothing is stored or applied.
+  if (!widget::IPSet::octets_valid()) {
+    Warn("IPInvalid");
+    return -1;
+  }
   // Closed by the 309 posted below, when the GUI thread next dispatches.
   WaitingWidget::OpenForWorker(Tr("NetSetWait"));
   widget::IPSet::ip_save();

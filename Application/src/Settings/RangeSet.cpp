@@ -18,6 +18,7 @@
 #include "MwNumInput.h"
 #include "MwTabs.h"
 #include "UnitTranslate.h"
+#include "XmlConfig.h"
 #include "XmlDocuments.h"
 
 std::string RangeSet::range_str = "Range1";
@@ -33,7 +34,8 @@ Fl_Round_Button* RangeSet::range4 = nullptr;
 
 namespace {
 
-const char kConfigMenu[] = "/home/quvo/etc/GUIxml/Configuration/Config.xml";
+// The page is opened from the animal page; Save goes back there, as Return does.
+const char kAnimalPage[] = "/home/quvo/etc/GUIxml/Configuration/AnimalRange.xml";
 const int kMsgLoadScreen = 50;
 
 SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
@@ -385,7 +387,9 @@ void RangeSet::range_save_cb(Fl_Widget* w, void* data) {
   }
   setup->LockedSave(false);
   setup->SaveFile();
-  YOZ::CYozMessageCenter::SendMessage(kMsgLoadScreen, static_cast<unsigned int>(sizeof kConfigMenu), kConfigMenu);
+  // The animal page's own Return then opens the menu on its first page.
+  XmlConfig::config_page2 = 0;
+  YOZ::CYozMessageCenter::SendMessage(kMsgLoadScreen, static_cast<unsigned int>(sizeof kAnimalPage), kAnimalPage);
 }
 
 // ---------------------------------------------------------------------------
