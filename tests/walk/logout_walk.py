@@ -8,6 +8,9 @@ one road:
            detail window (results and patient data) opened over it; the status
            bar's log-out: the log-in screen is in front, the detail window is
            gone, and logging in again shows the main menu, not the record
+  service  the service screen's Scan System ID, then the screen left without a
+           scan: a system-ID-like barcode scanned afterwards on the
+           configuration menu is not taken (the stored system ID stays)
 Saves a screenshot of each step (QUVO_SCREENSHOT_DIR). Needs DISPLAY
 (gui-run.sh gives a private one).
 """
@@ -90,7 +93,42 @@ def records(run, root, log):
     return "sample stored, its detail window closed by the log-out"
 
 
-ROADS = {"records": records}
+def system_id(root):
+    for doc in ("data", "etc"):
+        try:
+            text = open(os.path.join(root, "home", "quvo", doc, "SysSetup.xml")).read()
+        except OSError:
+            continue
+        i = text.find("<SystemID>")
+        if i >= 0:
+            return text[i + 10:text.find("</SystemID>", i)]
+    return None
+
+
+def service(run, root, log):
+    before_id = system_id(root)
+    menu = shot("main_menu")
+    w.tap(650, 360, 0.8)  # Configuration
+    q.screen_changes(menu, "the configuration menu")
+    config = shot("config")
+    w.tap(675, 275, 0.8)  # the service screen
+    q.screen_changes(config, "the service screen")
+    shot("service")
+    w.tap(224, 240, 0.8)  # Scan System ID
+    time.sleep(0.5)
+    w.tap(700, 395, 0.8)  # back to the configuration menu, nothing scanned
+    time.sleep(1.0)
+    shot("left")
+    q.scan(root, "QUVOSYS123456789012")
+    time.sleep(2.0)
+    after = shot("scanned_elsewhere")
+    if system_id(root) != before_id:
+        w.fail("a barcode scanned after the service screen was taken as the system ID: %r (%s)" %
+               (system_id(root), after))
+    return "system ID %r kept after a scan outside the service screen" % (before_id,)
+
+
+ROADS = {"records": records, "service": service}
 
 
 def main():
