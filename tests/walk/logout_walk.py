@@ -53,6 +53,20 @@ QUESTION_OK = (470, 307)
 LOGIN = [(330, 310, lambda p: p[2] > 150 and p[0] < 120)]
 
 
+def record_windows():
+    """The shown top-level windows of the record windows' size (800 x 430 at
+    the origin): the screen itself, and any window over or behind it."""
+    out = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True,
+                         check=True).stdout
+    ids = [line.split()[0] for line in out.splitlines() if line.strip().startswith("0x") and "800x430+" in line]
+    shown = 0
+    for wid in ids:
+        info = subprocess.run(["xwininfo", "-id", wid], capture_output=True, text=True).stdout
+        if "Map State: IsViewable" in info:
+            shown += 1
+    return shown
+
+
 def log_out():
     """The status bar's pop-up, its log-out button and the question's OK."""
     w.tap(*STATUS_BUTTON, 0.8)
@@ -79,11 +93,15 @@ def records(run, root, log):
     w.tap(546, 395, 0.8)  # its details
     q.screen_changes(before, "the detail window")
     detail = shot("detail")
+    if record_windows() != 2:
+        w.fail("%d windows of the screen's size with the detail window open" % record_windows())
     log_out()
     w.on_screen(LOGIN, "the log-in screen after the log-out")
     after = shot("logged_out")
     if q.text_line(after) == q.text_line(detail):
         w.fail("the detail window is still in front: " + after)
+    # Nor behind it: the log-in screen is the only window of its size.
+    w.wait_for(lambda: record_windows() == 1, 10, "the detail window to close")
     # Logged in again: the main menu, no record window left over it.
     q.log_in(run, log)
     time.sleep(1.0)
