@@ -14,10 +14,14 @@ export FONTCONFIG_FILE="$here/instrument/fonts.conf"
 unset QUVO_ROOT DISPLAY
 status=0
 summary=()
+# Line tables only: failures and sanitizer reports keep their files and lines,
+# and the builds stay a quarter of the size (every test program links its
+# libraries whole). A debugging session builds with full debug information.
+lines=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
 for variant in normal sanitize; do
   dir="$here/build/test-$variant"
-  opts=(-DQUVO_BUILD_BENCH=OFF)
-  [ "$variant" = sanitize ] && opts+=(-DQUVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+  opts=(-DQUVO_BUILD_BENCH=OFF "${lines[@]}")
+  [ "$variant" = sanitize ] && opts+=(-DQUVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
   if ! bash "$here/scripts/build.sh" "$dir" "${opts[@]}"; then
     summary+=("$variant: BUILD FAILED")
     status=1
@@ -35,7 +39,7 @@ dir="$here/build/test-fuzz"
 if ! command -v clang++ >/dev/null 2>&1; then
   summary+=("fuzz: skipped (no clang++)")
 elif ! CC=clang CXX=clang++ cmake -S "$here" -B "$dir" -DQUVO_FUZZ=ON -DQUVO_BUILD_BENCH=OFF \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null; then
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lines[@]}" >/dev/null; then
   summary+=("fuzz: CONFIGURE FAILED")
   status=1
 elif ! grep -q '^QUVO_LIBFUZZER_RUNTIME:INTERNAL=1' "$dir/CMakeCache.txt"; then
@@ -49,6 +53,9 @@ else
   summary+=("fuzz: FUZZER FOUND A FAULT")
   status=1
 fi
+# The fuzz build's objects are not needed once its programs ran.
+[ -d "$dir" ] && find "$dir" -name '*.o' -delete
+summary+=("build folder: $(du -sh "$here/build" 2>/dev/null | cut -f1)")
 echo "==== summary ===="
 printf '%s\n' "${summary[@]}"
 exit $status

@@ -13,6 +13,8 @@
 
 #include "BoxHook.h"
 #include "BusRecorder.h"
+#include "CQuvoImageTextButton.h"
+#include "CaptionPlace.h"
 #include "CLanguageManager.h"
 #include "CYozSingleton.h"
 #include "LogInUI.h"
@@ -95,6 +97,19 @@ TEST_F(AccountsTest, IdAndPasswordChecksAndTheAddThatStopsAtTheFirstRefusal) {
     EXPECT_EQ(dialog->w(), 800);
     EXPECT_EQ(dialog->h(), 430);
     EXPECT_EQ(SecurityDatabase::operatorID->x(), 350);
+    // OK and Cancel show their words beside their icons.
+    dialog->show();
+    for (int i = 0; i < 10; ++i) Fl::wait(0.02);
+    quvo_test::SaveScreenshot("accounts_add_operator");
+    int buttons = 0;
+    for (int i = 0; i < dialog->children(); ++i) {
+      auto* b = dynamic_cast<widget::CQuvoImageTextButton*>(dialog->child(i));
+      if (b == nullptr) continue;
+      ++buttons;
+      std::string why;
+      EXPECT_TRUE(quvo_test::WordBesideIcon(b, &why)) << b->label() << ": " << why;
+    }
+    EXPECT_EQ(buttons, 2);
 
     struct IdCase {
       std::string id;

@@ -23,6 +23,8 @@
 #include "NetConfig.h"
 #include "ProficiencyDatabase.h"
 #include "QuvoMwBrowser.h"
+#include "CQuvoImageTextButton.h"
+#include "CaptionPlace.h"
 #include "Screenshot.h"
 #include "SimulatorDatabase.h"
 #include "StoreFixture.h"
@@ -251,6 +253,13 @@ TEST_F(QcStoresTest, StatisticsWindowShowsOneLinePerReportedParameter) {
     EXPECT_EQ(list->y(), 90);
     for (int i = 0; i < 5; ++i) Fl::wait(0.02);
     quvo_test::SaveScreenshot("qc_statistics_liquid");
+    // Return shows its word over its picture, inside the window.
+    widget::CQuvoImageTextButton* back = nullptr;
+    for (int i = 0; i < window->children() && back == nullptr; ++i)
+      back = dynamic_cast<widget::CQuvoImageTextButton*>(window->child(i));
+    ASSERT_NE(back, nullptr);
+    std::string why;
+    EXPECT_TRUE(quvo_test::WordBesideIcon(back, &why)) << why;
     delete window;
 
     // An error record: one line.

@@ -221,7 +221,7 @@ TEST_F(SampleEndToEnd, ScanButtonToThe184FrameAndTheRawDataFile) {
     // The raw-data file, named by the run's start time: the protocol as it
     // stood at the raw report (information block, measurement settings), then
     // the raw section (state 1 channel 0: pH calibration, the samples as the
-    // board's 32-bit words).
+    // board's 32-bit words), then the run's later protocol sections.
     EXPECT_EQ(strOriDataSaveFile, "/home/quvo/database/q73Data/Sample/SampleData_2025-06-10_10-00-00.txt");
     std::string raw;
     ASSERT_TRUE(host::ReadFile(strOriDataSaveFile, &raw)) << strOriDataSaveFile;
@@ -233,14 +233,16 @@ TEST_F(SampleEndToEnd, ScanButtonToThe184FrameAndTheRawDataFile) {
               "Calibration Meas Info\r\nRemainDaysOpen: 3\r\nRemainTimesOpen: 9\r\n\r\n"
               "\r\nRealTimeDisplaySettings\r\n01, 02, Enable\r\nEnvironmentParameter\r\n37.00 CD, 760.00 mmHg\r\n"
               "MeasureTimes\r\n30, 60, 90, \r\n\r\n"
-              "\r\npH CalibrateResult\r\n" + I32Text(1.25f) + ", " + I32Text(2.5f) + ", ");
-    // After the copy the calibration and measurement sections (67, 68) began a
-    // new protocol file.
-    std::string protocol;
-    ASSERT_TRUE(host::ReadFile(strProtocolDataTempFile, &protocol));
-    EXPECT_EQ(protocol.find("\r\nCalibrate Data\r\npH:Pass, pO2:Pass, pCO2:Pass, "), 0u) << protocol;
-    EXPECT_NE(protocol.find("\r\nMeasure Data\r\npH:7.400000, pO2:-9999.000000, "), std::string::npos);
-    EXPECT_EQ(protocol.find("System Info"), std::string::npos);
+              "\r\npH CalibrateResult\r\n" + I32Text(1.25f) + ", " + I32Text(2.5f) + ", " +
+              "\r\n\r\nCalibrate Data\r\npH:Pass, pO2:Pass, pCO2:Pass, " +
+              raw.substr(raw.find("pCO2:Pass, ") + 11));
+    // The run's later sections (67, 68 and the calculated values) follow its
+    // raw sections in its own file; no protocol is left for the next run.
+    const size_t measured = raw.find("\r\n\r\nMeasure Data\r\npH:7.400000, pO2:-9999.000000, ");
+    EXPECT_NE(measured, std::string::npos) << raw;
+    EXPECT_NE(raw.find("\r\n\r\nCalculate Data\r\n", measured), std::string::npos) << raw;
+    EXPECT_EQ(raw.find("System Info", 1), std::string::npos);
+    EXPECT_FALSE(host::Exists(strProtocolDataTempFile));
 
     scanner.Detach();
     board.Detach();

@@ -632,11 +632,15 @@ TEST_F(SampleRunTest, RawDataFilesBeginWithTheProtocol) {
               "System Info\r\nhead\r\n\r\n\r\npH CalibrateResult\r\n100, -5, 7, \r\n\r\npO2 MeasureResult\r\n1, "
               "\r\n\r\n20 MeasureResult\r\n2, ");
     EXPECT_FALSE(host::Exists(strProtocolDataTempFile)) << "copied, then deleted";
-    // A section after the copy starts a new protocol file.
+    // A section after the copy belongs to the run's file, not to a new
+    // protocol file the next run would begin with.
     Send(68, std::vector<unsigned char>(52, 0));
-    EXPECT_TRUE(host::Exists(strProtocolDataTempFile));
+    EXPECT_FALSE(host::Exists(strProtocolDataTempFile));
+    ASSERT_TRUE(host::ReadFile(strOriDataSaveFile, &text));
+    EXPECT_EQ(text.find("\r\n\r\nMeasure Data\r\npH:0.000000, "), text.find("20 MeasureResult\r\n2, ") + 21);
 
     // A file that cannot be created keeps the protocol.
+    AppendSection(strProtocolDataTempFile, "System Info\r\nnext\r\n");
     root_.Write("/home/quvo/database/q73Data/Calver", "not a folder");
     strOriDataSaveFile = "/home/quvo/database/q73Data/Calver/CalverData_x.txt";
     r = Raw(1, 0, {1});
@@ -662,6 +666,86 @@ TEST_F(SampleRunTest, RawDataFilesBeginWithTheProtocol) {
     root_.Write("/home/quvo/database/q73Data/sample/S201", "x");
     CheckFileNumber("/home/quvo/database/q73Data/sample");
     EXPECT_FALSE(host::Exists("/home/quvo/database/q73Data/sample/S100")) << "only \"Sample\" keeps 200";
+  });
+}
+
+// Two runs in a row, each message at its moment: the information block (58)
+// before the board acknowledges the start, the settings, raw records between
+// the calibration verdicts (67), the measured values (68) and the calculated
+// values. Each raw-data file holds its own run's whole protocol and nothing of
+// the other run.
+TEST_F(SampleRunTest, TwoRunsInARowEachFileHoldsItsOwnProtocol) {
+  InChild([this] {
+    Begin();
+    host::Unlink(strProtocolDataTempFile);
+    const std::string files[2] = {"/home/quvo/database/q73Data/Sample/SampleData_2025-06-10_10-00-00.txt",
+                                  "/home/quvo/database/q73Data/Sample/SampleData_2025-06-10_10-20-00.txt"};
+    const float ph[2] = {7.384f, 7.123f};
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE(run);
+      SetSample("CartridgeInformation|Barcode", "CARD" + std::to_string(run + 1));
+      SF::_Sample_SavePrimeInfo();
+      {
+        std::lock_guard<std::mutex> lock(RawDataMutex());
+        strOriDataSaveFile.clear();  // the board acknowledged the start
+      }
+      AppendSection(strProtocolDataTempFile, "\r\nMeasureTimes\r\n30, 60, 90, \r\n");
+      strOriDataSaveFile = files[run];
+      std::string r = Raw(1, 0, {100 + run});
+      SaveOriginalData(r.data(), static_cast<int>(r.size()));
+      Send(67, std::vector<unsigned char>(13, 1));
+      r = Raw(2, 0, {200 + run});
+      SaveOriginalData(r.data(), static_cast<int>(r.size()));
+      std::vector<float> measured(13, 1.0f);
+      measured[0] = ph[run];
+      std::string m = Floats(measured);
+      YOZ::CYozMessageCenter::SendMessage(68, 52, &m[0]);
+      YOZ::CYozMessageCenter::DispatchPending();
+      std::string c = Floats(std::vector<float>(24, 2.0f));
+      SaveProtocolData(c.data(), 96, strProtocolDataTempFile, 2);
+      r = Raw(2, 1, {300 + run});
+      SaveOriginalData(r.data(), static_cast<int>(r.size()));
+    }
+    EXPECT_FALSE(host::Exists(strProtocolDataTempFile)) << "nothing left over for a third run";
+    const std::string ones = [] {
+      std::string s;
+      for (int i = 1; i < 13; ++i) s += measure_para[i] + ":1.000000, ";
+      return s;
+    }();
+    const std::string twos = [] {
+      std::string s;
+      for (int i = 0; i < 24; ++i) s += calculate_para[i] + ":2.000000, ";
+      return s;
+    }();
+    std::string passes;
+    for (int i = 0; i < 13; ++i) passes += measure_para[i] + ":Pass, ";
+    for (int run = 0; run < 2; ++run) {
+      SCOPED_TRACE(run);
+      std::string text;
+      ASSERT_TRUE(host::ReadFile(files[run], &text));
+      const std::string card = "CardBarcode: CARD" + std::to_string(run + 1) + "\r\n";
+      EXPECT_EQ(text.rfind("System Info\r\n", 0), 0u) << text;
+      EXPECT_NE(text.find(card), std::string::npos) << text;
+      EXPECT_EQ(text.find("CardBarcode: CARD" + std::to_string(2 - run)), std::string::npos) << text;
+      EXPECT_EQ(text.find("System Info", 1), std::string::npos) << "one head only";
+      char value[32], other[32];
+      std::snprintf(value, sizeof value, "pH:%f, ", static_cast<double>(ph[run]));
+      std::snprintf(other, sizeof other, "%f", static_cast<double>(ph[1 - run]));
+      EXPECT_EQ(text.find(other), std::string::npos) << "the other run's pH";
+      // After the head (ending with the settings) the run's sections in the
+      // order they came, each an empty line, a header line and an item line.
+      const std::string tail = "\r\nMeasureTimes\r\n30, 60, 90, \r\n"
+                               "\r\n\r\npH CalibrateResult\r\n" + std::to_string(100 + run) + ", "
+                               "\r\n\r\nCalibrate Data\r\n" + passes +
+                               "\r\n\r\npH MeasureResult\r\n" + std::to_string(200 + run) + ", "
+                               "\r\n\r\nMeasure Data\r\n" + value + ones +
+                               "\r\n\r\nCalculate Data\r\n" + twos +
+                               "\r\n\r\npCO2 MeasureResult\r\n" + std::to_string(300 + run) + ", ";
+      ASSERT_GE(text.size(), tail.size());
+      EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+      const std::string headEnd = "RemainTimesOpen: 9\r\n\r\n";
+      EXPECT_EQ(text.substr(text.size() - tail.size() - headEnd.size(), headEnd.size()), headEnd);
+    }
   });
 }
 

@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -707,6 +710,76 @@ TEST(DmsLink, PushedQueriesAreAnsweredAndSettingCommandsOnlyAcknowledged) {
     thread.Feed("START");
     EXPECT_TRUE(server.Wait([&] { return server.Received(0).size() >= before + announce.size() + pack.size(); }));
     EXPECT_EQ(server.Received(0).substr(before + announce.size()), pack);
+  });
+}
+
+// Every kind of document received over the link, then the whole root walked:
+// no file that holds a password or key may be readable by anyone but its owner.
+TEST(DmsLink, NoFileHoldingASecretIsReadableByOthers) {
+  Case([](const TempRoot& root) {
+    socket_connect_attribute = -1;
+    NetThread::SetTransferTimer(NoTimer, NoTimer);
+    DmServer server(DmServer::kPassive);
+    const std::vector<std::string> secrets = {"Sys-Pw-5512", "Wifi-Key-8807", "Op-Pw-7731", "Op-Pw-9944"};
+    PresetSetup({{"Net|DMIP|IP1", "127"}, {"Net|DMIP|IP2", "0"}, {"Net|DMIP|IP3", "0"}, {"Net|DMIP|IP4", "1"},
+                 {"Net|DMIP|Port", std::to_string(server.Port())}, {"Security|Login|SysPassword", secrets[0]},
+                 {"Net|ConnectWifi|psk", secrets[1]}, {"Net|WiFi|psk", secrets[1]}},
+                {{"Communications|port", 0}, {"Communications|mode", 1}, {"Communications|format", 0}});
+    Accounts accounts;
+    MessageRecorder rec{300};
+    LinkThread thread;
+    thread._KeepLink();
+    ASSERT_TRUE(server.Wait([&] { return server.Received(0).find("   ") == 0; })) << server.Received(0);
+    auto push = [&](const std::string& doc) {
+      const size_t before = server.Received(0).size();
+      const size_t pushed = server.Sent(0).size();
+      EXPECT_TRUE(server.Push(0, "UNCOMPRESSED" + std::to_string(doc.size())));
+      EXPECT_TRUE(server.Wait([&] { return server.Sent(0).size() > pushed; }));
+      thread._ReceivePoll();
+      EXPECT_TRUE(server.Wait([&] { return server.Received(0).size() > before; }));
+      const size_t mid = server.Received(0).size();
+      EXPECT_TRUE(server.Push(0, doc));
+      thread._ReceivePoll();
+      EXPECT_TRUE(server.Wait([&] { return server.Received(0).size() > mid; }));
+      return server.Received(0).substr(before);
+    };
+    const std::string settings =
+        Command("252", Section(1, "22_1", El("pH", "7.1-7.2")) + Section(2, "24", "") + Section(3, "28", "") +
+                           Section(4, "30", "") + Section(5, "32", "") + Section(6, "34", El("QCLockout", "1")) +
+                           Section(7, "36", "") +
+                           Section(8, "38", El("UserID", "op1;op2") + El("Password", secrets[2] + ";" + secrets[3])));
+    EXPECT_EQ(push(settings), "STARTSUCCESS");
+    EXPECT_EQ(accounts.Rows(), Rows({"op1=" + secrets[2], "op2=" + secrets[3]}));
+    for (const char* code : {"253", "254", "10"}) {
+      SCOPED_TRACE(code);
+      rec.Clear();
+      EXPECT_EQ(push(Command(code)), "STARTSUCCESS");
+    }
+    // The last settings document stays on disk until the next one arrives.
+    EXPECT_EQ(push(settings), "STARTSUCCESS");
+    EXPECT_NE(Pack("ROOT14|DATA|Password").find(secrets[2]), std::string::npos);
+    server.Stop();
+
+    std::vector<std::string> exposed;
+    int holders = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root.host())) {
+      struct stat st;
+      if (::lstat(e.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      bool holds = false;
+      for (const std::string& s : secrets) holds = holds || bytes.find(s) != std::string::npos;
+      if (!holds) continue;
+      ++holders;
+      if ((st.st_mode & 0077) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        exposed.push_back(e.path().string().substr(root.host().size()) + " " + mode);
+      }
+    }
+    // The settings, the packs, the received document and the account store.
+    EXPECT_GE(holders, 4);
+    EXPECT_EQ(exposed, std::vector<std::string>());
   });
 }
 

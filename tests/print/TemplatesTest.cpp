@@ -7,10 +7,14 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <sys/stat.h>
 
 #include "CYozComposePrintString.h"
 #include "MeasureCommon.h"
 #include "PrintPack.h"
+#include "PrinterReport.h"
+#include "HostFile.h"
+#include "HostPath.h"
 #include "TempRoot.h"
 
 namespace {
@@ -307,6 +311,83 @@ TEST_P(TemplatesTest, PiecesStayInTheirColumns) {
   SimulatorPrintPack sim;
   sim.SetResult("Simulator", "Pass", true);
   ExpectLaidOut(p, "Simulator.xml", Compose("Simulator.xml", &sim));
+}
+
+// Rows the thermal printer's renderer gives one composed line: one band when
+// nothing wraps.
+int RenderedRows(const std::string& line) {
+  device::CPrinterReport report;
+  if (!report._SetFont("/home/quvo/Template/simsun.ttf", 22)) return -1;
+  host::Unlink(device::g_strReportFileName);
+  if (!report.CreateReport(line + "\n")) return -1;
+  struct stat st {};
+  if (::stat(host::Resolve(device::g_strReportFileName).c_str(), &st) != 0) return -1;
+  return static_cast<int>(st.st_size / device::CPrinterReport::kRowBytes) / report.LinePitch();
+}
+
+// Every line of every print-out kind, filled with the longest values the
+// program prints there, stays on one line of the paper: on the thermal
+// printer as its renderer draws it, on a page within the page's width.
+TEST_P(TemplatesTest, EveryLineFitsThePaperWithTheLongestValues) {
+  const Printer& p = GetParam();
+  if (p.thermal) root_.StageReportFont();
+  root_.MakeDir("/tmp");
+  auto check = [&](const char* file, const std::string& text) {
+    ExpectLaidOut(p, file, text);
+    if (!p.thermal) {
+      for (const auto& line : Lines(text)) {
+        if (line.empty()) continue;
+        EXPECT_LE(line.back().position * p.unit + Width(line.back().text, false), p.right)
+            << file << ": " << line.back().text;
+      }
+      return;
+    }
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      const std::string line = text.substr(start, end - start);
+      if (!line.empty()) {
+        EXPECT_EQ(RenderedRows(line), 1) << file << ": " << line;
+      }
+      start = end + 1;
+    }
+  };
+  // Times as every record prints them, with the widest digits; IDs at their
+  // longest.
+  const char* const kTime = "2026-12-28 20:08:48";
+  HeadPrintPack head;
+  head.SetMachineName("", "QUVO Blood Gas Analyzer", true);
+  head.SetSystemID("System ID", "QV2026000001", true);
+  head.SetReportTime("Print time", kTime, true);
+  head.SetMeasureTime("Test time", kTime, true);
+  head.SetReportType("Report type", "Liquid QC report", true);
+  head.SetAccession("Accession", "20261228088", true);
+  head.SetPatientID("Patient ID", "DOG-00012345", true);
+  head.SetCDLot("Card lot", "K23010215", true);
+  head.SetOperatorID("Operator ID", "operator08", true);
+  head.SetSampleType("Sample type", "Capillary", true);
+  head.SetQCLot("QC lot", "QC23010188", true);
+  check("Head.xml", Compose("Head.xml", &head));
+  QCStatePrintPack state;
+  RangePrintPack range;
+  CalibratePrintPack cali;
+  for (int i = 0; i < 13; ++i) {
+    const char* k = measure_para[i].c_str();
+    state.SetCaliData(k, k, "Out of control", true);
+    range.SetRangeData(k, k, "[44.2-159.1]", "umol/L", true);
+    cali.SetCaliData(k, k, "Fail", true);
+  }
+  check("QCState.xml", Compose("QCState.xml", &state));
+  check("Range.xml", Compose("Range.xml", &range));
+  check("Calibrate.xml", Compose("Calibrate.xml", &cali));
+  PatientInfoPrintPack info;
+  for (int i = 0; i < 25; ++i)
+    info.SetInfoData(PatientInfoPrintPack::_m_ustrInfoName[i].c_str(), "Date of birth", "2020-01-01", "cmH2O", true);
+  check("PatientInfo.xml", Compose("PatientInfo.xml", &info));
+  SimulatorPrintPack sim;
+  sim.SetResult("Simulator", "Fail", true);
+  check("Simulator.xml", Compose("Simulator.xml", &sim));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrinters, TemplatesTest, ::testing::Values(kThermal, kUsb),

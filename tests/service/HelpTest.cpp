@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -477,6 +478,53 @@ TEST_F(HelpTest, ChineseLabelsAreDrawnInTheLanguagesFont) {
     MediaPlayerUI::_StopButtonCB(player->PauseButton(), player);
     HelpFunction::_HelpBackCB(nullptr, nullptr);
     Pump(0.2);
+  });
+}
+
+// In every language the four video names stay inside their buttons (on two
+// lines where they must), and Return inside its own.
+TEST_F(HelpTest, VideoNamesStayInsideTheirButtonsInEveryLanguage) {
+  Stage("En", 0);
+  const char* const kLanguages[] = {"En",      "Ch",      "French",     "German",  "Italian",
+                                    "Russian", "Spanish", "Portuguese", "Turkish", "Polish"};
+  for (const char* lang : kLanguages) root_.Stage(std::string("/home/quvo/etc/") + lang + ".xml");
+  InChild([&] {
+    YOZ::YozInit("");
+    YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->SetDefaultFont(YOZ::FONT_YAHEI);
+    HelpFunction help;
+    for (const char* lang : kLanguages) {
+      SCOPED_TRACE(lang);
+      ASSERT_TRUE(YOZ::CLanguageManager::LoadString(std::string("/home/quvo/etc/") + lang + ".xml", "", '|'));
+      YOZ::CYozMessageCenter::SendMessage(268);
+      Pump(0.3);
+      widget::QuvoWindow* win = HelpFunction::_m_pHelpWin;
+      ASSERT_NE(win, nullptr);
+      const std::string l = lang;
+      if (l == "En" || l == "Ch" || l == "German" || l == "Russian") quvo_test::SaveScreenshot("service_help_" + l);
+      for (int i = 0; i < win->children(); ++i) {
+        Fl_Widget* w = win->child(i);
+        if (w->label() == nullptr || *w->label() == '\0' || w->w() != 120) continue;
+        fl_font(w->labelfont(), w->labelsize());
+        int lw = 0, lh = 0;
+        fl_measure(w->label(), lw, lh, 0);
+        EXPECT_LE(lw, w->w() - 6) << w->label();
+        // Under the picture, inside the button.
+        EXPECT_LE(lh, w->h() - 64) << w->label();
+        // Broken at blanks only, never inside a word (Chinese at any sign).
+        std::string joined = w->label();
+        for (char& c : joined)
+          if (c == '\n') c = ' ';
+        bool known = false;
+        for (const char* id : {"CaliChangeHelp", "InjectorHelp", "AmpouleHelp", "CapillaryHelp"}) {
+          std::string name = YOZ::CLanguageManager::GetStringByID(id), bare = w->label();
+          bare.erase(std::remove(bare.begin(), bare.end(), '\n'), bare.end());
+          known = known || joined == name || (l == "Ch" && bare == name);
+        }
+        EXPECT_TRUE(known) << w->label();
+      }
+      HelpFunction::_HelpBackCB(nullptr, nullptr);
+      Pump(0.1);
+    }
   });
 }
 

@@ -6,6 +6,7 @@
 // screen that follows are checked; each page is photographed.
 #include <gtest/gtest.h>
 
+#include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Group.H>
@@ -304,6 +305,47 @@ TEST_F(SmallPagesTest, PowerSliderPreviewsAndSaveStoresEveryChoice) {
   EXPECT_EQ(SavedOption("System|Audio|VolumeLevel"), 0);
   EXPECT_EQ(SavedOption("System|ProtectedMode|Mode"), 1);
   EXPECT_TRUE(rec.WaitCount(1));
+}
+
+// Dragging the knob along the track leaves no copies of it behind: the track
+// after the drag looks as it does when the whole page is drawn afresh.
+TEST_F(SmallPagesTest, PowerSliderLeavesNoGhostKnobs) {
+  Open("Power.xml");
+  Fl_Slider* slider = dynamic_cast<Fl_Slider*>(Child(window::win, 3));
+  ASSERT_NE(slider, nullptr);
+  slider->value(20);
+  window::win->redraw();
+  nav_test::Settle(15);
+  const int y = slider->y() + slider->h() / 2;
+  Fl::e_x = slider->x() + 10;
+  Fl::e_y = y;
+  Fl::e_x_root = Fl::e_x + window::win->x();
+  Fl::e_y_root = Fl::e_y + window::win->y();
+  Fl::e_state = FL_BUTTON1;
+  slider->handle(FL_PUSH);
+  for (int x = slider->x() + 10; x <= slider->x() + slider->w() - 20; x += 37) {
+    Fl::e_x = x;
+    Fl::e_x_root = x + window::win->x();
+    slider->handle(FL_DRAG);
+    nav_test::Settle(2);
+  }
+  Fl::e_state = 0;
+  slider->handle(FL_RELEASE);
+  EXPECT_GT(slider->value(), 200);
+  Shot("settings_power_dragged");
+  const std::string dragged = quvo_test::SaveScreenshot("settings_power_dragged_track");
+  window::win->redraw();
+  nav_test::Settle(15);
+  const std::string fresh = quvo_test::SaveScreenshot("settings_power_fresh_track");
+  quvo_test::ScreenPixels a, b;
+  ASSERT_TRUE(a.Load(dragged));
+  ASSERT_TRUE(b.Load(fresh));
+  int differ = 0;
+  const int ox = window::win->x(), oy = window::win->y();
+  for (int py = slider->y(); py < slider->y() + slider->h(); ++py)
+    for (int px = slider->x(); px < slider->x() + slider->w(); ++px)
+      differ += a.At(ox + px, oy + py) != b.At(ox + px, oy + py);
+  EXPECT_EQ(differ, 0) << "pixels of old knobs left on the track";
 }
 
 TEST_F(SmallPagesTest, PowerLeaveRestoresTheStoredBrightness) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BoxHook.h"
+#include "CFontManager.h"
 #include "CQuvoImageTextButton.h"
 #include "CSystemInit.h"
 #include "CYozSingleton.h"
@@ -288,7 +289,17 @@ TEST_F(WifiTabTest, SecuredNetworkAsksForThePassPhrase) {
   widget::QuvoWindow* pass = PassWindow();
   ASSERT_NE(pass, nullptr);
   EXPECT_EQ(pass->x(), 100);
-  EXPECT_EQ(pass->y(), 80);
+  // Below the tab bar: no tab title is hidden while it is up.
+  EXPECT_EQ(pass->y(), 110);
+  for (Fl_Group* g = List()->parent(); g != nullptr; g = g->parent()) {
+    if (auto* tabs = dynamic_cast<widget::MwTabs*>(g)) {
+      EXPECT_GE(pass->y(), tabs->y() + tabs->tab_height());
+    }
+  }
+  // Framed as the message boxes are: its border, no tiled background over it.
+  EXPECT_EQ(pass->box(), FL_BORDER_BOX);
+  EXPECT_EQ(pass->image(), nullptr);
+  EXPECT_EQ(pass->child(0)->labelfont(), YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->GetDefaultFont());
   EXPECT_EQ(pass->w(), 600);
   EXPECT_EQ(pass->h(), 270);
   EXPECT_EQ(pass->color(), fl_rgb_color(240, 240, 240));

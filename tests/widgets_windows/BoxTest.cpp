@@ -2,10 +2,13 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
+#include <FL/fl_draw.H>
 
 #include <memory>
 
 #include "BoxHook.h"
+#include "CFontManager.h"
+#include "CYozSingleton.h"
 #include "PointerDriver.h"
 #include "QuvoWindow.h"
 #include "Screenshot.h"
@@ -256,6 +259,61 @@ TEST_F(BoxTest, ScreenshotsOfEveryKind) {
     // Outside the box the screen is still there.
     EXPECT_EQ(pixels.At(kBoxX - 5, kBoxY + 125), 0x2060A0u);
   }
+}
+
+// A long Chinese message, which has no blanks to wrap at, is broken into
+// lines that each stay inside the box; the hook still gets the message whole.
+struct TextLines {
+  std::vector<std::string> lines;
+  int width = 0;
+  Fl_Font font = 0;
+  int size = 0;
+  std::string recorded;
+};
+
+int ReadLines(const WarningWidget::BoxRecord& box, void* data) {
+  auto* out = static_cast<TextLines*>(data);
+  out->recorded = box.text;
+  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
+    auto* popup = dynamic_cast<WarningWidget*>(w);
+    if (popup == nullptr) continue;
+    for (int i = 0; i < popup->children(); ++i) {
+      auto* b = dynamic_cast<Fl_Box*>(popup->child(i));
+      if (b == nullptr || b->label() == nullptr || *b->label() == '\0') continue;
+      out->width = b->w() - 6;
+      out->font = b->labelfont();
+      out->size = b->labelsize();
+      std::string text = b->label(), line;
+      for (char c : text + "\n") {
+        if (c == '\n') {
+          out->lines.push_back(line);
+          line.clear();
+        } else {
+          line += c;
+        }
+      }
+    }
+  }
+  wintest::Pump(10);
+  quvo_test::SaveScreenshot("widgets_box_chinese_lines");
+  return 1;
+}
+
+TEST_F(BoxTest, AChineseMessageIsBrokenIntoLinesInsideTheBox) {
+  YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->SetDefaultFont(YOZ::FONT_YAHEI);
+  const std::string text =
+      "\xE6\x95\xB0\xE6\x8D\xAE\xE5\xBA\x93\xE5\xB7\xB2\xE6\xBB\xA1\xEF\xBC\x8C\xE8\xAF\xB7\xE5\xB0\x86\xE8\xAE\xB0"
+      "\xE5\xBD\x95\xE5\xAF\xBC\xE5\x87\xBA\xE5\x88\xB0\x55\xE7\x9B\x98\xE5\x90\x8E\xE5\x88\xA0\xE9\x99\xA4\xE6\x97"
+      "\xA7\xE8\xAE\xB0\xE5\xBD\x95\xEF\xBC\x8C\xE5\x90\xA6\xE5\x88\x99\xE6\x96\xB0\xE7\x9A\x84\xE6\xA0\xB7\xE6\x9C"
+      "\xAC\xE7\xBB\x93\xE6\x9E\x9C\xE5\xB0\x86\xE6\x97\xA0\xE6\xB3\x95\xE4\xBF\x9D\xE5\xAD\x98\xE3\x80\x82";
+  TextLines seen;
+  WarningWidget::SetAnswerHook(ReadLines, &seen);
+  WarningWidget box(text, "", "OK", WarningWidget::kWarn);
+  EXPECT_EQ(seen.recorded, text);
+  ASSERT_GE(seen.lines.size(), 2u);
+  fl_font(seen.font, seen.size);
+  for (const std::string& line : seen.lines) EXPECT_LE(fl_width(line.c_str()), seen.width) << line;
+  YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->SetDefaultFont(YOZ::FONT_DEFAULT);
 }
 
 }  // namespace

@@ -504,7 +504,7 @@ void AnalogBoardModule::_analyze_system_info_query(const unsigned char* d, int n
 void AnalogBoardModule::_analyze_measure_settings(const unsigned char* d, int n) {
   if (_measure_type != 1 || _analog_state != 7 || !MeasureSettingsLengthOk(n)) return;
   std::string text = MeasureSettingsText(d, n);
-  AppendSection(strProtocolDataTempFile, text);
+  AppendProtocolSection(text);
   Post(60, d, n);
 }
 

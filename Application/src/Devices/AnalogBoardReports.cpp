@@ -97,7 +97,7 @@ bool StoredDateTime(const std::string& t) {
 }
 
 void AppendProtocol(const std::string& text) {
-  AppendSection(strProtocolDataTempFile, text);
+  AppendProtocolSection(text);
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ int CalverFunction::JudgeQCIDExsit(std::string qcid) { return QcQCIDExists(kCalv
 
 void CalverFunction::_CalverSavePrimeInfo() {
   // Lost without a word when the file cannot be written: the run goes on.
-  AppendSection(strProtocolDataTempFile, QcPrimeInfo(kCalverTwin));
+  AppendProtocolHead(QcPrimeInfo(kCalverTwin));
 }
 
 void CalverFunction::_CalverResultDisplay() { QcResultDisplay(kCalverTwin, _m_cCalverType, _m_pBrowserResult); }

@@ -83,7 +83,7 @@ int LiquidFunction::JudgeQCIDExsit(std::string qcid) { return QcQCIDExists(kLiqu
 
 void LiquidFunction::_LiquidSavePrimeInfo() {
   // Lost without a word when the file cannot be written: the run goes on.
-  AppendSection(strProtocolDataTempFile, QcPrimeInfo(kLiquidTwin));
+  AppendProtocolHead(QcPrimeInfo(kLiquidTwin));
 }
 
 void LiquidFunction::_LiquidResultDisplay() { QcResultDisplay(kLiquidTwin, _m_cLiquidType, _m_pBrowserResult); }

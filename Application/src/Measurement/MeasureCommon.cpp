@@ -153,6 +153,10 @@ namespace {
 // Guards the raw-data globals: the board link's thread and the service
 // handler on the GUI thread both feed records.
 std::mutex g_rawMutex;
+// True from the moment the current run's raw-data file took the protocol head
+// until the next run's head begins: the run's later sections belong to that
+// file, not to a protocol file the next run would inherit.
+bool g_bSectionsToRawFile = false;
 
 int32_t I32LE(const unsigned char* p) {
   uint32_t u = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
@@ -278,7 +282,7 @@ void SaveOriginalData(const char* data, int length) {
     std::string folder = slash == std::string::npos ? std::string() : strOriDataSaveFile.substr(0, slash);
     std::string name = slash == std::string::npos ? strOriDataSaveFile : strOriDataSaveFile.substr(slash + 1);
     // The protocol goes only once it was copied into a created file.
-    SaveAnalogDataFileLocked(folder, name, strProtocolDataTempFile);
+    if (SaveAnalogDataFileLocked(folder, name, strProtocolDataTempFile)) g_bSectionsToRawFile = true;
   }
   std::string text;
   if (state != iOriLastState || channel != iOriLastPara) {
@@ -295,6 +299,32 @@ void SaveOriginalData(const char* data, int length) {
     text += buf;
   }
   AppendSection(strOriDataSaveFile, text);
+}
+
+void AppendProtocolHead(const std::string& text) {
+  std::lock_guard<std::mutex> lock(g_rawMutex);
+  g_bSectionsToRawFile = false;
+  AppendSection(strProtocolDataTempFile, text);
+}
+
+void AppendProtocolSection(const std::string& text) {
+  std::lock_guard<std::mutex> lock(g_rawMutex);
+  struct stat st;
+  if (!g_bSectionsToRawFile || strOriDataSaveFile.empty() ||
+      ::lstat(host::Resolve(strOriDataSaveFile).c_str(), &st) != 0) {
+    AppendSection(strProtocolDataTempFile, text);
+    return;
+  }
+  // In the raw-data file a section reads as the raw ones do: an empty line,
+  // its header line, its item lines, no line end after the last; the next raw
+  // record opens a section of its own.
+  size_t from = 0, to = text.size();
+  while (from < to && (text[from] == '\r' || text[from] == '\n')) ++from;
+  while (to > from && (text[to - 1] == '\r' || text[to - 1] == '\n')) --to;
+  if (from == to) return;
+  AppendSection(strOriDataSaveFile, "\r\n\r\n" + text.substr(from, to - from));
+  iOriLastState = -1;
+  iOriLastPara = -1;
 }
 
 void SaveProtocolData(const char* data, int length, std::string file, int kind) {
@@ -325,7 +355,10 @@ void SaveProtocolData(const char* data, int length, std::string file, int kind) 
   } else {
     return;
   }
-  AppendSection(file, text);
+  if (file == strProtocolDataTempFile)
+    AppendProtocolSection(text);
+  else
+    AppendSection(file, text);
 }
 
 std::string get_current_time() {

@@ -75,8 +75,17 @@ bool SaveAnalogDataFile(std::string folder, std::string name, std::string source
 // (200 for "Sample", 50 otherwise).
 void CheckFileNumber(std::string folder);
 int GetDirectoryFiles(const char* folder, std::vector<std::string>& names);
-// Appends one section of board values to the protocol file: kind 0 calibration
-// verdicts, 1 measured values, 2 calculated values.
+// A run's protocol head (its information block): appended to the protocol
+// file, and the sections that follow belong to this run.
+void AppendProtocolHead(const std::string& text);
+// A later section of the current run's protocol: to the protocol file while
+// the run has no raw-data file yet, afterwards to the run's raw-data file (as
+// a section of its own after the raw sections), so that each raw-data file
+// holds its own run's whole protocol and the next run's begins with its own.
+void AppendProtocolSection(const std::string& text);
+// Appends one section of board values to the protocol file (to the current
+// run's protocol, see AppendProtocolSection, when file is the protocol file):
+// kind 0 calibration verdicts, 1 measured values, 2 calculated values.
 void SaveProtocolData(const char* data, int length, std::string file, int kind);
 
 // Date-times are stored and exchanged as local time "%F %X" (YYYY-MM-DD

@@ -235,7 +235,7 @@ void ProficiencyFunction::ProficiencyCancelMeasureCB(Fl_Widget*, void*) { QcCanc
 
 void ProficiencyFunction::_ProficiencySavePrimeInfo() {
   // Lost without a word when the file cannot be written: the run goes on.
-  AppendSection(strProtocolDataTempFile, QcPrimeInfo(kProficiencyTwin));
+  AppendProtocolHead(QcPrimeInfo(kProficiencyTwin));
 }
 
 // ---- The result -----------------------------------------------------------------

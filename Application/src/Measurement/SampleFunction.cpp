@@ -457,7 +457,7 @@ void SampleFunction::_Sample_SavePrimeInfo() {
   text += "\r\n\r\nCalibration Meas Info\r\n";
   for (const auto& p : cali) text += p[0] + p[1] + "\r\n";
   text += "\r\n";
-  AppendSection(strProtocolDataTempFile, text);
+  AppendProtocolHead(text);
 }
 
 // ---- Later stages ----------------------------------------------------------

@@ -46,6 +46,7 @@ enum {
 
 const char kReceivedDocument[] = "/home/quvo/data/dms_config/SetInstrumentData.xml";
 const char kSendableFolder[] = "/home/quvo/data/dms_config/";
+const mode_t kReceivedMode = 0600;
 const int kMaxPath = 199;
 const int kChunk = 8000;
 const int kRetries = 3;
@@ -196,14 +197,10 @@ void NetThread::_EndSend(bool failed) {
 
 int NetThread::_processReceiveDatas() {
   host::MkdirP("/home/quvo/data/dms_config");
-  FILE* fp = host::Fopen(kReceivedDocument, "w");
-  if (fp == nullptr) return -1;
-  const size_t written = std::fwrite(m_strRecvData.data(), 1, m_strRecvData.size(), fp);
-  if (written == 0) {
-    std::fclose(fp);
-    return -2;
-  }
-  std::fclose(fp);
+  // A settings document (code 38) carries the operators' passwords: saved
+  // owner-only and whole, as every other document.
+  if (m_strRecvData.empty()) return -2;
+  if (!host::WriteFileAtomic(kReceivedDocument, m_strRecvData, kReceivedMode)) return -1;
   m_strRecvData.clear();
   RecvFileLen = 0;
   function::SetUIParameter::AnalyseFromDMSPro();

@@ -268,19 +268,21 @@ void NetConfig::wifi_select_cb(Fl_Widget* widget, void*) {
   SetJoinTarget(ssid, std::string(), table.security[entry]);
   g_scheme = Fl::scheme() != nullptr ? Fl::scheme() : "";
   Fl::scheme("plastic");
-  auto* window = new widget::QuvoWindow(100, 80, 600, 270);
+  // Below the tab bar, whose titles it would otherwise hide.
+  auto* window = new widget::QuvoWindow(100, 110, 600, 270);
   window->color(fl_rgb_color(240, 240, 240));
   window->clear_border();
   auto* title = new Fl_Box(50, 50, 500, 30);
   title->box(FL_NO_BOX);
   title->labelsize(20);
+  title->labelfont(YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->GetDefaultFont());
   title->copy_label(Tr("InputPassword").c_str());
   new widget::MwSecretInput(150, 100, 300, 50);
   WindowButton(320, "ButtonOK", "/home/quvo/pics/ok.png", SelectWIFISet, window);
   WindowButton(460, "ButtonCancel", "/home/quvo/pics/cancel.png", SelectWIFICancel, window);
   window->end();
   window->set_modal();
-  window->show();
+  widget::ShowFramed(window);
 }
 
 void NetConfig::SelectWIFISet(Fl_Widget*, void* data) {

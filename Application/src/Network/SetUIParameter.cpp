@@ -1,5 +1,7 @@
 #include "SetUIParameter.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -25,6 +27,7 @@ const int kMsgExport = 287;
 const int kMsgSendFile = 300;
 // The connect-time copy takes this much of the template.
 const size_t kAnnouncementBytes = 150;
+const mode_t kReceivedMode = 0600;
 
 void PostText(int id, const std::string& text) {
   YOZ::CYozMessageCenter::SendMessage(id, static_cast<unsigned>(text.size() + 1), text.c_str());
@@ -161,21 +164,16 @@ void SetUIParameter::SendCMDFromInstrumentPro() {
 
 void SetUIParameter::UpdateXMLFunction() {
   FILE* in = host::Fopen(GET_TEMP_FILE_FP, "rb");
-  FILE* out = host::Fopen(SET_INS_FILE_FP, "w+");
-  if (in == nullptr || out == nullptr) {
-    if (in != nullptr) std::fclose(in);
-    if (out != nullptr) std::fclose(out);
-    return;
-  }
   char bytes[kAnnouncementBytes];
-  const size_t got = std::fread(bytes, 1, sizeof bytes, in);
-  std::fclose(in);
-  if (got == 0) {
-    std::fclose(out);
-    return;
+  size_t got = 0;
+  if (in != nullptr) {
+    got = std::fread(bytes, 1, sizeof bytes, in);
+    std::fclose(in);
   }
-  const bool written = std::fwrite(bytes, 1, got, out) == got;
-  if (std::fclose(out) != 0 || !written) return;
+  // Without a template the document is emptied; it is saved as every received
+  // document is (whole, owner-only: the same file carries operator passwords).
+  const bool written = host::WriteFileAtomic(SET_INS_FILE_FP, std::string(bytes, got), kReceivedMode);
+  if (got == 0 || !written) return;
   dms::Received()->LoadFromOtherFile(SET_INS_FILE_FP);
   SendSystemIDPack();
 }

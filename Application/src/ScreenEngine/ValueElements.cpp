@@ -3,6 +3,7 @@
 #include <FL/Enumerations.H>
 #include <FL/Fl_PNG_Image.H>
 #include <FL/Fl_Slider.H>
+#include <FL/Fl_Window.H>
 
 #include <cstring>
 #include <string>
@@ -83,10 +84,31 @@ void Slider::find_callback(const char* name, Fl_Widget* widget, void* data) {
   WidgetCallBack::back(widget, data, name);
 }
 
+namespace {
+
+// The track is the window's own background under a gradient picture, with no
+// box of the slider's: a moved knob would leave its old picture behind, so
+// the window redraws the whole track whenever the knob moves.
+class TrackSlider : public Fl_Slider {
+ public:
+  TrackSlider(int x, int y, int w, int h) : Fl_Slider(x, y, w, h) {}
+  int handle(int event) override {
+    const double before = value();
+    const int used = Fl_Slider::handle(event);
+    if (value() != before) RedrawTrack();
+    return used;
+  }
+  void RedrawTrack() {
+    if (Fl_Window* w = window()) w->damage(FL_DAMAGE_ALL, x(), y(), this->w(), h());
+  }
+};
+
+}  // namespace
+
 bool Slider::create(const char*) {
   kept_.Keep(this);
   picture_ = LoadScreenImage(kPicture);
-  slider_ = new Fl_Slider(x, y, w, h);
+  slider_ = new TrackSlider(x, y, w, h);
   slider_->image(picture_);
   // Step 1 over 20..255 with a knob of 10/245 of the track.
   slider_->scrollvalue(0, 10, 20, 245);

@@ -156,7 +156,7 @@ void DiagnoseFunction::_ShowWaitingWin(std::string textId) {
   win->color(fl_rgb_color(240, 240, 240));
   win->set_modal();
   win->clear_border();
-  win->show();
+  widget::ShowFramed(win);
 }
 
 void DiagnoseFunction::_HideWaitingWin() {

@@ -210,6 +210,7 @@ Fl_Window* DiagnoseFunction::_SecretDialog(const char* promptId, Fl_Callback* ok
   auto* prompt = new Fl_Box(0, 50, 600, 40);
   prompt->copy_label(Tr(promptId).c_str());
   prompt->labelsize(18);
+  prompt->labelfont(font);
   auto* field = new widget::MwSecretInput(150, 90, 300, 40);
   field->textfont(font);
   field->textsize(14);
@@ -220,7 +221,7 @@ Fl_Window* DiagnoseFunction::_SecretDialog(const char* promptId, Fl_Callback* ok
   win->color(fl_rgb_color(240, 240, 240));
   win->set_modal();
   win->clear_border();
-  win->show();
+  widget::ShowFramed(win);
   return win;
 }
 

@@ -231,7 +231,7 @@ void DiagnoseFunction::_ShowProgress() {
   win->color(fl_rgb_color(240, 240, 240));
   win->set_modal();
   win->clear_border();
-  win->show();
+  widget::ShowFramed(win);
 }
 
 void DiagnoseFunction::_UpdateProgress(int percent) {

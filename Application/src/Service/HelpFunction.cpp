@@ -5,6 +5,7 @@
 #include <FL/Fl_Button.H>
 #include <FL/fl_draw.H>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -124,17 +125,26 @@ widget::QuvoChangColorButton* HelpFunction::_CreateChangeColorButton(int x, int 
   b->labelfont(LabelFont());
   b->labelsize(18);
   // A name wider than the button goes on two lines under the picture, and a
-  // single word that is still too wide a size smaller, so that it never runs
-  // into the next button.
-  std::string label = widget::WrapText(Tr(textId), LabelFont(), 18, w - 6);
-  for (int size = 18; size > 10; --size) {
-    int lw = 0, lh = 0;
+  // word that alone is wider than the button makes the size smaller, so that
+  // no name runs into the next button or is cut inside a word.
+  const std::string text = Tr(textId);
+  const bool ideographs = text.find_first_of("\xE3\xE4\xE5\xE6\xE7\xE8\xE9") != std::string::npos;
+  int size = 18;
+  while (!ideographs && size > 11) {
     fl_font(LabelFont(), size);
-    fl_measure(label.c_str(), lw, lh, 0);
-    if (lw <= w - 6) break;
-    b->labelsize(size - 1);
-    label = widget::WrapText(Tr(textId), LabelFont(), size - 1, w - 6);
+    int widest = 0;
+    size_t at = 0;
+    while (at <= text.size()) {
+      size_t end = text.find(' ', at);
+      if (end == std::string::npos) end = text.size();
+      widest = std::max(widest, static_cast<int>(fl_width(text.c_str() + at, static_cast<int>(end - at))));
+      at = end + 1;
+    }
+    if (widest <= w - 6) break;
+    --size;
   }
+  b->labelsize(size);
+  const std::string label = widget::WrapText(text, LabelFont(), size, w - 6);
   b->copy_label(label.c_str());
   b->box(FL_RFLAT_BOX);
   b->align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE);

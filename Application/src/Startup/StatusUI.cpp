@@ -526,7 +526,7 @@ void StatusUI::_LoadShutdownLogoutUI() {
   back->callback(cancel_shut_cb, popup);
   popup->end();
   popup->set_modal();
-  popup->show();
+  ShowFramed(popup);
   Fl_Group::current(saved);
 }
 

@@ -20,4 +20,15 @@ class QuvoDemoWindow : public QuvoWindow {
   void draw() override;
 };
 
+// Shows a borderless pop-up framed as the message boxes are: a one-pixel
+// border around its own face. The plastic scheme puts its tiled background on
+// every window it shows, which would cover both, so it is taken off again.
+inline void ShowFramed(Fl_Window* popup) {
+  popup->box(FL_BORDER_BOX);
+  popup->show();
+  popup->image(nullptr);
+  popup->labeltype(FL_NO_LABEL);
+  popup->redraw();
+}
+
 }  // namespace widget

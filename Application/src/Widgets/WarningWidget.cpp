@@ -5,6 +5,7 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_PNG_Image.H>
 
+#include "TextWrap.h"
 #include "CFontManager.h"
 #include "CYozSingleton.h"
 #include "CYozMessageCenter.h"
@@ -98,7 +99,10 @@ void WarningWidget::_SetupClient(std::string text, std::string exit_text, std::s
   // Up to three lines between the icon and the buttons: a question that
   // names a record table runs longer than one line.
   _text_box = new Fl_Box(10, 112, 580, 74);
-  _text_box->copy_label(text.c_str());
+  // Broken into lines here: the toolkit wraps only at blanks, and a Chinese
+  // message has none, so it would run past the box's sides.
+  _text_box->copy_label(widget::WrapText(text, font, 18, _text_box->w() - 6).c_str());
+  _text = text;
   _text_box->labelsize(18);
   _text_box->labelfont(font);
   _text_box->align(FL_ALIGN_CENTER | FL_ALIGN_INSIDE | FL_ALIGN_WRAP);
@@ -202,7 +206,7 @@ void WarningWidget::_HookTurn(void* data) {
   auto* box = static_cast<WarningWidget*>(data);
   if (!g_hook || box->_done) return;
   BoxRecord rec;
-  rec.text = box->_text_box->label() ? box->_text_box->label() : "";
+  rec.text = box->_text;
   rec.exitText = box->_exit_button->label() ? box->_exit_button->label() : "";
   rec.okText = box->_ok_button->label() ? box->_ok_button->label() : "";
   rec.kind = box->_kind;

@@ -68,6 +68,7 @@ class WarningWidget : public PopUpWindow {
 
   Fl_Box* _icon_box = nullptr;
   Fl_Box* _text_box = nullptr;
+  std::string _text;  // the message as given, before it was broken into lines
   Fl_Button* _ok_button = nullptr;
   Fl_Button* _exit_button = nullptr;
   Fl_PNG_Image* _icon_image = nullptr;
