@@ -50,6 +50,12 @@ python3 "$here/scripts/provision-secrets.py" --random "$root"
 # (leave LoginInit at 0 to try the first-use screen with the code above).
 sed -i 's|<LoginInit>0</LoginInit>|<LoginInit>1</LoginInit>|' "$root/home/quvo/etc/SysSetup.xml"
 grep -q '<LoginInit>1</LoginInit>' "$root/home/quvo/etc/SysSetup.xml"
+# The administrator (ID admin) logs in with the system password of the
+# settings; this root gets a random one in place of the factory value.
+admin=$(python3 -c 'import secrets; print("".join(secrets.choice("0123456789") for _ in range(6)))')
+sed -i "s|<SysPassword>[0-9]*</SysPassword>|<SysPassword>$admin</SysPassword>|" "$root/home/quvo/etc/SysSetup.xml"
+grep -q "<SysPassword>$admin</SysPassword>" "$root/home/quvo/etc/SysSetup.xml"
+echo "administrator log-in: ID admin, password $admin"
 mkdir -p "$root/dev" "$root/tmp"
 # The USB scanner: scripts/scan.sh writes each "scanned" line into this FIFO.
 mkfifo "$root/dev/usbscanner"
@@ -80,7 +86,7 @@ printer=$!
 "$build/tests/support/wifisim/wifisim" --scenario "$here/tests/support/wifisim/demo.scenario" >"$root/tmp/wifisim.log" 2>&1 &
 wifi=$!
 trap 'kill "$board" "$power" "$printer" "$wifi" 2>/dev/null || true' EXIT
-echo "scan with: bash scripts/scan.sh TEXT | card KBA | pack | qc liquid-bg    print-outs: $prints"
+echo "scan with: bash scripts/scan.sh TEXT | card KBA | pack N | qc liquid-bg    print-outs: $prints"
 echo "board events: bash scripts/board.sh EVENT [ARGS] (README, \"Try a sample on a PC\")"
 sleep 0.5
 if [ -n "${DISPLAY:-}" ]; then

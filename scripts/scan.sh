@@ -5,7 +5,8 @@
 #   scripts/scan.sh card NAME [SERIAL]  a valid card barcode of a type (KBA,
 #                               KBB, ...); with a serial number its long form,
 #                               which the program knows again once it has run
-#   scripts/scan.sh pack        the valid calibrant-pack barcode
+#   scripts/scan.sh pack [N]    the barcode of calibrant pack N (default 1, the
+#                               one in place; a pack change wants another)
 #   scripts/scan.sh qc NAME [LEVEL]  a control material for a QC run: liquid-bg,
 #                               liquid-hct (liquid QC), calver-bg, calver-hct
 #                               (calibration verification); level 1..3, default 2
@@ -15,9 +16,9 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 root=${QUVO_ROOT:-$here/build/root}
 tool="${QUVO_BUILD:-$here/build/run}/tests/support/barcodes/barcodes"
 case ${1:-} in
-  "") echo "usage: scripts/scan.sh TEXT | card NAME [SERIAL] | pack | qc NAME [LEVEL]" >&2; exit 2 ;;
+  "") echo "usage: scripts/scan.sh TEXT | card NAME [SERIAL] | pack [N] | qc NAME [LEVEL]" >&2; exit 2 ;;
   card) text=$("$tool" card "${2:?card wants a type, e.g. KBA}" ${3:+"$3"}) ;;
-  pack) text=$("$tool" pack) ;;
+  pack) text=$("$tool" pack ${2:+"$2"}) ;;
   qc) text=$("$tool" qc "${2:?qc wants a material, e.g. liquid-bg}" ${3:+"$3"}) ;;
   *) text=$1 ;;
 esac

@@ -2,7 +2,15 @@
 // tables, a whole sample in and out, copies back into TempData, the removal
 // of the oldest sample, and the database menu's stores.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -10,6 +18,7 @@
 #include "CYozSingleton.h"
 #include "CalverDatabase.h"
 #include "DatabaseUI.h"
+#include "HostFile.h"
 #include "ErrorDatabase.h"
 #include "LiquidCtlDatabase.h"
 #include "MeasureCommon.h"
@@ -145,6 +154,125 @@ TEST_F(PatientStoreTest, ASampleIsStoredAndReadBack) {
     Set("PatientInforDB|SampleID|Result", "typed");
     PatientDatDatabase::patientinfor_set_tempdata("13");
     EXPECT_EQ(Get("PatientInforDB|SampleID|Result"), "typed");
+  });
+}
+
+// The statements a storing child may still start before its power is cut.
+int g_statementsLeft = 0;
+
+int CutAtStatement(unsigned, void*, void*, void*) {
+  if (--g_statementsLeft == 0) raise(SIGKILL);
+  return 0;
+}
+
+// Power cuts while records are stored: round after round on one database
+// file, a child runs store(round, i) for i = 0, 1, ... (a bounded number of
+// times, for at most a few seconds) and is killed (SIGKILL) as it starts its
+// nth SQL statement, n drawn at random; a cut can so fall between any two
+// statements of a store. The number of children killed.
+template <typename Store>
+int KillWhileStoring(int rounds, Store store) {
+  std::mt19937 random(54);  // a fixed seed: the same moments every run
+  std::uniform_int_distribution<int> statement(1, 60);
+  const int kStoresPerRound = 50;
+  int killed = 0;
+  for (int round = 0; round < rounds; ++round) {
+    const int cut = statement(random);
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid < 0) return killed;
+    if (pid == 0) {
+      host::MkdirP("/home/quvo/data");
+      if (objDB.Open("/home/quvo/data/information.db") != 0) _exit(2);
+      PatientDatDatabase made;
+      // The staging document is never saved here: only the database is cut.
+      Temp()->LockedSave(true);
+      g_statementsLeft = cut;
+      sqlite3_trace_v2(objDB.GetHandle(), SQLITE_TRACE_STMT, CutAtStatement, nullptr);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      for (int i = 0; i < kStoresPerRound && std::chrono::steady_clock::now() < until; ++i) store(round, i);
+      _exit(0);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    if (WIFSIGNALED(status)) {
+      ++killed;
+    } else {
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+  }
+  return killed;
+}
+
+void ExpectSoundFile() {
+  YOZ::CSqlite3Table check = objDB.QuerySQL("PRAGMA integrity_check");
+  ASSERT_EQ(check.GetRowCount(), 1);
+  check.GoRow(0);
+  EXPECT_STREQ(check.GetStringValue(0), "ok");
+}
+
+// Samples stored in a loop and cut: every accession has its three rows or
+// none, and the file is sound.
+TEST_F(PatientStoreTest, ASampleKilledWhileItIsStoredIsWholeOrAbsent) {
+  const int killed = KillWhileStoring(24, [](int round, int i) {
+    const std::string acc = std::to_string(round * 1000 + i + 1);
+    StageSample(acc, store_test::SecondOfDay(round * 1000 + i), "S" + acc);
+    PatientDatDatabase::patientdat_insert();
+  });
+  EXPECT_GT(killed, 0);
+  InChild([] {
+    store_test::OpenDb();
+    ExpectSoundFile();
+    std::map<std::string, std::vector<int>> rows;
+    const char* const tables[] = {"PatientMeasureDB", "PatientCalculateDB", "PatientInforDB"};
+    for (int t = 0; t < 3; ++t)
+      for (const std::string& acc : Column(tables[t], "Accession")) {
+        std::vector<int>& n = rows[acc];
+        n.resize(3, 0);
+        ++n[t];
+      }
+    EXPECT_GT(rows.size(), 0u);
+    int partial = 0;
+    for (const auto& r : rows)
+      if (r.second != std::vector<int>{1, 1, 1}) {
+        if (++partial <= 5)
+          ADD_FAILURE() << "accession " << r.first << ": " << r.second[0] << " measured, " << r.second[1]
+                        << " calculated, " << r.second[2] << " information rows";
+      }
+    EXPECT_EQ(partial, 0) << "of " << rows.size() << " accessions";
+  });
+}
+
+// A recalculated sample stored again and again, and cut: it keeps one
+// measured and one calculated row, both of the same recalculation.
+TEST_F(PatientStoreTest, ARecalculatedSampleKilledWhileItIsStoredAgainKeepsItsResults) {
+  InChild([] {
+    store_test::OpenDb();
+    PatientDatDatabase store;
+    StageSample("7", "2025-06-10 08:00:00", "S7");
+    Set("PatientMeasureDB|LotID|Result", "L-");
+    Set("PatientCalculateDB|tHbest|Result", "C-");
+    PatientDatDatabase::patientdat_insert();
+    EXPECT_EQ(Count("PatientMeasureDB"), 1);
+  });
+  const int killed = KillWhileStoring(24, [](int round, int i) {
+    const std::string pass = std::to_string(round) + "-" + std::to_string(i);
+    StageSample("7", "2025-06-10 08:00:00", "S7");
+    Set("PatientMeasureDB|LotID|Result", "L" + pass);
+    Set("PatientCalculateDB|tHbest|Result", "C" + pass);
+    PatientDatDatabase::patientresult_replace("7");
+  });
+  EXPECT_GT(killed, 0);
+  InChild([] {
+    store_test::OpenDb();
+    ExpectSoundFile();
+    const Names lot = Column("PatientMeasureDB", "LotIDResult");
+    const Names calculated = Column("PatientCalculateDB", "tHbestResult");
+    ASSERT_EQ(lot.size(), 1u);
+    ASSERT_EQ(calculated.size(), 1u);
+    EXPECT_EQ(lot[0].substr(1), calculated[0].substr(1)) << "the two rows come from different recalculations";
+    EXPECT_NE(lot[0], "L-");
+    EXPECT_EQ(Count("PatientInforDB"), 1);
   });
 }
 

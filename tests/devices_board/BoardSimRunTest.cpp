@@ -3,7 +3,10 @@
 // and the test standing in for the workflows on the bus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <thread>
@@ -532,6 +535,115 @@ TEST_F(DevicesBoardSimRun, InteractiveBoardPlaysAQcRunForTheScannedMaterial) {
   }
   EXPECT_EQ(Codes(sim_.Commands()), "0B 01 6A 03 07 11 05:01 11");
   EXPECT_EQ(sim_.AckProblems(), "");
+}
+
+// The pack change a person plays on the board a PC runs: the door and pack
+// queries answered from the bay, each step an event in the bay's order, and
+// the new pack's data read from the barcode of the pack query.
+TEST_F(DevicesBoardSimRun, InteractiveBoardPlaysThePackChangeEvents) {
+  sim_.SetScenario(boardsim::scenario::Interactive(400.0));
+  sim_.Start();
+  auto waitFor = [&](int id, size_t count) {
+    for (int i = 0; i < 2000; ++i) {
+      Pump();
+      size_t n = 0;
+      for (const auto& m : rec_->messages) n += m.id == id;
+      if (n >= count) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
+  };
+  auto post = [](int id, const std::string& payload) {
+    YOZ::CYozMessageCenter::SendMessage(id, static_cast<unsigned>(payload.size()), payload.data());
+  };
+  // Closed door, pack in.
+  post(187, Bytes({4}));
+  ASSERT_TRUE(waitFor(145, 1)) << "door closed";
+  post(187, Bytes({3}));
+  ASSERT_TRUE(waitFor(144, 1)) << "pack in";
+  EXPECT_NE(sim_.Event("pack-out"), "") << "the door is closed";
+  EXPECT_NE(sim_.Event("pack-in"), "") << "the door is closed";
+  EXPECT_NE(sim_.Event("door-close"), "");
+  EXPECT_NE(sim_.Event("no-such-event"), "");
+  EXPECT_EQ(sim_.Event("door-open"), "");
+  ASSERT_TRUE(waitFor(140, 1));
+  EXPECT_NE(sim_.Event("door-open"), "");
+  EXPECT_NE(sim_.Event("pack-in"), "") << "the old pack is still in";
+  EXPECT_EQ(sim_.Event("  pack-out  "), "");
+  ASSERT_TRUE(waitFor(141, 1));
+  post(187, Bytes({3}));
+  ASSERT_TRUE(waitFor(141, 2)) << "the bay answers the query: no pack";
+  // The new pack's barcode with the pack query: the board decodes it.
+  SetDoc("CalibrationInformation|Barcode", demobarcodes::PackBarcode(2));
+  post(177, Bytes({9}));
+  ASSERT_TRUE(waitFor(143, 1));
+  EXPECT_EQ(Doc("CalibrationInformation|RemainTimes"), "100");
+  EXPECT_EQ(Doc("CalibrationInformation|RemainDay"), "120");
+  EXPECT_EQ(Doc("CalibrationInformation|OpenMaxDays"), "30");
+  EXPECT_EQ(sim_.Event("pack-in"), "");
+  ASSERT_TRUE(waitFor(144, 2));
+  EXPECT_EQ(sim_.Event("door-close"), "");
+  ASSERT_TRUE(waitFor(145, 2));
+  // The pack now in place is the one the runs report: pack 2's days.
+  post(177, Bytes({1}));
+  ASSERT_TRUE(waitFor(55, 1));
+  EXPECT_EQ(Doc("CalibrationInformation|RemainDay"), "120");
+  EXPECT_TRUE(sim_.WaitAcknowledged(3000)) << sim_.AckProblems();
+  EXPECT_EQ(sim_.AckProblems(), "");
+}
+
+// The board calculates from what it is sent: a stored record's values (0x08)
+// with the edited inputs, or a run's own values with the inputs of its 0x06;
+// the temperature moves only the values at the patient's temperature.
+TEST(DevicesBoardSimValues, CalculationFollowsThePatientsInputs) {
+  const std::vector<float> m = boardsim::scenario::PlausibleMeasured(1, '1', 0.0);
+  const std::vector<float> at37 = boardsim::scenario::PlausibleCalculated(m);
+  boardsim::scenario::PatientInputs warm;
+  warm.temperature = 39.5f;
+  const std::vector<float> at39 = boardsim::scenario::PlausibleCalculated(m, warm);
+  // pH(T) 16, pCO2(T) 17, pO2(T) 18; HCO3act 2 and tHb 0 stay.
+  EXPECT_FLOAT_EQ(at37[16], std::round(m[0] * 100.0f) / 100.0f);
+  EXPECT_NEAR(at39[16], m[0] - 0.0147 * 2.5, 0.006);
+  EXPECT_GT(at39[17], at37[17]);
+  EXPECT_GT(at39[18], at37[18]);
+  EXPECT_EQ(at39[2], at37[2]);
+  EXPECT_EQ(at39[0], at37[0]);
+  boardsim::scenario::PatientInputs entered;
+  entered.thb = 12.5f;
+  entered.fio2 = 0.5f;
+  const std::vector<float> withInputs = boardsim::scenario::PlausibleCalculated(m, entered);
+  EXPECT_FLOAT_EQ(withInputs[0], 12.5f);
+  EXPECT_NEAR(withInputs[12], m[1] / 0.5, 0.01);  // pO2/FIO2
+  // The inputs as command 0x06 carries them.
+  const std::string payload = boardsim::FloatLE(39.5f) + boardsim::FloatLE(0.5f) + boardsim::FloatLE(0.8f) +
+                              boardsim::FloatLE(12.5f) + boardsim::FloatLE(33.0f);
+  const boardsim::scenario::PatientInputs read = boardsim::scenario::PatientInputsOf(payload);
+  EXPECT_EQ(read.temperature, 39.5f);
+  EXPECT_EQ(read.fio2, 0.5f);
+  EXPECT_EQ(read.thb, 12.5f);
+  EXPECT_EQ(read.mchc, 33.0f);
+}
+
+// A stored record on the interactive board: 0x08 with its values, then 0x06
+// with the patient's inputs; the answer is the rule's for those, and no card
+// comes out (there is none).
+TEST_F(DevicesBoardSimRun, InteractiveBoardRecalculatesAStoredRecord) {
+  sim_.SetScenario(boardsim::scenario::Interactive(400.0));
+  std::vector<float> stored = boardsim::scenario::PlausibleMeasured(3, '2', 0.5);
+  std::string values;
+  for (float f : stored) values += boardsim::FloatLE(f);
+  SetDoc("PatientInfoPara|Temperature", "38.5");
+  std::vector<int> ids = Drive({186, values}, {}, 81, 10000);
+  boardsim::scenario::PatientInputs in;
+  in.temperature = 38.5f;
+  const std::vector<float> want = boardsim::scenario::PlausibleCalculated(stored, in);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", want[16]);
+  EXPECT_EQ(Doc("CalculateResult|pHT|Result"), text);
+  std::snprintf(text, sizeof text, "%.3f", want[2]);
+  EXPECT_EQ(Doc("CalculateResult|HCO3act|Result"), text);
+  EXPECT_EQ(Codes(sim_.Commands()), "08 06");
+  EXPECT_EQ(std::count(ids.begin(), ids.end(), 214), 0) << "no card came out";
 }
 
 // The material of another run (liquid-QC blood gas in a verification): the

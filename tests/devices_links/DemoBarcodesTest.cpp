@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "BarcodeRules.h"
@@ -47,6 +48,21 @@ TEST(DevicesLinksDemoBarcodes, ReadmeListsAnAcceptedBarcodeForEveryCardTypeAndTh
   EXPECT_EQ(listed.at("pack").size(), 36u);
   EXPECT_TRUE(demobarcodes::Accepted(listed.at("pack"), device::barcode::KIND_CALI_PACK));
   EXPECT_FALSE(demobarcodes::Accepted(listed.at("pack"), device::barcode::KIND_CARTRIDGE)) << "a pack is no card";
+}
+
+// Every pack's barcode is one the scanner takes for a pack and the pack change
+// asks for ("0" or "1" at index 31); no two packs share one.
+TEST(DevicesLinksDemoBarcodes, PackBarcodesAreAcceptedForAChangeAndDiffer) {
+  std::set<std::string> seen;
+  for (int n : {1, 2, 3, 42, 99}) {
+    SCOPED_TRACE(n);
+    const std::string code = demobarcodes::PackBarcode(n);
+    ASSERT_EQ(code.size(), 36u);
+    EXPECT_TRUE(demobarcodes::Accepted(code, device::barcode::KIND_CALI_PACK));
+    EXPECT_TRUE(code[31] == '0' || code[31] == '1');
+    EXPECT_EQ(code.substr(9, 3), n == 1 ? "012" : "120") << "days to expiry, where the board reads them";
+    EXPECT_TRUE(seen.insert(code).second);
+  }
 }
 
 TEST(DevicesLinksDemoBarcodes, CardTypesByNameOrNumber) {

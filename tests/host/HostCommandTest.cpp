@@ -183,6 +183,24 @@ TEST_F(CommandSeamTest, InjectedFaultIsAnUnansweredCommand) {
   host::fault::Clear();
 }
 
+// A disk that fills up part way: the chosen copy leaves half the file at the
+// target and fails; the source stays; the next copy is whole again.
+TEST_F(CommandSeamTest, InjectedFullDiskLeavesHalfAFileAndFails) {
+  root_.Write("/home/quvo/data/a.tar.gz", "0123456789");
+  root_.Write("/home/quvo/data/b.tar.gz", "abcdefgh");
+  root_.MakeDir("/mnt/usb/POCT");
+  host::fault::Arm("disk-full", 2);
+  CommandSeam::Run("cp /home/quvo/data/a.tar.gz /mnt/usb/POCT/a1.tar.gz");
+  const host::CommandOutcome cut = CommandSeam::Execute("mv /home/quvo/data/a.tar.gz /mnt/usb/POCT/");
+  EXPECT_NE(cut.status, 0);
+  EXPECT_EQ(root_.Read("/mnt/usb/POCT/a.tar.gz"), "01234");
+  EXPECT_EQ(root_.Read("/home/quvo/data/a.tar.gz"), "0123456789");
+  EXPECT_EQ(root_.Read("/mnt/usb/POCT/a1.tar.gz"), "0123456789");
+  EXPECT_EQ(CommandSeam::Execute("mv /home/quvo/data/b.tar.gz /mnt/usb/POCT/").status, 0);
+  EXPECT_EQ(root_.Read("/mnt/usb/POCT/b.tar.gz"), "abcdefgh");
+  host::fault::Clear();
+}
+
 TEST(ShellQuote, QuotesForAPosixShell) {
   struct {
     const char* in;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 
 #include "CGpioDevice.h"
 #include "CYozSingleton.h"
@@ -120,7 +121,15 @@ TEST_F(PowerBoardTest, PowerInformationGoesOutAsMessage267) {
   ASSERT_TRUE(WaitFor([&] { return rec.Count() == 1; }));
   // 59 bytes from offset 5 of the 64-byte read.
   std::string info = rec.Log()[0];
-  EXPECT_EQ(info.substr(0, 28), "267{01 02 03 04 05 06 07 08 ");
+  // The board's record comes first, byte for byte.
+  const std::string record = powersim::InfoRecord(0x24);
+  std::string head = "267{";
+  char hex[4];
+  for (size_t i = 0; i < 8; ++i) {
+    std::snprintf(hex, sizeof hex, "%02X ", static_cast<unsigned char>(record[i]));
+    head += hex;
+  }
+  EXPECT_EQ(info.substr(0, 28), head);
   EXPECT_EQ(std::count(info.begin(), info.end(), ' ') + 1, 59);
 }
 

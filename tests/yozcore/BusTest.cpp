@@ -265,6 +265,56 @@ TEST_F(BusTest, OtherThreadsPostInOrderWhileGuiDrains) {
   CYozMessageBox::EmptyRecycleQueue();
 }
 
+// Several threads flooding payloads of every size, up to ones the channel
+// cannot take while it is busy (handed over in process): each message arrives
+// whole, with its own payload, in each sender's order.
+TEST_F(BusTest, ConcurrentSendersEachPayloadWithItsOwnRecord) {
+  Receiver sink("sink");
+  const int kSenders = 4, kEach = 400;
+  std::vector<int> next(kSenders, 0);
+  int bad = 0, total = 0;
+  sink.onMessage = [&](CYozMessage* m) {
+    ++total;
+    if (m->GetLength() < 8) {
+      ++bad;
+      return;
+    }
+    int sender, seq;
+    std::memcpy(&sender, m->GetData(), sizeof sender);
+    std::memcpy(&seq, m->GetData() + 4, sizeof seq);
+    if (sender < 0 || sender >= kSenders || seq != next[static_cast<size_t>(sender)]) {
+      ++bad;
+      return;
+    }
+    ++next[static_cast<size_t>(sender)];
+    const unsigned want = 8u + static_cast<unsigned>((seq * 7919 + sender * 104729) % 40000);
+    if (m->GetLength() != want) ++bad;
+    for (unsigned i = 8; i < m->GetLength(); ++i)
+      if (static_cast<unsigned char>(m->GetData()[i]) != static_cast<unsigned char>(seq + sender + i)) {
+        ++bad;
+        break;
+      }
+  };
+  CYozMessageCenter::SubscribeMessage(sink, 309);
+  std::vector<std::thread> senders;
+  for (int t = 0; t < kSenders; ++t)
+    senders.emplace_back([t] {
+      for (int seq = 0; seq < kEach; ++seq) {
+        std::string p(8u + static_cast<unsigned>((seq * 7919 + t * 104729) % 40000), '\0');
+        std::memcpy(&p[0], &t, 4);
+        std::memcpy(&p[4], &seq, 4);
+        for (size_t i = 8; i < p.size(); ++i) p[i] = static_cast<char>(seq + t + static_cast<int>(i));
+        CYozMessageCenter::SendMessage(309, static_cast<unsigned>(p.size()), p.data());
+      }
+    });
+  bool all = WaitFor([&] { return total == kSenders * kEach; }, 60000);
+  for (auto& t : senders) t.join();
+  EXPECT_TRUE(all) << total;
+  EXPECT_EQ(bad, 0);
+  CYozMessageCenter::UnsubscribeMessage(sink, 309);
+  CYozMessageBox::EmptyRecycleQueue();
+}
+
 TEST_F(BusTest, OversizedPayloadRefusedBeforeWriting) {
   Receiver a("a");
   CYozMessageCenter::SubscribeMessage(a, 310);

@@ -91,14 +91,61 @@ class DataAbstract {
   // Stores the row staged in TempData under T's column keys, asking the
   // operator first when T is at its warning count or capacity. Always 1.
   int data_insert(std::string table);
+  // The first half of data_insert: makes T when it is missing and, when it
+  // existed, asks the capacity question and carries out the answer.
+  void make_room(std::string table);
   // The staged row of T inserted as it stands, with no capacity question
   // (a row that replaces one): the SQLite result code.
   static int insert_staged(std::string table);
+  // The staged rows of several tables (one record spread over them) in one
+  // transaction: all are stored or none. With a key, the rows of that
+  // Accession in those tables are deleted first, in the same transaction (a
+  // record stored again). No box may open here; make_room comes first. The
+  // SQLite result code of the first failure, or 0.
+  static int insert_staged_together(const std::vector<std::string>& tables, const std::string& replacing = "");
+
+  // Holds the connection's own lock, so that no other thread's statement
+  // lands inside a transaction of this one.
+  class ConnectionLock {
+   public:
+    ConnectionLock();
+    ~ConnectionLock();
+    ConnectionLock(const ConnectionLock&) = delete;
+    ConnectionLock& operator=(const ConnectionLock&) = delete;
+
+   private:
+    void* _m;
+  };
+
+  // The export that runs before a full table is emptied. While one lives on
+  // a thread, that thread's row counts and key lists (Query_DB_Row,
+  // Get_SearchAll_Accession) take every row, whatever search is in force,
+  // and export_usb notes each archive it places on the disk.
+  class WholeTableExport {
+   public:
+    WholeTableExport();
+    ~WholeTableExport();
+    WholeTableExport(const WholeTableExport&) = delete;
+    WholeTableExport& operator=(const WholeTableExport&) = delete;
+    static bool Active();
+    // Called by export_usb for every archive it has placed.
+    static void Placed(const std::string& path);
+    const std::vector<std::string>& archives() const { return _archives; }
+
+   private:
+    WholeTableExport* _outer;
+    std::vector<std::string> _archives;
+  };
+  // True when the archives (logical paths) can be read whole and hold the
+  // report file of every record of T (one of the exportable tables).
+  static bool ArchivesHoldTable(const std::string& table, const std::vector<std::string>& archives);
   // Capacity state: 0 room left (or no capacity), 1 exactly at the warning
   // count, 2 at or above the capacity.
   static int Query_DB_Range(std::string table);
   // Moves every record of T to the USB disk through this store's export
-  // and empties the table and its report folder: the export's result.
+  // and empties the table and its report folder, but only once the archives
+  // on the disk are read back and hold every record: the export's result
+  // (-1 also when they fall short; then nothing is removed).
   int outdb_delete(std::string table);
   // Removes the oldest record of T instead.
   void outdb_cancel(std::string table);

@@ -338,7 +338,9 @@ int DataAbstract::export_usb(std::string folder, std::string archive, std::strin
   RunCommand("mv " + folder + archive + " " + usb_folder + name);
   // The disk pulled while the file moved.
   if (!host::Exists(kUsbDevice)) return -1;
-  return host::Exists(usb_folder + name) ? 0 : -1;
+  if (!host::Exists(usb_folder + name)) return -1;
+  WholeTableExport::Placed(usb_folder + name);
+  return 0;
 }
 
 }  // namespace database

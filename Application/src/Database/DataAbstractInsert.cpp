@@ -5,7 +5,9 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <set>
 
+#include "ArchiveMembers.h"
 #include "CDiskDevice.h"
 #include "CLanguageManager.h"
 #include "CSqlite3DB.h"
@@ -119,54 +121,12 @@ int DataAbstract::Query_DB_Range(std::string table) {
   return count >= capacity ? 2 : 0;
 }
 
-int DataAbstract::insert_staged(std::string table) {
-  const std::string quoted = YOZ::CSqlite3DB::QuoteIdentifier(table, kTables);
-  if (quoted.empty()) return SQLITE_MISUSE;
-  const std::vector<std::string> values = StagedRow(table);
+namespace {
+
+// One INSERT of the values into T, by position.
+int InsertValues(const std::string& table, const std::string& quoted, const std::vector<std::string>& values) {
   std::string sql = "INSERT INTO " + quoted + " VALUES (";
   for (size_t i = 0; i < values.size(); ++i) sql += (i > 0 ? ",?" : "?") + std::to_string(i + 1);
-  sql += ")";
-  return objDB.ExecSQL(sql.c_str(), values);
-}
-
-int DataAbstract::data_insert(std::string table) {
-  // A table made just now is empty: no capacity to check.
-  if (creat_table(table) != 0) {
-    const int state = Query_DB_Range(table);
-    // Operator accounts also arrive on the network thread: SecurityDB never
-    // asks (the account screen enforces its capacity).
-    if (table != "SecurityDB" && state == 1) {
-      int answer;
-      {
-        WarningWidget box(Tr(table) + Tr("SureUSBOutData"), Tr("Cancel"), Tr("OK"), WarningWidget::kQuestion);
-        answer = box.value();
-      }
-      if (answer == 1) outdb_delete(table);
-    } else if (table != "SecurityDB" && state == 2) {
-      int answer;
-      {
-        WarningWidget box(Tr(table) + Tr("MustUSBOutData"), Tr("Cancel"), Tr("OK"), WarningWidget::kQuestion, 1);
-        answer = box.value();
-      }
-      if (answer == 1) {
-        if (outdb_delete(table) == -1) outdb_cancel(table);
-      } else {
-        outdb_cancel(table);
-      }
-    }
-  }
-
-  const std::string quoted = YOZ::CSqlite3DB::QuoteIdentifier(table, kTables);
-  if (quoted.empty()) {
-    std::fprintf(stderr, "record store: no row stored in an unknown table\n");
-    return 1;
-  }
-  const std::vector<std::string> values = StagedRow(table);
-  std::string sql = "INSERT INTO " + quoted + " VALUES (";
-  for (size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) sql += ",";
-    sql += "?" + std::to_string(i + 1);
-  }
   sql += ")";
   const int rc = objDB.ExecSQL(sql.c_str(), values);
   if (rc != SQLITE_OK) {
@@ -174,7 +134,140 @@ int DataAbstract::data_insert(std::string table) {
     std::fprintf(stderr, "record store: row of %s not stored (%d values, SQLite %d)\n", table.c_str(),
                  static_cast<int>(values.size()), rc);
   }
+  return rc;
+}
+
+}  // namespace
+
+int DataAbstract::insert_staged(std::string table) {
+  const std::string quoted = YOZ::CSqlite3DB::QuoteIdentifier(table, kTables);
+  if (quoted.empty()) return SQLITE_MISUSE;
+  return InsertValues(table, quoted, StagedRow(table));
+}
+
+int DataAbstract::insert_staged_together(const std::vector<std::string>& tables, const std::string& replacing) {
+  // The staged values are read first: nothing else is locked while the
+  // connection is.
+  std::vector<std::string> quoted;
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& t : tables) {
+    quoted.push_back(YOZ::CSqlite3DB::QuoteIdentifier(t, kTables));
+    if (quoted.back().empty()) return SQLITE_MISUSE;
+    rows.push_back(StagedRow(t));
+  }
+  ConnectionLock lock;
+  if (!objDB.BeginTransaction()) {
+    std::fprintf(stderr, "record store: no transaction for a record of %zu rows\n", tables.size());
+    return SQLITE_ERROR;
+  }
+  int rc = SQLITE_OK;
+  if (!replacing.empty()) {
+    for (size_t i = 0; i < tables.size() && rc == SQLITE_OK; ++i)
+      rc = objDB.ExecSQL(("DELETE FROM " + quoted[i] + " WHERE Accession = ?1").c_str(), {replacing});
+  }
+  for (size_t i = 0; i < tables.size() && rc == SQLITE_OK; ++i) rc = InsertValues(tables[i], quoted[i], rows[i]);
+  if (rc == SQLITE_OK && objDB.CommitTransaction()) return SQLITE_OK;
+  objDB.RollbackTransaction();
+  return rc != SQLITE_OK ? rc : SQLITE_ERROR;
+}
+
+DataAbstract::ConnectionLock::ConnectionLock()
+    : _m(objDB.GetHandle() != nullptr ? sqlite3_db_mutex(objDB.GetHandle()) : nullptr) {
+  if (_m != nullptr) sqlite3_mutex_enter(static_cast<sqlite3_mutex*>(_m));
+}
+
+DataAbstract::ConnectionLock::~ConnectionLock() {
+  if (_m != nullptr) sqlite3_mutex_leave(static_cast<sqlite3_mutex*>(_m));
+}
+
+void DataAbstract::make_room(std::string table) {
+  // A table made just now is empty: no capacity to check.
+  if (creat_table(table) == 0) return;
+  const int state = Query_DB_Range(table);
+  // Operator accounts also arrive on the network thread: SecurityDB never
+  // asks (the account screen enforces its capacity).
+  if (table != "SecurityDB" && state == 1) {
+    int answer;
+    {
+      WarningWidget box(Tr(table) + Tr("SureUSBOutData"), Tr("Cancel"), Tr("OK"), WarningWidget::kQuestion);
+      answer = box.value();
+    }
+    if (answer == 1) outdb_delete(table);
+  } else if (table != "SecurityDB" && state == 2) {
+    int answer;
+    {
+      WarningWidget box(Tr(table) + Tr("MustUSBOutData"), Tr("Cancel"), Tr("OK"), WarningWidget::kQuestion, 1);
+      answer = box.value();
+    }
+    if (answer == 1) {
+      if (outdb_delete(table) == -1) outdb_cancel(table);
+    } else {
+      outdb_cancel(table);
+    }
+  }
+}
+
+int DataAbstract::data_insert(std::string table) {
+  make_room(table);
+  if (YOZ::CSqlite3DB::QuoteIdentifier(table, kTables).empty()) {
+    std::fprintf(stderr, "record store: no row stored in an unknown table\n");
+    return 1;
+  }
+  insert_staged(table);
   return 1;
+}
+
+namespace {
+// The capacity export in force on this thread, innermost first.
+thread_local DataAbstract::WholeTableExport* t_whole = nullptr;
+}  // namespace
+
+DataAbstract::WholeTableExport::WholeTableExport() : _outer(t_whole) { t_whole = this; }
+DataAbstract::WholeTableExport::~WholeTableExport() { t_whole = _outer; }
+bool DataAbstract::WholeTableExport::Active() { return t_whole != nullptr; }
+void DataAbstract::WholeTableExport::Placed(const std::string& path) {
+  if (t_whole != nullptr) t_whole->_archives.push_back(path);
+}
+
+bool DataAbstract::ArchivesHoldTable(const std::string& table, const std::vector<std::string>& archives) {
+  const int k = KindOf(table);
+  if (k < 0) return false;
+  const std::string prefix = All_DBfile[k] + "_";
+  const std::string suffix = ".xml.gz";
+  std::set<std::string> held;
+  for (const std::string& path : archives) {
+    std::string bytes;
+    std::vector<std::string> names;
+    if (!host::ReadFile(path, &bytes) || !ArchiveMembers(bytes, &names)) {
+      std::fprintf(stderr, "record store: archive %s on the USB disk cannot be read back whole\n", path.c_str());
+      return false;
+    }
+    for (std::string name : names) {
+      const size_t slash = name.find_last_of('/');
+      if (slash != std::string::npos) name.erase(0, slash + 1);
+      if (name.size() > prefix.size() + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+        held.insert(name.substr(prefix.size(), name.size() - prefix.size() - suffix.size()));
+    }
+  }
+  YOZ::CSqlite3Table t;
+  {
+    // A failed query must not read as an empty table: its result code is
+    // read before another thread's statement can replace it.
+    ConnectionLock lock;
+    t = objDB.QuerySQL(("SELECT DISTINCT Accession FROM " + table).c_str());
+    if (objDB.GetLastResult() != SQLITE_OK) return false;
+  }
+  int missing = 0;
+  for (int r = 0; r < t.GetRowCount(); ++r) {
+    t.GoRow(r);
+    const char* key = t.GetStringValue(0);
+    if (held.count(key != nullptr ? key : "") == 0) ++missing;
+  }
+  if (missing > 0)
+    std::fprintf(stderr, "record store: %d of %d records of %s are not in the archives on the USB disk\n", missing,
+                 t.GetRowCount(), table.c_str());
+  return missing == 0;
 }
 
 int DataAbstract::outdb_delete(std::string table) {
@@ -186,9 +279,15 @@ int DataAbstract::outdb_delete(std::string table) {
   wait->flush();
   Fl::wait(0.01);
 
-  const int result = data_export("ALL", 1);
+  int result;
+  {
+    // Every row, whatever search a list screen left in force; the table is
+    // emptied only when the archives read back from the disk hold them all.
+    WholeTableExport whole;
+    result = data_export("ALL", 1);
+    if (result == 0 && !ArchivesHoldTable(table, whole.archives())) result = -1;
+  }
   if (result == 0) {
-    // Every record of the table is on the USB disk.
     delete_db(table);
     creat_table(table);
     const int k = KindOf(table);

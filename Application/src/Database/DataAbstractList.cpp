@@ -97,7 +97,7 @@ DataAbstract::Search DataAbstract::CurrentSearch() {
 }
 
 int DataAbstract::Query_DB_Row(std::string table) {
-  const Search s = CurrentSearch();
+  const Search s = WholeTableExport::Active() ? Search() : CurrentSearch();
   if (s.active) return CountOf(CountForm(s.sql), s.values);
   if (!KnownTable(table)) return 0;
   return CountOf("SELECT COUNT(1) FROM " + table, {});
@@ -275,7 +275,7 @@ int DataAbstract::SearchAll_Prt_Accession(std::string table, int*& keys) {
 std::string DataAbstract::Get_SearchAll_Accession(std::string table, int page, int per_page) {
   const int k = KindOf(table);
   if (k < 0 || page < 1 || per_page < 1) return std::string();
-  const Search s = CurrentSearch();
+  const Search s = WholeTableExport::Active() ? Search() : CurrentSearch();
   // Insertion order, so that consecutive pages cover the rows once.
   const std::string tail =
       " ORDER BY rowid LIMIT " + std::to_string(per_page) + " OFFSET " + std::to_string((page - 1) * per_page);

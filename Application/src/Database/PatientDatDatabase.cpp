@@ -41,14 +41,25 @@ PatientDatDatabase::~PatientDatDatabase() {
 
 void PatientDatDatabase::patientdat_insert() {
   if (self == nullptr) return;
-  // Each insert applies its own capacity rule; a refusal in one does not
-  // stop the others.
-  self->data_insert("PatientMeasureDB");
-  self->data_insert("PatientCalculateDB");
-  self->data_insert("PatientInforDB");
+  // Each table's capacity rule first (only the measured table has one, and
+  // its answer may empty all three), so that no box opens inside the
+  // transaction; then the three rows of the sample together: a power cut
+  // leaves the whole sample or none of it.
+  self->make_room("PatientMeasureDB");
+  self->make_room("PatientCalculateDB");
+  self->make_room("PatientInforDB");
+  insert_staged_together({"PatientMeasureDB", "PatientCalculateDB", "PatientInforDB"});
   std::string accession;
   Temp()->GetStringNodeValue("PatientMeasureDB|Accession", accession);
   self->export_insert_data(accession);
+}
+
+bool PatientDatDatabase::patientresult_replace(std::string accession) {
+  if (accession.empty()) return false;
+  // Delete and insert together: a power cut between them would leave the
+  // sample without its results. The row count does not grow: no capacity
+  // question.
+  return insert_staged_together({"PatientMeasureDB", "PatientCalculateDB"}, accession) == 0;
 }
 
 void PatientDatDatabase::patientmeasure_insert() {

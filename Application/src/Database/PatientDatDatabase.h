@@ -75,10 +75,15 @@ class PatientDatDatabase : public DataAbstract {
   static int fetch_patient_data(YOZ::CSqlite3Table rows, int unused);
   static int fetch_result_data(YOZ::CSqlite3Table measured, YOZ::CSqlite3Table calculated, int unused);
 
-  // Stores the staged sample: measured, calculated and patient-information
-  // rows in that order, then its report files.
+  // Stores the staged sample: the capacity rule, then the measured,
+  // calculated and patient-information rows in that order as one transaction
+  // (all three or none), then its report files.
   static void patientdat_insert();
-  // The staged measured or calculated row alone (a recalculated record).
+  // The staged measured and calculated rows of a recalculated record in
+  // place of its stored ones, in one transaction: true when stored; else the
+  // stored rows stay as they were.
+  static bool patientresult_replace(std::string accession);
+  // The staged measured or calculated row alone.
   static void patientmeasure_insert();
   static void patientcalculate_insert();
   static void patientmeasure_del(std::string accession);

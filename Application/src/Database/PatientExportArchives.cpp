@@ -133,7 +133,8 @@ int PatientDatDatabase::data_export(std::string selection, int mode) {
     sample->SetNumericalNodeValue<int>("Accession|SampleMaxNum", n);
   } else {
     sample->GetNumericalNodeValue<int>("Accession|AutoUpdateBit", autoBit);
-    if (n >= last && autoBit == 1) {
+    // The capacity export takes every page, whatever the server asked for.
+    if (n >= last && autoBit == 1 && !WholeTableExport::Active()) {
       int serverMode = 0;
       YOZ::CYozSingleton<SampleReportAutoPack>::Instance()->GetNumericalNodeValue<int>("ROOT|DATA|Mode", serverMode);
       if (serverMode == 2) {

@@ -48,27 +48,10 @@ widget::CQuvoImageTextButton* Button(int x, const char* label, const char* path,
   return b;
 }
 
-// The connection's own lock, held so no other thread's statement lands
-// between the steps of one replacement.
-class ConnectionLock {
- public:
-  ConnectionLock() : _m(objDB.GetHandle() != nullptr ? sqlite3_db_mutex(objDB.GetHandle()) : nullptr) {
-    if (_m != nullptr) sqlite3_mutex_enter(_m);
-  }
-  ~ConnectionLock() {
-    if (_m != nullptr) sqlite3_mutex_leave(_m);
-  }
-  ConnectionLock(const ConnectionLock&) = delete;
-  ConnectionLock& operator=(const ConnectionLock&) = delete;
-
- private:
-  sqlite3_mutex* _m;
-};
-
 // Patient ID update, delete and insert of the information row as one
 // transaction: true when all three held; else nothing changed.
 bool ReplaceRecord(const std::string& accession, const std::string& patientID) {
-  ConnectionLock lock;
+  DataAbstract::ConnectionLock lock;
   if (!objDB.BeginTransaction()) return false;
   bool ok = objDB.ExecSQL("UPDATE PatientMeasureDB SET PatientID = ?1 WHERE Accession = ?2",
                           {patientID, accession}) == SQLITE_OK;

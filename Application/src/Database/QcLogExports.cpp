@@ -2,6 +2,7 @@
 // compressed in place, packed by tar in the report folder and sent to the
 // data manager or moved to the USB disk. Runs on the network thread; every
 // shell line goes through the command service.
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -68,8 +69,12 @@ std::string Single(const StoreInfo& s, const std::string& accession) {
 }
 
 int ExportArchive(const StoreInfo& s, const std::string& key, int mode) {
+  // The capacity export's one archive holds every row, however many.
+  int count = s.allCount;
+  if (key == "ALL" && DataAbstract::WholeTableExport::Active())
+    count = std::max(count, DataAbstract::Query_DB_Row(s.table));
   const std::string names =
-      key == "ALL" ? Quoted(DataAbstract::Get_SearchAll_Accession(s.table, 1, s.allCount)) : Single(s, key);
+      key == "ALL" ? Quoted(DataAbstract::Get_SearchAll_Accession(s.table, 1, count)) : Single(s, key);
   Pack(s, s.archive, names);
   if (mode == 0) return DataAbstract::export_trans(std::string(s.folder) + s.archive, IS_DATA_COMPRESSED);
   return DataAbstract::export_usb(s.folder, s.archive, UsbFolder(s, mode)) == -1 ? -1 : 0;

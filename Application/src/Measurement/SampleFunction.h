@@ -111,7 +111,8 @@ class SampleFunction : public YOZ::CYozThreadDev {
   // edited: on 80 the board inputs are staged and the stored measured values
   // go to the board (186); on 81 the measured marks are decided again against
   // the edited animal's reference row and the board's new calculated values
-  // are stored with new marks, then the reports are written again.
+  // are stored with new marks, then the reports are written again. The
+  // measure step only stages; the calculate step stores both rows together.
   static void _GetHistoryMeasureResult();
   static void _UpdateHistoryMeasureResult();
   static void _UpdateHistoryCalculateResult();

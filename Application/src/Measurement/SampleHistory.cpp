@@ -91,8 +91,7 @@ void SampleFunction::_UpdateHistoryMeasureResult() {
   }
   temp->LockedSave(false);
   temp->SaveFile();
-  database::PatientDatDatabase::patientmeasure_del(_m_strHistoryAccession);
-  database::PatientDatDatabase::patientmeasure_insert();
+  // Stored with the calculated row, by _UpdateHistoryCalculateResult.
 }
 
 void SampleFunction::_UpdateHistoryCalculateResult() {
@@ -132,8 +131,9 @@ void SampleFunction::_UpdateHistoryCalculateResult() {
   }
   temp->LockedSave(false);
   temp->SaveFile();
-  database::PatientDatDatabase::patientcaculate_del(_m_strHistoryAccession);
-  database::PatientDatDatabase::patientcalculate_insert();
+  // The measured row staged by _UpdateHistoryMeasureResult and this one
+  // replace the stored pair together, or neither does.
+  database::PatientDatDatabase::patientresult_replace(_m_strHistoryAccession);
   std::unique_ptr<database::PatientDatDatabase> made;
   database::PatientDatDatabase* store = database::PatientDatDatabase::self;
   if (store == nullptr) {

@@ -51,8 +51,11 @@ std::string CardBarcode(int type) {
   return s + CheckDigit(s);
 }
 
-std::string PackBarcode() {
-  std::string s = Body("2506201", 36);
+std::string PackBarcode(int number) {
+  char head[16];
+  std::snprintf(head, sizeof head, "2506201%02d%03d", number % 100, number == 1 ? 12 : 120);
+  std::string s = Body(head, 36);
+  s[31] = '1';
   return s + CheckDigit(s);
 }
 

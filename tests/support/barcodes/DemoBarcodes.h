@@ -20,8 +20,11 @@ const std::vector<CardKind>& BloodCards();
 int CardTypeOf(const std::string& nameOrNumber);
 // A 228-digit card barcode for the type.
 std::string CardBarcode(int type);
-// A 36-digit calibrant-pack barcode.
-std::string PackBarcode();
+// A 36-digit calibrant-pack barcode of pack `number` (1..99): the lot, the
+// pack's number and its days to expiry (12 for pack 1, the one a staged root
+// has in place; 120 for the others), where the interactive board simulator
+// reads them, and "1" at index 31, which the pack change asks for.
+std::string PackBarcode(int number = 1);
 // The control materials: the QC type code the board reports (1 liquid QC
 // blood gas, 2 calibration verification blood gas, 3 liquid QC Hct, 4
 // calibration verification Hct) and the name a person types.

@@ -2,7 +2,7 @@
 //   barcodes card NAME|NUMBER [SERIAL]  the card barcode of a type (KBA, KBB, ...
 //                               or 1, 2, ...); with a serial number (1..999999)
 //                               its long form, which names that one card
-//   barcodes pack               the calibrant-pack barcode
+//   barcodes pack [N]           the barcode of calibrant pack N (default 1, the one in place)
 //   barcodes qc NAME [LEVEL]    a control material's barcode (liquid-bg,
 //                               calver-bg, liquid-hct, calver-hct; level 1..3,
 //                               default 2; an Hct material has levels 1, 2)
@@ -32,8 +32,13 @@ int main(int argc, char** argv) {
                                    : demobarcodes::CardBarcode(type).c_str());
     return 0;
   }
-  if (what == "pack" && argc == 2) {
-    std::printf("%s\n", demobarcodes::PackBarcode().c_str());
+  if (what == "pack" && (argc == 2 || argc == 3)) {
+    const int number = argc == 3 ? std::atoi(argv[2]) : 1;
+    if (number < 1 || number > 99) {
+      std::fprintf(stderr, "barcodes: a pack number is 1 to 99\n");
+      return 2;
+    }
+    std::printf("%s\n", demobarcodes::PackBarcode(number).c_str());
     return 0;
   }
   if (what == "qc" && (argc == 3 || argc == 4)) {
@@ -55,6 +60,6 @@ int main(int argc, char** argv) {
       std::printf("%s %s\n", k.name, demobarcodes::QcMaterialBarcode(k.type, 2).c_str());
     return 0;
   }
-  std::fprintf(stderr, "usage: barcodes card NAME|NUMBER | pack | qc NAME [LEVEL] | list\n");
+  std::fprintf(stderr, "usage: barcodes card NAME|NUMBER | pack [N] | qc NAME [LEVEL] | list\n");
   return 2;
 }

@@ -61,8 +61,8 @@ std::string CartridgeData(bool human) {
          Bytes({0x01, 0x02, 0x03}) + Bytes({2, 1});
 }
 
-std::string MeasureSettingsData() {
-  return Bytes({1, 2, 1}) + FloatLE(37.0f) + FloatLE(760.0f) + I32LE(30) + I32LE(60) + I32LE(90);
+std::string MeasureSettingsData(float pressure) {
+  return Bytes({1, 2, 1}) + FloatLE(37.0f) + FloatLE(pressure) + I32LE(30) + I32LE(60) + I32LE(90);
 }
 
 std::string MeasuredResultsData() {
@@ -280,8 +280,10 @@ Scenario VersionAndDiagnose() {
   s.name = "version-diagnose";
   s.rules.push_back(On(0x6E, {Report(0xEE, ModuleVersionData())}));
   for (int k = 1; k <= 4; ++k) s.rules.push_back(On(0x6F, {Report(0xEF, Bytes({(k << 4) | 1}))}, Bytes({k})));
-  s.rules.push_back(On(0x6D, {Report(0xED, Floats({37.04f, 101.6f, 1.234f, 5.678f}))}));
-  s.rules.push_back(On(0x71, {Report(0xE8, Floats({37.04f, 101.6f}))}));
+  // The card chamber at 37 degrees, the room's air pressure in mmHg and the
+  // two heaters a little either side of 37.
+  s.rules.push_back(On(0x6D, {Report(0xED, Floats({37.04f, kBarometricMmHg, 37.12f, 36.96f}))}));
+  s.rules.push_back(On(0x71, {Report(0xE8, Floats({37.04f, kBarometricMmHg}))}));
   return s;
 }
 
@@ -312,6 +314,11 @@ int CardTypeOfBarcode(const std::string& digits) {
   if (a < '0' || a > '9' || b < '0' || b > '9') return 1;
   const int t = (a - '0') * 10 + (b - '0');
   return t >= 1 && t <= 22 ? t : 1;
+}
+
+std::string CardLotOfBarcode(const std::string& digits) {
+  if (digits.size() < 12) return "000000000001";
+  return digits.substr(0, 12);
 }
 
 std::string UnpackBarcode(const std::string& payload) {
@@ -358,15 +365,47 @@ std::vector<float> PlausibleMeasured(int cardType, char sampleType, double jitte
   return v;
 }
 
-std::vector<float> PlausibleCalculated(const std::vector<float>& m) {
+PatientInputs PatientInputsOf(const std::string& payload) {
+  PatientInputs in;
+  const std::vector<float> v = FloatsOf(payload, 5);
+  in.temperature = v[0];
+  in.fio2 = v[1];
+  in.rq = v[2];
+  in.thb = v[3];
+  in.mchc = v[4];
+  return in;
+}
+
+std::vector<float> FloatsOf(const std::string& payload, size_t count) {
+  std::vector<float> out(count, 0.0f);
+  for (size_t i = 0; i < count && 4 * i + 4 <= payload.size(); ++i) {
+    uint32_t bits = 0;
+    for (int b = 3; b >= 0; --b) bits = (bits << 8) | static_cast<unsigned char>(payload[4 * i + static_cast<size_t>(b)]);
+    std::memcpy(&out[i], &bits, 4);
+  }
+  return out;
+}
+
+std::vector<float> PlausibleCalculated(const std::vector<float>& m, const PatientInputs& in) {
   const double pH = m[0], pO2 = m[1], pCO2 = m[2], na = m[3], k = m[4], ca = m[5], cl = m[6], glu = m[7],
                hct = m[9], bun = m[11];
+  // Inputs not entered (0) count as the board's defaults: 37 degrees, room
+  // air, RQ 0.8, haemoglobin estimated from the Hct.
+  const double t = in.temperature > 0.0f ? in.temperature : 37.0;
+  const double fio2 = in.fio2 > 0.0f ? in.fio2 : 0.21;
+  const double rq = in.rq > 0.0f ? in.rq : 0.8;
   const double hco3 = 0.0307 * pCO2 * std::pow(10.0, pH - 6.1);
-  const double thb = hct / 3.0;
+  const double thb = in.thb > 0.0f ? in.thb : hct / 3.0;
   const double be = 0.93 * (hco3 - 24.4 + 14.8 * (pH - 7.4));
-  const double pAO2 = 0.21 * (760.0 - 47.0) - pCO2 / 0.8;
+  const double pAO2 = fio2 * (kBarometricMmHg - 47.0) - pCO2 / rq;
   const double aa = pAO2 - pO2;
   const double so2 = 100.0 * std::pow(pO2, 2.7) / (std::pow(pO2, 2.7) + std::pow(26.8, 2.7));
+  // At the patient's temperature: the usual blood-gas temperature factors.
+  const double pHT = pH - 0.0147 * (t - 37.0);
+  const double pCO2T = pCO2 * std::pow(10.0, 0.019 * (t - 37.0));
+  const double pO2T = pO2 * std::pow(10.0, 0.0252 * (t - 37.0));
+  const double pAO2T = fio2 * (kBarometricMmHg - 47.0) - pCO2T / rq;
+  const double aaT = pAO2T - pO2T;
   // pO2(a/A) and RI in %, as the board reports them.
   const double v[24] = {thb,
                         std::pow(10.0, 9.0 - pH),
@@ -380,17 +419,17 @@ std::vector<float> PlausibleCalculated(const std::vector<float>& m) {
                         aa,
                         100.0 * pO2 / pAO2,
                         100.0 * aa / pO2,
-                        pO2 / 0.21,
+                        pO2 / fio2,
                         ca * (1.0 - 0.53 * (7.4 - pH)),
                         na + k - cl - hco3,
-                        std::pow(10.0, 9.0 - pH),
-                        pH,
-                        pCO2,
-                        pO2,
-                        aa,
-                        100.0 * pO2 / pAO2,
-                        100.0 * aa / pO2,
-                        pO2 / 0.21,
+                        std::pow(10.0, 9.0 - pHT),
+                        pHT,
+                        pCO2T,
+                        pO2T,
+                        aaT,
+                        100.0 * pO2T / pAO2T,
+                        100.0 * aaT / pO2T,
+                        pO2T / fio2,
                         2.0 * na + glu + bun};
   std::vector<float> out(24);
   for (int i = 0; i < 24; ++i) out[static_cast<size_t>(i)] = static_cast<float>(std::round(v[i] * 100.0) / 100.0);
@@ -399,6 +438,41 @@ std::vector<float> PlausibleCalculated(const std::vector<float>& m) {
 
 namespace {
 
+// The calibrant pack in the interactive board and the door in front of it.
+// The board reads a pack's kind and days to expiry from its barcode.
+struct PackBay {
+  bool packIn = true;
+  bool doorClosed = true;
+  int code = 1;  // the kind: 1 is a pack of 100 uses
+  int daysLeft = 12;
+  int openDays = 30;
+  bool queryPending = false;  // a pack query waits for the pack's barcode
+};
+
+// The pack report's data: what the board makes of the barcode it was last
+// sent (it decodes the pack's data from the barcode, whether or not the pack
+// is in its place).
+std::string PackData(const PackBay& bay) {
+  return Bytes({bay.code}) + U16LE(static_cast<unsigned>(bay.daysLeft)) + U16LE(static_cast<unsigned>(bay.openDays));
+}
+
+// The days to expiry are the three digits after the lot and the pack number;
+// a barcode without them reads as a pack whose data are not usable.
+void ReadPackBarcode(const std::string& digits, PackBay* bay) {
+  int days = 0;
+  bool ok = digits.size() >= 12;
+  for (size_t i = 9; ok && i < 12; ++i) {
+    if (digits[i] < '0' || digits[i] > '9') ok = false;
+    else days = days * 10 + (digits[i] - '0');
+  }
+  bay->code = ok ? 1 : 0;
+  bay->daysLeft = ok ? days : 0;
+  bay->openDays = 30;
+}
+
+// One report of the pack or its door: 0x81 with the kind (3 pack, 4 door)
+// and bit 0 set for in or closed.
+std::string PackOrDoor(int kind, bool inOrClosed) { return Report(0x81, Bytes({(kind << 1) | (inOrClosed ? 1 : 0)})); }
 // What a person asked the interactive board to play at its next chance
 // (scripts/board.sh). Rules and events play one at a time (the simulator's
 // play lock), so the fields need no lock of their own.
@@ -448,6 +522,103 @@ EventAnswer Refused(const std::string& why) {
   EventAnswer a;
   a.refused = why;
   return a;
+}
+
+EventAnswer Played(const std::string& report) {
+  EventAnswer a;
+  a.reports.push_back({0, report});
+  return a;
+}
+
+// The pack's barcode, the queries of the pack and its door, and the four
+// steps of a pack change a person plays by hand.
+// `report` makes the pack report of its data.
+void AddPackBay(Scenario& s, const std::shared_ptr<PackBay>& bay,
+                std::function<std::string(const std::string& data)> report) {
+  Rule barcode;
+  barcode.code = 0x02;
+  barcode.play = [bay, report](const std::string& payload) {
+    ReadPackBarcode(UnpackBarcode(payload), bay.get());
+    std::vector<Timed> t;
+    if (bay->queryPending) t.push_back({0, report(PackData(*bay))});
+    bay->queryPending = false;
+    return t;
+  };
+  s.rules.push_back(barcode);
+  Rule query;
+  query.code = 0x0C;
+  query.play = [bay](const std::string& payload) {
+    std::vector<Timed> t;
+    const int q = payload.empty() ? 0 : static_cast<unsigned char>(payload[0]);
+    if (q == 3) t.push_back({0, PackOrDoor(3, bay->packIn)});
+    if (q == 4) t.push_back({0, PackOrDoor(4, bay->doorClosed)});
+    return t;
+  };
+  s.rules.push_back(query);
+  s.events["door-open"] = [bay](const std::string&) {
+    if (!bay->doorClosed) return Refused("the pack door is open already");
+    bay->doorClosed = false;
+    return Played(PackOrDoor(4, false));
+  };
+  s.events["door-close"] = [bay](const std::string&) {
+    if (bay->doorClosed) return Refused("the pack door is closed already");
+    bay->doorClosed = true;
+    return Played(PackOrDoor(4, true));
+  };
+  s.events["pack-out"] = [bay](const std::string&) {
+    if (bay->doorClosed) return Refused("open the pack door first (door-open)");
+    if (!bay->packIn) return Refused("no pack is in");
+    bay->packIn = false;
+    return Played(PackOrDoor(3, false));
+  };
+  s.events["pack-in"] = [bay](const std::string&) {
+    if (bay->doorClosed) return Refused("open the pack door first (door-open)");
+    if (bay->packIn) return Refused("a pack is in already (pack-out)");
+    bay->packIn = true;
+    return Played(PackOrDoor(3, true));
+  };
+}
+
+}  // namespace
+
+namespace {
+
+// Command 0x08 brings a stored record's 13 measured values; the 0x06 after it
+// brings the patient's inputs, and the board answers with the values
+// calculated from both. A 0x06 without 0x08 ends a run: the calculation uses
+// the run's values and the card comes out `cardOutMs` later (never when
+// negative).
+void AddCalculation(Scenario& s, std::function<std::vector<float>()> runValues, std::function<int()> calcMs,
+                    std::function<int()> cardOutMs) {
+  struct Stored {
+    bool pending = false;
+    std::vector<float> values;
+  };
+  auto stored = std::make_shared<Stored>();
+  Rule values;
+  values.code = 0x08;
+  values.play = [stored](const std::string& payload) {
+    stored->pending = true;
+    stored->values = FloatsOf(payload, 13);
+    return std::vector<Timed>();
+  };
+  s.rules.push_back(values);
+  Rule patient;
+  patient.code = 0x06;
+  patient.play = [stored, runValues, calcMs, cardOutMs](const std::string& payload) {
+    const bool history = stored->pending;
+    stored->pending = false;
+    const std::vector<float> measured = history ? stored->values : runValues();
+    std::vector<Timed> t;
+    if (measured.size() < 13) return t;
+    std::string data;
+    for (float f : PlausibleCalculated(measured, PatientInputsOf(payload))) data += FloatLE(f);
+    t.push_back({calcMs(), Report(0x84, data)});
+    const int out = cardOutMs();
+    if (!history && out >= 0) t.push_back({out, Report(0x81, Bytes({0x02}))});
+    return t;
+  };
+  s.rules.push_back(patient);
 }
 
 // The calibration of a card: each parameter passes (1) or fails (2); a
@@ -672,12 +843,17 @@ Scenario Interactive(double speed) {
 
   Scenario s;
   s.name = "interactive";
-  // The measure type: for the external simulator check (5) the operator puts
-  // the simulator cartridge in a few seconds later.
+  auto bay = std::make_shared<PackBay>();
+  // The measure type: a run's brings the pack's data at once; a pack query
+  // (type 0) has them follow the pack's barcode. For the external simulator
+  // check (5) the operator puts the simulator cartridge in a few seconds later.
   Rule measureType;
   measureType.code = 0x01;
-  measureType.answer = [roads](const std::string&) {
-    return std::vector<std::string>{PackReport(*roads, CalPackData())};
+  measureType.answer = [roads, bay](const std::string& payload) {
+    std::vector<std::string> out;
+    bay->queryPending = payload.empty() || payload[0] == 0;
+    if (!bay->queryPending) out.push_back(PackReport(*roads, PackData(*bay)));
+    return out;
   };
   measureType.play = [run, ms](const std::string& payload) {
     run->measureType = payload.empty() ? 0 : static_cast<unsigned char>(payload[0]);
@@ -696,17 +872,20 @@ Scenario Interactive(double speed) {
   Rule card;
   card.code = 0x03;
   card.play = [run, roads, ms, controlRun](const std::string& payload) {
-    run->cardType = CardTypeOfBarcode(UnpackBarcode(payload));
+    const std::string digits = UnpackBarcode(payload);
+    run->cardType = CardTypeOfBarcode(digits);
     std::uniform_real_distribution<double> d(-1.0, 1.0);
     run->measured = PlausibleMeasured(run->cardType, run->sampleType, d(run->random));
     std::string info = CartridgeData(false);
     info[0] = static_cast<char>(run->cardType);
+    info.replace(5, 12, CardLotOfBarcode(digits));
     // A card for human use is refused by the program: nobody puts it in.
     const bool human = roads->humanCard;
     std::vector<Timed> t{{ms(3), CardReport(*roads, info)}};
     if (!controlRun() && !human) {
       run->cardIn = true;
       t.push_back({ms(1.5), Report(0x81, Bytes({0x03}))});
+      t.push_back({ms(0.2), State(0, 4)});
     }
     return t;
   };
@@ -737,6 +916,7 @@ Scenario Interactive(double speed) {
     if (!run->cardIn) {
       run->cardIn = true;
       t.push_back({ms(8), Report(0x81, Bytes({0x03}))});
+      t.push_back({ms(0.2), State(0, 4)});
     }
     return t;
   };
@@ -765,7 +945,9 @@ Scenario Interactive(double speed) {
       roads->externalFail = false;
       return std::vector<Timed>{{ms(8), Report(0x89, Bytes({pass}))}, {ms(5), Report(0x81, Bytes({0x02}))}};
     }
-    std::vector<Timed> t{{ms(1), State(0, 3)}, {ms(0.5), Report(0xEA, MeasureSettingsData())}, {ms(1), RawFrame()}};
+    std::vector<Timed> t{{ms(1), State(0, 3)},
+                         {ms(0.5), Report(0xEA, MeasureSettingsData(kBarometricMmHg))},
+                         {ms(1), RawFrame()}};
     // A patient run's failing calibration waits for the operator's choice of
     // parameters that must pass (0x0D, sent once calibrating is reported).
     if (!controlRun() && !roads->calibrationFails.empty()) {
@@ -816,14 +998,10 @@ Scenario Interactive(double speed) {
     return t;
   };
   s.rules.push_back(measure);
-  // With the patient's data the board calculates; the card comes out.
-  Rule patient;
-  patient.code = 0x06;
-  patient.play = [run, ms, floats](const std::string&) {
-    return std::vector<Timed>{{ms(1), Report(0x84, floats(PlausibleCalculated(run->measured)))},
-                              {ms(20), Report(0x81, Bytes({0x02}))}};
-  };
-  s.rules.push_back(patient);
+  // With the patient's data the board calculates from the run's values; a
+  // stored record's values come first with 0x08 and are calculated instead.
+  AddCalculation(s, [run] { return run->measured; }, [ms] { return ms(1); }, [ms] { return ms(20); });
+  AddPackBay(s, bay, [roads](const std::string& data) { return PackReport(*roads, data); });
   s.rules.push_back(InternalSimulator(roads, 3));
   s.rules.push_back(InternalSimulator(roads, 4));
   for (const Rule& r : VersionAndDiagnose().rules) s.rules.push_back(r);
@@ -832,31 +1010,10 @@ Scenario Interactive(double speed) {
 }
 
 Scenario HistoryRecalculation() {
-  // Both rules run on the reader thread, one after the other.
-  auto measured = std::make_shared<std::vector<float>>(13, 0.0f);
   Scenario s;
   s.name = "history";
-  Rule values;
-  values.code = 0x08;
-  values.play = [measured](const std::string& payload) {
-    for (size_t i = 0; i < 13 && 4 * i + 4 <= payload.size(); ++i) {
-      uint32_t bits = 0;
-      for (int b = 3; b >= 0; --b) bits = (bits << 8) | static_cast<unsigned char>(payload[4 * i + static_cast<size_t>(b)]);
-      float f;
-      std::memcpy(&f, &bits, 4);
-      (*measured)[i] = f;
-    }
-    return std::vector<Timed>();
-  };
-  s.rules.push_back(values);
-  Rule patient;
-  patient.code = 0x06;
-  patient.play = [measured](const std::string&) {
-    std::string data;
-    for (float f : PlausibleCalculated(*measured)) data += FloatLE(f);
-    return std::vector<Timed>{{1, Report(0x84, data)}};
-  };
-  s.rules.push_back(patient);
+  // Without a run the board only calculates stored records.
+  AddCalculation(s, [] { return std::vector<float>(); }, [] { return 1; }, [] { return -1; });
   return s;
 }
 

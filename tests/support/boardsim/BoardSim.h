@@ -156,6 +156,8 @@ class BoardSim {
 
 // Scripted scenarios. The reports carry values the tests assert.
 namespace scenario {
+// The air pressure the board measures (mmHg) and calculates with.
+constexpr float kBarometricMmHg = 756.0f;
 // pH result of the patient run's measured results (7.4) and an invalid pO2.
 constexpr float kPatientPh = 7.4f;
 Scenario PatientRun();
@@ -221,7 +223,8 @@ constexpr int kSimulatorMeasureMs = 300;
 Scenario ExternalSimulator(unsigned stateWord, bool pass);
 // A stored record calculated again: 0x08 brings the 13 stored measured values
 // (little-endian floats), 0x06 the patient's data; the board answers 0x06 with
-// the 24 calculated values that go with the stored ones (PlausibleCalculated).
+// the 24 calculated values that go with the stored ones and the patient's
+// inputs (PlausibleCalculated). The interactive board does the same.
 Scenario HistoryRecalculation();
 // By name: "patient", "qc" (liquid QC, blood gas, KBA), "qc-failed-calibration",
 // "proficiency", "cancel", "unexpected-card", "human-card", "version-diagnose",
@@ -240,12 +243,20 @@ Scenario ByName(const std::string& name);
 // the material is the run's; it then calibrates (all pass), samples and
 // measures values inside the material's ranges most of the time
 // (PlausibleQcMeasured). A proficiency test (4) takes the lot without a
-// material and measures plausible venous values.
+// material and measures plausible venous values. Each card put in uses the
+// calibrant pack once (instrument state 4); the card's batch code comes from
+// its barcode. The board answers the pack and door queries (0x0C 3 and 4)
+// from its pack bay, reads a new pack's kind and expiry from the barcode of
+// a pack query, and plays the pack change's steps as events ("door-open",
+// "pack-out", "pack-in", "door-close").
 Scenario Interactive(double speed);
 // The card type the interactive board reads from the digits of a card
 // barcode: the two after the seven-character lot ("01" .. "22"); anything
 // else is a KBA card (1).
 int CardTypeOfBarcode(const std::string& digits);
+// The card's batch code of the cartridge report: the first 12 digits of its
+// barcode (the lot, the card type and what follows).
+std::string CardLotOfBarcode(const std::string& digits);
 // The digits of a card barcode from command 0x03's packed payload (two digits
 // a byte, low half first).
 std::string UnpackBarcode(const std::string& payload);
@@ -255,13 +266,28 @@ std::string UnpackBarcode(const std::string& payload);
 // '4' capillary, '5' bypass, '6' aqueous), with `jitter` in -1..1 scaling a
 // small run-to-run difference.
 std::vector<float> PlausibleMeasured(int cardType, char sampleType, double jitter);
-// The 24 calculated values that go with them.
-std::vector<float> PlausibleCalculated(const std::vector<float>& measured);
+// The patient's inputs of command 0x06 (five floats; 0 when not entered).
+struct PatientInputs {
+  float temperature = 0.0f;  // degrees C
+  float fio2 = 0.0f;         // fraction
+  float rq = 0.0f;
+  float thb = 0.0f;  // g/dL
+  float mchc = 0.0f;
+};
+PatientInputs PatientInputsOf(const std::string& payload);
+// `count` little-endian floats of a payload (0 where it ends early).
+std::vector<float> FloatsOf(const std::string& payload, size_t count);
+// The 24 calculated values that go with them: the board's rule, with the
+// temperature-corrected gases at the patient's temperature (37 when not
+// entered), the alveolar values from the FIO2 and RQ (room air, 0.8) and the
+// entered haemoglobin (else Hct / 3).
+std::vector<float> PlausibleCalculated(const std::vector<float>& measured,
+                                       const PatientInputs& inputs = PatientInputs());
 
 // Report data of the scripted runs, reused by tests.
 std::string CalPackData();          // pack code 1, 12 days left, 30 open days
 std::string CartridgeData(bool human);
-std::string MeasureSettingsData();  // 23 bytes
+std::string MeasureSettingsData(float pressure = 760.0f);  // 23 bytes
 std::string MeasuredResultsData();  // pH 7.4, pO2 invalid, others counted up
 std::string CalculatedResultsData();
 std::string ModuleVersionData();    // software 1.670

@@ -12,11 +12,15 @@
 //   --events FIFO  each line written into the FIFO names an event the board
 //                  plays (scripts/board.sh writes them); --list-events prints
 //                  the interactive board's event names, one a line.
+//   --calculate T FIO2 RQ tHb MCHC M1 .. M13  prints the 24 values the board
+//                  calculates from the patient's inputs and 13 measured
+//                  values, one a line (tests check stored records by it).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "BoardSim.h"
@@ -33,6 +37,23 @@ int main(int argc, char** argv) {
   std::string events;
   double speed = 4.0;
   for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--calculate")) {
+      if (argc - i - 1 != 18) {
+        std::fprintf(stderr, "boardsim: --calculate wants 5 inputs and 13 measured values\n");
+        return 2;
+      }
+      std::vector<float> v;
+      for (int k = i + 1; k < argc; ++k) v.push_back(std::strtof(argv[k], nullptr));
+      boardsim::scenario::PatientInputs in;
+      in.temperature = v[0];
+      in.fio2 = v[1];
+      in.rq = v[2];
+      in.thb = v[3];
+      in.mchc = v[4];
+      const std::vector<float> measured(v.begin() + 5, v.end());
+      for (float f : boardsim::scenario::PlausibleCalculated(measured, in)) std::printf("%.3f\n", f);
+      return 0;
+    }
     if (!std::strcmp(argv[i], "--list-events")) {
       for (const auto& e : boardsim::scenario::Interactive(1.0).events) std::printf("%s\n", e.first.c_str());
       return 0;

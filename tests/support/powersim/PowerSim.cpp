@@ -139,6 +139,21 @@ void PowerSim::OnFrame(std::function<void(const std::string&)> fn) {
   onFrame_ = std::move(fn);
 }
 
+std::string InfoRecord(int battery) {
+  auto u16 = [](unsigned v) { return std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}; };
+  // A two-cell pack: about 7.0 V empty to 8.2 V at level 4 (battery state
+  // bits 0-2), 6.8 V when the board calls it low (bit 7), none without a
+  // battery (bit 5 clear).
+  unsigned cell = 700 + 30 * static_cast<unsigned>((battery & 7) > 4 ? 4 : (battery & 7));
+  if (battery & 0x80) cell = 680;
+  if (!(battery & 0x20)) cell = 0;
+  std::string r = u16(1200) + u16(2150) + u16(2025) + std::string{11, 4};
+  r += u16(502) + u16(1204) + u16(1510) + u16(cell) + u16(86);
+  r += std::string{34};
+  r += u16(2400);
+  return r;
+}
+
 std::string PowerSim::Answer(const std::string& frame, unsigned readLength) {
   std::function<void(const std::string&)> hook;
   {
@@ -165,7 +180,7 @@ std::string PowerSim::Answer(const std::string& frame, unsigned readLength) {
   } else if (cmd == 0x01) {
     out = Reply(3, status);
   } else if (cmd == 0x02) {
-    out = Reply(2, std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8));
+    out = Reply(2, InfoRecord(battery_));
   } else if (cmd == 0x04) {
     int code = 3;
     if (!pending_.empty()) {

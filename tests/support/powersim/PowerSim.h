@@ -25,6 +25,13 @@ unsigned char Crc8(const unsigned char* data, size_t n);
 std::string Reply(int code, const std::string& data = std::string());
 // 55 A5 04 12 cmd 00 00 CRC.
 std::string CommandFrame(int cmd);
+// The data of the power-information reply (code 2), as the board lays it
+// out: hardware and software versions (thousandths), software date, the 5 V,
+// 12 V and primary supply and battery voltages (hundredths of a volt), the
+// current (hundredths of an ampere), the board temperature (degrees, sign
+// in bit 7) and the fan speed (rpm). The battery voltage follows the battery
+// state byte (present, low, level).
+std::string InfoRecord(int battery);
 
 class PowerSim {
  public:

@@ -283,7 +283,21 @@ int RunFileVerb(const Simple& c, std::string* output, const std::string& cwd) {
       if (srcs.empty()) status = 1;
       for (const auto& s : srcs) {
         bool ok;
-        if (verb == "mv") {
+        if (!IsDir(s) && fault::Hit("disk-full")) {
+          // The target disk fills up part way: half the file reaches it, the
+          // verb fails and the source stays, as cp and mv leave them.
+          std::string target = dest;
+          if (IsDir(dest)) target = dest + (dest.back() == '/' ? "" : "/") + s.substr(s.find_last_of('/') + 1);
+          std::string bytes;
+          if (ReadFile(s, &bytes)) {
+            const int fd = Open(target, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0) {
+              if (::write(fd, bytes.data(), bytes.size() / 2) < 0) status = 1;
+              ::close(fd);
+            }
+          }
+          ok = false;
+        } else if (verb == "mv") {
           std::string target = dest;
           if (IsDir(dest)) target = dest + (dest.back() == '/' ? "" : "/") + s.substr(s.find_last_of('/') + 1);
           ok = Rename(s, target) == 0 || (CopyPath(s, target, true) && RemovePath(s, true));

@@ -2,6 +2,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Widget.H>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -140,6 +141,9 @@ std::deque<PendingPost>* g_overflow = nullptr;  // GUI-thread posts not yet writ
 bool g_payloadOwed = false;
 std::string* g_owedPayload = nullptr;
 bool g_drainArmed = false;
+// The overflow's length, readable without the mutex (written under it), so
+// the reader takes the mutex only when posts are waiting.
+std::atomic<size_t> g_overflowSize{0};
 
 pthread_t g_guiThread;
 std::atomic<bool> g_guiKnown{false};
@@ -185,6 +189,7 @@ void DrainOverflowLocked() {
     if (r == WRITE_ERROR) std::fprintf(stderr, "bus: message %d lost: %s\n", p.id, std::strerror(errno));
     g_overflow->pop_front();
   }
+  if (g_overflow) g_overflowSize.store(g_overflow->size(), std::memory_order_release);
 }
 
 void DrainTimeout(void*) {
@@ -273,6 +278,7 @@ bool CYozMessageCenter::SendMessage(int id, unsigned int length, const char* dat
       WriteResult r = g_overflow->empty() ? WriteLocked(id, data, length) : WRITE_FULL;
       if (r == WRITE_FULL) {
         g_overflow->push_back(PendingPost{id, std::string(data ? data : "", length)});
+        g_overflowSize.store(g_overflow->size(), std::memory_order_release);
         ArmDrain();
         r = WRITE_DONE;
       }
@@ -378,28 +384,41 @@ void CYozMessageCenter::_HandleMessage(int fd, void*) {
       msg->m_pData = new (std::nothrow) char[rec.length];
       ok = msg->m_pData != nullptr;
     }
-    // Under the bus mutex: a writer between its record and its payload has
-    // either written the payload or handed it over by then.
-    _m_pMutex->Lock();
+    // Writers put a record and its payload into the channel under the bus
+    // mutex, so the next datagram is this record's payload; it is nearly always
+    // there already and is taken without the mutex. Only when it is not does
+    // the reader wait for the mutex: by then the writer between its record and
+    // its payload has either written the payload or handed it over.
+    bool waited = false;
     if (ok) {
       do {
         n = recv(fd, msg->m_pData, rec.length, MSG_DONTWAIT | MSG_TRUNC);
       } while (n < 0 && errno == EINTR);
-      if (n < 0 && WouldBlock(errno) && g_payloadOwed && g_owedPayload->size() == rec.length) {
-        std::memcpy(msg->m_pData, g_owedPayload->data(), rec.length);
-        n = static_cast<ssize_t>(rec.length);
-        g_payloadOwed = false;
-        g_owedPayload->clear();
+      if (n < 0 && WouldBlock(errno)) {
+        waited = true;
+        _m_pMutex->Lock();
+        do {
+          n = recv(fd, msg->m_pData, rec.length, MSG_DONTWAIT | MSG_TRUNC);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0 && WouldBlock(errno) && g_payloadOwed && g_owedPayload->size() == rec.length) {
+          std::memcpy(msg->m_pData, g_owedPayload->data(), rec.length);
+          n = static_cast<ssize_t>(rec.length);
+          g_payloadOwed = false;
+          g_owedPayload->clear();
+        }
       }
       ok = n == static_cast<ssize_t>(rec.length);
     }
-    DrainOverflowLocked();
-    _m_pMutex->Unlock();
+    if (waited || g_overflowSize.load(std::memory_order_acquire) != 0) {
+      if (!waited) _m_pMutex->Lock();
+      DrainOverflowLocked();
+      _m_pMutex->Unlock();
+    }
     if (!ok) {
       FreeMessage(msg);
       return;
     }
-  } else {
+  } else if (g_overflowSize.load(std::memory_order_acquire) != 0) {
     _m_pMutex->Lock();
     DrainOverflowLocked();
     _m_pMutex->Unlock();

@@ -1,0 +1,206 @@
+#!/usr/bin/env python3
+"""A stored record modified and recalculated, through the real program.
+
+modify_walk.py SOURCE BUILD: starts scripts/run.sh on BUILD's programs with a
+root of its own, logs in with the printed service password, presents a USB
+disk (scripts/usb.sh) and sees its icon, runs a venous sample with a
+Temperature of 39.5 typed on the patient screen, and checks the stored
+calculated values against the board's rule (boardsim --calculate) for the
+stored measured values at 39.5 degrees, and that the card used the pack once.
+Then opens the record from Database, Patient records, taps Modify, types 36.0,
+OK, and checks that the stored values become the rule's at 36.0 while the
+measured values stay. Exports the list to the USB disk, takes the disk out and
+finds the export in the disk's folder. Saves a screenshot of each step
+(QUVO_SCREENSHOT_DIR). Needs DISPLAY (gui-run.sh gives a private one).
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import sample_walk as w  # noqa: E402  (the patient walk's helpers)
+import qc_walk as q  # noqa: E402  (log-in, scans, screen changes, records)
+import pack_walk as p  # noqa: E402  (the SampleData reader)
+
+SOURCE, BUILD = sys.argv[1], sys.argv[2]
+SHOTS = w.SHOTS
+MEASURED = ["pH", "pO2", "pCO2", "Na", "K", "Ca", "Cl", "Glu", "Lac", "Hct", "Cre", "BUN", "TCO2"]
+CALCULATED = ["tHbest", "cH", "HCO3act", "HCO3std", "BEecf", "BEB", "BBB", "ctCO2", "sO2est", "pO2A_a", "pO2aA",
+              "RI", "pO2FIO2", "Ca74", "AnGap", "cHT", "pHT", "pCO2T", "pO2T", "pO2A_aT", "pO2aAT", "RIT",
+              "pO2TFIO2", "mOsm"]
+
+
+def shot(name):
+    os.makedirs(SHOTS, exist_ok=True)
+    path = os.path.join(SHOTS, "modify_walk_" + name + ".png")
+    xwd = path + ".xwd"
+    subprocess.run(["xwd", "-root", "-silent", "-out", xwd], check=True)
+    subprocess.run(["convert", "xwd:" + xwd, "png:" + path], check=True)
+    os.unlink(xwd)
+    return path
+
+
+# The shared helpers take their screenshots here (the walks may run at once).
+w.shot = shot
+q.shot = shot
+
+# The numeric keypad a number field opens: its keys, CLR and OK.
+KEYS = {"7": (55, 148), "8": (125, 148), "9": (195, 148), "4": (55, 208), "5": (125, 208), "6": (195, 208),
+        "1": (55, 268), "2": (125, 268), "3": (195, 268), "0": (55, 328), ".": (125, 328)}
+def keypad_ok(px):
+    return px[2] > 130 and px[0] < 110  # its OK key, blue
+
+
+KEYPAD = [(265, 298, keypad_ok)]
+
+
+def keypad(field_x, field_y, text):
+    w.tap(field_x, field_y, 0.3)
+    w.on_screen(KEYPAD, "the keypad")
+    w.tap(265, 208, 0.2)
+    for c in text:
+        w.tap(*KEYS[c], 0.2)
+    w.tap(265, 298, 0.3)
+    w.on_screen([(265, 298, lambda px: not keypad_ok(px))], "the keypad to close")
+
+
+def usb(root, disk, what):
+    env = dict(os.environ, QUVO_ROOT=root, QUVO_USB=disk)
+    r = subprocess.run(["bash", os.path.join(SOURCE, "scripts", "usb.sh"), what], env=env, capture_output=True,
+                       text=True)
+    if r.returncode != 0:
+        w.fail("usb.sh %s: %s%s" % (what, r.stdout, r.stderr))
+
+
+def icon_area(path):
+    """A signature of the status bar's USB icon place (the icons line up leftwards from 540)."""
+    return subprocess.run(["convert", path, "-crop", "30x30+480+440", "-format", "%#", "info:"],
+                          capture_output=True, text=True, check=True).stdout.strip()
+
+
+def record(root, table, names):
+    cols = ", ".join(n + "Result" for n in names)
+    rows = q.rows(root, "select %s from %s" % (cols, table))
+    return [float(v) for v in rows[0]] if len(rows) == 1 else None
+
+
+def rule(temperature, measured):
+    out = subprocess.run([os.path.join(BUILD, "tests", "support", "boardsim", "boardsim"), "--calculate",
+                          str(temperature), "0", "0", "0", "0"] + ["%.3f" % v for v in measured],
+                         capture_output=True, text=True, check=True).stdout.split()
+    return [float(v) for v in out]
+
+
+def readable(read, what):
+    got = []
+    w.wait_for(lambda: got.append(read()) or got[-1] is not None, 20, what + " to read whole")
+    return got[-1]
+
+
+def check(root, temperature, measured, what):
+    want = rule(temperature, measured)
+    got = readable(lambda: record(root, "PatientCalculateDB", CALCULATED), "the calculated row")
+    bad = ["%s %s not %s" % (n, g, x) for n, g, x in zip(CALCULATED, got, want) if abs(g - x) > 0.011]
+    if bad:
+        w.fail(what + ": " + "; ".join(bad))
+    return got
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="quvo-modifywalk-")
+    root = os.path.join(work, "root")
+    disk = os.path.join(work, "usb")
+    log = open(os.path.join(work, "run.log"), "w+")
+    run = subprocess.Popen(["bash", os.path.join(SOURCE, "scripts", "run.sh"), "--built", BUILD, "--root", root,
+                            "--prints", os.path.join(work, "prints"), "--speed", w.SPEED], stdout=log,
+                           stderr=subprocess.STDOUT)
+    try:
+        walk(run, root, disk, log)
+    except SystemExit:
+        shot("failed")
+        print("board log, last lines:\n" + "\n".join(w.board_log(root).splitlines()[-20:]), flush=True)
+        raise
+    finally:
+        w.stop(run)
+        log.close()
+        shutil.rmtree(work, ignore_errors=True)
+        current = os.path.join(SHOTS, "modify_walk_current.png")
+        if os.path.exists(current):
+            os.unlink(current)
+
+
+def walk(run, root, disk, log):
+    q.log_in(run, log)
+    # 1. A USB disk: its icon comes up on the status bar.
+    bare = icon_area(shot("no_usb"))
+    usb(root, disk, "insert")
+    w.wait_for(lambda: icon_area(shot("current")) != bare, 20, "the USB icon")
+    shot("usb_in")
+    # 2. A venous sample at 39.5 degrees.
+    uses = int(p.sample_data(root, "CalibrationInformation/RemainTimesOpen"))
+    w.tap(400, 110, 0.5)
+    w.tap(400, 260, 0.5)
+    w.wait_for(lambda: "12 6A 00" in w.board_log(root), 20, "the instrument-state query")
+    q.scan(root, "card", "KBA")
+    w.on_screen(w.PATIENT, "the patient screen")
+    keypad(600, 235, "39.5")
+    shot("patient")
+    w.tap(700, 400, 0.5)
+    w.wait_for(lambda: record(root, "PatientCalculateDB", CALCULATED) is not None, 60, "the stored result")
+    time.sleep(1.5)
+    shot("result")
+    measured = readable(lambda: record(root, "PatientMeasureDB", MEASURED), "the measured row")
+    ran = check(root, 39.5, measured, "the run at 39.5")
+    if not abs(ran[CALCULATED.index("pHT")] - (measured[0] - 0.0147 * 2.5)) < 0.006:
+        w.fail("pH(T) %s at 39.5 for pH %s" % (ran[CALCULATED.index("pHT")], measured[0]))
+    w.wait_for(lambda: int(p.sample_data(root, "CalibrationInformation/RemainTimesOpen")) == uses - 1, 20,
+               "the pack's uses to go down by one")
+    # 3. The record: Database, Patient records, select, Modify, 36.0, OK.
+    w.tap(640, 397, 1.0)
+    w.on_screen(w.MAIN_MENU, "the main menu")
+    w.tap(150, 360, 1.0)
+    w.tap(140, 103, 1.0)
+    w.tap(200, 132, 0.8)
+    shot("records")
+    w.tap(640, 395, 1.5)
+    modify = shot("modify")
+    keypad(600, 254, "36.0")
+    shot("modified")
+    w.tap(611, 400, 0.5)
+    def recalculated():
+        now = record(root, "PatientCalculateDB", CALCULATED)
+        return now is not None and now[CALCULATED.index("pHT")] != ran[CALCULATED.index("pHT")]
+
+    w.wait_for(recalculated, 30, "the recalculated record (%s)" % modify)
+    time.sleep(1.0)
+    shot("recalculated")
+    # The rows are read between the program's writes (a read may find the
+    # database busy or a row being rewritten): wait for a whole read.
+    after = readable(lambda: record(root, "PatientMeasureDB", MEASURED), "the measured row")
+    if after != measured:
+        w.fail("the measured values changed: " + "; ".join("%s %s to %s" % (n, a, b) for n, a, b in
+                                                           zip(MEASURED, measured, after) if a != b))
+    again = check(root, 36.0, measured, "the record at 36.0")
+    if again[CALCULATED.index("HCO3act")] != ran[CALCULATED.index("HCO3act")]:
+        w.fail("HCO3act moved with the temperature")
+    # 4. The list to the USB disk, the disk out: the export is on it.
+    exports = os.path.join(root, "mnt", "usb", "POCT", "PatientSample")
+    w.tap(250, 394, 1.0)
+    w.wait_for(lambda: os.path.isdir(exports) and os.listdir(exports), 30, "the export on the USB disk")
+    time.sleep(1.0)
+    shot("exported")
+    w.tap(600, 306, 0.5)  # the box's OK
+    usb(root, disk, "remove")
+    w.wait_for(lambda: icon_area(shot("current")) == bare, 20, "the USB icon to go")
+    kept = os.listdir(os.path.join(disk, "POCT", "PatientSample"))
+    if not kept:
+        w.fail("the disk's folder lost the export")
+    print("walk done: pH(T) %.3f at 39.5, %.3f at 36.0 (pH %.3f); export %s on the disk" %
+          (ran[CALCULATED.index("pHT")], again[CALCULATED.index("pHT")], measured[0], kept[0]), flush=True)
+
+
+if __name__ == "__main__":
+    main()
