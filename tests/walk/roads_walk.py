@@ -289,11 +289,13 @@ def simulators(root, run):
     board(root, "card-expired")
     board(root, "internal-simulator-fail")
     start_sample(root)
-    w.wait_for(lambda: len(stored(root)) == 1, 60, "the stored result")
+    # The first result of the day brings the internal simulator check; its
+    # box may come up before the record is stored, which then waits for its OK.
+    w.wait_for(lambda: box_shown(shot("current")), 60, "the internal simulator box")
+    answer_box("internal simulator box")
+    w.wait_for(lambda: len(stored(root)) == 1, 30, "the stored result")
     if sample_data(root, "CartridgeInformation|RemainDay") != "0":
         w.fail("card days %r" % sample_data(root, "CartridgeInformation|RemainDay"))
-    # The first result of the day brings the internal simulator check.
-    answer_box("internal simulator box")
     checks = q.rows(root, "select Type, Pf from SimulatorDB")
     if ("Inter", "Fail") not in checks:
         w.fail("simulator records %r" % (checks,))
