@@ -173,6 +173,10 @@ void SetUIParameter::UserDataSettingPackage() {
     // insert keeps the old row.
     for (const Entry& e : changes) {
       if (!Exists(e.id)) continue;
+      // The connection is shared with the GUI thread: none of its statements
+      // (a sample being stored) may land in this transaction, nor its own
+      // transaction meet this one.
+      database::DataAbstract::ConnectionLock connection;
       if (!objDB.BeginTransaction()) continue;
       const bool done = DeleteRow(e.id) == 0 && StageAndInsert(e.id, e.password) && StoredPasswordIs(e.id, e.password);
       if (done) {
