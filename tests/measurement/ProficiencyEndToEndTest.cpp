@@ -78,7 +78,7 @@ class ProficiencyEndToEnd : public ::testing::Test {
  protected:
   ProficiencyEndToEnd() : root_(true) {}
   ~ProficiencyEndToEnd() override {
-    UIManager::SetScreenHook(nullptr);
+    UIManager::RemoveScreenHook(RecordShown);
     g_shown = nullptr;
   }
 
@@ -110,7 +110,7 @@ class ProficiencyEndToEnd : public ::testing::Test {
 
     screens_.reset(new UIManager());
     g_shown = &shown_;
-    UIManager::SetScreenHook(RecordShown);
+    UIManager::AddScreenHook(RecordShown);
     store_.reset(new database::ProficiencyDatabase());
     workflow_.reset(new PF());
 

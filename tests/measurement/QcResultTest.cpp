@@ -336,7 +336,7 @@ TEST_F(QcResultTest, StagesArrivingTogetherEndOnTheResultScreen) {
     CV::_m_cCalverType = 2;
     std::vector<std::string> shown;
     g_screens = &shown;
-    UIManager::SetScreenHook(RecordScreen);
+    UIManager::AddScreenHook(RecordScreen);
     const std::string gui = "/home/quvo/etc/GUIxml/";
     struct Case {
       int stage0;
@@ -358,7 +358,7 @@ TEST_F(QcResultTest, StagesArrivingTogetherEndOnTheResultScreen) {
       }
       EXPECT_EQ(shown, (std::vector<std::string>{gui + c.sampling, gui + c.measuring, gui + c.result}));
     }
-    UIManager::SetScreenHook(nullptr);
+    UIManager::RemoveScreenHook(RecordScreen);
     g_screens = nullptr;
   });
 }

@@ -1,0 +1,175 @@
+#!/usr/bin/env python3
+"""A log-out through the real program leaves nothing of the operator's behind.
+
+logout_walk.py SOURCE BUILD ROAD: starts scripts/run.sh on BUILD's programs
+with a root of its own, logs in with the printed service password and plays
+one road:
+  records  a sample is run and stored; its patient records list, the record's
+           detail window (results and patient data) opened over it; the status
+           bar's log-out: the log-in screen is in front, the detail window is
+           gone, and logging in again shows the main menu, not the record
+  service  the service screen's Scan System ID, then the screen left without a
+           scan: a system-ID-like barcode scanned afterwards on the
+           configuration menu is not taken (the stored system ID stays)
+Saves a screenshot of each step (QUVO_SCREENSHOT_DIR). Needs DISPLAY
+(gui-run.sh gives a private one).
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import sample_walk as w  # noqa: E402  (the patient walk's helpers)
+import qc_walk as q  # noqa: E402  (its log-in, scan and record helpers)
+import roads_walk as r  # noqa: E402  (the sample start)
+
+SOURCE, BUILD, ROAD = sys.argv[1], sys.argv[2], sys.argv[3]
+SHOTS = w.SHOTS
+
+
+def shot(name):
+    os.makedirs(SHOTS, exist_ok=True)
+    path = os.path.join(SHOTS, "logout_walk_" + ROAD + "_" + name + ".png")
+    xwd = path + ".xwd"
+    subprocess.run(["xwd", "-root", "-silent", "-out", xwd], check=True)
+    subprocess.run(["convert", "xwd:" + xwd, "png:" + path], check=True)
+    os.unlink(xwd)
+    return path
+
+
+w.shot = shot
+q.shot = shot
+r.shot = shot
+
+# The status bar's shutdown and log-out button, the pop-up's log-out button.
+STATUS_BUTTON = (50, 455)
+POPUP_LOGOUT = (467, 232)
+# The log-out question: OK left of its Cancel.
+QUESTION_OK = (470, 307)
+# The log-in screen: its Log In button is drawn blue.
+LOGIN = [(330, 310, lambda p: p[2] > 150 and p[0] < 120)]
+
+
+def record_windows():
+    """The shown top-level windows of the record windows' size (800 x 430 at
+    the origin): the screen itself, and any window over or behind it."""
+    out = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True,
+                         check=True).stdout
+    ids = [line.split()[0] for line in out.splitlines() if line.strip().startswith("0x") and "800x430+" in line]
+    shown = 0
+    for wid in ids:
+        info = subprocess.run(["xwininfo", "-id", wid], capture_output=True, text=True).stdout
+        if "Map State: IsViewable" in info:
+            shown += 1
+    return shown
+
+
+def log_out():
+    """The status bar's pop-up, its log-out button and the question's OK."""
+    w.tap(*STATUS_BUTTON, 0.8)
+    shot("popup")
+    w.tap(*POPUP_LOGOUT, 0.8)
+    w.wait_for(lambda: r.box_shown(shot("current")), 20, "the log-out question")
+    shot("question")
+    w.tap(*QUESTION_OK, 0.8)
+    time.sleep(1.0)
+    shot("after_ok")
+
+
+def records(run, root, log):
+    r.start_sample(root)
+    w.wait_for(lambda: len(r.stored(root)) == 1, 90, "the stored result")
+    time.sleep(1.5)
+    w.tap(640, 397, 0.8)  # Home
+    w.on_screen(w.MAIN_MENU, "the main menu")
+    w.tap(150, 360, 0.8)  # Database
+    w.tap(140, 103, 0.8)  # patient records
+    time.sleep(1.0)
+    w.tap(400, 140, 0.5)  # the stored record's row
+    before = shot("records")
+    w.tap(546, 395, 0.8)  # its details
+    q.screen_changes(before, "the detail window")
+    detail = shot("detail")
+    if record_windows() != 2:
+        w.fail("%d windows of the screen's size with the detail window open" % record_windows())
+    log_out()
+    w.on_screen(LOGIN, "the log-in screen after the log-out")
+    after = shot("logged_out")
+    if q.text_line(after) == q.text_line(detail):
+        w.fail("the detail window is still in front: " + after)
+    # Nor behind it: the log-in screen is the only window of its size.
+    w.wait_for(lambda: record_windows() == 1, 10, "the detail window to close")
+    # Logged in again: the main menu, no record window left over it.
+    q.log_in(run, log)
+    time.sleep(1.0)
+    again = shot("logged_in_again")
+    if q.text_line(again) == q.text_line(detail):
+        w.fail("the detail window came back: " + again)
+    return "sample stored, its detail window closed by the log-out"
+
+
+def system_id(root):
+    for doc in ("data", "etc"):
+        try:
+            text = open(os.path.join(root, "home", "quvo", doc, "SysSetup.xml")).read()
+        except OSError:
+            continue
+        i = text.find("<SystemID>")
+        if i >= 0:
+            return text[i + 10:text.find("</SystemID>", i)]
+    return None
+
+
+def service(run, root, log):
+    before_id = system_id(root)
+    menu = shot("main_menu")
+    w.tap(650, 360, 0.8)  # Configuration
+    q.screen_changes(menu, "the configuration menu")
+    config = shot("config")
+    w.tap(675, 275, 0.8)  # the service screen
+    q.screen_changes(config, "the service screen")
+    shot("service")
+    w.tap(224, 240, 0.8)  # Scan System ID
+    time.sleep(0.5)
+    w.tap(700, 395, 0.8)  # back to the configuration menu, nothing scanned
+    time.sleep(1.0)
+    shot("left")
+    q.scan(root, "QUVOSYS123456789012")
+    time.sleep(2.0)
+    after = shot("scanned_elsewhere")
+    if system_id(root) != before_id:
+        w.fail("a barcode scanned after the service screen was taken as the system ID: %r (%s)" %
+               (system_id(root), after))
+    return "system ID %r kept after a scan outside the service screen" % (before_id,)
+
+
+ROADS = {"records": records, "service": service}
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="quvo-logoutwalk-")
+    root = os.path.join(work, "root")
+    prints = os.path.join(work, "prints")
+    log = open(os.path.join(work, "run.log"), "w+")
+    run = subprocess.Popen(["bash", os.path.join(SOURCE, "scripts", "run.sh"), "--built", BUILD, "--root", root,
+                            "--prints", prints, "--speed", w.SPEED], stdout=log, stderr=subprocess.STDOUT)
+    try:
+        q.log_in(run, log)
+        done = ROADS[ROAD](run, root, log)
+        if run.poll() is not None:
+            w.fail("the program ended: " + open(log.name).read()[-3000:])
+        print("walk done: " + done, flush=True)
+    finally:
+        w.stop(run)
+        log.close()
+        shutil.rmtree(work, ignore_errors=True)
+        current = os.path.join(SHOTS, "logout_walk_" + ROAD + "_current.png")
+        if os.path.exists(current):
+            os.unlink(current)
+
+
+if __name__ == "__main__":
+    main()
