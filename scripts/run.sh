@@ -55,7 +55,7 @@ grep -q '<LoginInit>1</LoginInit>' "$root/home/quvo/etc/SysSetup.xml"
 admin=$(python3 -c 'import secrets; print("".join(secrets.choice("0123456789") for _ in range(6)))')
 sed -i "s|<SysPassword>[0-9]*</SysPassword>|<SysPassword>$admin</SysPassword>|" "$root/home/quvo/etc/SysSetup.xml"
 grep -q "<SysPassword>$admin</SysPassword>" "$root/home/quvo/etc/SysSetup.xml"
-echo "administrator log-in: ID admin, password $admin"
+echo "  administrator log-in: ID admin, password $admin"
 mkdir -p "$root/dev" "$root/tmp"
 # The USB scanner: scripts/scan.sh writes each "scanned" line into this FIFO.
 mkfifo "$root/dev/usbscanner"

@@ -155,6 +155,15 @@ TEST_F(CloudTest, RepliesFromTheFirstBrace) {
       {"{\"data\":{\"device_id\":\"1234\"}}", 0, "\"location\":{\"lat\":0.000000,\"lon\":0.000000},", 0, "1234"},
       {"{\"data\":{\"other\":1}}", 0, "\"location\":{\"lat\":0.000000,\"lon\":0.000000},", 0, ""},
       {"{broken", -1, "", 0, "keep"},
+      // Only a plain token is an ID: bytes that are no UTF-8, control
+      // characters, blanks and an overlong text give none.
+      {"{\"data\":{\"device_id\":\"5\xd5\xcc" "201234\"}}", 0, "\"location\":{\"lat\":0.000000,\"lon\":0.000000},", 0, ""},
+      {"{\"data\":{\"device_id\":\"12\\u000134\"}}", 0, "\"location\":{\"lat\":0.000000,\"lon\":0.000000},", 0, ""},
+      {"{\"data\":{\"device_id\":\"12 34\"}}", 0, "\"location\":{\"lat\":0.000000,\"lon\":0.000000},", 0, ""},
+      {"{\"data\":{\"device_id\":\"1234567890123456789012345678901234567890123456789012345678901234\"}}", 0,
+       "\"location\":{\"lat\":0.000000,\"lon\":0.000000},", 0, "1234567890123456789012345678901234567890123456789012345678901234"},
+      {"{\"data\":{\"device_id\":\"12345678901234567890123456789012345678901234567890123456789012345\"}}", 0,
+       "\"location\":{\"lat\":0.000000,\"lon\":0.000000},", 0, ""},
   };
   for (const ReplyCase& c : cases) {
     InChild([&] {

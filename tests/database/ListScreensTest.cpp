@@ -378,6 +378,39 @@ TEST_F(ListScreens, TypedIdsMatchExactlyAndTheResultListShowsRowsOfAnyAge) {
   EXPECT_EQ(nullptr, keys);
 }
 
+// A search is in force on its result list and its search form only: every
+// other screen that comes up ends it, whatever road led there (home, a run,
+// the log-in screen of a log-out, another list, a cleared screen).
+TEST_F(ListScreens, ASearchEndsWhenAnyOtherScreenComesUp) {
+  Patients(3);
+  ui::DatabaseUI menu;
+  UIManager screens;
+  const std::string sql = "SELECT * FROM PatientMeasureDB WHERE PatientID = ?1";
+  const Strings leaving = {"/home/quvo/etc/GUIxml/Sample/MainUI.xml",
+                           "/home/quvo/etc/MainLogin.xml",
+                           "/home/quvo/etc/Database.xml",
+                           kDir + "PatientDateDBUI.xml",
+                           kDir + "NoteDBUI.xml",
+                           "/home/quvo/etc/GUIxml/Sample/InputPatientInfo.xml",
+                           ""};
+  for (const std::string& next : leaving) {
+    SCOPED_TRACE(next);
+    DataAbstract::SetSearch(true, sql, {"P2"});
+    for (const char* own : {"PatientDateSearchResult.xml", "PatientDateSearch.xml", "NoteSearch.xml"}) {
+      Show(own);
+      EXPECT_TRUE(DataAbstract::CurrentSearch().active) << own;
+    }
+    Show("PatientDateSearchResult.xml");
+    EXPECT_EQ(1, DataAbstract::Query_DB_Row("PatientMeasureDB"));
+    YOZ::CYozMessageCenter::SendMessage(50, static_cast<int>(next.size() + 1), next.c_str());
+    Pump(5);
+    EXPECT_EQ(next, UIManager::get_cur_ui_file());
+    EXPECT_FALSE(DataAbstract::CurrentSearch().active);
+    EXPECT_FALSE(DataAbstract::searchflag);
+    EXPECT_EQ(3, DataAbstract::Query_DB_Row("PatientMeasureDB"));
+  }
+}
+
 TEST_F(ListScreens, ArchivePagesNameTheirRowsInInsertionOrder) {
   Patients(2500);
   const std::string page2 = DataAbstract::Get_SearchAll_Accession("PatientMeasureDB", 2, 1000);

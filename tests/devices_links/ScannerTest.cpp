@@ -91,6 +91,52 @@ class TriggerLine {
   std::string seen_;
 };
 
+// A request for a field of a screen (system ID, calibration data, an ID or a
+// birth date) ends when another screen comes up: the scanner gets the cancel
+// {0, 0} and pulses nothing, so a barcode read later is no system ID. A run's
+// requests (a card, a pack, a control material) outlive screen changes.
+TEST_F(ScannerTest, AFieldScanEndsWithItsScreen) {
+  TriggerLine trigger(root_);
+  device::UARTScannerModule uart;
+  struct Case {
+    unsigned char requester, kind;
+    bool bound;
+  };
+  const Case cases[] = {{0, 10, true}, {0, 11, true}, {0, 7, true},   {1, 6, true},   {1, 9, true},
+                        {1, 12, true}, {1, 1, false}, {0, 2, false}, {2, 3, false}, {2, 8, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    BarcodeScannerInterface::ScreenShown("/home/quvo/etc/GUIxml/Configuration/Diagnose.xml");
+    rec_.Clear();
+    const char request[2] = {static_cast<char>(c.requester), static_cast<char>(c.kind)};
+    YOZ::CYozMessageCenter::SendMessage(device::linkmsg::SCAN_REQUEST, 2, request);
+    ASSERT_TRUE(rec_.WaitCount(1));
+    // The same screen built again keeps it.
+    BarcodeScannerInterface::ScreenShown("/home/quvo/etc/GUIxml/Configuration/Diagnose.xml");
+    BarcodeScannerInterface::ScreenShown("/home/quvo/etc/GUIxml/Sample/MainUI.xml");
+    if (c.bound) {
+      ASSERT_TRUE(rec_.WaitCount(2));
+      EXPECT_EQ(rec_.Log()[1], "229{00 00}");
+    } else {
+      quvo_test::WaitFor([] { return false; }, 100);
+      EXPECT_EQ(rec_.Count(), 1u) << rec_.Joined();
+    }
+    // The log-out's cancel; then nothing is pending any more.
+    BarcodeScannerInterface::CancelRequest();
+    BarcodeScannerInterface::CancelRequest();
+    quvo_test::WaitFor([] { return false; }, 100);
+    EXPECT_EQ(rec_.Count(), 2u) << rec_.Joined();
+  }
+  // The scanner module takes the cancel as no request and does not pulse.
+  const std::string before = trigger.Read();
+  uart.SetBarCodeType(0, 10);
+  const char cancel[2] = {0, 0};
+  YOZ::CYozMessageCenter::SendMessage(device::linkmsg::SCAN_REQUEST_UART, 2, cancel);
+  ASSERT_TRUE(WaitFor([&] { return uart.GetBarCodeType() == 0; }));
+  quvo_test::WaitFor([] { return false; }, 100);
+  EXPECT_EQ(trigger.Read(), before);
+}
+
 TEST_F(ScannerTest, SerialScannerLineByLine) {
   quvo_test::PtyPeer pty("/dev/ttyS3");
   ASSERT_TRUE(pty.ok());

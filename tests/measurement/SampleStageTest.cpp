@@ -9,6 +9,7 @@
 #include <FL/fl_draw.H>
 
 #include <chrono>
+#include <functional>
 #include <cstring>
 #include <thread>
 
@@ -21,9 +22,11 @@
 #include "DmServer.h"
 #include "HostFile.h"
 #include "LogInUI.h"
+#include "MwLabel.h"
 #include "MeasureCommon.h"
 #include "NetConfig.h"
 #include "NetThread.h"
+#include "PatientInfoEdit.h"
 #include "PatientDatDatabase.h"
 #include "PrinterManager.h"
 #include "QuvoMwBrowser.h"
@@ -512,6 +515,127 @@ void ReadyPack() {
   SetSample("CalibrationInformation|RemainTimesOpen", "10");
   SetSample("CalibrationInformation|RemainDays", "30");
   SetSample("CalibrationInformation|RemainDaysOpen", "2881");
+}
+
+// ---- Screens replaced during a run -------------------------------------------
+
+// True when w is the screen window or inside it; compares addresses only, so
+// a pointer to a freed widget is safely "not on the screen".
+bool OnScreen(const void* w) {
+  std::vector<Fl_Widget*> todo;
+  if (window::win != nullptr) todo.push_back(window::win);
+  while (!todo.empty()) {
+    Fl_Widget* at = todo.back();
+    todo.pop_back();
+    if (at == w) return true;
+    if (Fl_Group* g = at->as_group())
+      for (int i = 0; i < g->children(); ++i) todo.push_back(g->child(i));
+  }
+  return false;
+}
+
+// Every widget the workflow keeps is on the screen in front, or null.
+std::string KeptOffScreen() {
+  std::string off;
+  auto check = [&off](const char* name, const void* w) {  // the address only
+    if (w != nullptr && !OnScreen(w)) off += std::string(off.empty() ? "" : ", ") + name;
+  };
+  check("calibration count-down", function::_SampleCalibra_Label);
+  check("measure count-down", function::_SampleMeasure_Label);
+  check("result list", SF::_m_pTest);
+  check("calibration list", SF::_m_pBrowserCalibrate);
+  return off;
+}
+
+Fl_Widget* ConfirmButton() {
+  if (window::win == nullptr) return nullptr;
+  for (int i = 0; i < window::win->children(); ++i)
+    if (window::win->child(i)->callback() == SF::SampleConfirmInfoCB) return window::win->child(i);
+  return nullptr;
+}
+
+// A simulated run with the patient screen up: the screen switcher handles
+// the posted screens, as on the instrument.
+class ReplacedScreensTest : public SampleStageTest {
+ protected:
+  void Run(const std::function<void(int elapsedMs)>& step) {
+    Begin();
+    // One root for the whole table of cases: each starts with empty tables.
+    for (const char* t : {"PatientMeasureDB", "PatientCalculateDB", "PatientInforDB"})
+      objDB.ExecSQL((std::string("DROP TABLE IF EXISTS ") + t).c_str());
+    Store();
+    Switch({"Temperature"});
+    ReadyPack();
+    SetSample("Accession|Sample", "41");
+    SF::_m_bConfirmInfo = false;
+    widget::WidgetCallBack::add_xml_widget_cb("InputPatientInfo", PatientInfoEdit::InputPatientInfo);
+    widget::WidgetCallBack::add_xml_widget_cb("SampleConfirmInfoCB", SF::SampleConfirmInfoCB);
+    UIManager screens;
+    quvo_test::MessageRecorder stages({58, 65, 197});
+    SimulatedBoard board(boardsim::scenario::Interactive(20));
+    std::chrono::steady_clock::time_point scanned{};
+    std::string off;
+    const bool done = board.Run([&] {
+      if (stages.Count(58) > 0 && scanned == std::chrono::steady_clock::time_point{})
+        scanned = std::chrono::steady_clock::now();
+      if (scanned != std::chrono::steady_clock::time_point{})
+        step(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  std::chrono::steady_clock::now() - scanned).count()));
+      if (off.empty()) off = KeptOffScreen();
+      return stages.Count(197) > 0;
+    }, 60);
+    EXPECT_TRUE(done) << stages.Joined();
+    EXPECT_EQ(off, "") << "kept after its screen went";
+    EXPECT_EQ(UIManager::get_cur_ui_file(), kDir + "SampleResult.xml");
+    EXPECT_EQ(Rows("PatientMeasureDB", 41), 1);
+  }
+};
+
+// Confirm tapped on the patient screen at moments from the card to the end
+// of the calibration (and after): the run goes on to its stored result, and
+// no count-down ever draws on a screen that is gone.
+TEST_F(ReplacedScreensTest, ConfirmAtAnyMomentOfTheCalibration) {
+  for (int at : {200, 600, 1000, 1500, 2000, 2700, 3500, 5000}) {
+    SCOPED_TRACE(at);
+    InChild([&] {
+      bool tapped = false;
+      Run([&](int ms) {
+        if (tapped || ms < at) return;
+        if (Fl_Widget* confirm = ConfirmButton()) {
+          confirm->do_callback();
+          tapped = true;
+        }
+      });
+      EXPECT_TRUE(SF::_m_bConfirmInfo);
+    });
+  }
+}
+
+// Another screen put up at each stage of a confirmed run (as the status bar,
+// a box or a late message may): whatever screen the workflow then builds, no
+// widget of a replaced screen is kept.
+TEST_F(ReplacedScreensTest, AnyScreenChangeDuringARun) {
+  for (int stage : {59, 60, 61, 62, 63, 64}) {
+    SCOPED_TRACE(stage);
+    InChild([&] {
+      quvo_test::MessageRecorder seen({stage});
+      bool confirmed = false, changed = false;
+      Run([&](int) {
+        if (!confirmed) {
+          if (Fl_Widget* confirm = ConfirmButton()) {
+            confirm->do_callback();
+            confirmed = true;
+          }
+        }
+        if (confirmed && !changed && seen.Count(stage) > 0) {
+          const std::string other = kDir + "MainUI.xml";
+          YOZ::CYozMessageCenter::SendMessage(50, static_cast<unsigned int>(other.size() + 1), other.c_str());
+          changed = true;
+        }
+      });
+      EXPECT_TRUE(changed);
+    });
+  }
 }
 
 // The whole road on the GUI side: the simulated board plays a patient run and

@@ -7,9 +7,13 @@
 
 #include <FL/Fl_Button.H>
 
+#include <functional>
 #include <memory>
 
+#include "BarcodeScannerInterface.h"
 #include "BoxHook.h"
+#include "DataAbstract.h"
+#include "SampleFunction.h"
 #include "CSystemInit.h"
 #include "HostClock.h"
 #include "HostCommand.h"
@@ -249,6 +253,66 @@ TEST_F(LoginScreen, LogOutAsksThenWritesTheKeysAndTheRow) {
   Pump(20);
   EXPECT_EQ(NoteRows(), "op42:0,op42:1");
   EXPECT_EQ(rec_->Joined(), Path50("/home/quvo/etc/MainLogin.xml"));
+}
+
+// Every road out of a session (the status bar's log-out, power save, the
+// log-in screen coming up while someone is still logged in) ends what the
+// operator left going: the demonstration run and its timer, the windows over
+// the screen with the operator's records, a pending field scan and the search.
+TEST_F(LoginScreen, EveryLogOutEndsWhatTheOperatorLeftGoing) {
+  using function::SampleDemo;
+  BarcodeScannerInterface router;
+  UIManager::AddScreenHook(&BarcodeScannerInterface::ScreenShown);
+  struct Road {
+    const char* name;
+    std::function<void()> out;
+  };
+  const Road roads[] = {
+      {"status bar", [this] { hook_.Queue({quvo_test::BoxHook::kOk}); LogInUI::log_out(nullptr, nullptr); }},
+      {"power save", [] { LogInUI::log_in_main(); }},
+      {"log-in screen", [] { LogInUI::ScreenShown("/home/quvo/etc/MainLogin.xml"); }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    Press("demo", kDemoPassword);
+    ASSERT_EQ(LogInUI::cur_opr, "demo");
+    // A demonstration run in its measuring count-down, its timer armed.
+    SampleDemo::_m_iState = 8;
+    Fl::add_timeout(1.0, SampleDemo::_Timer, nullptr);
+    // A record window over the screen, and one that is not the operator's.
+    Fl_Group::current(nullptr);
+    auto* records = new widget::QuvoWindow(0, 0, 800, 430);
+    records->end();
+    records->MarkPrivate();
+    records->show();
+    Fl_Widget_Tracker recordsLeft(records);
+    widget::QuvoWindow other(100, 100, 200, 100);
+    other.end();
+    other.show();
+    // A system-ID scan asked for, and a search in force.
+    quvo_test::MessageRecorder scans({229, 230});
+    const char request[2] = {0, 10};
+    YOZ::CYozMessageCenter::SendMessage(228, 2, request);
+    Pump(20);
+    database::DataAbstract::SetSearch(true, "SELECT * FROM NoteDB WHERE OperatorID = ?1", {"demo"});
+
+    road.out();
+    Pump(50, true);
+    EXPECT_EQ(LogInUI::cur_opr, "");
+    EXPECT_EQ(SampleDemo::_m_iState, 0);
+    EXPECT_EQ(Fl::has_timeout(SampleDemo::_Timer, nullptr), 0);
+    EXPECT_TRUE(recordsLeft.deleted());
+    EXPECT_TRUE(other.shown());
+    ASSERT_EQ(scans.Log().size(), 2u);
+    EXPECT_EQ(scans.Log()[1].substr(3), "{00 00}") << scans.Joined();
+    EXPECT_FALSE(database::DataAbstract::CurrentSearch().active);
+    // A stage message the last tick posted finds the run ended.
+    YOZ::CYozMessageCenter::SendMessage(78);
+    Pump(20);
+    EXPECT_EQ(SampleDemo::_m_iState, 0);
+    if (!recordsLeft.deleted()) delete records;
+  }
+  UIManager::RemoveScreenHook(&BarcodeScannerInterface::ScreenShown);
 }
 
 TEST_F(LoginScreen, FirstUseCode) {

@@ -19,7 +19,7 @@
 
 namespace database {
 
-widget::QuvoMwBrowser* DataAbstract::browser = nullptr;
+widget::WidgetRef<widget::QuvoMwBrowser> DataAbstract::browser;
 int DataAbstract::cur_page = 1;
 int DataAbstract::page_item = 50;
 int DataAbstract::total_page = 0;

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "QuvoMwBrowser.h"
+#include "WidgetRef.h"
+
 class Fl_Widget;
 class Fl_Group;
 
@@ -175,6 +178,12 @@ class DataAbstract {
   static void SetSearch(bool active, const std::string& sql = std::string(),
                         const std::vector<std::string>& values = {});
   static Search CurrentSearch();
+  // A search lives on its result list and its search form (the record
+  // screens "...SearchResult.xml" and "...Search.xml") only: any other screen
+  // that becomes current ends it, however that screen was reached (a return
+  // button, home, log-out, a run).
+  static bool IsSearchScreen(const std::string& path);
+  static void ScreenShown(const std::string& path);
 
   // Fills `list` with page `cur_page` of `table` (newest first), or of the
   // search in force, and sets `total_page`. Does nothing for a null list or a
@@ -242,7 +251,7 @@ class DataAbstract {
   // the file is there, -1 otherwise (also when the disk went away).
   static int export_usb(std::string folder, std::string archive, std::string usb_folder);
 
-  static widget::QuvoMwBrowser* browser;
+  static widget::WidgetRef<widget::QuvoMwBrowser> browser;
   static int cur_page;
   static int page_item;
   static int total_page;

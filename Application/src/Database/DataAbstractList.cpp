@@ -91,6 +91,19 @@ void DataAbstract::SetSearch(bool active, const std::string& sql, const std::vec
   searchsql = s.sql;
 }
 
+bool DataAbstract::IsSearchScreen(const std::string& path) {
+  static const std::string kFolder = "/home/quvo/etc/GUIxml/Database/";
+  if (path.size() <= kFolder.size() || path.compare(0, kFolder.size(), kFolder) != 0) return false;
+  auto ends = [&path](const std::string& end) {
+    return path.size() > end.size() && path.compare(path.size() - end.size(), end.size(), end) == 0;
+  };
+  return ends("SearchResult.xml") || ends("Search.xml");
+}
+
+void DataAbstract::ScreenShown(const std::string& path) {
+  if (!IsSearchScreen(path) && CurrentSearch().active) SetSearch(false);
+}
+
 DataAbstract::Search DataAbstract::CurrentSearch() {
   std::lock_guard<std::mutex> lock(SearchLock());
   return SearchState();

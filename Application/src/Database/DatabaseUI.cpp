@@ -54,6 +54,7 @@ DatabaseUI::DatabaseUI() {
   ERRDB = new database::ErrorDatabase();
   SCDB = new database::SecurityDatabase();
   NDB = new database::NoteDatabase();
+  UIManager::AddScreenHook(&database::DataAbstract::ScreenShown);
 }
 
 namespace {
@@ -65,6 +66,7 @@ void Destroy(T*& store) {
 }  // namespace
 
 DatabaseUI::~DatabaseUI() {
+  UIManager::RemoveScreenHook(&database::DataAbstract::ScreenShown);
   Destroy(LCDB);
   Destroy(CDB);
   Destroy(PDDB);

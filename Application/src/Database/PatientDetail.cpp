@@ -369,6 +369,7 @@ void PatientDatDatabase::patient_statistic_cb(Fl_Widget* w, void* data) {
   window->clear_border();
   window->resize(0, 0, 800, 430);
   window->color(grey);
+  window->MarkPrivate();
   window->show();
 }
 

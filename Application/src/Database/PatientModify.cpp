@@ -94,6 +94,7 @@ void PatientDatDatabase::patientdat_modify_cb(Fl_Widget*, void* data) {
   window->end();
   Fl_Group::current(current);
   window->set_modal();
+  window->MarkPrivate();
   window->position(0, 0);
   window->show();
 }

@@ -138,6 +138,7 @@ void Open(Fl_Widget* widget, void* data, const Window& k) {
   window->end();
   Fl_Group::current(current);
   window->position(0, 0);
+  window->MarkPrivate();
   window->show();
 }
 

@@ -29,11 +29,11 @@ using account_dialog::Tr;
 
 SecurityDatabase* SecurityDatabase::self = nullptr;
 const char* const SecurityDatabase::kMask = "******";
-widget::QuvoMwBrowser* SecurityDatabase::security_browser = nullptr;
-widget::MwInput* SecurityDatabase::operatorID = nullptr;
-widget::MwSecretInput* SecurityDatabase::password = nullptr;
-widget::MwSecretInput* SecurityDatabase::passwdagain = nullptr;
-widget::MwSecretInput* SecurityDatabase::syspassold = nullptr;
+widget::WidgetRef<widget::QuvoMwBrowser> SecurityDatabase::security_browser;
+widget::WidgetRef<widget::MwInput> SecurityDatabase::operatorID;
+widget::WidgetRef<widget::MwSecretInput> SecurityDatabase::password;
+widget::WidgetRef<widget::MwSecretInput> SecurityDatabase::passwdagain;
+widget::WidgetRef<widget::MwSecretInput> SecurityDatabase::syspassold;
 
 namespace {
 
@@ -160,6 +160,7 @@ widget::QuvoWindow* OperatorDialog(bool add, const std::string& id) {
   SecurityDatabase::passwdagain = again;
   window->set_modal();
   window->position(0, 0);
+  window->MarkPrivate();
   window->show();
   return window;
 }

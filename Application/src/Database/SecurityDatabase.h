@@ -10,6 +10,8 @@
 #include <string>
 
 #include "DataAbstract.h"
+#include "MwInput.h"
+#include "MwSecretInput.h"
 
 class Fl_Widget;
 
@@ -33,11 +35,11 @@ class SecurityDatabase : public DataAbstract {
 
   // The account list of the screen that opened the last dialog, and the
   // fields of the dialog open now (null before one is built).
-  static widget::QuvoMwBrowser* security_browser;
-  static widget::MwInput* operatorID;
-  static widget::MwSecretInput* password;
-  static widget::MwSecretInput* passwdagain;
-  static widget::MwSecretInput* syspassold;
+  static widget::WidgetRef<widget::QuvoMwBrowser> security_browser;
+  static widget::WidgetRef<widget::MwInput> operatorID;
+  static widget::WidgetRef<widget::MwSecretInput> password;
+  static widget::WidgetRef<widget::MwSecretInput> passwdagain;
+  static widget::WidgetRef<widget::MwSecretInput> syspassold;
 
   // Held over staging an account and inserting it, by the dialogs and by the
   // data-manager account exchange, so the two never interleave.

@@ -80,7 +80,8 @@ void UARTScannerModule::ThreadMessageHandle(YOZ::CYozMessage* message) {
   if (!message || message->GetId() != linkmsg::SCAN_REQUEST_UART) return;
   if (message->GetLength() < 2 || !message->GetData()) return;
   SetBarCodeType(message->GetData()[0], message->GetData()[1]);
-  StartScanner();
+  // Kind none only cancels what was pending.
+  if (_m_cBarCodeType != barcode::KIND_NONE) StartScanner();
 }
 
 void UARTScannerModule::StartScanner() {

@@ -4,6 +4,7 @@
 #include "CalverDatabase.h"
 #include "MeasureCommon.h"
 #include "QcRunCommon.h"
+#include "QuvoMwBrowser.h"
 #include "Reports.h"
 
 namespace function {
@@ -70,7 +71,7 @@ char CalverFunction::_m_cCalverType = 2;
 bool CalverFunction::_m_bRcvAck = false;
 bool CalverFunction::_m_bMeasureStart = false;
 bool CalverFunction::_m_bQueryCal = false;
-widget::QuvoMwBrowser* CalverFunction::_m_pBrowserResult = nullptr;
+widget::WidgetRef<widget::QuvoMwBrowser> CalverFunction::_m_pBrowserResult;
 int calver_width[6] = {120, 120, 120, 180, 180, 0};
 
 std::string CalverFunction::_Get_Last_QCID(std::string date) { return QcLastQCID(kCalverTwin, date); }

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "CYozThread.h"
+#include "QuvoMwBrowser.h"
+#include "WidgetRef.h"
 
 class Fl_Widget;
 class QCReport;
@@ -60,7 +62,7 @@ class CalverFunction : public YOZ::CYozThreadDev {
   static void _CalverResultPrint(int section);
 
   static char _m_cCalverType;  // QC type of the material chosen for the run
-  static widget::QuvoMwBrowser* _m_pBrowserResult;
+  static widget::WidgetRef<widget::QuvoMwBrowser> _m_pBrowserResult;
   // One scanned barcode may go to the board: set by each acknowledgement of
   // the board link, used up by each barcode sent.
   static bool _m_bRcvAck;

@@ -35,7 +35,7 @@ int iAutoPrint = 0;
 
 bool ExterSimulatorFunction::_m_bMeasureStart = false;
 bool ExterSimulatorFunction::_m_bQueryCal = false;
-widget::QuvoMwBrowser* ExterSimulatorFunction::_m_pBrowserResult = nullptr;
+widget::WidgetRef<widget::QuvoMwBrowser> ExterSimulatorFunction::_m_pBrowserResult;
 
 namespace {
 

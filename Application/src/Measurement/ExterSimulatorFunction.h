@@ -5,6 +5,8 @@
 #pragma once
 
 #include "CYozThread.h"
+#include "QuvoMwBrowser.h"
+#include "WidgetRef.h"
 
 class Fl_Widget;
 class SimulatorReport;
@@ -44,7 +46,7 @@ class ExterSimulatorFunction : public YOZ::CYozThreadDev {
 
   static bool _m_bMeasureStart;  // the simulator measurement started (131)
   static bool _m_bQueryCal;      // a pack query reached the board meanwhile (134)
-  static widget::QuvoMwBrowser* _m_pBrowserResult;
+  static widget::WidgetRef<widget::QuvoMwBrowser> _m_pBrowserResult;
 };
 
 // The simulator print-out, built before main runs.

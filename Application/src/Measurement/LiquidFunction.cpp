@@ -4,6 +4,7 @@
 #include "LiquidCtlDatabase.h"
 #include "MeasureCommon.h"
 #include "QcRunCommon.h"
+#include "QuvoMwBrowser.h"
 #include "Reports.h"
 
 namespace function {
@@ -70,7 +71,7 @@ char LiquidFunction::_m_cLiquidType = 1;
 bool LiquidFunction::_m_bRcvAck = false;
 bool LiquidFunction::_m_bMeasureStart = false;
 bool LiquidFunction::_m_bQueryCal = false;
-widget::QuvoMwBrowser* LiquidFunction::_m_pBrowserResult = nullptr;
+widget::WidgetRef<widget::QuvoMwBrowser> LiquidFunction::_m_pBrowserResult;
 int liquid_width[6] = {120, 120, 120, 180, 180, 0};
 
 std::string LiquidFunction::_Get_Last_QCID(std::string date) { return QcLastQCID(kLiquidTwin, date); }

@@ -23,7 +23,7 @@ namespace function {
 bool ProficiencyFunction::_m_bRcvAck = false;
 bool ProficiencyFunction::_m_bMeasureStart = false;
 bool ProficiencyFunction::_m_bQueryCal = false;
-widget::QuvoMwBrowser* ProficiencyFunction::_m_pBrowserResult = nullptr;
+widget::WidgetRef<widget::QuvoMwBrowser> ProficiencyFunction::_m_pBrowserResult;
 QCReport cProficiency;
 int proficiency_width[5] = {140, 200, 200, 180, 0};
 

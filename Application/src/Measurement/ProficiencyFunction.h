@@ -7,6 +7,8 @@
 #include <string>
 
 #include "CYozThread.h"
+#include "QuvoMwBrowser.h"
+#include "WidgetRef.h"
 
 class Fl_Widget;
 class QCReport;
@@ -68,7 +70,7 @@ class ProficiencyFunction : public YOZ::CYozThreadDev {
   static bool _m_bMeasureStart;
   // A calibrant-pack query reached the board during the run.
   static bool _m_bQueryCal;
-  static widget::QuvoMwBrowser* _m_pBrowserResult;
+  static widget::WidgetRef<widget::QuvoMwBrowser> _m_pBrowserResult;
 };
 
 // The print-out of this workflow.

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "QuvoMwBrowser.h"
+#include "WidgetRef.h"
+
 class QCReport;
 
 namespace widget {
@@ -71,7 +74,7 @@ struct QcResultStep {
   int exportKind;             // 285 record kind; 0: no export request
   const char* cloud;          // 316 procedure name
   int* widths;                // the list's column widths (0-terminated)
-  widget::QuvoMwBrowser** list;  // the workflow's result list pointer
+  widget::WidgetRef<widget::QuvoMwBrowser>* list;  // the workflow's result list
   void (*display)();
   void (*insert)();
   void (*print)();

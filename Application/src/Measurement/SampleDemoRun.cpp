@@ -28,13 +28,13 @@
 namespace function {
 
 std::atomic<int> SampleDemo::_m_iState{0};
-widget::QuvoMwBrowser* SampleDemo::_m_pBrowserMeasure = nullptr;
-widget::QuvoMwBrowser* SampleDemo::_m_pBrowserCalculate = nullptr;
-widget::QuvoMwBrowser* SampleDemo::_m_pBrowserCalibrate = nullptr;
+widget::WidgetRef<widget::QuvoMwBrowser> SampleDemo::_m_pBrowserMeasure;
+widget::WidgetRef<widget::QuvoMwBrowser> SampleDemo::_m_pBrowserCalculate;
+widget::WidgetRef<widget::QuvoMwBrowser> SampleDemo::_m_pBrowserCalibrate;
 
 int time = 0;
 bool PatientInfoDisplayingOff = true;
-widget::MwLabel* _LabelMeasure = nullptr;
+widget::WidgetRef<widget::MwLabel> _LabelMeasure;
 int Measuring_ReturnResult = 0;
 int demo_width_measure[5] = {120, 200, 150, 250, 0};
 int demo_width_calculate[4] = {120, 200, 400, 0};
@@ -153,6 +153,13 @@ void SampleDemo::DemoLoadMainUICB(Fl_Widget* widget, void* data) {
   PostScreen(kMainUI);
   Post(172);
   DemoLoadCaliState();
+}
+
+void SampleDemo::EndRun() {
+  _m_iState = 0;
+  Fl::remove_timeout(_Timer, nullptr);
+  PatientInfoDisplayingOff = true;
+  _LabelMeasure = nullptr;
 }
 
 void SampleDemo::SampleDemoMixInsertNext() {

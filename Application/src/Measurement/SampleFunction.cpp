@@ -50,8 +50,8 @@ int SampleFunction::_m_arrCaliFailList[13] = {0};
 
 int CalibraUIWaitTime = 0;
 int MeasureUIWaitTime = 0;
-widget::MwLabel* _SampleCalibra_Label = nullptr;
-widget::MwLabel* _SampleMeasure_Label = nullptr;
+widget::WidgetRef<widget::MwLabel> _SampleCalibra_Label;
+widget::WidgetRef<widget::MwLabel> _SampleMeasure_Label;
 
 namespace {
 

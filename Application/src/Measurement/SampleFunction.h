@@ -9,6 +9,9 @@
 #include <string>
 
 #include "CYozThread.h"
+#include "MwLabel.h"
+#include "QuvoMwBrowser.h"
+#include "WidgetRef.h"
 
 class Fl_Widget;
 class SampleReport;
@@ -150,10 +153,10 @@ class SampleFunction : public YOZ::CYozThreadDev {
 
   // The result screen's lists while it stands; the two-list pointers are set
   // only by a screen that uses that form.
-  static widget::QuvoMwBrowser* _m_pTest;
-  static widget::QuvoMwBrowser* _m_pBrowserCalibrate;
-  static widget::QuvoMwBrowser* _m_pBrowserMeasure;
-  static widget::QuvoMwBrowser* _m_pBrowserCalculate;
+  static widget::WidgetRef<widget::QuvoMwBrowser> _m_pTest;
+  static widget::WidgetRef<widget::QuvoMwBrowser> _m_pBrowserCalibrate;
+  static widget::WidgetRef<widget::QuvoMwBrowser> _m_pBrowserMeasure;
+  static widget::WidgetRef<widget::QuvoMwBrowser> _m_pBrowserCalculate;
 
   // One row of the grouped result list.
   struct SampleDBItem {
@@ -185,8 +188,8 @@ extern int width_measureing[4];
 // Seconds counted by the two count-downs and their labels while shown.
 extern int CalibraUIWaitTime;
 extern int MeasureUIWaitTime;
-extern widget::MwLabel* _SampleCalibra_Label;
-extern widget::MwLabel* _SampleMeasure_Label;
+extern widget::WidgetRef<widget::MwLabel> _SampleCalibra_Label;
+extern widget::WidgetRef<widget::MwLabel> _SampleMeasure_Label;
 
 // The demonstration run of the operator "demo": a real card goes in, every
 // stage after that follows the module's own 1 s timer, and the results are the
@@ -208,6 +211,9 @@ class SampleDemo : public YOZ::CYozThreadDev {
   static void DemoLoadCaliState();
   // The card went in: reset the run and start the timer at 0 s.
   static void SampleDemoMixInsertNext();
+  // Ends the run where it stands (log-out): idle, the timer removed, no
+  // count-down label; no screen is shown and the board is not told.
+  static void EndRun();
   // Shows the screen (or the patient screen's stage label) of the state.
   static void _PrepareLoadUI();
   // The run timer's tick.
@@ -236,15 +242,15 @@ class SampleDemo : public YOZ::CYozThreadDev {
   // thread when a card goes in, hence atomic.
   static std::atomic<int> _m_iState;
   // The result screen's three lists while it is shown.
-  static widget::QuvoMwBrowser* _m_pBrowserMeasure;
-  static widget::QuvoMwBrowser* _m_pBrowserCalculate;
-  static widget::QuvoMwBrowser* _m_pBrowserCalibrate;
+  static widget::WidgetRef<widget::QuvoMwBrowser> _m_pBrowserMeasure;
+  static widget::WidgetRef<widget::QuvoMwBrowser> _m_pBrowserCalculate;
+  static widget::WidgetRef<widget::QuvoMwBrowser> _m_pBrowserCalibrate;
 };
 
 // Run globals of the demonstration, GUI thread only.
 extern int time;                      // run timer ticks since the card went in
 extern bool PatientInfoDisplayingOff;  // false while the patient screen is up
-extern widget::MwLabel* _LabelMeasure; // count-down label now shown, or null
+extern widget::WidgetRef<widget::MwLabel> _LabelMeasure; // count-down label now shown, or null
 extern int Measuring_ReturnResult;    // live-value mask; 0 throughout a run
 // Column widths (0-terminated) of the demonstration lists.
 extern int demo_width_measure[5];

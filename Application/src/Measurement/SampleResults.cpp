@@ -12,6 +12,7 @@
 #include "CYozSingleton.h"
 #include "LogInUI.h"
 #include "MeasureCommon.h"
+#include "MwLabel.h"
 #include "QuvoMwBrowser.h"
 #include "ResultMarks.h"
 #include "SampleFunction.h"
@@ -21,10 +22,10 @@
 
 namespace function {
 
-widget::QuvoMwBrowser* SampleFunction::_m_pTest = nullptr;
-widget::QuvoMwBrowser* SampleFunction::_m_pBrowserCalibrate = nullptr;
-widget::QuvoMwBrowser* SampleFunction::_m_pBrowserMeasure = nullptr;
-widget::QuvoMwBrowser* SampleFunction::_m_pBrowserCalculate = nullptr;
+widget::WidgetRef<widget::QuvoMwBrowser> SampleFunction::_m_pTest;
+widget::WidgetRef<widget::QuvoMwBrowser> SampleFunction::_m_pBrowserCalibrate;
+widget::WidgetRef<widget::QuvoMwBrowser> SampleFunction::_m_pBrowserMeasure;
+widget::WidgetRef<widget::QuvoMwBrowser> SampleFunction::_m_pBrowserCalculate;
 
 int width_test[6] = {120, 120, 120, 160, 120, 0};
 int width_calibrate[3] = {120, 520, 0};

@@ -127,7 +127,12 @@ SampleDemo::~SampleDemo() {
 
 void SampleDemo::ThreadMessageHandle(YOZ::CYozMessage* message) {
   if (!message) return;
-  switch (message->GetId()) {
+  const int id = message->GetId();
+  // A stage message that finds the run ended (cancelled, or its operator
+  // logged out after the last tick posted it) changes nothing. The log-out
+  // also cancels the scan request that would bring a late 233.
+  if (id >= 74 && id <= 79 && _m_iState == 0) return;
+  switch (id) {
     case 72:
       // A card counts only once its barcode was accepted.
       if (_m_iState == 2) {

@@ -39,6 +39,13 @@ std::string JsonEscape(const std::string& text) {
   return out;
 }
 
+bool PlainToken(const std::string& text) {
+  if (text.size() > 64) return false;
+  for (unsigned char c : text)
+    if (c < 0x21 || c > 0x7E) return false;
+  return true;
+}
+
 bool ParseFrom(const std::string& text, size_t at, Json::Value* root) {
   Json::CharReaderBuilder builder;
   builder["collectComments"] = true;
@@ -200,6 +207,9 @@ int CHttpClient::GetDeviceID(std::string& device_id) {
   std::string id;
   if (root.isObject() && root["data"].isObject() && root["data"]["device_id"].isString())
     id = root["data"]["device_id"].asString();
+  // The ID goes into the settings and into the broker's log-in: only a plain
+  // token is taken, anything else counts as no ID.
+  if (!PlainToken(id)) id.clear();
   device_id = id;
   return 0;
 }

@@ -5,7 +5,10 @@
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Window.H>
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "Browser.h"
 #include "CLanguageManager.h"
@@ -29,11 +32,21 @@ widget::MwTabs* UIManager::_last_tab = nullptr;
 Fl_Browser* UIManager::_last_browser = nullptr;
 std::string UIManager::_cur_ui_file;
 std::string UIManager::_last_ui_file;
-UIManager::ScreenHook UIManager::_screen_hook = nullptr;
 
 const char* const UIManager::kConfigMenu = "/home/quvo/etc/GUIxml/Configuration/Config.xml";
 
 namespace {
+
+std::vector<UIManager::ScreenHook>& Hooks() {
+  static std::vector<UIManager::ScreenHook> hooks;
+  return hooks;
+}
+
+// The timers bound to the current screen.
+std::vector<std::pair<Fl_Timeout_Handler, void*>>& ScreenTimers() {
+  static std::vector<std::pair<Fl_Timeout_Handler, void*>> timers;
+  return timers;
+}
 
 void EnsureElementClasses() {
   static bool done = false;
@@ -95,7 +108,7 @@ void UIManager::_Switch(const std::string& path) {
   if (path.empty()) {
     _cur_ui_file.clear();
     delete_old_ui();
-    if (_screen_hook != nullptr) _screen_hook(_cur_ui_file);
+    _ScreenChanged();
     return;
   }
   Fl_Window* parked = _last_win;
@@ -159,7 +172,7 @@ bool UIManager::load_new_ui(const char* path) {
   _range_set_config(path);
   app->loop_run();
   if (parkedHere) delete_old_ui();
-  if (_screen_hook != nullptr) _screen_hook(_cur_ui_file);
+  _ScreenChanged();
   return true;
 }
 
@@ -184,7 +197,33 @@ void UIManager::_ForgetParked() {
 
 std::string UIManager::get_cur_ui_file() { return _cur_ui_file; }
 
-void UIManager::SetScreenHook(ScreenHook hook) { _screen_hook = hook; }
+void UIManager::AddScreenHook(ScreenHook hook) {
+  if (hook == nullptr || std::find(Hooks().begin(), Hooks().end(), hook) != Hooks().end()) return;
+  Hooks().push_back(hook);
+}
+
+void UIManager::RemoveScreenHook(ScreenHook hook) {
+  Hooks().erase(std::remove(Hooks().begin(), Hooks().end(), hook), Hooks().end());
+}
+
+void UIManager::AddScreenTimeout(double seconds, Fl_Timeout_Handler callback, void* data) {
+  if (callback == nullptr) return;
+  Fl::add_timeout(seconds, callback, data);
+  for (const auto& t : ScreenTimers()) {
+    if (t.first == callback && t.second == data) return;
+  }
+  ScreenTimers().emplace_back(callback, data);
+}
+
+void UIManager::_ScreenChanged() {
+  std::vector<std::pair<Fl_Timeout_Handler, void*>> timers;
+  timers.swap(ScreenTimers());
+  for (const auto& t : timers) Fl::remove_timeout(t.first, t.second);
+  // A hook may add or remove hooks: the list is walked as it stood.
+  const std::vector<ScreenHook> hooks = Hooks();
+  const std::string path = _cur_ui_file;
+  for (ScreenHook hook : hooks) hook(path);
+}
 
 void UIManager::_range_set_config(const char* path) {
   if (path == nullptr || std::strcmp(path, kConfigMenu) != 0) return;

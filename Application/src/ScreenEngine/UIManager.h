@@ -6,6 +6,8 @@
 // save_old_ui, load_new_ui and delete_old_ui themselves. GUI thread only.
 #pragma once
 
+#include <FL/Fl.H>
+
 #include <string>
 
 #include "CYozThread.h"
@@ -58,14 +60,23 @@ class UIManager : public YOZ::CYozThreadDev {
   static const char* const kConfigMenu;
 
   // Told the path of each screen that becomes the current one ("" when the
-  // screen is cleared); one observer, null for none.
+  // screen is cleared), in the order they were added; the screen before is
+  // gone or about to go. Adding one twice adds it once.
   using ScreenHook = void (*)(const std::string& path);
-  static void SetScreenHook(ScreenHook hook);
+  static void AddScreenHook(ScreenHook hook);
+  static void RemoveScreenHook(ScreenHook hook);
+
+  // A timer that belongs to the current screen: armed now, and removed when
+  // another screen becomes current (or the screen is cleared), so it never
+  // fires over a screen it was not meant for. A callback that repeats itself
+  // with Fl::repeat_timeout stays bound.
+  static void AddScreenTimeout(double seconds, Fl_Timeout_Handler callback, void* data);
 
  private:
   static void _ShowWaitText(const char* id);
   // No screen parked any more (it was restored or destroyed).
   static void _ForgetParked();
   static void _Switch(const std::string& path);
-  static ScreenHook _screen_hook;
+  // The screen changed: the bound timers go, then the hooks are told.
+  static void _ScreenChanged();
 };

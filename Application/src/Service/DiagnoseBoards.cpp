@@ -15,6 +15,7 @@
 #include "MeasureCommon.h"
 #include "PrinterManager.h"
 #include "QuvoMwBrowser.h"
+#include "UIManager.h"
 #include "WarningWidget.h"
 #include "WindowElements.h"
 #include "XmlDocuments.h"
@@ -143,7 +144,7 @@ void DiagnoseFunction::_DisplaySwVersion() {
 
 void DiagnoseFunction::DiagnoseAnalogboardCB(Fl_Widget* widget, void*) {
   _DeactiveAllWidget();
-  Fl::add_timeout(10.0, _AnalogInfoTimeOutTimer, nullptr);
+  UIManager::AddScreenTimeout(10.0, _AnalogInfoTimeOutTimer, nullptr);
   _PrepareList(widget, browser_width3);
   Post(252);
 }
@@ -162,7 +163,7 @@ void DiagnoseFunction::_DisplayAnalogVersion() {
   AddLine(list, Tr("FrontBoardID") + "\t" + Sample("BoardVersion|AnalogBoard|FrontBoardID"));
   AddLine(list, Tr("FrontHardVersion") + "\t" + Sample("BoardVersion|FrontBoard|HardWare"));
   Fl::remove_timeout(_AnalogInfoTimeOutTimer, nullptr);
-  Fl::add_timeout(10.0, _AnalogInfoTimeOutTimer, nullptr);
+  UIManager::AddScreenTimeout(10.0, _AnalogInfoTimeOutTimer, nullptr);
   Post(253);
   Post(262);
 }
@@ -184,7 +185,7 @@ void DiagnoseFunction::_DisplayAnalogInfo() {
 void DiagnoseFunction::DiagnosePowerboardCB(Fl_Widget* widget, void*) {
   _DeactiveAllWidget();
   _m_iPowerQueryCnt = 0;
-  Fl::add_timeout(1.5, _PowerInfoTimeOutTimer, nullptr);
+  UIManager::AddScreenTimeout(1.5, _PowerInfoTimeOutTimer, nullptr);
   _PrepareList(widget, browser_width2);
   Post(220);
 }

@@ -42,12 +42,12 @@ int DiagnoseFunction::browser_width3[] = {180, 160, 0};
 
 DiagnoseFunction::DiagnoseFunction() {
   for (int id : kMessages) YOZ::CYozMessageCenter::SubscribeMessage(*this, id);
-  UIManager::SetScreenHook(&DiagnoseFunction::ScreenShown);
+  UIManager::AddScreenHook(&DiagnoseFunction::ScreenShown);
   NetThread::SetServiceExport(&DiagnoseFunction::DiagnoseExport);
 }
 
 DiagnoseFunction::~DiagnoseFunction() {
-  UIManager::SetScreenHook(nullptr);
+  UIManager::RemoveScreenHook(&DiagnoseFunction::ScreenShown);
   NetThread::SetServiceExport(nullptr);
   for (int id : kMessages) YOZ::CYozMessageCenter::UnsubscribeMessage(*this, id);
 }
@@ -193,7 +193,7 @@ void DiagnoseFunction::_PowerInfoTimeOutTimer(void*) {
   if (_m_iPowerQueryCnt == 0) {
     _m_iPowerQueryCnt = 1;
     YOZ::CYozMessageCenter::SendMessage(220, 0, nullptr);
-    Fl::add_timeout(1.5, _PowerInfoTimeOutTimer, nullptr);
+    UIManager::AddScreenTimeout(1.5, _PowerInfoTimeOutTimer, nullptr);
     return;
   }
   _m_iPowerQueryCnt = 0;

@@ -36,6 +36,7 @@
 #include "SampleFunction.h"
 #include "SetUIParameter.h"
 #include "TarSocket.h"
+#include "UIManager.h"
 #include "XmlDocuments.h"
 
 std::string CSystemInit::sQ73Instru = "q73VET";
@@ -362,6 +363,7 @@ void CSystemInit::FunctionInit() {
   new HelpFunction();
   new function::SampleDemo();
   new BarcodeScannerInterface();
+  UIManager::AddScreenHook(&BarcodeScannerInterface::ScreenShown);
 }
 
 void CSystemInit::DatabaseInit() { new ui::DatabaseUI(); }

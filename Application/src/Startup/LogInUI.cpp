@@ -7,7 +7,9 @@
 #include <cctype>
 #include <cstring>
 
+#include "BarcodeScannerInterface.h"
 #include "CLanguageManager.h"
+#include "DataAbstract.h"
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
 #include "DebugModule.h"
@@ -83,6 +85,7 @@ void PostScreen(const char* path) { YOZ::CYozMessageCenter::SendMessage(kMsgLoad
 
 LogInUI::LogInUI(int, int, int, int, const char*) {
   YOZ::CYozMessageCenter::SubscribeMessage(*this, kMsgScannedOperator);
+  UIManager::AddScreenHook(&LogInUI::ScreenShown);
   _write_logged_out();
   cur_opr.clear();
   _wipe(cur_pas);
@@ -90,7 +93,10 @@ LogInUI::LogInUI(int, int, int, int, const char*) {
   usleep(2000);
 }
 
-LogInUI::~LogInUI() { YOZ::CYozMessageCenter::UnsubscribeMessage(*this, kMsgScannedOperator); }
+LogInUI::~LogInUI() {
+  UIManager::RemoveScreenHook(&LogInUI::ScreenShown);
+  YOZ::CYozMessageCenter::UnsubscribeMessage(*this, kMsgScannedOperator);
+}
 
 void LogInUI::ThreadMessageHandle(YOZ::CYozMessage* message) {
   if (message && message->GetId() == kMsgScannedOperator && message->GetData())
@@ -287,7 +293,24 @@ void LogInUI::log_init_match(Fl_Widget*, void* data) {
   PostScreen(kMainScreen);
 }
 
+void LogInUI::EndSession() {
+  function::SampleDemo::EndRun();
+  QuvoWindow::ClosePrivate();
+  BarcodeScannerInterface::CancelRequest();
+  database::DataAbstract::SetSearch(false);
+}
+
+void LogInUI::ScreenShown(const std::string& path) {
+  if (path != kLoginScreen && path != kFirstUseScreen) return;
+  if (!cur_opr.empty() || loginlevel != 0) {
+    _CommonLogOut();
+  } else {
+    EndSession();
+  }
+}
+
 void LogInUI::_CommonLogOut() {
+  EndSession();
   _write_logged_out();
   if (!cur_opr.empty()) _StageEvent(cur_opr, 1);
   cur_opr.clear();

@@ -45,6 +45,14 @@ class LogInUI : public YOZ::CYozThreadDev {
   // Logs the current operator out without asking and shows the log-in screen;
   // power save calls it in protected mode instead of suspending.
   static void log_in_main();
+  // What every log-out ends, whichever road it takes (the status bar's
+  // pop-up, power save, the log-in screen coming up): the demonstration run
+  // and its timer, every window over the screen that shows the operator's
+  // records, the pending scan request and the search in force.
+  static void EndSession();
+  // The screen hook: the log-in and first-use screens stand for nobody
+  // logged in, so whoever still is, is logged out there.
+  static void ScreenShown(const std::string& path);
   // Clears the log-in state when the settings say nobody is logged in.
   static void log_reset();
 

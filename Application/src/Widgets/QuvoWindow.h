@@ -10,6 +10,16 @@ class QuvoWindow : public SaveModeUI {
  public:
   QuvoWindow(int x, int y, int w, int h, const char* label = nullptr);
   int handle(int event) override;
+
+  // Marks a window over the screen that shows what belongs to the operator
+  // logged in (a sample's results and patient data, their modification,
+  // record statistics, the operator accounts): at log-out every marked
+  // window still open is closed, so nothing of it stays behind the log-in
+  // screen and none of its buttons can act for nobody.
+  void MarkPrivate();
+  // Hides and deletes (once the loop is back) every marked window still
+  // open; the number closed.
+  static int ClosePrivate();
 };
 
 class QuvoDemoWindow : public QuvoWindow {

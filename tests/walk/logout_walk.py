@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""A log-out through the real program leaves nothing of the operator's behind.
+
+logout_walk.py SOURCE BUILD ROAD: starts scripts/run.sh on BUILD's programs
+with a root of its own, logs in with the printed service password and plays
+one road:
+  records  a sample is run and stored; its patient records list, the record's
+           detail window (results and patient data) opened over it; the status
+           bar's log-out: the log-in screen is in front, the detail window is
+           gone, and logging in again shows the main menu, not the record
+Saves a screenshot of each step (QUVO_SCREENSHOT_DIR). Needs DISPLAY
+(gui-run.sh gives a private one).
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import sample_walk as w  # noqa: E402  (the patient walk's helpers)
+import qc_walk as q  # noqa: E402  (its log-in, scan and record helpers)
+import roads_walk as r  # noqa: E402  (the sample start)
+
+SOURCE, BUILD, ROAD = sys.argv[1], sys.argv[2], sys.argv[3]
+SHOTS = w.SHOTS
+
+
+def shot(name):
+    os.makedirs(SHOTS, exist_ok=True)
+    path = os.path.join(SHOTS, "logout_walk_" + ROAD + "_" + name + ".png")
+    xwd = path + ".xwd"
+    subprocess.run(["xwd", "-root", "-silent", "-out", xwd], check=True)
+    subprocess.run(["convert", "xwd:" + xwd, "png:" + path], check=True)
+    os.unlink(xwd)
+    return path
+
+
+w.shot = shot
+q.shot = shot
+r.shot = shot
+
+# The status bar's shutdown and log-out button, the pop-up's log-out button.
+STATUS_BUTTON = (50, 455)
+POPUP_LOGOUT = (467, 232)
+# The log-out question: OK left of its Cancel.
+QUESTION_OK = (470, 307)
+# The log-in screen: its Log In button is drawn blue.
+LOGIN = [(330, 310, lambda p: p[2] > 150 and p[0] < 120)]
+
+
+def log_out():
+    """The status bar's pop-up, its log-out button and the question's OK."""
+    w.tap(*STATUS_BUTTON, 0.8)
+    shot("popup")
+    w.tap(*POPUP_LOGOUT, 0.8)
+    w.wait_for(lambda: r.box_shown(shot("current")), 20, "the log-out question")
+    shot("question")
+    w.tap(*QUESTION_OK, 0.8)
+    time.sleep(1.0)
+    shot("after_ok")
+
+
+def records(run, root, log):
+    r.start_sample(root)
+    w.wait_for(lambda: len(r.stored(root)) == 1, 90, "the stored result")
+    time.sleep(1.5)
+    w.tap(640, 397, 0.8)  # Home
+    w.on_screen(w.MAIN_MENU, "the main menu")
+    w.tap(150, 360, 0.8)  # Database
+    w.tap(140, 103, 0.8)  # patient records
+    time.sleep(1.0)
+    w.tap(400, 140, 0.5)  # the stored record's row
+    before = shot("records")
+    w.tap(546, 395, 0.8)  # its details
+    q.screen_changes(before, "the detail window")
+    detail = shot("detail")
+    log_out()
+    w.on_screen(LOGIN, "the log-in screen after the log-out")
+    after = shot("logged_out")
+    if q.text_line(after) == q.text_line(detail):
+        w.fail("the detail window is still in front: " + after)
+    # Logged in again: the main menu, no record window left over it.
+    q.log_in(run, log)
+    time.sleep(1.0)
+    again = shot("logged_in_again")
+    if q.text_line(again) == q.text_line(detail):
+        w.fail("the detail window came back: " + again)
+    return "sample stored, its detail window closed by the log-out"
+
+
+ROADS = {"records": records}
+
+
+def main():
+    work = tempfile.mkdtemp(prefix="quvo-logoutwalk-")
+    root = os.path.join(work, "root")
+    prints = os.path.join(work, "prints")
+    log = open(os.path.join(work, "run.log"), "w+")
+    run = subprocess.Popen(["bash", os.path.join(SOURCE, "scripts", "run.sh"), "--built", BUILD, "--root", root,
+                            "--prints", prints, "--speed", w.SPEED], stdout=log, stderr=subprocess.STDOUT)
+    try:
+        q.log_in(run, log)
+        done = ROADS[ROAD](run, root, log)
+        if run.poll() is not None:
+            w.fail("the program ended: " + open(log.name).read()[-3000:])
+        print("walk done: " + done, flush=True)
+    finally:
+        w.stop(run)
+        log.close()
+        shutil.rmtree(work, ignore_errors=True)
+        current = os.path.join(SHOTS, "logout_walk_" + ROAD + "_current.png")
+        if os.path.exists(current):
+            os.unlink(current)
+
+
+if __name__ == "__main__":
+    main()
