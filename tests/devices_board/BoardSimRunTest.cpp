@@ -408,6 +408,27 @@ TEST_F(DevicesBoardSimRun, InteractiveBoardReportsErrorsStatesAndCardsOnRequest)
   EXPECT_NE(Doc("CardInsert"), "1") << "nobody puts a human card in";
 }
 
+// An error the board finds goes out at once, ahead of the reports the run
+// still has to come (here the card information, seconds away at the board's
+// own pace), which follow it.
+TEST_F(DevicesBoardSimRun, InteractiveBoardReportsAnErrorAheadOfTheRunsReports) {
+  sim_.SetScenario(boardsim::scenario::Interactive(1.0));
+  Drive({177, Bytes({1})}, {{55, {{191, ""}}}}, 56, 20000);
+  YOZ::CYozMessageCenter::SendMessage(179, static_cast<unsigned>(demobarcodes::CardBarcode(1).size()),
+                                      demobarcodes::CardBarcode(1).data());
+  for (int i = 0; i < 2500 && !sim_.WaitForCommand(0x03, 1, 0); ++i) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(sim_.WaitForCommand(0x03, 1, 0));
+  ASSERT_EQ(sim_.Event("error 2068"), "");
+  for (int i = 0; i < 5000 && !rec_->Has(250); ++i) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_EQ(Only(rec_->Ids(), {195, 250}), (std::vector<int>{195, 250}));
+}
+
 // The pack's days and the internal simulator's verdict, once each as asked;
 // the next report is the usual one again.
 TEST_F(DevicesBoardSimRun, InteractiveBoardReportsThePackDaysAndSimulatorVerdictAskedFor) {

@@ -8,6 +8,9 @@ one road:
            detail window (results and patient data) opened over it; the status
            bar's log-out: the log-in screen is in front, the detail window is
            gone, and logging in again shows the main menu, not the record
+  service  the service screen's Scan System ID, then the screen left without a
+           scan: a system-ID-like barcode scanned afterwards on the
+           configuration menu is not taken (the stored system ID stays)
 Saves a screenshot of each step (QUVO_SCREENSHOT_DIR). Needs DISPLAY
 (gui-run.sh gives a private one).
 """
@@ -50,6 +53,20 @@ QUESTION_OK = (470, 307)
 LOGIN = [(330, 310, lambda p: p[2] > 150 and p[0] < 120)]
 
 
+def record_windows():
+    """The shown top-level windows of the record windows' size (800 x 430 at
+    the origin): the screen itself, and any window over or behind it."""
+    out = subprocess.run(["xwininfo", "-root", "-children"], capture_output=True, text=True,
+                         check=True).stdout
+    ids = [line.split()[0] for line in out.splitlines() if line.strip().startswith("0x") and "800x430+" in line]
+    shown = 0
+    for wid in ids:
+        info = subprocess.run(["xwininfo", "-id", wid], capture_output=True, text=True).stdout
+        if "Map State: IsViewable" in info:
+            shown += 1
+    return shown
+
+
 def log_out():
     """The status bar's pop-up, its log-out button and the question's OK."""
     w.tap(*STATUS_BUTTON, 0.8)
@@ -76,11 +93,15 @@ def records(run, root, log):
     w.tap(546, 395, 0.8)  # its details
     q.screen_changes(before, "the detail window")
     detail = shot("detail")
+    if record_windows() != 2:
+        w.fail("%d windows of the screen's size with the detail window open" % record_windows())
     log_out()
     w.on_screen(LOGIN, "the log-in screen after the log-out")
     after = shot("logged_out")
     if q.text_line(after) == q.text_line(detail):
         w.fail("the detail window is still in front: " + after)
+    # Nor behind it: the log-in screen is the only window of its size.
+    w.wait_for(lambda: record_windows() == 1, 10, "the detail window to close")
     # Logged in again: the main menu, no record window left over it.
     q.log_in(run, log)
     time.sleep(1.0)
@@ -90,7 +111,42 @@ def records(run, root, log):
     return "sample stored, its detail window closed by the log-out"
 
 
-ROADS = {"records": records}
+def system_id(root):
+    for doc in ("data", "etc"):
+        try:
+            text = open(os.path.join(root, "home", "quvo", doc, "SysSetup.xml")).read()
+        except OSError:
+            continue
+        i = text.find("<SystemID>")
+        if i >= 0:
+            return text[i + 10:text.find("</SystemID>", i)]
+    return None
+
+
+def service(run, root, log):
+    before_id = system_id(root)
+    menu = shot("main_menu")
+    w.tap(650, 360, 0.8)  # Configuration
+    q.screen_changes(menu, "the configuration menu")
+    config = shot("config")
+    w.tap(675, 275, 0.8)  # the service screen
+    q.screen_changes(config, "the service screen")
+    shot("service")
+    w.tap(224, 240, 0.8)  # Scan System ID
+    time.sleep(0.5)
+    w.tap(700, 395, 0.8)  # back to the configuration menu, nothing scanned
+    time.sleep(1.0)
+    shot("left")
+    q.scan(root, "QUVOSYS123456789012")
+    time.sleep(2.0)
+    after = shot("scanned_elsewhere")
+    if system_id(root) != before_id:
+        w.fail("a barcode scanned after the service screen was taken as the system ID: %r (%s)" %
+               (system_id(root), after))
+    return "system ID %r kept after a scan outside the service screen" % (before_id,)
+
+
+ROADS = {"records": records, "service": service}
 
 
 def main():

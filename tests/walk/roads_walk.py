@@ -46,7 +46,14 @@ def shot(name):
     os.makedirs(SHOTS, exist_ok=True)
     path = os.path.join(SHOTS, "roads_walk_" + ROAD + "_" + name + ".png")
     xwd = path + ".xwd"
-    subprocess.run(["xwd", "-root", "-silent", "-out", xwd], check=True)
+    # xwd walks the windows on the screen; one the program closes meanwhile (a
+    # box answered, a screen replaced) fails that capture with BadWindow, and
+    # the screen is taken again as it now stands.
+    for _ in range(5):
+        if subprocess.run(["xwd", "-root", "-silent", "-out", xwd]).returncode == 0:
+            break
+    else:
+        w.fail("no screenshot could be taken")
     subprocess.run(["convert", "xwd:" + xwd, "png:" + path], check=True)
     os.unlink(xwd)
     return path
@@ -282,11 +289,13 @@ def simulators(root, run):
     board(root, "card-expired")
     board(root, "internal-simulator-fail")
     start_sample(root)
-    w.wait_for(lambda: len(stored(root)) == 1, 60, "the stored result")
+    # The first result of the day brings the internal simulator check; its
+    # box may come up before the record is stored, which then waits for its OK.
+    w.wait_for(lambda: box_shown(shot("current")), 60, "the internal simulator box")
+    answer_box("internal simulator box")
+    w.wait_for(lambda: len(stored(root)) == 1, 30, "the stored result")
     if sample_data(root, "CartridgeInformation|RemainDay") != "0":
         w.fail("card days %r" % sample_data(root, "CartridgeInformation|RemainDay"))
-    # The first result of the day brings the internal simulator check.
-    answer_box("internal simulator box")
     checks = q.rows(root, "select Type, Pf from SimulatorDB")
     if ("Inter", "Fail") not in checks:
         w.fail("simulator records %r" % (checks,))

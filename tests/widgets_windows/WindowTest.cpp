@@ -252,8 +252,12 @@ TEST_F(WindowTest, SuspensionAcrossMidnightAlsoAsksForThePackInformation) {
   ASSERT_TRUE(host::WriteFileAtomic("/dev/apm_bios", ""));
   widget::powerhost::SetSimulatedSleepSeconds(20 * 60);
   wintest::SetSampleInt("CalibrationInformation|RemainDaysOpen", 100);
+  // The power board's confirmation counts as given, as above: under load it
+  // may come later than the 0.1 s the suspension waits for it.
+  bEnableLowPower = true;
   IdleExpires();
   ASSERT_TRUE(wintest::PumpUntil([&] { return bus.Count(MSG_NET_WIFI_POWERSAVE_LEAVE) == 1; }));
+  EXPECT_NE(Journal().find("apm --suspend"), std::string::npos);
   EXPECT_EQ(bus.Count(MSG_CALI_PACK_QUERY), 1);
   EXPECT_EQ(wintest::SampleInt("CalibrationInformation|RemainDaysOpen"), 100);
 }

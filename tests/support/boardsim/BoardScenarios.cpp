@@ -677,6 +677,7 @@ void AddRoadEvents(std::map<std::string, EventPlay>& events, const std::shared_p
     }
     EventAnswer a;
     a.reports.push_back({0, Report(0x88, data)});
+    a.now = true;
     return a;
   };
   // state WORD: the next state query finds the board in this state.

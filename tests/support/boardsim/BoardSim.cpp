@@ -175,7 +175,13 @@ std::string BoardSim::Event(const std::string& line) {
   if (!answer.refused.empty()) return answer.refused;
   {
     std::lock_guard<std::mutex> l(mu_);
-    queue_.insert(queue_.end(), answer.reports.begin(), answer.reports.end());
+    if (answer.now) {
+      queue_.insert(queue_.begin(), answer.reports.begin(), answer.reports.end());
+      // The pause in progress starts again behind them.
+      ++generation_;
+    } else {
+      queue_.insert(queue_.end(), answer.reports.begin(), answer.reports.end());
+    }
   }
   sendCv_.notify_all();
   return std::string();

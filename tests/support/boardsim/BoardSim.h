@@ -65,6 +65,9 @@ struct Rule {
 struct EventAnswer {
   std::vector<Timed> reports;
   std::string refused;  // empty when played
+  // The reports go out ahead of what the board still has to send (a fault
+  // it reports the moment it finds it), not after it.
+  bool now = false;
 };
 using EventPlay = std::function<EventAnswer(const std::string& args)>;
 

@@ -85,6 +85,9 @@ int main(int argc, char** argv) {
   } else {
     s = boardsim::scenario::ByName(name);
   }
+  // Before the device link is there: a caller may stop us as soon as it sees it.
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
   boardsim::BoardSim sim;
   if (!sim.Open(device)) {
     std::fprintf(stderr, "boardsim: cannot link a pseudo-terminal at %s\n", device.c_str());
@@ -95,8 +98,6 @@ int main(int argc, char** argv) {
     std::printf("%s\n", boardsim::Hex(body).c_str());
     std::fflush(stdout);
   });
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
   sim.Start();
   std::printf("boardsim: %s on %s (%s)\n", s.name.c_str(), device.c_str(), sim.slaveName().c_str());
   std::fflush(stdout);

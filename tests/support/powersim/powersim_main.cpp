@@ -75,6 +75,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "powersim: QUVO_ROOT must name the instrument root\n");
     return 2;
   }
+  // Before the socket is there: a caller may signal us as soon as it sees it.
+  std::signal(SIGUSR1, OnKey);
+  std::signal(SIGTERM, OnStop);
+  std::signal(SIGINT, OnStop);
   powersim::PowerSim sim;
   sim.SetStatus(st.power, st.battery);
   sim.SetPowerCut(cutAfter);
@@ -88,9 +92,6 @@ int main(int argc, char** argv) {
     sim.Stop();
     return 1;
   }
-  std::signal(SIGUSR1, OnKey);
-  std::signal(SIGTERM, OnStop);
-  std::signal(SIGINT, OnStop);
   while (!g_stop) {
     lines.Poll(100, [&](const std::string& line) {
       const std::string refused = Play(line, st, sim);

@@ -4,6 +4,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 SeqListener::~SeqListener() { Stop(); }
@@ -13,14 +14,25 @@ bool SeqListener::Start(const std::string& path, std::function<void()> loop) {
   unlink(path_.c_str());
   listenFd_ = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
   if (listenFd_ < 0) return false;
+  // Bound under a side name and moved into place once listening: whoever
+  // sees the node at `path` can connect (between bind and listen a connect
+  // is refused).
+  const std::string binding = path_ + "~";
   sockaddr_un addr;
   std::memset(&addr, 0, sizeof addr);
   addr.sun_family = AF_UNIX;
-  if (path_.size() >= sizeof addr.sun_path) return false;
-  std::memcpy(addr.sun_path, path_.c_str(), path_.size());
-  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listenFd_, 4) != 0) {
+  if (binding.size() >= sizeof addr.sun_path) {
     close(listenFd_);
     listenFd_ = -1;
+    return false;
+  }
+  std::memcpy(addr.sun_path, binding.c_str(), binding.size());
+  unlink(binding.c_str());
+  if (bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(listenFd_, 4) != 0 ||
+      rename(binding.c_str(), path_.c_str()) != 0) {
+    close(listenFd_);
+    listenFd_ = -1;
+    unlink(binding.c_str());
     return false;
   }
   if (pipe(wake_) != 0) return false;

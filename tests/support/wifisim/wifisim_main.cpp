@@ -37,13 +37,14 @@ int main(int argc, char** argv) {
   std::string error;
   wifisim::Scenario scenario = wifisim::ParseScenario(text, &error);
   if (!error.empty()) std::fputs(error.c_str(), stderr);
+  // Before the socket is there: a caller may stop us as soon as it sees it.
+  std::signal(SIGTERM, OnStop);
+  std::signal(SIGINT, OnStop);
   wifisim::WifiSim sim;
   if (!sim.Start(scenario)) {
     std::perror("wifisim: cannot serve the SPI socket");
     return 1;
   }
-  std::signal(SIGTERM, OnStop);
-  std::signal(SIGINT, OnStop);
   while (!g_stop) usleep(100000);
   sim.Stop();
   return 0;
