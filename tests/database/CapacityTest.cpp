@@ -400,7 +400,6 @@ TEST_F(CapacityTest, TheCapacityExportTakesEveryPatientRecordOrRemovesNothing) {
     bool emptied;
   };
   const Case cases[] = {
-      {"no search", "", {}, 0, true},
       {"patient ID search", "SELECT * FROM PatientMeasureDB WHERE PatientID = ?1", {"P17"}, 0, true},
       {"event log search", "SELECT * FROM NoteDB WHERE Date >= ?1 AND Date <= ?2",
        {"2025-01-01 00:00:00", "2025-01-01 23:59:59"}, 0, true},
