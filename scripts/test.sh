@@ -17,7 +17,10 @@ summary=()
 # Line tables only: failures and sanitizer reports keep their files and lines,
 # and the builds stay a quarter of the size (every test program links its
 # libraries whole). A debugging session builds with full debug information.
-lines=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+# Relative relocations are packed (the sanitizer's per-global records made them a
+# third of each program).
+lines=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
+       -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,pack-relative-relocs")
 for variant in normal sanitize; do
   dir="$here/build/test-$variant"
   opts=(-DQUVO_BUILD_BENCH=OFF "${lines[@]}")
