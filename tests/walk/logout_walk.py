@@ -30,14 +30,7 @@ SOURCE, BUILD, ROAD = sys.argv[1], sys.argv[2], sys.argv[3]
 SHOTS = w.SHOTS
 
 
-def shot(name):
-    os.makedirs(SHOTS, exist_ok=True)
-    path = os.path.join(SHOTS, "logout_walk_" + ROAD + "_" + name + ".png")
-    xwd = path + ".xwd"
-    subprocess.run(["xwd", "-root", "-silent", "-out", xwd], check=True)
-    subprocess.run(["convert", "xwd:" + xwd, "png:" + path], check=True)
-    os.unlink(xwd)
-    return path
+shot = w.screenshots("logout_walk_" + ROAD + "_")
 
 
 w.shot = shot

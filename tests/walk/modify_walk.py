@@ -33,14 +33,7 @@ CALCULATED = ["tHbest", "cH", "HCO3act", "HCO3std", "BEecf", "BEB", "BBB", "ctCO
               "pO2TFIO2", "mOsm"]
 
 
-def shot(name):
-    os.makedirs(SHOTS, exist_ok=True)
-    path = os.path.join(SHOTS, "modify_walk_" + name + ".png")
-    xwd = path + ".xwd"
-    subprocess.run(["xwd", "-root", "-silent", "-out", xwd], check=True)
-    subprocess.run(["convert", "xwd:" + xwd, "png:" + path], check=True)
-    os.unlink(xwd)
-    return path
+shot = w.screenshots("modify_walk_")
 
 
 # The shared helpers take their screenshots here (the walks may run at once).

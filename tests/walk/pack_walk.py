@@ -26,14 +26,7 @@ SOURCE, BUILD = sys.argv[1], sys.argv[2]
 SHOTS = w.SHOTS
 
 
-def shot(name):
-    os.makedirs(SHOTS, exist_ok=True)
-    path = os.path.join(SHOTS, "pack_walk_" + name + ".png")
-    xwd = path + ".xwd"
-    subprocess.run(["xwd", "-root", "-silent", "-out", xwd], check=True)
-    subprocess.run(["convert", "xwd:" + xwd, "png:" + path], check=True)
-    os.unlink(xwd)
-    return path
+shot = w.screenshots("pack_walk_")
 
 
 # The shared helpers take their screenshots here (the walks may run at once).

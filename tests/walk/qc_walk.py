@@ -24,14 +24,7 @@ SOURCE, BUILD = sys.argv[1], sys.argv[2]
 SHOTS = w.SHOTS
 
 
-def shot(name):
-    os.makedirs(SHOTS, exist_ok=True)
-    path = os.path.join(SHOTS, "qc_walk_" + name + ".png")
-    xwd = path + ".xwd"
-    subprocess.run(["xwd", "-root", "-silent", "-out", xwd], check=True)
-    subprocess.run(["convert", "xwd:" + xwd, "png:" + path], check=True)
-    os.unlink(xwd)
-    return path
+shot = w.screenshots("qc_walk_")
 
 
 # The patient walk's helpers take their screenshots here, apart from its own

@@ -42,21 +42,7 @@ SOURCE, BUILD, ROAD = sys.argv[1], sys.argv[2], sys.argv[3]
 SHOTS = w.SHOTS
 
 
-def shot(name):
-    os.makedirs(SHOTS, exist_ok=True)
-    path = os.path.join(SHOTS, "roads_walk_" + ROAD + "_" + name + ".png")
-    xwd = path + ".xwd"
-    # xwd walks the windows on the screen; one the program closes meanwhile (a
-    # box answered, a screen replaced) fails that capture with BadWindow, and
-    # the screen is taken again as it now stands.
-    for _ in range(5):
-        if subprocess.run(["xwd", "-root", "-silent", "-out", xwd]).returncode == 0:
-            break
-    else:
-        w.fail("no screenshot could be taken")
-    subprocess.run(["convert", "xwd:" + xwd, "png:" + path], check=True)
-    os.unlink(xwd)
-    return path
+shot = w.screenshots("roads_walk_" + ROAD + "_")
 
 
 # The helpers take their screenshots here, apart from the other walks' (the

@@ -29,14 +29,28 @@ def fail(why):
     raise SystemExit(1)
 
 
-def shot(name):
-    os.makedirs(SHOTS, exist_ok=True)
-    path = os.path.join(SHOTS, "sample_walk_" + name + ".png")
-    xwd = path + ".xwd"
-    subprocess.run(["xwd", "-root", "-silent", "-out", xwd], check=True)
-    subprocess.run(["convert", "xwd:" + xwd, "png:" + path], check=True)
-    os.unlink(xwd)
-    return path
+def screenshots(prefix):
+    """A screenshot taker whose files start with prefix, so that walks running
+    at once keep their pictures apart."""
+    def take(name):
+        os.makedirs(SHOTS, exist_ok=True)
+        path = os.path.join(SHOTS, prefix + name + ".png")
+        xwd = path + ".xwd"
+        # xwd walks the windows on the screen; one the program closes meanwhile
+        # (a box answered, a screen replaced) fails that capture with BadWindow,
+        # and the screen is taken again as it now stands.
+        for _ in range(5):
+            if subprocess.run(["xwd", "-root", "-silent", "-out", xwd]).returncode == 0:
+                break
+        else:
+            fail("no screenshot could be taken")
+        subprocess.run(["convert", "xwd:" + xwd, "png:" + path], check=True)
+        os.unlink(xwd)
+        return path
+    return take
+
+
+shot = screenshots("sample_walk_")
 
 
 def pixel(path, x, y):
