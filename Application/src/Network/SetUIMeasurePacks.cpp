@@ -40,7 +40,14 @@ std::string RangeKey(const std::string& p, int n, const char* limit) {
 }
 
 // A limit counts only when it reads as a number greater than 0.
-bool PositiveNumber(const std::string& text) { return std::strtod(text.c_str(), nullptr) > 0.0; }
+// A limit from the server is a plain decimal above 0 and nothing else: a text
+// with anything after its number would be stored as it came.
+bool PositiveNumber(const std::string& text) {
+  if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return false;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size() && v > 0.0;
+}
 
 }  // namespace
 
