@@ -6,7 +6,7 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s/args"\n' "$tmp" > "$tmp/fuzzer"
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s/args"\ncat /proc/$$/personality > "%s/personality"\n' "$tmp" "$tmp" > "$tmp/fuzzer"
 chmod +x "$tmp/fuzzer"
 status=0
 expect() {  # expect CASE PRESENT|ABSENT OPTION
@@ -18,6 +18,10 @@ bash "$here/fuzz-run.sh" "$tmp/fuzzer" 1234 "$tmp/seeds" "$tmp/work" || { echo "
 expect suite PRESENT -seed=1
 expect suite PRESENT -runs=1234
 grep -q -- '-max_total_time' "$tmp/args" && { echo "suite: the run is bounded by time"; status=1; }
+# Where addresses can be kept in place, the suite's run has them so.
+if setarch -R true 2>/dev/null && [ $(( 0x$(cat "$tmp/personality") & 0x0040000 )) -eq 0 ]; then
+  echo "suite: addresses randomised"; status=1
+fi
 QUVO_FUZZ_SECONDS=77 bash "$here/fuzz-run.sh" "$tmp/fuzzer" 1234 "$tmp/seeds" "$tmp/work" ||
   { echo "campaign failed"; status=1; }
 expect campaign PRESENT -seed=0
