@@ -97,11 +97,17 @@ class CHL7Com {
 
  private:
   unsigned long Locate(unsigned long sub, CHL7SubCom*& out);
+  // The subcomponent at a position, made on first use; null when absent.
+  CHL7SubCom* SubAt(unsigned long sub);
+  void MakeAllSubs();
 
   unsigned long m_dwSubCount;
   bool m_bSimple;
   std::unique_ptr<CHL7SubCom> m_pSimpleSub;
+  // Only the positions used so far; an absent one is empty.
   std::map<unsigned long, std::unique_ptr<CHL7SubCom>> m_mapSubs;
+  unsigned long m_dwSubPositions = 0;
+  CHL7TypeRule* m_pSubRule = nullptr;
   std::string m_strDataType;
 };
 
@@ -170,11 +176,16 @@ class CHL7Field {
   bool IsCE() const { return std::string(m_szDataType) == "CE"; }
   unsigned long FieldTable() const { return m_pFieldRule ? m_pFieldRule->GetFieldTable() : 0; }
   void WriteCodedElement(const std::string& code, const std::string& codingSystem);
+  // The component at a position, made on first use; null when absent.
+  CHL7Com* CompAt(unsigned long comp);
+  void MakeAllComps();
 
   unsigned long m_dwMaxLength;
   unsigned long m_dwCompCount;
   std::unique_ptr<CHL7Com> m_pSimpleCom;
+  // Only the positions used so far; an absent one is empty.
   std::map<unsigned long, std::unique_ptr<CHL7Com>> m_mapComps;
+  unsigned long m_dwCompPositions = 0;
   CHL7TypeRule* m_pTypeRule;
   CHL7FieldRule* m_pFieldRule;
   char m_szDataType[32];

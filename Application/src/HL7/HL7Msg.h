@@ -84,9 +84,14 @@ class CHL7Seg {
   unsigned long DecodeHL7XmlMsg(TiXmlNode* element);
 
  private:
-  unsigned long CheckField(unsigned long fld, CHL7RepField*& out) const;
+  unsigned long CheckField(unsigned long fld, CHL7RepField*& out);
+  // The field at a position of the definition, made on first use; null when
+  // the definition has no such position.
+  CHL7RepField* FieldAt(unsigned long fld);
 
+  // Only the positions set or read so far; an absent one is an empty field.
   std::map<unsigned long, CHL7RepField*> m_mapFields;
+  unsigned long m_dwPositions = 0;
   unsigned long m_dwFieldCount;
   CHL7SegRule* m_pSegRule;
   bool m_bDone;
