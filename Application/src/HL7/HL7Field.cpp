@@ -167,14 +167,13 @@ unsigned long CHL7BaseType::SetString(char*& cursor, char* end, unsigned long& l
 
 // ---------------------------------------------------------------- subcomponent
 
-CHL7SubCom::CHL7SubCom(CHL7DataRule* rule) : m_pBase(new CHL7BaseType()), m_pDataRule(rule) {}
+CHL7SubCom::CHL7SubCom(CHL7DataRule* rule) : m_pDataRule(rule) {}
 
-CHL7SubCom::CHL7SubCom(const char*) : m_pBase(new CHL7BaseType()), m_pDataRule(nullptr) {}
+CHL7SubCom::CHL7SubCom(const char*) : m_pDataRule(nullptr) {}
 
-CHL7SubCom::CHL7SubCom(const CHL7SubCom& other)
-    : m_pBase(new CHL7BaseType(*other.m_pBase)), m_pDataRule(other.m_pDataRule) {}
+CHL7SubCom::CHL7SubCom(const CHL7SubCom& other) : m_Base(other.m_Base), m_pDataRule(other.m_pDataRule) {}
 
-unsigned long CHL7SubCom::EncodeHL7BaseTypeMsg(char*& cursor) { return m_pBase->Encode(cursor); }
+unsigned long CHL7SubCom::EncodeHL7BaseTypeMsg(char*& cursor) { return m_Base.Encode(cursor); }
 
 unsigned long CHL7SubCom::RuleTable() const {
   if (m_pDataRule == nullptr) return 0;
@@ -191,7 +190,7 @@ unsigned long CHL7SubCom::SetEncodeDataByTable(unsigned long value, unsigned lon
   bool found = false;
   const std::string& code = CReadHL7Table::GetInstance()->GetEncodeString(value, table, found);
   if (!found) return CErrorCode::ms_ERROR_HL7_VALUE_NO_ENCODED;
-  m_pBase->SetString(code.c_str());
+  m_Base.SetString(code.c_str());
   return CErrorCode::ms_RETURN_NO_ERROR;
 }
 
@@ -204,7 +203,7 @@ unsigned long CHL7SubCom::GetEncodeData(unsigned long& value) {
 unsigned long CHL7SubCom::GetEncodeDataByTable(unsigned long& value, unsigned long table) {
   std::string key;
   CHL7Facilitate::GetStringFromNum(table, key);
-  return LookUpCode(m_pBase->GetString(), key, value);
+  return LookUpCode(m_Base.GetString(), key, value);
 }
 
 // ------------------------------------------------------------------- component
@@ -810,7 +809,7 @@ void EachPositionedChild(TiXmlNode* node, Read read) {
 }  // namespace
 
 unsigned long CHL7SubCom::DecodeHl7BaseTypeMsg(char*& cursor, char* end, unsigned long& left) {
-  return m_pBase->Decode(cursor, end, left);
+  return m_Base.Decode(cursor, end, left);
 }
 
 unsigned long CHL7Com::DecodeHL7SubComMsg(char*& cursor, char* segEnd, char* fieldEnd, char* repEnd, char* comEnd,
@@ -930,12 +929,12 @@ unsigned long CHL7RepField::ParseRepFldpacket(char*& cursor, char* segEnd, char*
 // numbers in the names give the positions.
 
 unsigned long CHL7SubCom::EncodeHL7XmlMsg(TiXmlNode* element) {
-  if (element) AddText(element, m_pBase->GetString());
+  if (element) AddText(element, m_Base.GetString());
   return CErrorCode::ms_RETURN_NO_ERROR;
 }
 
 unsigned long CHL7SubCom::DecodeHL7XmlMsg(TiXmlNode* element) {
-  m_pBase->SetString(ElementText(element).c_str());
+  m_Base.SetString(ElementText(element).c_str());
   return CErrorCode::ms_RETURN_NO_ERROR;
 }
 

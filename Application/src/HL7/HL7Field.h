@@ -44,10 +44,10 @@ class CHL7SubCom {
   virtual ~CHL7SubCom() {}
   CHL7SubCom& operator=(const CHL7SubCom&) = delete;
 
-  void SetStringData(const char* text) { m_pBase->SetString(text); }
-  void GetStringData(std::string& out) const { out = m_pBase->GetString(); }
-  unsigned long GetLength() const { return m_pBase->GetString().size(); }
-  CHL7BaseType* GetBaseTypeValue() { return m_pBase.get(); }
+  void SetStringData(const char* text) { m_Base.SetString(text); }
+  void GetStringData(std::string& out) const { out = m_Base.GetString(); }
+  unsigned long GetLength() const { return m_Base.GetString().size(); }
+  CHL7BaseType* GetBaseTypeValue() { return &m_Base; }
   CHL7DataRule* GetDataRule() const { return m_pDataRule; }
   unsigned long EncodeHL7BaseTypeMsg(char*& cursor);
   // Received text: the bytes from the cursor up to end become the value.
@@ -63,7 +63,8 @@ class CHL7SubCom {
 
  private:
   unsigned long RuleTable() const;
-  std::unique_ptr<CHL7BaseType> m_pBase;
+  // Owned in place: one allocation less per value.
+  CHL7BaseType m_Base;
   CHL7DataRule* m_pDataRule;
 };
 

@@ -379,12 +379,18 @@ unsigned long CHL7Msg::InitMSHSeg(const char* name) {
 }
 
 CHL7Seg* CHL7Msg::GetSegByTag(std::map<unsigned long, CHL7Seg*> nodes, std::string tag, int& occurrence) {
-  for (unsigned long pos = 1; pos <= kMaxSearchPositions; ++pos) {
-    auto it = nodes.find(pos);
-    if (it == nodes.end()) break;
+  return FindByTag(nodes, tag, occurrence);
+}
+
+CHL7Seg* CHL7Msg::FindByTag(const std::map<unsigned long, CHL7Seg*>& nodes, const std::string& tag,
+                            int& occurrence) {
+  auto it = nodes.begin();
+  for (unsigned long pos = 1; pos <= kMaxSearchPositions; ++pos, ++it) {
+    // Positions run 1..n; the walk ends at the first absent one.
+    if (it == nodes.end() || it->first != pos) break;
     CHL7Seg* node = it->second;
     if (node->IsComplexSeg()) {
-      if (CHL7Seg* found = GetSegByTag(node->GetComplexSegMap(), tag, occurrence)) return found;
+      if (CHL7Seg* found = FindByTag(node->Members(), tag, occurrence)) return found;
     } else if (tag == node->GetSegName()) {
       if (occurrence == 1) return node;
       --occurrence;
