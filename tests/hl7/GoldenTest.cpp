@@ -140,7 +140,10 @@ TEST(GoldenExport, QcRecordTextIsUnchanged) {
   d.header[10] = "BGQc";
   d.header[11] = "L2";
   const char* values[4] = {"7.35", "---", "......", "12"};
+  // The record's constructor leaves the counts alone: all three are set.
   d.measure_count = 4;
+  d.calculate_count = 0;
+  d.info_count = 0;
   for (int r = 0; r < 4; ++r) {
     const std::string t[11] = {"ST", "0", "QcParam" + std::to_string(r), values[r], "mmHg", "7.30^7.40", "", "",
                                r % 2 ? "Fail" : "Pass", "20240102030405", "qcop"};
