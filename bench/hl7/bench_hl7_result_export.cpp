@@ -223,7 +223,7 @@ int main() {
     std::printf("export: %.1f us, python3-hl7 missing or unable to read it: no baseline\n", exportNs / 1000.0);
   std::printf("rules and tables read: %.1f us of the export, share %.0f%%\n", readNs / 1000.0,
               100.0 * readNs / exportNs);
-  std::printf("built message: heap %zu bytes for %zu bytes of text, ratio %.1f\n", messageHeap, message.size(),
+  std::printf("heap: built message %zu bytes for %zu bytes of text, ratio %.1f\n", messageHeap, message.size(),
               static_cast<double>(messageHeap) / static_cast<double>(message.size() ? message.size() : 1));
   std::printf("heap after 1,000 exports %zu bytes, after 10,000 %zu bytes, ratio %.3f\n", heap1k, heap10k,
               static_cast<double>(heap10k) / static_cast<double>(heap1k ? heap1k : 1));
