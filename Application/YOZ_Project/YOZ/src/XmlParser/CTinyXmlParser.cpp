@@ -381,6 +381,12 @@ void CTinyXmlParser::SetNodeText(const std::string& text) {
     _m_pCurrent->InsertEndChild(node);
 }
 
+bool CTinyXmlParser::NodeTextIs(const std::string& text) const {
+  if (_m_pCurrent == nullptr) return true;
+  const TiXmlNode* first = _m_pCurrent->FirstChild();
+  return first != nullptr && first->ToText() != nullptr && first->ValueStr() == text;
+}
+
 std::string CTinyXmlParser::GetNodeTag() {
   if (_m_pCurrent == nullptr) return std::string();
   return _m_pCurrent->ValueStr();
@@ -458,6 +464,12 @@ void CTinyXmlParser::DeleteAttribute(const std::string& name) {
 
 void CTinyXmlParser::SetAttribute(const std::string& name, const std::string& value) {
   if (_m_pCurrent != nullptr) _m_pCurrent->SetAttribute(name, value);
+}
+
+bool CTinyXmlParser::AttributeIs(const std::string& name, const std::string& value) const {
+  if (_m_pCurrent == nullptr) return true;
+  const std::string* have = _m_pCurrent->Attribute(name);
+  return have != nullptr && *have == value;
 }
 
 unsigned int CTinyXmlParser::GetAttributeCount() const {

@@ -33,6 +33,7 @@ bool CXmlEditor::IsLoaded() {
 void CXmlEditor::SetFileMode(mode_t mode) {
   CYozAutoLock lock(_m_objMutex);
   _m_uFileMode = mode;
+  _m_bFileInSync = false;
 }
 
 bool CXmlEditor::_GetNodeValue(const std::string& path, std::string& text) {
@@ -166,11 +167,15 @@ bool CXmlEditor::SaveFile() {
   // lacks is dropped (it stays readable from the cache). The drop is named on
   // standard error so a key missing from the factory document shows up;
   // the value is never printed (it may be a password).
+  bool changed = false;
   for (const auto& kv : _m_mapPendingText) {
-    if (_m_pXmlParser->MoveToPath(kv.first))
-      _m_pXmlParser->SetNodeText(kv.second);
-    else
+    if (!_m_pXmlParser->MoveToPath(kv.first)) {
       _ReportDropped(kv.first);
+      continue;
+    }
+    if (_m_pXmlParser->NodeTextIs(kv.second)) continue;
+    _m_pXmlParser->SetNodeText(kv.second);
+    changed = true;
   }
   _m_mapPendingText.clear();
   for (const auto& kv : _m_mapPendingAttr) {
@@ -180,12 +185,34 @@ bool CXmlEditor::SaveFile() {
       _ReportDropped(kv.first);
       continue;
     }
+    if (_m_pXmlParser->AttributeIs(attribute, kv.second)) continue;
     _m_pXmlParser->SetAttribute(attribute, kv.second);
+    changed = true;
   }
   _m_mapPendingAttr.clear();
 
-  if (_m_uFileMode != 0) return _m_pXmlParser->SaveToFileMode(_m_strFilePath, _m_uFileMode);
-  return _m_pXmlParser->SaveToFile(_m_strFilePath);
+  // The file already holds these very bytes: writing them again would only
+  // cost two disk flushes (start-up saves the settings once per forced value).
+  if (!changed && _m_bFileInSync && _FileUnchangedSinceWrite()) return true;
+  _m_bFileInSync = false;
+  bool ok = _m_uFileMode != 0 ? _m_pXmlParser->SaveToFileMode(_m_strFilePath, _m_uFileMode)
+                              : _m_pXmlParser->SaveToFile(_m_strFilePath);
+  if (ok) _NoteWritten();
+  return ok;
+}
+
+bool CXmlEditor::_FileUnchangedSinceWrite() const {
+  struct stat st;
+  if (host::Stat(_m_strFilePath, &st) != 0) return false;
+  const struct stat& w = _m_stWritten;
+  return st.st_dev == w.st_dev && st.st_ino == w.st_ino && st.st_size == w.st_size && st.st_mode == w.st_mode &&
+         st.st_nlink == w.st_nlink && st.st_mtim.tv_sec == w.st_mtim.tv_sec &&
+         st.st_mtim.tv_nsec == w.st_mtim.tv_nsec && st.st_ctim.tv_sec == w.st_ctim.tv_sec &&
+         st.st_ctim.tv_nsec == w.st_ctim.tv_nsec;
+}
+
+void CXmlEditor::_NoteWritten() {
+  _m_bFileInSync = host::Stat(_m_strFilePath, &_m_stWritten) == 0 && S_ISREG(_m_stWritten.st_mode);
 }
 
 bool CXmlEditor::LoadFromOtherFile(const std::string& path) {
@@ -200,6 +227,7 @@ bool CXmlEditor::LoadFromOtherFile(const std::string& path) {
   _m_mapChildCount.clear();
   _m_uGeneration.fetch_add(1, std::memory_order_acq_rel);
   _m_bReloaded = true;
+  _m_bFileInSync = false;
   _m_bLoaded = ok;
   return ok;
 }

@@ -3,6 +3,7 @@
 // group of writes, and one recursive mutex that makes every call thread-safe.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <atomic>
@@ -136,6 +137,13 @@ class CXmlEditor {
   bool _m_bReloaded;
   char _m_cSeparator;
   mode_t _m_uFileMode;
+  // Set when the file holds exactly this document as this editor last wrote it
+  // (the file's status then is kept to notice any other writer); a save that
+  // changes nothing in the document then leaves the file alone.
+  bool _m_bFileInSync = false;
+  struct stat _m_stWritten {};
+  bool _FileUnchangedSinceWrite() const;
+  void _NoteWritten();
   std::atomic<unsigned long> _m_uGeneration{0};
 };
 
