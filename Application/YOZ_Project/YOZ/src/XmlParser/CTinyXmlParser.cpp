@@ -254,7 +254,7 @@ bool ReadsBack(const std::string& bytes) {
 }
 }  // namespace
 
-bool CTinyXmlParser::SaveToFileMode(const std::string& path, mode_t mode) {
+bool CTinyXmlParser::SaveToFileMode(const std::string& path, mode_t mode, std::string* written) {
   std::string image;
   if (!PrintFileImage(image)) return false;
   bool readBack = true;
@@ -265,16 +265,19 @@ bool CTinyXmlParser::SaveToFileMode(const std::string& path, mode_t mode) {
   if (!readBack) {
     std::fprintf(stderr, "xml: %s not saved: the new copy does not read back, the old file stays\n", path.c_str());
   }
+  if (ok && written != nullptr) *written = std::move(image);
   return ok;
 }
 
-bool CTinyXmlParser::SaveToFile(const std::string& path) {
+bool CTinyXmlParser::SaveToFileKeepingMode(const std::string& path, std::string* written) {
   if (_m_pDocument == nullptr) return false;
   struct stat st;
   mode_t mode = 0644;
   if (host::Stat(path, &st) == 0 && S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
-  return SaveToFileMode(path, mode);
+  return SaveToFileMode(path, mode, written);
 }
+
+bool CTinyXmlParser::SaveToFile(const std::string& path) { return SaveToFileKeepingMode(path, nullptr); }
 
 bool CTinyXmlParser::SaveToString(std::string& text) {
   if (_m_pDocument == nullptr) return false;

@@ -57,7 +57,9 @@ class CTinyXmlParser : public CXmlParser {
 
   // SaveToFile with the file mode given: documents holding passwords are kept
   // at 0600. SaveToFile keeps the mode of an existing file (0644 for a new one).
-  bool SaveToFileMode(const std::string& path, mode_t mode);
+  // A save that worked hands the bytes it wrote to *written when given.
+  bool SaveToFileMode(const std::string& path, mode_t mode, std::string* written = nullptr);
+  bool SaveToFileKeepingMode(const std::string& path, std::string* written);
   // The bytes SaveToFile writes (TinyXML's own file print-out).
   bool PrintFileImage(std::string& out) const;
   char GetSeparator() const { return _m_cSeparator; }

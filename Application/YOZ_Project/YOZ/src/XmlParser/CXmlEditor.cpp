@@ -193,26 +193,23 @@ bool CXmlEditor::SaveFile() {
 
   // The file already holds these very bytes: writing them again would only
   // cost two disk flushes (start-up saves the settings once per forced value).
-  if (!changed && _m_bFileInSync && _FileUnchangedSinceWrite()) return true;
+  if (!changed && _m_bFileInSync && _FileHoldsWritten()) return true;
   _m_bFileInSync = false;
-  bool ok = _m_uFileMode != 0 ? _m_pXmlParser->SaveToFileMode(_m_strFilePath, _m_uFileMode)
-                              : _m_pXmlParser->SaveToFile(_m_strFilePath);
-  if (ok) _NoteWritten();
+  _m_strWritten.clear();
+  bool ok = _m_uFileMode != 0 ? _m_pXmlParser->SaveToFileMode(_m_strFilePath, _m_uFileMode, &_m_strWritten)
+                              : _m_pXmlParser->SaveToFileKeepingMode(_m_strFilePath, &_m_strWritten);
+  _m_bFileInSync = ok;
+  if (!ok) _m_strWritten.clear();
   return ok;
 }
 
-bool CXmlEditor::_FileUnchangedSinceWrite() const {
+bool CXmlEditor::_FileHoldsWritten() const {
   struct stat st;
-  if (host::Stat(_m_strFilePath, &st) != 0) return false;
-  const struct stat& w = _m_stWritten;
-  return st.st_dev == w.st_dev && st.st_ino == w.st_ino && st.st_size == w.st_size && st.st_mode == w.st_mode &&
-         st.st_nlink == w.st_nlink && st.st_mtim.tv_sec == w.st_mtim.tv_sec &&
-         st.st_mtim.tv_nsec == w.st_mtim.tv_nsec && st.st_ctim.tv_sec == w.st_ctim.tv_sec &&
-         st.st_ctim.tv_nsec == w.st_ctim.tv_nsec;
-}
-
-void CXmlEditor::_NoteWritten() {
-  _m_bFileInSync = host::Stat(_m_strFilePath, &_m_stWritten) == 0 && S_ISREG(_m_stWritten.st_mode);
+  if (host::Stat(_m_strFilePath, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (_m_uFileMode != 0 && (st.st_mode & 07777) != _m_uFileMode) return false;
+  if (static_cast<size_t>(st.st_size) != _m_strWritten.size()) return false;
+  std::string now;
+  return host::ReadFile(_m_strFilePath, &now) && now == _m_strWritten;
 }
 
 bool CXmlEditor::LoadFromOtherFile(const std::string& path) {
@@ -228,6 +225,7 @@ bool CXmlEditor::LoadFromOtherFile(const std::string& path) {
   _m_uGeneration.fetch_add(1, std::memory_order_acq_rel);
   _m_bReloaded = true;
   _m_bFileInSync = false;
+  _m_strWritten.clear();
   _m_bLoaded = ok;
   return ok;
 }

@@ -137,13 +137,11 @@ class CXmlEditor {
   bool _m_bReloaded;
   char _m_cSeparator;
   mode_t _m_uFileMode;
-  // Set when the file holds exactly this document as this editor last wrote it
-  // (the file's status then is kept to notice any other writer); a save that
-  // changes nothing in the document then leaves the file alone.
+  // The bytes this editor last wrote, kept while the document is unchanged
+  // since; a save that changes nothing leaves a file that still holds them.
   bool _m_bFileInSync = false;
-  struct stat _m_stWritten {};
-  bool _FileUnchangedSinceWrite() const;
-  void _NoteWritten();
+  std::string _m_strWritten;
+  bool _FileHoldsWritten() const;
   std::atomic<unsigned long> _m_uGeneration{0};
 };
 
