@@ -94,15 +94,13 @@ Bench& TheBench() {
 // Every document the command handlers write still loads from disk, keeps its
 // marker and holds printable text only.
 void CheckDocuments() {
-  std::string why;
   const std::vector<std::pair<std::string, std::string>> version = {{"Version", "1"}};
-  bool ok = quvo_test::NoWriteRefused(&why) &&
-            quvo_test::DocumentReadsBack(xmlfile::kSysSetup, version, &why) &&
-            quvo_test::DocumentReadsBack(xmlfile::kSampleData, version, &why) &&
-            quvo_test::DocumentReadsBack(xmlfile::kTempData, version, &why);
-  for (const char* pack : {xmlfile::kDMSSettingPack, xmlfile::kSystemIDPack, xmlfile::kSampleReportAuto})
-    ok = ok && quvo_test::DocumentReadsBack(pack, {}, &why);
-  if (!ok) quvo_test::FailFuzzProperty(why);
+  quvo_test::RequireDocumentsReadBack({{xmlfile::kSysSetup, version},
+                                       {xmlfile::kSampleData, version},
+                                       {xmlfile::kTempData, version},
+                                       {xmlfile::kDMSSettingPack, {}},
+                                       {xmlfile::kSystemIDPack, {}},
+                                       {xmlfile::kSampleReportAuto, {}}});
 }
 
 std::string Wrapped(const uint8_t* data, size_t size) {

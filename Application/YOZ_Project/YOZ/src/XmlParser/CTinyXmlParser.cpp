@@ -120,6 +120,13 @@ size_t Entity(const unsigned char* p, const unsigned char* end) {
 // Character data up to the next '<' (or the closing quote of an attribute).
 bool Chars(const unsigned char*& p, const unsigned char* end, unsigned char stop) {
   while (p != end && *p != stop && *p != '<') {
+    // Printable ASCII, the bulk of a settings document (indentation and
+    // values), needs no decoding.
+    const unsigned char c = *p;
+    if (c >= 0x20 && c < 0x7F && c != '&') {
+      ++p;
+      continue;
+    }
     size_t n = *p == '&' ? Entity(p, end) : TextChar(p, end);
     if (n == 0) return false;
     p += n;
