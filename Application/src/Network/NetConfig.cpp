@@ -24,6 +24,7 @@
 #include "HostFile.h"
 #include "HostPath.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 std::atomic<int> socket_connect_attribute{-1};
 std::atomic<int> socket_recv_status{0};
@@ -79,7 +80,7 @@ std::recursive_mutex g_wifiMutex;
 NetWifiModule* g_wifiModule = nullptr;
 std::mutex g_nameMutex;
 
-SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
+using YOZ::shortcuts::Setup;
 
 // The option index of a communications setting; -1 when it cannot be read.
 int OptionOf(const char* key) {
@@ -88,9 +89,7 @@ int OptionOf(const char* key) {
   return index;
 }
 
-void PostText(int id, const char* text) {
-  YOZ::CYozMessageCenter::SendMessage(id, static_cast<unsigned>(std::strlen(text) + 1), text);
-}
+using YOZ::shortcuts::PostText;
 
 // The n-th octet (1..4) of the default address setting.
 std::string DefaultOctet(int n) {

@@ -27,6 +27,7 @@
 #include "HostPath.h"
 #include "NetConfig.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 extern char** environ;
 
@@ -48,7 +49,7 @@ std::atomic<NetConfig::ConflictProber> g_prober{nullptr};
 std::mutex g_dhcpMutex;
 pid_t g_dhcpPid = 0;
 
-SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
+using YOZ::shortcuts::Setup;
 
 int OptionOf(const char* key) {
   int index = -1;
@@ -56,11 +57,9 @@ int OptionOf(const char* key) {
   return index;
 }
 
-void PostText(int id, const char* text) {
-  YOZ::CYozMessageCenter::SendMessage(id, static_cast<unsigned>(std::strlen(text) + 1), text);
-}
+using YOZ::shortcuts::PostText;
 
-void Post(int id) { YOZ::CYozMessageCenter::SendMessage(id, 0, nullptr); }
+using YOZ::shortcuts::Post;
 
 void StopDhcpClient() {
   std::lock_guard<std::mutex> lock(g_dhcpMutex);

@@ -10,6 +10,7 @@
 #include "NetConfig.h"
 #include "TarSocket.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 std::atomic<int> NetThread::m_iState{1};
 std::atomic<bool> NetThread::NetSaveModeFlag{false};
@@ -32,11 +33,9 @@ enum {
   kMsgWaitClose = 309,
 };
 
-void Post(int id) { YOZ::CYozMessageCenter::SendMessage(id); }
+using YOZ::shortcuts::Post;
 
-void PostText(int id, const char* text) {
-  YOZ::CYozMessageCenter::SendMessage(id, static_cast<unsigned>(std::strlen(text) + 1), text);
-}
+using YOZ::shortcuts::PostText;
 
 bool Exec(const std::string& line) {
   if (tf != nullptr) return tf->Cmd_Exec(line);

@@ -31,6 +31,7 @@
 #include "SimulatorDatabase.h"
 #include "TarSocket.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace {
 
@@ -55,9 +56,7 @@ const int kRetries = 3;
 int s_iProbeSocket = -1;
 int s_iProbeBeats = 0;
 
-void PostText(int id, const char* text) {
-  YOZ::CYozMessageCenter::SendMessage(id, static_cast<unsigned>(std::strlen(text) + 1), text);
-}
+using YOZ::shortcuts::PostText;
 
 void StartTimer() { widget::QuvoClock::NetCommunicateTimerStart(); }
 void StopTimer() { widget::QuvoClock::NetCommunicateTimerStop(); }

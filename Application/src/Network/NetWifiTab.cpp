@@ -32,6 +32,7 @@
 #include "WarningWidget.h"
 #include "WindowElements.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace {
 
@@ -51,9 +52,9 @@ std::string intensity[NetConfig::kScanEntries];
 int g_rowEntry[NetConfig::kScanEntries] = {};
 int g_rows = 0;
 
-std::string Tr(const char* id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Tr;
 
-void Post(int id) { YOZ::CYozMessageCenter::SendMessage(id, 0, static_cast<const char*>(nullptr)); }
+using YOZ::shortcuts::Post;
 
 void Warn(const char* id) { WarningWidget box(Tr(id), "", Tr("OK"), WarningWidget::kWarn); }
 

@@ -22,6 +22,7 @@
 #include "StatusUI.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace function {
 
@@ -32,8 +33,8 @@ const int kMsgClockFormat = 169;
 const int kMsgCalibrantQuery = 150;
 const int kEventClockReset = 2;
 
-SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
-SampleData* State() { return YOZ::CYozSingleton<SampleData>::Instance(); }
+using YOZ::shortcuts::Setup;
+using YOZ::shortcuts::Sample;
 
 Fl_Widget* ChildOf(Fl_Widget* parent, int index) {
   Fl_Group* g = parent != nullptr ? parent->as_group() : nullptr;
@@ -70,12 +71,12 @@ bool EditorTime(Fl_Group* editor, struct tm* out) {
 
 long ChangeCalTime() {
   long value = 0;
-  if (!State()->GetNumericalNodeValue<long>("CalibrationInformation|ChangeCalTime", value)) value = 0;
+  if (!Sample()->GetNumericalNodeValue<long>("CalibrationInformation|ChangeCalTime", value)) value = 0;
   return value;
 }
 
 void StoreChangeCalTime(long value) {
-  SampleData* sample = State();
+  SampleData* sample = Sample();
   sample->LockedSave(true);
   sample->SetNumericalNodeValue<long>("CalibrationInformation|ChangeCalTime", value);
   sample->LockedSave(false);
@@ -167,7 +168,7 @@ void ConfigFunction::system_save_cb(Fl_Widget* w, void* data) {
 
   _LoadConfigUI();
 
-  SampleData* sample = State();
+  SampleData* sample = Sample();
   sample->LockedSave(true);
   sample->SetNumericalNodeValue<long>("CalibrationInformation|ShutDownTime", static_cast<long>(host::Clock::Now()));
   sample->LockedSave(false);

@@ -17,6 +17,7 @@
 #include "SampleFunction.h"
 #include "WidgetCallBack.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 bool hide_cursor = true;
 bool bPrepareLowPower = false;
@@ -51,7 +52,7 @@ constexpr long kChargeMinutes = 30;
 // A suspension longer than this also records the shutdown time.
 constexpr long kShutdownMinutes = 31;
 
-void Post(int id) { YOZ::CYozMessageCenter::SendMessage(id, 0, nullptr); }
+using YOZ::shortcuts::Post;
 
 bool IdleTimerPending() {
   return Fl::has_timeout(SaveModeUI::_PreparePowerSaveMode, SaveModeUI::_cur_window) != 0;

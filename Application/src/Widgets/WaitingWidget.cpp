@@ -11,13 +11,14 @@
 #include "CYozMessageCenter.h"
 #include "NetConfig.h"
 #include "WarningWidget.h"
+#include "YozShortcuts.h"
 
 using namespace YOZ::msgid;
 
 namespace {
 const int kCloseMessages[] = {MSG_WAIT_CLOSE_SUCCESS, MSG_WAIT_CLOSE_FAILURE, MSG_WAIT_CLOSE};
 
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Tr;
 }  // namespace
 
 WaitingWidget::WaitingWidget(std::string text)
