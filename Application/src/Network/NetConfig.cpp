@@ -23,6 +23,7 @@
 #include "HostFault.h"
 #include "HostFile.h"
 #include "HostPath.h"
+#include "NetThread.h"
 #include "XmlDocuments.h"
 #include "YozShortcuts.h"
 
@@ -58,6 +59,10 @@ std::atomic<int> NetConfig::fd_lan{-1};
 std::atomic<int> NetConfig::fd_wifi{-1};
 std::mutex NetConfig::_m_addrMutex;
 sockaddr_in NetConfig::saddr = {};
+
+// Kept with the link flags: the Wi-Fi tab reads it and the network thread sets
+// it, so neither side reaches the other for it.
+std::atomic<bool> NetThread::NetSaveModeFlag{false};
 
 namespace {
 
@@ -879,13 +884,6 @@ std::string NetConfig::GetJoinSSID() {
 int NetConfig::GetJoinSecurity() {
   std::lock_guard<std::mutex> lock(g_joinMutex);
   return cur_securiy_mode;
-}
-
-int NetConfig::GetWIFIStatus() {
-  if (QueryWIFIConnect() == 0) return 0;
-  Wifi_Join_OK = 0;
-  wifi_connect_label();
-  return -1;
 }
 
 std::string NetConfig::_GetWiFiSSID() {

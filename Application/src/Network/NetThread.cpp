@@ -12,9 +12,6 @@
 #include "XmlDocuments.h"
 #include "YozShortcuts.h"
 
-std::atomic<int> NetThread::m_iState{1};
-std::atomic<bool> NetThread::NetSaveModeFlag{false};
-std::atomic<int> NetThread::NetTranCount{0};
 
 const int NetThread::kSubscribed[25] = {278, 279, 280, 281, 284, 285, 287, 286, 288, 289, 291, 294, 295,
                                         296, 299, 298, 300, 301, 302, 303, 304, 305, 306, 282, 283};

@@ -33,6 +33,11 @@
 #include "XmlDocuments.h"
 #include "YozShortcuts.h"
 
+// The link side owns the transfer state and the HL7 activity counter, so the
+// message side calls into it and never the other way round.
+std::atomic<int> NetThread::m_iState{1};
+std::atomic<int> NetThread::NetTranCount{0};
+
 namespace {
 
 enum {

@@ -167,6 +167,15 @@ void NetConfig::wifi_connect_label() {
   LabelNow();
 }
 
+// Beside the relabelling it ends in, so that the core of the link never calls
+// up into the tab.
+int NetConfig::GetWIFIStatus() {
+  if (QueryWIFIConnect() == 0) return 0;
+  Wifi_Join_OK = 0;
+  wifi_connect_label();
+  return -1;
+}
+
 void NetConfig::wifi_scan_cb(Fl_Widget* widget, void*) {
   if (NetThread::NetSaveModeFlag) return;
   if (widget == nullptr || widget->parent() == nullptr) return;
