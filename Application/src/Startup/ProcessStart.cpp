@@ -35,8 +35,6 @@
 #include "WidgetCallBack.h"
 #include "XmlDocuments.h"
 
-std::string location;
-
 namespace {
 
 enum {

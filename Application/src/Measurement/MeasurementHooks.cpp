@@ -1,0 +1,45 @@
+#include "MeasurementHooks.h"
+
+#include <mutex>
+
+#include "DataAbstract.h"
+#include "PatientDatDatabase.h"
+#include "PatientInfoWidget.h"
+#include "SampleFunction.h"
+
+namespace function {
+
+namespace {
+
+Fl_Group* MakePanel(int x, int y, int w, int h) {
+  auto* panel = new widget::PatientInfoWidget(x, y, w, h);
+  panel->ModifyPatientInfo();
+  return panel;
+}
+
+int CheckPanel(Fl_Widget* widget) {
+  auto* panel = dynamic_cast<widget::PatientInfoWidget*>(widget);
+  if (panel == nullptr) return -1;
+  return panel->JudgeIBOK();
+}
+
+void SavePanel(Fl_Widget* widget) {
+  auto* panel = dynamic_cast<widget::PatientInfoWidget*>(widget);
+  if (panel != nullptr) panel->SaveInfo();
+}
+
+}  // namespace
+
+void RegisterMeasurementHooks() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    database::DataAbstract::SetSampleTypeResetHook(&SampleFunction::SampleTypeInit);
+    database::PatientDatDatabase::PatientPanel panel;
+    panel.make = MakePanel;
+    panel.check = CheckPanel;
+    panel.save = SavePanel;
+    database::PatientDatDatabase::SetPatientPanel(panel);
+  });
+}
+
+}  // namespace function
