@@ -15,7 +15,7 @@
 #include "CLanguageManager.h"
 #include "CaliChangeFunction.h"
 #include "CaliDatabase.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "MwLabel.h"
 #include "PatientDatDatabase.h"
