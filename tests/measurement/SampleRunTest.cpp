@@ -17,6 +17,7 @@
 #include "CaliDatabase.h"
 #include "LogInUI.h"
 #include "MeasureCommon.h"
+#include "MeasurementHooks.h"
 #include "MwLabel.h"
 #include "PatientInfoEdit.h"
 #include "QuvoProgress.h"
@@ -74,6 +75,7 @@ class SampleRunTest : public ::testing::Test {
   SampleRunTest() : root_(true) {}
   void Begin(const std::function<void(std::string&)>& edit = nullptr) {
     Start(root_, edit);
+    function::RegisterMeasurementHooks();  // a press on a window re-arms the time-out
     ASSERT_TRUE(YOZ::CLanguageManager::LoadString("/home/quvo/etc/En.xml", "", '/'));
     widget::WidgetCallBack::add_xml_widget_cb("InputPatientInfo", PatientInfoEdit::InputPatientInfo);
     widget::WidgetCallBack::add_xml_widget_cb("SampleConfirmInfoCB", SF::SampleConfirmInfoCB);

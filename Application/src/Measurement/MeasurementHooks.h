@@ -1,0 +1,12 @@
+// What the lower layers reach of the measurement workflows, handed to them at
+// start-up.
+#pragma once
+
+namespace function {
+
+// The sample-type reset, the patient-information time-out, the failed
+// calibration and the demonstration run's state. Start-up calls it while it
+// wires the program; a later call changes nothing.
+void RegisterMeasurementHooks();
+
+}  // namespace function
