@@ -10,7 +10,7 @@
 #include "CYozSingleton.h"
 #include "DebugModule.h"
 #include "HostFile.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "XmlDocuments.h"
 
@@ -251,7 +251,7 @@ void AnalogBoardModule::_CTRL_ProcessCardInsert() {
     return;
   }
   std::string opr;
-  widget::LogInUI::get_current_opr(opr);
+  widget::LogInSession::get_current_opr(opr);
   StateHook demoState = s_demo_state;
   if ((type == 0 || type == 6 || type == 9) && opr == "demo" && demoState && demoState() == 2) {
     Post(72);

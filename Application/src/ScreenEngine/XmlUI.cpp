@@ -4,7 +4,7 @@
 
 #include "CLanguageManager.h"
 #include "CYozMessageCenter.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "WarningWidget.h"
 #include "XmlConfig.h"
 
@@ -22,7 +22,7 @@ void (*g_sampleTypeReset)() = nullptr;
 void (*g_recordSearch)(bool) = nullptr;
 bool (*g_versionCheck)() = nullptr;
 
-bool IsDemo() { return widget::LogInUI::cur_opr == "demo"; }
+bool IsDemo() { return widget::LogInSession::cur_opr == "demo"; }
 
 void Show(const char* path) {
   YOZ::CYozMessageCenter::SendMessage(kMsgLoadScreen, static_cast<unsigned int>(std::string(path).size() + 1), path);
@@ -59,7 +59,7 @@ void XmlUI::home_up(Fl_Widget* w, void* data) {
 void XmlUI::load_config_login(Fl_Widget* w, void* data) {
   if (!w || !data) return;
   XmlConfig::config_page2 = 0;
-  if (widget::LogInUI::loginlevel >= 2)
+  if (widget::LogInSession::loginlevel >= 2)
     Leave(kConfigMenu);
   else
     Refuse();
@@ -85,7 +85,7 @@ void XmlUI::load_QC(Fl_Widget*, void*) {
 
 void XmlUI::load_demo_config(Fl_Widget* w, void* data) {
   if (!w || !data) return;
-  if (widget::LogInUI::loginlevel == 1)
+  if (widget::LogInSession::loginlevel == 1)
     Leave(kConfigMenu);
   else
     Refuse();
