@@ -20,7 +20,7 @@
 #include "LocalInstant.h"
 #include "MeasureCommon.h"
 #include "NetConfig.h"
-#include "NetRecordTransfer.h"
+#include "NetworkHooks.h"
 #include "PatientDatDatabase.h"
 #include "CalverDatabase.h"
 #include "LiquidCtlDatabase.h"

@@ -19,7 +19,7 @@
 #include "LiquidCtlDatabase.h"
 #include "LocalInstant.h"
 #include "NetConfig.h"
-#include "NetRecordTransfer.h"
+#include "NetworkHooks.h"
 #include "NoteDatabase.h"
 #include "ProficiencyDatabase.h"
 #include "SimulatorDatabase.h"

@@ -21,7 +21,7 @@
 #include "MwComboList.h"
 #include "MwInput.h"
 #include "NetConfig.h"
-#include "NetRecordTransfer.h"
+#include "NetworkHooks.h"
 #include "ProficiencyDatabase.h"
 #include "QuvoMwBrowser.h"
 #include "CQuvoImageTextButton.h"

@@ -8,9 +8,12 @@
 
 #include "BoardSim.h"
 #include "CYozSingleton.h"
+#include "DatabaseHooks.h"
 #include "LogInUI.h"
 #include "MeasureCommon.h"
+#include "MeasurementHooks.h"
 #include "NetThread.h"
+#include "NetworkHooks.h"
 #include "SampleFunction.h"
 #include "XmlDocuments.h"
 
@@ -195,6 +198,11 @@ void BoardTest::SetUp() {
   g_iLogUserLevel = 0;
   strOriDataSaveFile.clear();
   measure_start_time = "2020-09-16";
+  // The board link reaches the workflows, the record stores and the network
+  // through the hooks start-up registers.
+  function::RegisterMeasurementHooks();
+  database::RegisterDatabaseHooks();
+  RegisterNetworkHooks();
   NetThread::NetTranCount = 0;
   function::SampleFunction::_m_bCalibrateFail = false;
   function::SampleDemo::_m_iState = 0;

@@ -25,7 +25,7 @@
 #include "MwLabel.h"
 #include "MeasureCommon.h"
 #include "NetConfig.h"
-#include "NetRecordTransfer.h"
+#include "NetworkHooks.h"
 #include "NetThread.h"
 #include "PatientInfoEdit.h"
 #include "PatientDatDatabase.h"

@@ -24,7 +24,7 @@
 #include "LiquidCtlDatabase.h"
 #include "NetConfig.h"
 #include "NetFixture.h"
-#include "NetRecordTransfer.h"
+#include "NetworkHooks.h"
 #include "NetThread.h"
 #include "NoteDatabase.h"
 #include "PatientDatDatabase.h"

@@ -20,7 +20,7 @@
 #include "InChild.h"
 #include "NetConfig.h"
 #include "NetFixture.h"
-#include "NetRecordTransfer.h"
+#include "NetworkHooks.h"
 #include "NetThread.h"
 #include "NetWifiKit.h"
 #include "SimulatorDatabase.h"

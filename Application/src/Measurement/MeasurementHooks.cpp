@@ -2,14 +2,21 @@
 
 #include <mutex>
 
+#include "AnalogBoardModule.h"
 #include "DataAbstract.h"
 #include "PatientDatDatabase.h"
 #include "PatientInfoWidget.h"
 #include "SampleFunction.h"
+#include "SaveModeUI.h"
+#include "XmlUI.h"
 
 namespace function {
 
 namespace {
+
+bool CalibrateFailed() { return SampleFunction::_m_bCalibrateFail; }
+
+int DemoState() { return SampleDemo::_m_iState; }
 
 Fl_Group* MakePanel(int x, int y, int w, int h) {
   auto* panel = new widget::PatientInfoWidget(x, y, w, h);
@@ -33,6 +40,12 @@ void SavePanel(Fl_Widget* widget) {
 void RegisterMeasurementHooks() {
   static std::once_flag once;
   std::call_once(once, [] {
+    SaveModeUI::SetSampleTimeoutHook(&SampleFunction::SampleInputTimeOutTimer);
+    XmlUI::SetSampleTypeResetHook(&SampleFunction::SampleTypeInit);
+    using device::analog::AnalogBoardModule;
+    AnalogBoardModule::SetCalibrateFailHook(CalibrateFailed);
+    AnalogBoardModule::SetDemoStateHook(DemoState);
+    AnalogBoardModule::SetSampleTypeResetHook(&SampleFunction::SampleTypeInit);
     database::DataAbstract::SetSampleTypeResetHook(&SampleFunction::SampleTypeInit);
     database::PatientDatDatabase::PatientPanel panel;
     panel.make = MakePanel;

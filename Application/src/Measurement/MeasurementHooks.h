@@ -4,9 +4,10 @@
 
 namespace function {
 
-// The record stores' sample-type reset on going home and the patient panel of
-// their modify window. Start-up calls it while it wires the program; a later
-// call changes nothing.
+// The sample-type reset, the patient-information time-out, the failed
+// calibration, the demonstration run's state and the patient panel of the
+// record list's modify window. Start-up calls it while it wires the program;
+// a later call changes nothing.
 void RegisterMeasurementHooks();
 
 }  // namespace function

@@ -1,8 +1,7 @@
 // The data-manager link as the record stores use it: one file by the file
 // transfer protocol on a connection of its own, or one HL7 message, the link
 // flags a transfer holds and the kept-open connection a paged export closes.
-// The stores reach it through their DataManagerLink, filled in here; both
-// transfers run on the network thread, inside a store's export.
+// Both transfers run on the network thread, inside a store's export.
 #include "NetRecordTransfer.h"
 
 #include <sys/stat.h>
@@ -10,10 +9,8 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
 
-#include "DataAbstract.h"
 #include "HostFile.h"
 #include "NetConfig.h"
 #include "NetThread.h"
@@ -278,15 +275,12 @@ int SendHl7(const char* message, int length, int hl7Wait, int quietMs) {
 
 }  // namespace
 
-void RegisterNetworkHooks() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    DataAbstract::DataManagerLink link;
-    link.up = LinkUp;
-    link.sendFile = SendFile;
-    link.sendHl7 = SendHl7;
-    link.hold = HoldFlags;
-    link.dropKept = DropKeptConnection;
-    DataAbstract::SetDataManagerLink(link);
-  });
+DataAbstract::DataManagerLink RecordTransferLink() {
+  DataAbstract::DataManagerLink link;
+  link.up = LinkUp;
+  link.sendFile = SendFile;
+  link.sendHl7 = SendHl7;
+  link.hold = HoldFlags;
+  link.dropKept = DropKeptConnection;
+  return link;
 }

@@ -4,12 +4,16 @@
 
 #include "DiagnoseFunction.h"
 #include "SampleFunction.h"
+#include "XmlUI.h"
 
 namespace function {
 
 void RegisterServiceHooks() {
   static std::once_flag once;
-  std::call_once(once, [] { SampleFunction::SetVersionCheckHook(&DiagnoseFunction::CheckVersion); });
+  std::call_once(once, [] {
+    XmlUI::SetVersionCheckHook(&DiagnoseFunction::CheckVersion);
+    SampleFunction::SetVersionCheckHook(&DiagnoseFunction::CheckVersion);
+  });
 }
 
 }  // namespace function

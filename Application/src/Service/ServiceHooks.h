@@ -4,8 +4,8 @@
 
 namespace function {
 
-// The sample workflow's analog-board version check. Start-up calls it while it
-// wires the program; a later call changes nothing.
+// The analog-board version check before the QC menu and before a sample run.
+// Start-up calls it while it wires the program; a later call changes nothing.
 void RegisterServiceHooks();
 
 }  // namespace function

@@ -8,11 +8,15 @@
 #include "CSystemInit.h"
 #include "ConfigFunction.h"
 #include "DataAbstract.h"
+#include "DatabaseHooks.h"
 #include "DiagnoseFunction.h"
+#include "LogInUI.h"
 #include "MeasurementHooks.h"
-#include "NetRecordTransfer.h"
+#include "NetworkHooks.h"
 #include "QuvoClock.h"
 #include "SampleFunction.h"
+#include "SaveModeUI.h"
+#include "ScreenHooks.h"
 #include "ServiceHooks.h"
 #include "StatusUI.h"
 
@@ -38,11 +42,14 @@ void ShowGrabButton(bool shown) {
 }  // namespace
 
 void RegisterStartupHooks() {
+  RegisterScreenHooks();
+  database::RegisterDatabaseHooks();
   RegisterNetworkHooks();
   function::RegisterMeasurementHooks();
   function::RegisterServiceHooks();
   static std::once_flag once;
   std::call_once(once, [] {
+    SaveModeUI::SetLockScreenHook(&widget::LogInUI::log_in_main);
     database::DataAbstract::SetShutdownHoldHook(HoldShutdown);
     function::SampleFunction::SetInstrumentTypeHook(InstrumentType);
     function::ConfigFunction::SetClockRefreshHook(RefreshClock);

@@ -1,6 +1,7 @@
-// What the lower layers reach of the start-up code (the status bar, the
-// kernel line's instrument type), handed to them while start-up wires the
-// program, with the hooks of the network, measurement and service layers.
+// What the lower layers reach of the start-up code (the log-in screen of
+// protected mode, the status bar, the kernel line's instrument type), handed
+// to them while start-up wires the program, with the hooks of the screen,
+// record, network, measurement and service layers.
 #pragma once
 
 // Registers every hook the layers below start-up take; CSystemInit::
