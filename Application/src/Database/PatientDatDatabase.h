@@ -168,11 +168,13 @@ class PatientDatDatabase : public DataAbstract {
   static void patientinfor_modify_save(Fl_Widget* widget, void* data);
 
   // The patient-information panel of the modify window, which the
-  // measurement layer makes (RegisterMeasurementHooks): built in modify mode
-  // from the staged record (still open for children), its entries checked
-  // (0 good, as JudgeIBOK; not 0 for a widget that is no panel) and staged.
-  // With none set the modify button opens no window.
+  // measurement layer makes (RegisterMeasurementHooks): the number of fields
+  // the settings switch on (PatientInfoSelectNum), the panel built in modify
+  // mode from the staged record (still open for children), its entries
+  // checked (0 good, as JudgeIBOK; not 0 for a widget that is no panel) and
+  // staged. With none set the modify button does nothing.
   struct PatientPanel {
+    int (*fields)() = nullptr;
     Fl_Group* (*make)(int x, int y, int w, int h) = nullptr;
     int (*check)(Fl_Widget* panel) = nullptr;
     void (*save)(Fl_Widget* panel) = nullptr;

@@ -71,12 +71,12 @@ void PatientDatDatabase::SetPatientPanel(const PatientPanel& panel) { g_panel = 
 void PatientDatDatabase::patientdat_modify_cb(Fl_Widget*, void* data) {
   const std::string accession = ListAccession(data);
   if (accession.empty()) return;
-  if (PatientInfoSelectNum() == 0) {
+  if (g_panel.make == nullptr || g_panel.fields == nullptr) return;
+  if (g_panel.fields() == 0) {
     WarningWidget box(Tr("NoPatientInfoSelect"), "", Tr("OK"), WarningWidget::kWarn);
     return;
   }
   patientinfor_set_tempdata(accession);
-  if (g_panel.make == nullptr) return;
 
   const Fl_Color grey = fl_rgb_color(243, 243, 243);
   Fl_Group* current = Fl_Group::current();

@@ -48,6 +48,7 @@ void RegisterMeasurementHooks() {
     AnalogBoardModule::SetSampleTypeResetHook(&SampleFunction::SampleTypeInit);
     database::DataAbstract::SetSampleTypeResetHook(&SampleFunction::SampleTypeInit);
     database::PatientDatDatabase::PatientPanel panel;
+    panel.fields = PatientInfoSelectNum;
     panel.make = MakePanel;
     panel.check = CheckPanel;
     panel.save = SavePanel;
