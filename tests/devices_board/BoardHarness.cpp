@@ -9,7 +9,7 @@
 #include "BoardSim.h"
 #include "CYozSingleton.h"
 #include "DatabaseHooks.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "MeasurementHooks.h"
 #include "NetThread.h"
@@ -206,8 +206,8 @@ void BoardTest::SetUp() {
   NetThread::NetTranCount = 0;
   function::SampleFunction::_m_bCalibrateFail = false;
   function::SampleDemo::_m_iState = 0;
-  widget::LogInUI::cur_opr.clear();
-  widget::LogInUI::loginlevel = 0;
+  widget::LogInSession::cur_opr.clear();
+  widget::LogInSession::loginlevel = 0;
 
   int sv[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
