@@ -21,7 +21,7 @@
 #include "DatabaseUI.h"
 #include "DmServer.h"
 #include "HostFile.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "MwLabel.h"
 #include "MeasureCommon.h"
 #include "NetConfig.h"
