@@ -29,25 +29,29 @@ function(quvo_test name)
     ENVIRONMENT "FONTCONFIG_FILE=${QUVO_INSTRUMENT_DIR}/fonts.conf;QUVO_INSTRUMENT_DIR=${QUVO_INSTRUMENT_DIR};QUVO_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 endfunction()
 
-# quvo_fuzzer(NAME SOURCES ... [DEPS ...] CORPUS DIR [SECONDS N])
+# quvo_fuzzer(NAME SOURCES ... [DEPS ...] CORPUS DIR [RUNS N])
 # A libFuzzer program over instrumented libraries (QUVO_FUZZ builds where the
 # runtime links; nothing otherwise), built by the target quvo_fuzzers, and a
-# short run of it from the seed corpus DIR registered with the label "fuzz".
+# short run of it from the seed corpus DIR registered with the label "fuzz":
+# a fixed seed and N inputs (a few seconds), so the suite's result does not
+# depend on chance. QUVO_FUZZ_SECONDS in the environment turns each into a
+# random-seeded campaign of that length (see fuzz-run.sh); no ctest time limit
+# stands in its way, a hang in one input ends the run on its own.
 function(quvo_fuzzer name)
-  cmake_parse_arguments(QF "" "CORPUS;SECONDS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(QF "" "CORPUS;RUNS" "SOURCES;DEPS" ${ARGN})
   if(NOT QUVO_FUZZER_LINKS)
     return()
   endif()
-  if(NOT QF_SECONDS)
-    set(QF_SECONDS 5)
+  if(NOT QF_RUNS)
+    set(QF_RUNS 1000)
   endif()
   add_executable(${name} ${QF_SOURCES})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${QF_DEPS} quvo_testsupport GTest::gtest)
   add_dependencies(quvo_fuzzers ${name})
   add_test(NAME ${name}_run COMMAND ${CMAKE_SOURCE_DIR}/tests/support/fuzz/fuzz-run.sh $<TARGET_FILE:${name}>
-           ${QF_SECONDS} ${QF_CORPUS} ${CMAKE_CURRENT_BINARY_DIR}/${name}-work)
-  set_tests_properties(${name}_run PROPERTIES LABELS fuzz TIMEOUT 120
+           ${QF_RUNS} ${QF_CORPUS} ${CMAKE_CURRENT_BINARY_DIR}/${name}-work)
+  set_tests_properties(${name}_run PROPERTIES LABELS fuzz
     ENVIRONMENT "FONTCONFIG_FILE=${QUVO_INSTRUMENT_DIR}/fonts.conf;QUVO_INSTRUMENT_DIR=${QUVO_INSTRUMENT_DIR}")
 endfunction()
 

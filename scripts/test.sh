@@ -58,7 +58,16 @@ else
 fi
 # The fuzz build's objects are not needed once its programs ran.
 [ -d "$dir" ] && find "$dir" -name '*.o' -delete
-summary+=("build folder: $(du -sh "$here/build" 2>/dev/null | cut -f1)")
+# The size is left in build/ too, for the summary of scripts/bench.sh.
+size="$(du -sh "$here/build" 2>/dev/null | cut -f1)"
+parts=()
+for d in "$here"/build/test-*; do
+  [ -d "$d" ] && parts+=("$(basename "$d") $(du -sh "$d" 2>/dev/null | cut -f1)")
+done
+summary+=("build folder: $size")
+parts_text=$(IFS=,; echo "${parts[*]:-}")
+echo "build/ $size after scripts/test.sh (${parts_text//,/, }) on $(date -u '+%Y-%m-%d %H:%M UTC')" \
+  >"$here/build/test-folder-size.txt"
 echo "==== summary ===="
 printf '%s\n' "${summary[@]}"
 exit $status

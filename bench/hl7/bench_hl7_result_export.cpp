@@ -3,7 +3,8 @@
 // and encodes twice: measure, then write) beside python3-hl7 parsing and
 // serialising the same ER7 text, in the same run. Also prints the share of an
 // export spent reading rules and tables, and the heap and resident size after
-// 1,000 and after 10,000 exports (they must not grow).
+// 1,000 and after 10,000 exports (they must not grow), and the heap the built
+// message takes beside the length of its text.
 #include <malloc.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,12 +15,38 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 
 #include "ExportReportHL7.h"
 #include "HL7Item.h"
 #include "HL7Rules.h"
 #include "SMeasureData.h"
+
+// Live and highest live heap bytes taken through operator new (one thread).
+static size_t g_liveBytes = 0;
+static size_t g_peakBytes = 0;
+
+void* CountedNew(size_t n) {
+  void* p = std::malloc(n ? n : 1);
+  if (p == nullptr) throw std::bad_alloc();
+  g_liveBytes += malloc_usable_size(p);
+  if (g_liveBytes > g_peakBytes) g_peakBytes = g_liveBytes;
+  return p;
+}
+
+void CountedDelete(void* p) {
+  if (p == nullptr) return;
+  g_liveBytes -= malloc_usable_size(p);
+  std::free(p);
+}
+
+void* operator new(size_t n) { return CountedNew(n); }
+void* operator new[](size_t n) { return CountedNew(n); }
+void operator delete(void* p) noexcept { CountedDelete(p); }
+void operator delete[](void* p) noexcept { CountedDelete(p); }
+void operator delete(void* p, size_t) noexcept { CountedDelete(p); }
+void operator delete[](void* p, size_t) noexcept { CountedDelete(p); }
 
 namespace {
 
@@ -75,6 +102,21 @@ void Fill(SMeasureData& d) {
                               "20230705140309", "op1"};
     for (int k = 0; k < 7; ++k) d.info[e][k] = t[k];
   }
+}
+
+// The highest heap the measuring pass of one export takes above what the rules
+// and tables already hold: the built message (its segment tree and the records
+// the item interface fills it from).
+size_t MessageHeapBytes(SMeasureData& d, std::string& message) {
+  database::ExportReportHL7 exporter;
+  exporter.SetMSHData(&d);
+  exporter.SetOBXDataSample(&d);
+  const size_t before = g_liveBytes;
+  g_peakBytes = before;
+  EncodeHL7Mes(nullptr, 0);
+  const size_t peak = g_peakBytes;
+  exporter.EncodeData(&d, message);
+  return peak - before;
 }
 
 int ExportOnce(SMeasureData& d, std::string& message) {
@@ -163,6 +205,8 @@ int main() {
   const double pythonNs = PythonNsPerRun(textPath, 2000);
   std::remove(textPath.c_str());
 
+  const size_t messageHeap = MessageHeapBytes(d, message);
+
   // Memory: heap in use and resident size after 1,000 and after 10,000 exports.
   for (int i = 0; i < 1000; ++i) ExportOnce(d, message);
   const size_t heap1k = mallinfo2().uordblks;
@@ -179,6 +223,8 @@ int main() {
     std::printf("export: %.1f us, python3-hl7 missing or unable to read it: no baseline\n", exportNs / 1000.0);
   std::printf("rules and tables read: %.1f us of the export, share %.0f%%\n", readNs / 1000.0,
               100.0 * readNs / exportNs);
+  std::printf("heap: built message %zu bytes for %zu bytes of text, ratio %.1f\n", messageHeap, message.size(),
+              static_cast<double>(messageHeap) / static_cast<double>(message.size() ? message.size() : 1));
   std::printf("heap after 1,000 exports %zu bytes, after 10,000 %zu bytes, ratio %.3f\n", heap1k, heap10k,
               static_cast<double>(heap10k) / static_cast<double>(heap1k ? heap1k : 1));
   std::printf("resident after 1,000 exports %ld KB, after 10,000 %ld KB, ratio %.3f\n", rss1k, rss10k,

@@ -107,25 +107,7 @@ int main() {
     }
   }
 
-  const int kSaves = 300;
-  YOZ::CXmlEditor editor("/SysSetup.xml", '|');
-  if (!editor.IsLoaded()) return 1;
-  int64_t t0 = NowNs();
-  for (int i = 0; i < kSaves; ++i) {
-    editor.SetStringNodeValue(leaves[0], i % 2 ? "1" : "0");
-    if (!editor.SaveFile()) return 1;
-  }
-  int64_t editorNs = NowNs() - t0;
-  t0 = NowNs();
-  for (int i = 0; i < kSaves; ++i) {
-    TiXmlText text(i % 2 ? "1" : "0");
-    tinyLeaf->Clear();
-    tinyLeaf->InsertEndChild(text);
-    if (!tiny.SaveFile()) return 1;
-  }
-  int64_t tinyNs = NowNs() - t0;
-
-  // The same bytes as the saves above (the two values alternating), printed
+  // The same bytes as the saves below (the two values alternating), printed
   // before the timing so only the durable write is measured.
   std::string bytes[2];
   for (int v = 0; v < 2; ++v) {
@@ -136,16 +118,39 @@ int main() {
     tiny.Accept(&printer);
     bytes[v] = printer.Str();
   }
-  t0 = NowNs();
-  for (int i = 0; i < kSaves; ++i) {
+
+  YOZ::CXmlEditor editor("/SysSetup.xml", '|');
+  if (!editor.IsLoaded()) return 1;
+  // The three saves take turns, one of each per round, so a disk whose flush
+  // time drifts during the run weighs on all three alike; the first rounds
+  // only warm the caches.
+  const int kWarm = 20;
+  const int kSaves = 300;
+  int64_t editorNs = 0, tinyNs = 0, floorNs = 0;
+  for (int i = 0; i < kWarm + kSaves; ++i) {
+    const bool counted = i >= kWarm;
+    int64_t t0 = NowNs();
+    editor.SetStringNodeValue(leaves[0], i % 2 ? "1" : "0");
+    if (!editor.SaveFile()) return 1;
+    int64_t t1 = NowNs();
+    TiXmlText text(i % 2 ? "1" : "0");
+    tinyLeaf->Clear();
+    tinyLeaf->InsertEndChild(text);
+    if (!tiny.SaveFile()) return 1;
+    int64_t t2 = NowNs();
     if (!DurableWrite(root, "Floor.xml", bytes[i % 2])) return 1;
+    int64_t t3 = NowNs();
+    if (counted) {
+      editorNs += t1 - t0;
+      tinyNs += t2 - t1;
+      floorNs += t3 - t2;
+    }
   }
-  int64_t floorNs = NowNs() - t0;
 
   // Uncached: the first read of every path on a fresh editor (made outside the
   // timing); cached: the same reads again on the same editor.
   const int kRounds = 20;
-  int64_t firstNs = 0, cachedNs = 0;
+  int64_t firstNs = 0, cachedNs = 0, t0 = 0;
   size_t reads = 0;
   std::string value;
   for (int r = 0; r < kRounds; ++r) {

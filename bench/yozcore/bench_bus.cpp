@@ -9,7 +9,9 @@
 #include <ctime>
 #include <poll.h>
 #include <sys/socket.h>
+#include <string>
 #include <thread>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -17,7 +19,6 @@
 
 namespace {
 
-const int kCount = 200000;
 const int kId = 500;
 
 int64_t NowNs() {
@@ -32,19 +33,27 @@ struct Payload {
 };
 static_assert(sizeof(Payload) == 16, "16-byte payload");
 
-struct Result {
-  double perSecond;
-  double medianUs;
-  double p99Us;
+// One run: every message's post-to-handler delay and the time for all of them.
+struct Run {
+  std::vector<int64_t> lat;
+  int64_t elapsedNs;
 };
 
-Result Summarise(std::vector<int64_t>& lat, int64_t elapsedNs) {
-  std::sort(lat.begin(), lat.end());
-  Result r;
-  r.perSecond = static_cast<double>(lat.size()) * 1e9 / static_cast<double>(elapsedNs);
-  r.medianUs = static_cast<double>(lat[lat.size() / 2]) / 1000.0;
-  r.p99Us = static_cast<double>(lat[lat.size() * 99 / 100]) / 1000.0;
-  return r;
+double PerSecond(const Run& r) {
+  return static_cast<double>(r.lat.size()) * 1e9 / static_cast<double>(r.elapsedNs);
+}
+
+// The q-quantile (0..1) in microseconds; sorts v.
+double QuantileUs(std::vector<int64_t>& v, double q) {
+  std::sort(v.begin(), v.end());
+  size_t i = static_cast<size_t>(q * static_cast<double>(v.size()));
+  if (i >= v.size()) i = v.size() - 1;
+  return static_cast<double>(v[i]) / 1000.0;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 class Sink : public YOZ::CYozThreadDev {
@@ -57,19 +66,19 @@ class Sink : public YOZ::CYozThreadDev {
   std::vector<int64_t> lat;
 };
 
-Result RunBus() {
+Run RunBus(int count) {
   Sink sink;
   YOZ::CYozMessageCenter::SubscribeMessage(sink, kId);
-  sink.lat.reserve(kCount);
+  sink.lat.reserve(count);
   int64_t start = NowNs();
-  std::thread poster([] {
-    for (int i = 0; i < kCount; ++i) {
+  std::thread poster([count] {
+    for (int i = 0; i < count; ++i) {
       Payload p{NowNs(), i};
       YOZ::CYozMessageCenter::SendMessage(kId, sizeof p, reinterpret_cast<const char*>(&p));
     }
   });
   int fd = YOZ::CYozMessageCenter::_m_arrSocket[0];
-  while (sink.lat.size() < static_cast<size_t>(kCount)) {
+  while (sink.lat.size() < static_cast<size_t>(count)) {
     struct pollfd pfd = {fd, POLLIN, 0};
     if (poll(&pfd, 1, 100) > 0) YOZ::CYozMessageCenter::_HandleMessage(fd, nullptr);
     if (sink.lat.size() % 1024 == 0) YOZ::CYozMessageBox::EmptyRecycleQueue();
@@ -78,10 +87,10 @@ Result RunBus() {
   poster.join();
   YOZ::CYozMessageBox::EmptyRecycleQueue();
   YOZ::CYozMessageCenter::UnsubscribeMessage(sink, kId);
-  return Summarise(sink.lat, elapsed);
+  return Run{std::move(sink.lat), elapsed};
 }
 
-Result RunBare() {
+Run RunBare(int count) {
   int sv[2];
   socketpair(AF_UNIX, SOCK_DGRAM, 0, sv);
   int size = 65535;
@@ -90,15 +99,15 @@ Result RunBare() {
     setsockopt(s, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
   }
   std::vector<int64_t> lat;
-  lat.reserve(kCount);
+  lat.reserve(count);
   int64_t start = NowNs();
   std::thread poster([&] {
-    for (int i = 0; i < kCount; ++i) {
+    for (int i = 0; i < count; ++i) {
       Payload p{NowNs(), i};
       if (send(sv[1], &p, sizeof p, 0) < 0) break;
     }
   });
-  while (lat.size() < static_cast<size_t>(kCount)) {
+  while (lat.size() < static_cast<size_t>(count)) {
     struct pollfd pfd = {sv[0], POLLIN, 0};
     if (poll(&pfd, 1, 100) <= 0) continue;
     Payload p;
@@ -108,11 +117,11 @@ Result RunBare() {
   poster.join();
   close(sv[0]);
   close(sv[1]);
-  return Summarise(lat, elapsed);
+  return Run{std::move(lat), elapsed};
 }
 
 // One message in flight at a time: the pure post-to-handler delay.
-Result PingPongBus(int n) {
+Run PingPongBus(int n) {
   Sink sink;
   YOZ::CYozMessageCenter::SubscribeMessage(sink, kId);
   std::atomic<int> handled{0};
@@ -137,10 +146,10 @@ Result PingPongBus(int n) {
   poster.join();
   YOZ::CYozMessageBox::EmptyRecycleQueue();
   YOZ::CYozMessageCenter::UnsubscribeMessage(sink, kId);
-  return Summarise(sink.lat, elapsed);
+  return Run{std::move(sink.lat), elapsed};
 }
 
-Result PingPongBare(int n) {
+Run PingPongBare(int n) {
   int sv[2];
   socketpair(AF_UNIX, SOCK_DGRAM, 0, sv);
   std::vector<int64_t> lat;
@@ -164,24 +173,68 @@ Result PingPongBare(int n) {
   poster.join();
   close(sv[0]);
   close(sv[1]);
-  return Summarise(lat, elapsed);
+  return Run{std::move(lat), elapsed};
 }
+
+void Append(std::vector<int64_t>& all, const Run& r) { all.insert(all.end(), r.lat.begin(), r.lat.end()); }
 
 }  // namespace
 
+// Rounds of bare and bus runs taking turns (which goes first alternates), after
+// a warm-up of each; the figures pool every round's samples, and the spread of
+// the per-round ratios is printed beside them.
 int main() {
+  const int kRounds = 7;
+  const int kFlood = 40000;
+  const int kPing = 10000;
   YOZ::YozInit("");
-  Result bare = RunBare();
-  Result bus = RunBus();
-  Result bareLat = PingPongBare(20000);
-  Result busLat = PingPongBus(20000);
-  std::printf("flood (throughput):\n");
-  std::printf("  bare pair : %10.0f msg/s\n", bare.perSecond);
-  std::printf("  bus       : %10.0f msg/s   ratio bare/bus %.2f\n", bus.perSecond, bare.perSecond / bus.perSecond);
-  std::printf("one in flight (post-to-handler latency):\n");
-  std::printf("  bare pair : median %7.2f us  p99 %7.2f us\n", bareLat.medianUs, bareLat.p99Us);
-  std::printf("  bus       : median %7.2f us  p99 %7.2f us   ratio median %.2f p99 %.2f\n", busLat.medianUs,
-              busLat.p99Us, busLat.medianUs / bareLat.medianUs, busLat.p99Us / bareLat.p99Us);
-  std::printf("target: the bus within 2x of the bare pair\n");
+  RunBare(kFlood / 4);
+  RunBus(kFlood / 4);
+  PingPongBare(kPing / 4);
+  PingPongBus(kPing / 4);
+  std::vector<double> floodRatio, medianRatio, p99Ratio;
+  std::vector<int64_t> bareLat, busLat;
+  int64_t bareFloodNs = 0, busFloodNs = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    Run bare, bus, pingBare, pingBus;
+    if (round % 2 == 0) {
+      bare = RunBare(kFlood);
+      bus = RunBus(kFlood);
+      pingBare = PingPongBare(kPing);
+      pingBus = PingPongBus(kPing);
+    } else {
+      bus = RunBus(kFlood);
+      bare = RunBare(kFlood);
+      pingBus = PingPongBus(kPing);
+      pingBare = PingPongBare(kPing);
+    }
+    floodRatio.push_back(PerSecond(bare) / PerSecond(bus));
+    bareFloodNs += bare.elapsedNs;
+    busFloodNs += bus.elapsedNs;
+    Append(bareLat, pingBare);
+    Append(busLat, pingBus);
+    medianRatio.push_back(QuantileUs(pingBus.lat, 0.5) / QuantileUs(pingBare.lat, 0.5));
+    p99Ratio.push_back(QuantileUs(pingBus.lat, 0.99) / QuantileUs(pingBare.lat, 0.99));
+  }
+  const double barePerSecond = static_cast<double>(kFlood) * kRounds * 1e9 / static_cast<double>(bareFloodNs);
+  const double busPerSecond = static_cast<double>(kFlood) * kRounds * 1e9 / static_cast<double>(busFloodNs);
+  const double bareMedian = QuantileUs(bareLat, 0.5), bareP99 = QuantileUs(bareLat, 0.99);
+  const double busMedian = QuantileUs(busLat, 0.5), busP99 = QuantileUs(busLat, 0.99);
+  auto range = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    static char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f-%.2f", v.front(), v.back());
+    return std::string(buf);
+  };
+  std::printf("%d rounds, each %d messages flooded and %d one at a time, bare pair and bus taking turns\n", kRounds,
+              kFlood, kPing);
+  std::printf("bus flood: bus %.0f msg/s, bare datagram pair %.0f msg/s, ratio bare/bus %.2f (rounds %s, median %.2f)\n",
+              busPerSecond, barePerSecond, barePerSecond / busPerSecond, range(floodRatio).c_str(),
+              Median(floodRatio));
+  std::printf("bus latency: median %.2f us (bare %.2f us), p99 %.2f us (bare %.2f us), ratio median %.2f p99 %.2f "
+              "(rounds median %s, p99 %s)\n",
+              busMedian, bareMedian, busP99, bareP99, busMedian / bareMedian, busP99 / bareP99,
+              range(medianRatio).c_str(), range(p99Ratio).c_str());
+  std::printf("target: flood within 2x, latency within 1.2x median and 1.5x p99 of the bare pair\n");
   return 0;
 }

@@ -112,10 +112,7 @@ int CloudReplyFuzzOne(const uint8_t* data, size_t size) {
       break;
     }
   }
-  std::string why;
-  if (!quvo_test::NoWriteRefused(&why) ||
-      !quvo_test::DocumentReadsBack(xmlfile::kSampleData, {{"Version", "1"}}, &why))
-    quvo_test::FailFuzzProperty(why);
+  quvo_test::RequireDocumentsReadBack({{xmlfile::kSampleData, {{"Version", "1"}}}});
   return 0;
 }
 

@@ -112,11 +112,8 @@ int BoardFuzzOne(const uint8_t* data, size_t size) {
   b.Drain();
   // Whatever the board sent, the documents it reaches still load, keep their
   // markers and hold printable texts only.
-  std::string why;
-  if (!quvo_test::NoWriteRefused(&why) ||
-      !quvo_test::DocumentReadsBack("/home/quvo/data/SampleData.xml", {{"Version", "1"}}, &why) ||
-      !quvo_test::DocumentReadsBack("/home/quvo/data/SysSetup.xml", {{"SystemInfor|SystemID", "Q73VET000001"}}, &why))
-    quvo_test::FailFuzzProperty(why);
+  quvo_test::RequireDocumentsReadBack({{"/home/quvo/data/SampleData.xml", {{"Version", "1"}}},
+                                       {"/home/quvo/data/SysSetup.xml", {{"SystemInfor|SystemID", "Q73VET000001"}}}});
   return 0;
 }
 

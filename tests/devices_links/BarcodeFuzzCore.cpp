@@ -59,9 +59,7 @@ int BarcodeFuzzOne(const uint8_t* data, size_t size) {
     doc->LockedSave(false);
     doc->SaveFile();
   }
-  std::string why;
-  if (!quvo_test::NoWriteRefused(&why) || !quvo_test::DocumentReadsBack(kDoc, {{"Version", "7"}}, &why))
-    quvo_test::FailFuzzProperty(why);
+  quvo_test::RequireDocumentsReadBack({{kDoc, {{"Version", "7"}}}});
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CSqlite3DB.h"
+#include "CYozBind.h"
 #include "CYozMessageCenter.h"
 #include "DocumentCheck.h"
 #include "HostFile.h"
@@ -64,7 +65,14 @@ struct Bench {
     for (const char* f : kStaged) fs::copy_file(etc + f, root + "/home/quvo/data/" + f, ec);
     for (const char* f : kDmsFiles)
       fs::copy_file(etc + "dms_config/" + f, root + "/home/quvo/data/dms_config/" + f, ec);
-    YOZ::YozInit("");
+    // The message services without the descriptor watcher: nothing here
+    // waits on it, and its thread, woken by every posted message, would add
+    // its coverage to whichever input runs at the time, so a fixed run would
+    // not repeat itself.
+    YOZ::Log4cplusInit("");
+    YOZ::CYozMessageBox::Init();
+    YOZ::CYozMessageCenter::Init();
+    YOZ::CYozBind::Init();
     accounts = new database::SecurityDatabase();
     objDB.Open("/home/quvo/data/information.db");
     NetThread::SetTransferTimer(NoTimer, NoTimer);
@@ -94,15 +102,13 @@ Bench& TheBench() {
 // Every document the command handlers write still loads from disk, keeps its
 // marker and holds printable text only.
 void CheckDocuments() {
-  std::string why;
   const std::vector<std::pair<std::string, std::string>> version = {{"Version", "1"}};
-  bool ok = quvo_test::NoWriteRefused(&why) &&
-            quvo_test::DocumentReadsBack(xmlfile::kSysSetup, version, &why) &&
-            quvo_test::DocumentReadsBack(xmlfile::kSampleData, version, &why) &&
-            quvo_test::DocumentReadsBack(xmlfile::kTempData, version, &why);
-  for (const char* pack : {xmlfile::kDMSSettingPack, xmlfile::kSystemIDPack, xmlfile::kSampleReportAuto})
-    ok = ok && quvo_test::DocumentReadsBack(pack, {}, &why);
-  if (!ok) quvo_test::FailFuzzProperty(why);
+  quvo_test::RequireDocumentsReadBack({{xmlfile::kSysSetup, version},
+                                       {xmlfile::kSampleData, version},
+                                       {xmlfile::kTempData, version},
+                                       {xmlfile::kDMSSettingPack, {}},
+                                       {xmlfile::kSystemIDPack, {}},
+                                       {xmlfile::kSampleReportAuto, {}}});
 }
 
 std::string Wrapped(const uint8_t* data, size_t size) {

@@ -223,6 +223,37 @@ int RunArgv(std::vector<std::string> args) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// What the command prints ("" when it fails).
+std::string OutputOf(std::vector<std::string> args) {
+  int out[2];
+  if (::pipe(out) != 0) return std::string();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    ::close(out[1]);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buf[512];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : std::string();
+}
+
+// A veth end carries frames once the kernel has seen its carrier and given it
+// its queue; until then a frame sent on it is dropped without an error.
+bool Carries(const std::string& link) {
+  return link.find("state UP") != std::string::npos && link.find("qdisc noop") == std::string::npos;
+}
+
 // The far end: a process in a namespace of its own holding "peer0". With
 // `fakeFrom` set it answers every request with a reply from that address
 // instead of leaving the answer to its kernel.
@@ -237,9 +268,12 @@ class FarEnd {
       ::close(ready[0]);
       ::close(go[1]);
       char c = ::unshare(CLONE_NEWNET) == 0 ? 'y' : 'n';
+      // The forger listens before the probe can go out.
+      const int fd = fakeFrom.empty() ? -1 : ::socket(AF_PACKET, SOCK_RAW, htons(0x0806));
+      if (!fakeFrom.empty() && fd < 0) c = 'n';
       if (::write(ready[1], &c, 1) != 1) ::_exit(1);
       if (::read(go[0], &c, 1) != 1) ::_exit(0);
-      if (!fakeFrom.empty()) Answer(fakeFrom);
+      if (fd >= 0) Answer(fd, fakeFrom);
       // Holds the namespace until killed.
       for (;;) ::pause();
     }
@@ -255,6 +289,14 @@ class FarEnd {
           RunArgv({"ip", "link", "set", "eth0", "up"}) == 0 &&
           (address.empty() || RunArgv({"nsenter", ns, "ip", "addr", "add", address + "/24", "dev", "peer0"}) == 0) &&
           RunArgv({"nsenter", ns, "ip", "link", "set", "peer0", "up"}) == 0;
+    // The kernel brings both ends' carrier up on its own time: the probe goes
+    // out only once each end carries frames.
+    ok_ = ok_ && quvo_test::WaitUntil(
+                     [&] {
+                       return Carries(OutputOf({"ip", "-o", "link", "show", "dev", "eth0"})) &&
+                              Carries(OutputOf({"nsenter", ns, "ip", "-o", "link", "show", "dev", "peer0"}));
+                     },
+                     20000);
     c = 'g';
     if (::write(go[1], &c, 1) != 1) ok_ = false;
     ::close(go[1]);
@@ -269,9 +311,7 @@ class FarEnd {
 
  private:
   // Replies to each ARP request on peer0 as if from `from`.
-  static void Answer(const std::string& from) {
-    int fd = ::socket(AF_PACKET, SOCK_RAW, htons(0x0806));
-    if (fd < 0) ::_exit(1);
+  static void Answer(int fd, const std::string& from) {
     unsigned int fromAddr = ::inet_addr(from.c_str());
     const int index = static_cast<int>(::if_nametoindex("peer0"));
     for (;;) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,44 @@ TEST(ThermalSimProgram, SavesEachPrintoutAsAPicture) {
   EXPECT_EQ(png.substr(1, 3), "PNG");
   EXPECT_EQ(Be32(png, 16), 384u) << "width";
   EXPECT_EQ(Be32(png, 20), 3u) << "one picture row per dot line";
+  EXPECT_FALSE(root.Exists("/dev/ttyS4")) << "the link goes with the simulator";
+}
+
+// Stopped as soon as its link is there, it still ends by its own hand and
+// takes the link with it. A tracer, where there is one, holds it for a while
+// right after it makes the link, so the stop lands in that stretch each time.
+TEST(ThermalSimProgram, StoppedAsSoonAsItsLinkIsThereEndsCleanly) {
+  quvo_test::TempRoot root;
+  root.MakeDir("/tmp");
+  root.MakeDir("/out");
+  const bool traced = ::access("/usr/bin/strace", X_OK) == 0;
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int devnull = ::open("/dev/null", O_RDWR);
+    ::dup2(devnull, 1);
+    ::dup2(devnull, 2);
+    if (traced) {
+      ::execl("/usr/bin/strace", "strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=symlink,symlinkat", "-e",
+              "inject=symlink,symlinkat:delay_exit=500000", QUVO_THERMALSIM, "--out", root.Path("/out").c_str(),
+              static_cast<char*>(nullptr));
+    } else {
+      ::execl(QUVO_THERMALSIM, "thermalsim", "--out", root.Path("/out").c_str(), static_cast<char*>(nullptr));
+    }
+    ::_exit(127);
+  }
+  ASSERT_TRUE(quvo_test::WaitFor([&] { return root.Exists("/dev/ttyS4"); }));
+  pid_t sim = pid;
+  if (traced) {
+    // The simulator is the tracer's one child.
+    const std::string children = "/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children";
+    std::ifstream(children) >> sim;
+  }
+  ASSERT_GT(sim, 0);
+  ::kill(sim, SIGTERM);
+  int st = 0;
+  ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "status " << st;
   EXPECT_FALSE(root.Exists("/dev/ttyS4")) << "the link goes with the simulator";
 }
 

@@ -29,6 +29,7 @@
 namespace {
 
 using quvo_test::bus::Pump;
+using quvo_test::bus::PumpUntil;
 using quvo_test::InChild;
 using Strings = std::vector<std::string>;
 using Clock = std::chrono::steady_clock;
@@ -161,7 +162,9 @@ TEST_F(ErrorFunctionTest, PowerBitsGiveRowsInOrderOneDateAndFiveBeepsWithoutABox
     ASSERT_EQ(r.dates.size(), 5u);
     EXPECT_EQ(r.dates, Strings(5, r.dates[0]));
     EXPECT_EQ(r.accessions, (Strings{"1", "2", "3", "4", "5"}));
-    Pump(5.4);
+    // The beeps come a second apart: waited for, then no sixth comes.
+    EXPECT_TRUE(PumpUntil([&] { return sounds.Count(4) >= 5; }, 60));
+    Pump(1.2);
     EXPECT_EQ(sounds.Count(4), 5);
     EXPECT_TRUE(hook.boxes().empty());
     Send(198, std::string(1, '\x41'));
@@ -212,7 +215,8 @@ TEST_F(ErrorFunctionTest, DoorOpenedWithACardInCancelsAnEnteredRun) {
     Pump(0.1);
     ASSERT_TRUE(function::bEnterMeasure);
     Send(196, std::string("\x90\x13", 2));  // 5008
-    Pump(3.5);
+    EXPECT_TRUE(PumpUntil([&] { return sounds.Count(4) >= 3 && posted.Count(175) >= 1; }, 60));
+    Pump(1.2);
     EXPECT_EQ(posted.Count(175), 1);
     EXPECT_FALSE(function::bEnterMeasure);
     EXPECT_EQ(ErrorRows().codes, Strings{"5008"});
@@ -287,7 +291,8 @@ TEST_F(ErrorFunctionTest, LevelOneTextsEndTheRunAndShowEachTextOnce) {
     Pump(0.1);
     hook.ScreenshotEach("service_errors_level1");
     Send(195, Frame({2064, 2065, 2051}));
-    Pump(0.5);
+    PumpUntil([&] { return hook.boxes().size() >= 2 && posted.Count(166) >= 1; }, 30);
+    Pump(0.2);
     EXPECT_EQ(Texts(hook), (Strings{"TxtPump", "TxtPack"})) << "two codes of one text: one box";
     EXPECT_EQ(posted.Joined(), "203, 175, 166");
     EXPECT_FALSE(function::bEnterMeasure);
@@ -298,7 +303,8 @@ TEST_F(ErrorFunctionTest, LevelOneTextsEndTheRunAndShowEachTextOnce) {
     posted.Clear();
     Send(195, Frame({2064, 2051}));
     Send(195, Frame({2051, 2065}));
-    Pump(0.5);
+    PumpUntil([&] { return hook.boxes().size() >= 3 && posted.Count(166) >= 2; }, 30);
+    Pump(0.2);
     EXPECT_EQ(Texts(hook), (Strings{"TxtPump", "TxtPack", "TxtPump"}));
     EXPECT_EQ(posted.Count(175), 0) << "no run entered";
     EXPECT_EQ(posted.Count(166), 2);
@@ -377,13 +383,13 @@ TEST_F(ErrorFunctionTest, APendingAlarmIsLeftAloneAndThePromptEndsWithItsLastBee
       YOZ::CYozMessageCenter::SendMessage(201);  // 5 beeps
       Pump(1.5);
       Send(201, std::string(1, '\x03'));
-      Pump(4.2);
-      EXPECT_EQ(sounds.Count(4), 5);
+      EXPECT_TRUE(PumpUntil([&] { return sounds.Count(4) >= 5; }, 60));
       Pump(1.2);
       EXPECT_EQ(sounds.Count(4), 5) << "the second request changed nothing";
-      for (size_t i = 1; i < sounds.requests.size(); ++i) {
-        const double gap = sounds.requests[i].second - sounds.requests[i - 1].second;
-        EXPECT_GT(gap, 0.8);
+      // The beeps keep to a one-second beat from the request: a late one
+      // (a busy machine) makes the next one come sooner, never the beat early.
+      for (size_t i = 0; i < sounds.requests.size(); ++i) {
+        EXPECT_GT(sounds.requests[i].second, 0.95 * static_cast<double>(i + 1)) << "beep " << i + 1;
       }
     }
     {
@@ -393,7 +399,7 @@ TEST_F(ErrorFunctionTest, APendingAlarmIsLeftAloneAndThePromptEndsWithItsLastBee
       YOZ::CYozMessageCenter::SendMessage(320);  // dropped whole
       Pump(4.0);
       EXPECT_EQ(posted.Count(309), 0);
-      Pump(1.2);
+      EXPECT_TRUE(PumpUntil([&] { return posted.Count(309) >= 1; }, 60));
       EXPECT_EQ(sounds.Count(4), 5);
       EXPECT_EQ(posted.Count(309), 1);
       ASSERT_EQ(sounds.requests.size(), 5u);

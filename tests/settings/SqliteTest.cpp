@@ -1,8 +1,11 @@
 // The record-database connection on a real file: result tables, statements with
 // bound values, the shared connection from two threads, durability settings.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -230,6 +233,46 @@ TEST_F(SqliteTest, TwoThreadsThroughTheSharedConnectionLoseNoRow) {
   EXPECT_EQ(t.GetIntValue(1), kRows);
   objDB.Close();
   EXPECT_FALSE(objDB.IsOpen());
+}
+
+// Another process reading the file while the program writes: the write waits
+// for the reader instead of failing. The reader lets go only once it sees the
+// writer asking for the file (its pending lock), so the two always meet.
+TEST_F(SqliteTest, AWriteWaitsForAnotherReaderOfTheFile) {
+  const std::string file = root_.Path("/home/quvo/data/information.db");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::close(ready[0]);
+    sqlite3* reader = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &reader, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) ::_exit(2);
+    if (sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM t;", nullptr, nullptr, nullptr) != SQLITE_OK) ::_exit(3);
+    if (::write(ready[1], "r", 1) != 1) ::_exit(4);
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    for (int i = 0; i < 20000; ++i) {
+      struct flock pending {};
+      pending.l_type = F_WRLCK;
+      pending.l_whence = SEEK_SET;
+      pending.l_start = 0x40000000;  // the file's pending-lock byte
+      pending.l_len = 1;
+      if (::fcntl(fd, F_GETLK, &pending) == 0 && pending.l_type == F_WRLCK) break;
+      ::usleep(1000);
+    }
+    sqlite3_exec(reader, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the reader did not start";
+  ::close(ready[0]);
+  EXPECT_EQ(db_.ExecSQL("create table u(x text)"), SQLITE_OK);
+  int st = 0;
+  ASSERT_EQ(::waitpid(pid, &st, 0), pid);
+  EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << st;
+  EXPECT_EQ(db_.QuerySQL("select count(*) from u").GetRowCount(), 1);
 }
 
 }  // namespace

@@ -202,6 +202,65 @@ TEST_F(XmlStoreTest, EditorCachesAndPendingWrites) {
   EXPECT_EQ(File().find("marker"), std::string::npos);  // rewritten from f's document
 }
 
+// A save that would write the very bytes the file holds since this editor's
+// last write leaves the file alone; any change, by the editor or by another
+// writer, is written as before.
+TEST_F(XmlStoreTest, SaveThatChangesNothingLeavesTheFile) {
+  auto inode = [] {
+    struct stat st {};
+    return host::Stat("/home/quvo/data/t.xml", &st) == 0 ? st.st_ino : 0;
+  };
+  CXmlEditor e("/home/quvo/data/t.xml", '|');
+  ASSERT_TRUE(e.SetStringNodeValue("A|B", "one"));
+  ASSERT_TRUE(e.SaveFile());
+  const std::string saved = File();
+  const ino_t written = inode();
+  ASSERT_NE(written, 0u);
+
+  struct Step {
+    const char* path;
+    const char* attribute;  // null: the element's text
+    const char* value;
+  } same[] = {{"C", nullptr, "see"}, {"Num", nullptr, "12abc"}, {"C", "x", "1"}, {"A|B", nullptr, "one"}};
+  for (const Step& st : same) {
+    // Never read through this editor: pending, yet the document stays as it is.
+    if (st.attribute)
+      ASSERT_TRUE(e.SetStringAttribute(st.path, st.attribute, st.value));
+    else
+      ASSERT_TRUE(e.SetStringNodeValue(st.path, st.value));
+    EXPECT_TRUE(e.SaveFile()) << st.path;
+    EXPECT_EQ(inode(), written) << st.path;
+    EXPECT_EQ(File(), saved) << st.path;
+  }
+
+  // A changed value is written.
+  ASSERT_TRUE(e.SetStringAttribute("C", "y", "3"));
+  ASSERT_TRUE(e.SaveFile());
+  EXPECT_NE(inode(), written);
+  EXPECT_NE(File().find("y=\"3\""), std::string::npos);
+  const std::string second = File();
+
+  // Another writer changed the file (same length): the next save writes the
+  // editor's document again even though the document itself did not change.
+  std::string other = second;
+  other.replace(other.find("see"), 3, "sea");
+  root_.Write("/home/quvo/data/t.xml", other);
+  ASSERT_TRUE(e.SetStringNodeValue("Root|C", "see"));  // the same element, a new key
+  EXPECT_TRUE(e.SaveFile());
+  EXPECT_EQ(File(), second);
+
+  // A failed write leaves nothing to skip: the next save writes.
+  ASSERT_TRUE(e.SetStringNodeValue("C", "sky"));
+  host::fault::Arm("rename", 1);
+  EXPECT_FALSE(e.SaveFile());
+  host::fault::Clear();
+  EXPECT_EQ(File(), second);
+  ASSERT_TRUE(e.SetStringNodeValue("Num", "12abc"));  // cached: nothing pending
+  ASSERT_TRUE(e.SetStringNodeValue("Root|Num", "12abc"));  // pending, the document unchanged
+  EXPECT_TRUE(e.SaveFile());
+  EXPECT_NE(File().find("<C x=\"1\" y=\"3\">sky</C>"), std::string::npos);
+}
+
 TEST_F(XmlStoreTest, LockedSaveHoldsTheFileBack) {
   CXmlEditor e("/home/quvo/data/t.xml", '|');
   std::string before = File();

@@ -15,27 +15,17 @@ Saves a screenshot of each step (QUVO_SCREENSHOT_DIR). Needs DISPLAY
 (gui-run.sh gives a private one).
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sample_walk as w  # noqa: E402  (the patient walk's helpers)
-import qc_walk as q  # noqa: E402  (its log-in, scan and record helpers)
+import qc_walk as q  # noqa: E402  (its scan and record helpers)
 import roads_walk as r  # noqa: E402  (the sample start)
 
 SOURCE, BUILD, ROAD = sys.argv[1], sys.argv[2], sys.argv[3]
-SHOTS = w.SHOTS
 
-
-shot = w.screenshots("logout_walk_" + ROAD + "_")
-
-
-w.shot = shot
-q.shot = shot
-r.shot = shot
 
 # The status bar's shutdown and log-out button, the pop-up's log-out button.
 STATUS_BUTTON = (50, 455)
@@ -63,13 +53,13 @@ def record_windows():
 def log_out():
     """The status bar's pop-up, its log-out button and the question's OK."""
     w.tap(*STATUS_BUTTON, 0.8)
-    shot("popup")
+    w.shot("popup")
     w.tap(*POPUP_LOGOUT, 0.8)
-    w.wait_for(lambda: r.box_shown(shot("current")), 20, "the log-out question")
-    shot("question")
+    w.wait_for(lambda: r.box_shown(w.shot("current")), 20, "the log-out question")
+    w.shot("question")
     w.tap(*QUESTION_OK, 0.8)
     time.sleep(1.0)
-    shot("after_ok")
+    w.shot("after_ok")
 
 
 def records(run, root, log):
@@ -82,23 +72,23 @@ def records(run, root, log):
     w.tap(140, 103, 0.8)  # patient records
     time.sleep(1.0)
     w.tap(400, 140, 0.5)  # the stored record's row
-    before = shot("records")
+    before = w.shot("records")
     w.tap(546, 395, 0.8)  # its details
     q.screen_changes(before, "the detail window")
-    detail = shot("detail")
+    detail = w.shot("detail")
     if record_windows() != 2:
         w.fail("%d windows of the screen's size with the detail window open" % record_windows())
     log_out()
     w.on_screen(LOGIN, "the log-in screen after the log-out")
-    after = shot("logged_out")
+    after = w.shot("logged_out")
     if q.text_line(after) == q.text_line(detail):
         w.fail("the detail window is still in front: " + after)
     # Nor behind it: the log-in screen is the only window of its size.
     w.wait_for(lambda: record_windows() == 1, 10, "the detail window to close")
     # Logged in again: the main menu, no record window left over it.
-    q.log_in(run, log)
+    w.log_in(run, log)
     time.sleep(1.0)
-    again = shot("logged_in_again")
+    again = w.shot("logged_in_again")
     if q.text_line(again) == q.text_line(detail):
         w.fail("the detail window came back: " + again)
     return "sample stored, its detail window closed by the log-out"
@@ -118,21 +108,21 @@ def system_id(root):
 
 def service(run, root, log):
     before_id = system_id(root)
-    menu = shot("main_menu")
+    menu = w.shot("main_menu")
     w.tap(650, 360, 0.8)  # Configuration
     q.screen_changes(menu, "the configuration menu")
-    config = shot("config")
+    config = w.shot("config")
     w.tap(675, 275, 0.8)  # the service screen
     q.screen_changes(config, "the service screen")
-    shot("service")
+    w.shot("service")
     w.tap(224, 240, 0.8)  # Scan System ID
     time.sleep(0.5)
     w.tap(700, 395, 0.8)  # back to the configuration menu, nothing scanned
     time.sleep(1.0)
-    shot("left")
+    w.shot("left")
     q.scan(root, "QUVOSYS123456789012")
     time.sleep(2.0)
-    after = shot("scanned_elsewhere")
+    after = w.shot("scanned_elsewhere")
     if system_id(root) != before_id:
         w.fail("a barcode scanned after the service screen was taken as the system ID: %r (%s)" %
                (system_id(root), after))
@@ -143,25 +133,12 @@ ROADS = {"records": records, "service": service}
 
 
 def main():
-    work = tempfile.mkdtemp(prefix="quvo-logoutwalk-")
-    root = os.path.join(work, "root")
-    prints = os.path.join(work, "prints")
-    log = open(os.path.join(work, "run.log"), "w+")
-    run = subprocess.Popen(["bash", os.path.join(SOURCE, "scripts", "run.sh"), "--built", BUILD, "--root", root,
-                            "--prints", prints, "--speed", w.SPEED], stdout=log, stderr=subprocess.STDOUT)
-    try:
-        q.log_in(run, log)
+    with w.program("logout_walk_" + ROAD + "_") as (run, root, _, log):
+        w.log_in(run, log)
         done = ROADS[ROAD](run, root, log)
         if run.poll() is not None:
             w.fail("the program ended: " + open(log.name).read()[-3000:])
         print("walk done: " + done, flush=True)
-    finally:
-        w.stop(run)
-        log.close()
-        shutil.rmtree(work, ignore_errors=True)
-        current = os.path.join(SHOTS, "logout_walk_" + ROAD + "_current.png")
-        if os.path.exists(current):
-            os.unlink(current)
 
 
 if __name__ == "__main__":

@@ -14,31 +14,21 @@ finds the export in the disk's folder. Saves a screenshot of each step
 (QUVO_SCREENSHOT_DIR). Needs DISPLAY (gui-run.sh gives a private one).
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sample_walk as w  # noqa: E402  (the patient walk's helpers)
-import qc_walk as q  # noqa: E402  (log-in, scans, screen changes, records)
+import qc_walk as q  # noqa: E402  (scans, screen changes, records)
 import pack_walk as p  # noqa: E402  (the SampleData reader)
 
 SOURCE, BUILD = sys.argv[1], sys.argv[2]
-SHOTS = w.SHOTS
 MEASURED = ["pH", "pO2", "pCO2", "Na", "K", "Ca", "Cl", "Glu", "Lac", "Hct", "Cre", "BUN", "TCO2"]
 CALCULATED = ["tHbest", "cH", "HCO3act", "HCO3std", "BEecf", "BEB", "BBB", "ctCO2", "sO2est", "pO2A_a", "pO2aA",
               "RI", "pO2FIO2", "Ca74", "AnGap", "cHT", "pHT", "pCO2T", "pO2T", "pO2A_aT", "pO2aAT", "RIT",
               "pO2TFIO2", "mOsm"]
 
-
-shot = w.screenshots("modify_walk_")
-
-
-# The shared helpers take their screenshots here (the walks may run at once).
-w.shot = shot
-q.shot = shot
 
 # The numeric keypad a number field opens: its keys, CLR and OK.
 KEYS = {"7": (55, 148), "8": (125, 148), "9": (195, 148), "4": (55, 208), "5": (125, 208), "6": (195, 208),
@@ -61,11 +51,7 @@ def keypad(field_x, field_y, text):
 
 
 def usb(root, disk, what):
-    env = dict(os.environ, QUVO_ROOT=root, QUVO_USB=disk)
-    r = subprocess.run(["bash", os.path.join(SOURCE, "scripts", "usb.sh"), what], env=env, capture_output=True,
-                       text=True)
-    if r.returncode != 0:
-        w.fail("usb.sh %s: %s%s" % (what, r.stdout, r.stderr))
+    w.script(root, "usb", what, QUVO_USB=disk)
 
 
 def icon_area(path):
@@ -103,35 +89,17 @@ def check(root, temperature, measured, what):
 
 
 def main():
-    work = tempfile.mkdtemp(prefix="quvo-modifywalk-")
-    root = os.path.join(work, "root")
-    disk = os.path.join(work, "usb")
-    log = open(os.path.join(work, "run.log"), "w+")
-    run = subprocess.Popen(["bash", os.path.join(SOURCE, "scripts", "run.sh"), "--built", BUILD, "--root", root,
-                            "--prints", os.path.join(work, "prints"), "--speed", w.SPEED], stdout=log,
-                           stderr=subprocess.STDOUT)
-    try:
-        walk(run, root, disk, log)
-    except SystemExit:
-        shot("failed")
-        print("board log, last lines:\n" + "\n".join(w.board_log(root).splitlines()[-20:]), flush=True)
-        raise
-    finally:
-        w.stop(run)
-        log.close()
-        shutil.rmtree(work, ignore_errors=True)
-        current = os.path.join(SHOTS, "modify_walk_current.png")
-        if os.path.exists(current):
-            os.unlink(current)
+    with w.program("modify_walk_") as (run, root, work, log):
+        walk(run, root, os.path.join(work, "usb"), log)
 
 
 def walk(run, root, disk, log):
-    q.log_in(run, log)
+    w.log_in(run, log)
     # 1. A USB disk: its icon comes up on the status bar.
-    bare = icon_area(shot("no_usb"))
+    bare = icon_area(w.shot("no_usb"))
     usb(root, disk, "insert")
-    w.wait_for(lambda: icon_area(shot("current")) != bare, 20, "the USB icon")
-    shot("usb_in")
+    w.wait_for(lambda: icon_area(w.shot("current")) != bare, 20, "the USB icon")
+    w.shot("usb_in")
     # 2. A venous sample at 39.5 degrees.
     uses = int(p.sample_data(root, "CalibrationInformation/RemainTimesOpen"))
     w.tap(400, 110, 0.5)
@@ -140,11 +108,11 @@ def walk(run, root, disk, log):
     q.scan(root, "card", "KBA")
     w.on_screen(w.PATIENT, "the patient screen")
     keypad(600, 235, "39.5")
-    shot("patient")
+    w.shot("patient")
     w.tap(700, 400, 0.5)
     w.wait_for(lambda: record(root, "PatientCalculateDB", CALCULATED) is not None, 60, "the stored result")
     time.sleep(1.5)
-    shot("result")
+    w.shot("result")
     measured = readable(lambda: record(root, "PatientMeasureDB", MEASURED), "the measured row")
     ran = check(root, 39.5, measured, "the run at 39.5")
     if not abs(ran[CALCULATED.index("pHT")] - (measured[0] - 0.0147 * 2.5)) < 0.006:
@@ -157,11 +125,11 @@ def walk(run, root, disk, log):
     w.tap(150, 360, 1.0)
     w.tap(140, 103, 1.0)
     w.tap(200, 132, 0.8)
-    shot("records")
+    w.shot("records")
     w.tap(640, 395, 1.5)
-    modify = shot("modify")
+    modify = w.shot("modify")
     keypad(600, 254, "36.0")
-    shot("modified")
+    w.shot("modified")
     w.tap(611, 400, 0.5)
     def recalculated():
         now = record(root, "PatientCalculateDB", CALCULATED)
@@ -169,7 +137,7 @@ def walk(run, root, disk, log):
 
     w.wait_for(recalculated, 30, "the recalculated record (%s)" % modify)
     time.sleep(1.0)
-    shot("recalculated")
+    w.shot("recalculated")
     # The rows are read between the program's writes (a read may find the
     # database busy or a row being rewritten): wait for a whole read.
     after = readable(lambda: record(root, "PatientMeasureDB", MEASURED), "the measured row")
@@ -184,10 +152,10 @@ def walk(run, root, disk, log):
     w.tap(250, 394, 1.0)
     w.wait_for(lambda: os.path.isdir(exports) and os.listdir(exports), 30, "the export on the USB disk")
     time.sleep(1.0)
-    shot("exported")
+    w.shot("exported")
     w.tap(600, 306, 0.5)  # the box's OK
     usb(root, disk, "remove")
-    w.wait_for(lambda: icon_area(shot("current")) == bare, 20, "the USB icon to go")
+    w.wait_for(lambda: icon_area(w.shot("current")) == bare, 20, "the USB icon to go")
     kept = os.listdir(os.path.join(disk, "POCT", "PatientSample"))
     if not kept:
         w.fail("the disk's folder lost the export")

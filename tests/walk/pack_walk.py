@@ -11,40 +11,23 @@ register and the event-log row. Saves a screenshot of each step
 (QUVO_SCREENSHOT_DIR). Needs DISPLAY (gui-run.sh gives a private one).
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sample_walk as w  # noqa: E402  (the patient walk's helpers)
-import qc_walk as q  # noqa: E402  (log-in, scans, screen changes, records)
+import qc_walk as q  # noqa: E402  (scans, screen changes, records)
 
 SOURCE, BUILD = sys.argv[1], sys.argv[2]
-SHOTS = w.SHOTS
-
-
-shot = w.screenshots("pack_walk_")
-
-
-# The shared helpers take their screenshots here (the walks may run at once).
-w.shot = shot
-q.shot = shot
 
 
 def board(root, *words):
-    env = dict(os.environ, QUVO_ROOT=root, QUVO_BUILD=BUILD)
-    r = subprocess.run(["bash", os.path.join(SOURCE, "scripts", "board.sh")] + list(words), env=env,
-                       capture_output=True, text=True)
-    if r.returncode != 0:
-        w.fail("board.sh %s: %s%s" % (" ".join(words), r.stdout, r.stderr))
-    return r.stdout
+    return w.script(root, "board", *words)
 
 
-def count(root, prefix):
-    return sum(line.startswith(prefix) for line in w.board_log(root).splitlines())
+count = w.count
 
 
 def sample_data(root, key):
@@ -66,77 +49,59 @@ NO_BUTTON = [(150, 340, w.grey(205)), (400, 340, w.grey(205)), (600, 340, w.grey
 
 
 def main():
-    work = tempfile.mkdtemp(prefix="quvo-packwalk-")
-    root = os.path.join(work, "root")
-    prints = os.path.join(work, "prints")
-    log = open(os.path.join(work, "run.log"), "w+")
-    run = subprocess.Popen(["bash", os.path.join(SOURCE, "scripts", "run.sh"), "--built", BUILD, "--root", root,
-                            "--prints", prints, "--speed", w.SPEED], stdout=log, stderr=subprocess.STDOUT)
-    try:
+    with w.program("pack_walk_") as (run, root, _, log):
         walk(run, root, log)
-    except SystemExit:
-        shot("failed")
-        # What the board last heard and said, for the failure's reader.
-        print("board log, last lines:\n" + "\n".join(w.board_log(root).splitlines()[-20:]), flush=True)
-        raise
-    finally:
-        w.stop(run)
-        log.close()
-        shutil.rmtree(work, ignore_errors=True)
-        current = os.path.join(SHOTS, "pack_walk_current.png")
-        if os.path.exists(current):
-            os.unlink(current)
 
 
 def walk(run, root, log):
     old = pack_code(1)
     new = pack_code(2)
-    q.log_in(run, log)
+    w.log_in(run, log)
     if sample_data(root, "CalibrationInformation/Barcode") != old:
         w.fail("the staged root has not pack 1 in place")
     # The start-up asked the board for the pack and its door: both answered.
     w.wait_for(lambda: count(root, "12 0C 03") >= 1 and count(root, "12 0C 04") >= 1, 20, "the start-up's queries")
     # 1. Configuration, its measurement tab, Change Pack.
     w.tap(650, 360, 1.0)
-    shot("config_general")
+    w.shot("config_general")
     w.tap(210, 87, 0.8)
-    shot("config_measure")
+    w.shot("config_measure")
     doors = count(root, "12 0C 04")
     w.tap(490, 275, 0.5)
     w.wait_for(lambda: count(root, "12 0C 04") > doors, 20, "the door asked for")
     w.on_screen(ONE_CANCEL, "the open-the-door screen")
-    shot("open_cover")
+    w.shot("open_cover")
     # 2. The door opens: the program asks whether a pack is in; it is.
     packs = count(root, "12 0C 03")
     board(root, "door-open")
     w.wait_for(lambda: count(root, "12 0C 03") > packs, 20, "the pack asked for")
     time.sleep(1.0)
-    shot("remove_pack")
+    w.shot("remove_pack")
     # 3. The old pack out: the barcode screen and its scan request.
     board(root, "pack-out")
     w.on_screen(SWIPE, "the barcode screen")
     time.sleep(0.5)
-    shot("swipe")
+    w.shot("swipe")
     # 4. The new pack's barcode: the board is asked for the pack it names.
     q.scan(root, "pack", "2")
     w.wait_for(lambda: any(line.startswith("12 02") for line in w.board_log(root).splitlines()[-5:]) and
                count(root, "12 01 00") >= 1, 20, "the new pack's query")
     w.on_screen(NO_BUTTON, "the insert-the-pack screen")
-    insert = shot("insert_pack")
+    insert = w.shot("insert_pack")
     # 5. The new pack in: the close-the-door screen.
     board(root, "pack-in")
     q.screen_changes(insert, "the close-the-door screen")
-    shot("close_cover")
+    w.shot("close_cover")
     # 6. The door closes: the change is completed and says so.
     board(root, "door-close")
     w.wait_for(lambda: q.rows(root, "select Event from NoteDB where Event = '4'") != [], 20,
                "the pack change in the event log")
     time.sleep(1.0)
-    box = shot("succeeded")
+    box = w.shot("succeeded")
     # The box's OK button; then the main menu.
     w.tap(600, 307, 1.0)
     w.on_screen(w.MAIN_MENU, "the main menu after the change")
-    shot("main_menu")
+    w.shot("main_menu")
     # What the change stored.
     for key, want in (("CalibrationInformation/Barcode", new), ("CalibrationInformation/RemainTimesOpen", "100"),
                       ("CaliOutAbnormal", "0"), ("CaliDoorOpenAbnormal", "0")):

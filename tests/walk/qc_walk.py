@@ -10,31 +10,20 @@ scanned lot, Confirm) to its stored record. Saves a screenshot of each step
 (QUVO_SCREENSHOT_DIR). Needs DISPLAY (gui-run.sh gives a private one).
 """
 import os
-import shutil
 import sqlite3
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sample_walk as w  # noqa: E402  (the patient walk's helpers)
 
 SOURCE, BUILD = sys.argv[1], sys.argv[2]
-SHOTS = w.SHOTS
-
-
-shot = w.screenshots("qc_walk_")
-
-
-# The patient walk's helpers take their screenshots here, apart from its own
-# (the two walks may run at once).
-w.shot = shot
 
 
 def sent(root, prefix):
     """True once the board got a command whose logged bytes start so."""
-    return any(line.startswith(prefix) for line in w.board_log(root).splitlines())
+    return w.count(root, prefix) > 0
 
 
 def text_line(path):
@@ -47,16 +36,12 @@ def screen_changes(before, what, seconds=30):
     """Waits until the instruction line differs from the shot `before`: the
     workflow has moved on (its scan request goes out before it redraws)."""
     ref = text_line(before)
-    w.wait_for(lambda: text_line(shot("current")) != ref, seconds, what)
+    w.wait_for(lambda: text_line(w.shot("current")) != ref, seconds, what)
     time.sleep(0.5)
 
 
 def scan(root, *words):
-    env = dict(os.environ, QUVO_ROOT=root, QUVO_BUILD=BUILD)
-    r = subprocess.run(["bash", os.path.join(SOURCE, "scripts", "scan.sh")] + list(words), env=env,
-                       capture_output=True, text=True)
-    if r.returncode != 0:
-        w.fail("scan.sh %s: %s" % (" ".join(words), r.stderr))
+    w.script(root, "scan", *words)
 
 
 def rows(root, query):
@@ -69,68 +54,36 @@ def rows(root, query):
 
 
 def main():
-    work = tempfile.mkdtemp(prefix="quvo-qcwalk-")
-    root = os.path.join(work, "root")
-    prints = os.path.join(work, "prints")
-    log = open(os.path.join(work, "run.log"), "w+")
-    run = subprocess.Popen(["bash", os.path.join(SOURCE, "scripts", "run.sh"), "--built", BUILD, "--root", root,
-                            "--prints", prints, "--speed", w.SPEED], stdout=log, stderr=subprocess.STDOUT)
-    try:
+    with w.program("qc_walk_") as (run, root, _, log):
         walk(run, root, log)
-    finally:
-        w.stop(run)
-        log.close()
-        shutil.rmtree(work, ignore_errors=True)
-        current = os.path.join(SHOTS, "qc_walk_current.png")
-        if os.path.exists(current):
-            os.unlink(current)
-
-
-def log_in(run, log):
-    def password():
-        log.seek(0)
-        for line in log.read().splitlines():
-            if "service log-in:" in line:
-                return line.rsplit("password ", 1)[1].strip()
-        return None
-
-    w.wait_for(lambda: password() is not None or run.poll() is not None, 60, "the provisioned log-ins")
-    if run.poll() is not None:
-        w.fail("the run command ended: " + open(log.name).read())
-    secret = password()
-    w.wait_for(lambda: w.pixel(shot("current"), 450, 310)[2] > 150, 60, "the log-in screen")
-    w.type_on_keyboard(450, 155, "service")
-    w.type_on_keyboard(450, 225, secret)
-    w.tap(450, 310, 0.2)
-    w.on_screen(w.MAIN_MENU, "the main menu")
 
 
 def walk(run, root, log):
-    log_in(run, log)
+    w.log_in(run, log)
     # 1. QC, then the liquid QC's blood-gas control: measure type 2.
     w.tap(400, 360, 1.0)
-    shot("menu")
+    w.shot("menu")
     w.tap(400, 168, 0.5)
     w.wait_for(lambda: sent(root, "12 01 02"), 20, "the liquid QC announced to the board")
     w.wait_for(lambda: sent(root, "12 02"), 20, "the pack sent to the board")
     time.sleep(1.0)
-    card_screen = shot("scan_card")
+    card_screen = w.shot("scan_card")
     # 2. The card; the board takes it and the material screen asks for the control.
     scan(root, "card", "KBA")
     w.wait_for(lambda: sent(root, "12 03"), 20, "the card barcode sent to the board")
     screen_changes(card_screen, "the material screen")
-    shot("scan_material")
+    w.shot("scan_material")
     # 3. The level-1 blood-gas control material.
     scan(root, "qc", "liquid-bg", "1")
     w.wait_for(lambda: sent(root, "12 07"), 20, "the material barcode sent to the board")
     # 4. The board puts the card in and measures; 5. the result.
     w.wait_for(lambda: sent(root, "12 05 01"), 30, "the measurement started with the card in")
     time.sleep(0.5)
-    shot("calibrating")
+    w.shot("calibrating")
     query = "select QCType, Level, QCLot, pHResult, NaResult, pHCaliRt from LiquidCtlDB"
     w.wait_for(lambda: len(rows(root, query)) == 1, 60, "the stored QC record")
     time.sleep(1.5)
-    result = shot("liquid_result")
+    result = w.shot("liquid_result")
     qc_type, level, lot, ph, na, cali = rows(root, query)[0]
     if (qc_type, level, lot, cali) != ("CommonQC", "1", "20260615", "Pass"):
         w.fail("stored QC record %r" % (rows(root, query)[0],))
@@ -148,19 +101,19 @@ def walk(run, root, log):
     w.tap(660, 168, 0.5)
     w.wait_for(lambda: sent(root, "12 01 04"), 20, "the proficiency test announced to the board")
     time.sleep(1.0)
-    card_screen = shot("proficiency_scan_card")
+    card_screen = w.shot("proficiency_scan_card")
     scan(root, "card", "KBB")
-    w.wait_for(lambda: sum(line.startswith("12 03") for line in w.board_log(root).splitlines()) == 2, 20,
+    w.wait_for(lambda: w.count(root, "12 03") == 2, 20,
                "the second card barcode sent to the board")
     screen_changes(card_screen, "the lot screen")
     scan(root, "2024030512")
     time.sleep(1.0)
-    shot("proficiency_lot")
+    w.shot("proficiency_lot")
     w.tap(400, 365, 0.5)
     query = "select QCLot, pHResult, NaResult from ProficiencyMeasureDB"
     w.wait_for(lambda: len(rows(root, query)) == 1, 60, "the stored proficiency record")
     time.sleep(1.5)
-    shot("proficiency_result")
+    w.shot("proficiency_result")
     p_lot, p_ph, p_na = rows(root, query)[0]
     if p_lot != "2024030512" or not (7.2 < float(p_ph) < 7.5 and 138 < float(p_na) < 156):
         w.fail("stored proficiency record %r" % (rows(root, query)[0],))

@@ -28,39 +28,22 @@ Saves a screenshot of each step (QUVO_SCREENSHOT_DIR). Needs DISPLAY
 """
 import os
 import re
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sample_walk as w  # noqa: E402  (the patient walk's helpers)
-import qc_walk as q  # noqa: E402  (its log-in, scan and record helpers)
+import qc_walk as q  # noqa: E402  (its scan and record helpers)
 
 SOURCE, BUILD, ROAD = sys.argv[1], sys.argv[2], sys.argv[3]
-SHOTS = w.SHOTS
-
-
-shot = w.screenshots("roads_walk_" + ROAD + "_")
-
-
-# The helpers take their screenshots here, apart from the other walks' (the
-# walks run at once).
-w.shot = shot
-q.shot = shot
 
 
 def board(root, *words):
-    env = dict(os.environ, QUVO_ROOT=root, QUVO_BUILD=BUILD)
-    r = subprocess.run(["bash", os.path.join(SOURCE, "scripts", "board.sh")] + list(words), env=env,
-                       capture_output=True, text=True)
-    if r.returncode != 0:
-        w.fail("board.sh %s: %s" % (" ".join(words), r.stderr))
+    w.script(root, "board", *words)
 
 
-def count(root, prefix):
-    return sum(line.startswith(prefix) for line in w.board_log(root).splitlines())
+count = w.count
 
 
 # A message box over the screen: its blue OK button at the box's lower right.
@@ -108,15 +91,15 @@ def calibration(root):
     start_sample_with(root, ["card", "KBA", "7"])
     # The operator's parameters that must pass go to the board as it calibrates.
     w.wait_for(lambda: "12 0D" in w.board_log(root), 30, "the calibration-select mask")
-    w.wait_for(lambda: box_shown(shot("current")), 30, "the calibration failure box")
-    shot("failure_box")
+    w.wait_for(lambda: box_shown(w.shot("current")), 30, "the calibration failure box")
+    w.shot("failure_box")
     if "12 09" in w.board_log(root):
         w.fail("the run went on to sampling after the failed calibration")
     w.tap(*BOX_OK)
     # Its OK removes the sample: the board is told and the card comes out.
     w.wait_for(lambda: "12 0E" in w.board_log(root), 20, "the sample removal sent to the board")
     w.on_screen(w.MAIN_MENU, "the main menu after the failure")
-    shot("main_menu")
+    w.shot("main_menu")
     if stored(root):
         w.fail("a record was stored for the failed calibration")
     w.wait_for(lambda: sum(statistics(root, "CaliResultFail")) > 0, 20, "the failed calibration counted")
@@ -136,7 +119,7 @@ def calibration(root):
     q.scan(root, "card", "KBB")
     w.wait_for(lambda: count(root, "12 03") >= 2, 20, "the next card's barcode sent to the board")
     w.on_screen(w.PATIENT, "the next card's patient screen")
-    shot("next_card")
+    w.shot("next_card")
     return "calibration failure in K shown, card removed, the same card refused as used, the next card taken"
 
 
@@ -145,16 +128,16 @@ def error(root):
     # seconds after the values, so the error surely comes while it runs.
     start_sample(root, confirm=False)
     w.wait_for(lambda: "12 09" in w.board_log(root), 30, "the correction factors (sampling)")
-    if box_shown(shot("current")):
+    if box_shown(w.shot("current")):
         w.fail("a box before the error")
     board(root, "error", "2068")
-    w.wait_for(lambda: box_shown(shot("current")), 30, "the board error box")
-    shot("error_box")
+    w.wait_for(lambda: box_shown(w.shot("current")), 30, "the board error box")
+    w.shot("error_box")
     # A level-1 error ends the run: the board is told to cancel.
     w.wait_for(lambda: "12 05 03" in w.board_log(root), 20, "the cancel sent to the board")
     w.tap(*BOX_OK)
     w.on_screen(w.MAIN_MENU, "the main menu after the error")
-    shot("after_error")
+    w.shot("after_error")
     errors = q.rows(root, "select Code, Level from ErrorDB")
     if ("2068", "1") not in [(str(c), str(lv)) for c, lv in errors]:
         w.fail("error log %r" % (errors,))
@@ -170,7 +153,7 @@ def qc(root):
     w.tap(400, 168, 0.5)
     w.wait_for(lambda: q.sent(root, "12 02"), 20, "the pack sent to the board")
     time.sleep(1.0)
-    card_screen = shot("scan_card")
+    card_screen = w.shot("scan_card")
     q.scan(root, "card", "KBA")
     w.wait_for(lambda: q.sent(root, "12 03"), 20, "the card barcode sent to the board")
     q.screen_changes(card_screen, "the material screen")
@@ -180,7 +163,7 @@ def qc(root):
     query = "select Level, " + cols + " from LiquidCtlDB"
     w.wait_for(lambda: len(q.rows(root, query)) == 1, 60, "the stored QC record")
     time.sleep(1.5)
-    shot("result")
+    w.shot("result")
     row = q.rows(root, query)[0]
     judged = {p: tuple(row[1 + 5 * i:6 + 5 * i]) for i, p in enumerate(params)}
     k, low, high, k_pf, _ = judged["K"]
@@ -216,10 +199,10 @@ def sample_data(root, key):
 
 def answer_box(what):
     """Waits for a box, keeps its picture and answers it."""
-    w.wait_for(lambda: box_shown(shot("current")), 30, what)
-    shot(what.replace(" ", "_"))
+    w.wait_for(lambda: box_shown(w.shot("current")), 30, what)
+    w.shot(what.replace(" ", "_"))
     w.tap(*BOX_OK)
-    w.wait_for(lambda: not box_shown(shot("current")), 20, what + " to close")
+    w.wait_for(lambda: not box_shown(w.shot("current")), 20, what + " to close")
 
 
 def instrument(root, run):
@@ -230,12 +213,12 @@ def instrument(root, run):
     board(root, "power-fault", "0")
     board(root, "battery-low")
     answer_box("low battery box")
-    if w.pixel(shot("current"), 553, 455) == (255, 210, 60):
+    if w.pixel(w.shot("current"), 553, 455) == (255, 210, 60):
         w.fail("the battery icon still shows the mains")
     board(root, "mains")
     # The status bar shows the adapter's lightning once the program has
     # polled the mains back; a run may start only then.
-    w.wait_for(lambda: w.pixel(shot("current"), 553, 455) == (255, 210, 60), 20, "the mains back")
+    w.wait_for(lambda: w.pixel(w.shot("current"), 553, 455) == (255, 210, 60), 20, "the mains back")
     # Not ready: the board answers the state query with its pressure fault.
     board(root, "state", "3")
     w.tap(400, 110, 0.5)
@@ -256,7 +239,7 @@ def instrument(root, run):
     if sample_data(root, "CalibrationInformation|RemainDay") != "2":
         w.fail("pack days %r" % sample_data(root, "CalibrationInformation|RemainDay"))
     time.sleep(0.5)
-    shot("pack_low")
+    w.shot("pack_low")
     board(root, "pack-expired")
     w.tap(400, 260, 0.5)
     answer_box("pack expired box")
@@ -277,7 +260,7 @@ def simulators(root, run):
     start_sample(root)
     # The first result of the day brings the internal simulator check; its
     # box may come up before the record is stored, which then waits for its OK.
-    w.wait_for(lambda: box_shown(shot("current")), 60, "the internal simulator box")
+    w.wait_for(lambda: box_shown(w.shot("current")), 60, "the internal simulator box")
     answer_box("internal simulator box")
     w.wait_for(lambda: len(stored(root)) == 1, 30, "the stored result")
     if sample_data(root, "CartridgeInformation|RemainDay") != "0":
@@ -309,27 +292,9 @@ def main():
     road = {"calibration": calibration, "error": error, "qc": qc, "instrument": instrument, "simulators": simulators}.get(ROAD)
     if road is None:
         w.fail("no road " + ROAD)
-    work = tempfile.mkdtemp(prefix="quvo-roads-")
-    root = os.path.join(work, "root")
-    prints = os.path.join(work, "prints")
-    log = open(os.path.join(work, "run.log"), "w+")
-    run = subprocess.Popen(["bash", os.path.join(SOURCE, "scripts", "run.sh"), "--built", BUILD, "--root", root,
-                            "--prints", prints, "--speed", w.SPEED], stdout=log, stderr=subprocess.STDOUT)
-    try:
-        q.log_in(run, log)
+    with w.program("roads_walk_" + ROAD + "_") as (run, root, _, log):
+        w.log_in(run, log)
         print("walk done: " + (road(root, run) if road in (instrument, simulators) else road(root)), flush=True)
-    except SystemExit:
-        # What the screen showed when the walk gave up, and what the boards saw.
-        shot("failed")
-        print(w.board_log(root)[-3000:], flush=True)
-        raise
-    finally:
-        w.stop(run)
-        log.close()
-        shutil.rmtree(work, ignore_errors=True)
-        current = os.path.join(SHOTS, "roads_walk_" + ROAD + "_current.png")
-        if os.path.exists(current):
-            os.unlink(current)
 
 
 if __name__ == "__main__":

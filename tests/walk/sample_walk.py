@@ -9,6 +9,7 @@ stored record, taps Print and waits for the print-out PNG; saves a screenshot
 of every stage screen, the result screen and the print-out
 (QUVO_SCREENSHOT_DIR). Needs DISPLAY (gui-run.sh gives a private one).
 """
+import contextlib
 import os
 import shutil
 import signal
@@ -51,6 +52,82 @@ def screenshots(prefix):
 
 
 shot = screenshots("sample_walk_")
+
+
+def use_shots(prefix):
+    """Every helper's screenshots start with prefix from now on; the taker."""
+    global shot
+    shot = screenshots(prefix)
+    return shot
+
+
+@contextlib.contextmanager
+def program(prefix):
+    """The run command on BUILD's programs with a work folder of its own (root,
+    print folder, run log), the helpers' screenshots starting with prefix;
+    yields (run, root, work, log). A walk that fails leaves a screenshot and
+    the board's last lines; at the end the program is stopped, the folder
+    removed and the walk's "current" screenshot dropped."""
+    use_shots(prefix)
+    work = tempfile.mkdtemp(prefix="quvo-" + prefix.split("_")[0] + "walk-")
+    root = os.path.join(work, "root")
+    log = open(os.path.join(work, "run.log"), "w+")
+    run = subprocess.Popen(["bash", os.path.join(SOURCE, "scripts", "run.sh"), "--built", BUILD, "--root", root,
+                            "--prints", os.path.join(work, "prints"), "--speed", SPEED], stdout=log,
+                           stderr=subprocess.STDOUT)
+    try:
+        yield run, root, work, log
+    except SystemExit:
+        shot("failed")
+        print("board log, last lines:\n" + "\n".join(board_log(root).splitlines()[-40:]), flush=True)
+        log.seek(0)
+        print("run log, last lines:\n" + "\n".join(log.read().splitlines()[-40:]), flush=True)
+        raise
+    finally:
+        stop(run)
+        log.close()
+        shutil.rmtree(work, ignore_errors=True)
+        current = os.path.join(SHOTS, prefix + "current.png")
+        if os.path.exists(current):
+            os.unlink(current)
+
+
+def log_in(run, log):
+    """Logs in with the service password the run command printed."""
+    def password():
+        log.seek(0)
+        # Only a whole line: the run command may be writing it.
+        for line in log.read().split("\n")[:-1]:
+            if "service log-in:" in line:
+                return line.rsplit("password ", 1)[1].strip()
+        return None
+
+    wait_for(lambda: password() is not None or run.poll() is not None, 60, "the provisioned log-ins")
+    if run.poll() is not None:
+        fail("the run command ended: " + open(log.name).read())
+    secret = password()
+    # The log-in screen: its Log In button is drawn blue.
+    wait_for(lambda: pixel(shot("current"), 450, 310)[2] > 150, 60, "the log-in screen")
+    type_on_keyboard(450, 155, "service")
+    type_on_keyboard(450, 225, secret)
+    tap(450, 310, 0.2)
+    on_screen(MAIN_MENU, "the main menu")
+
+
+def script(root, name, *words, **env):
+    """Runs scripts/NAME.sh WORDS on the walk's root; its output (a failure ends
+    the walk)."""
+    env = dict(os.environ, QUVO_ROOT=root, QUVO_BUILD=BUILD, **env)
+    r = subprocess.run(["bash", os.path.join(SOURCE, "scripts", name + ".sh")] + list(words), env=env,
+                       capture_output=True, text=True)
+    if r.returncode != 0:
+        fail("%s.sh %s: %s%s" % (name, " ".join(words), r.stdout, r.stderr))
+    return r.stdout
+
+
+def count(root, prefix):
+    """How many commands the board got whose logged bytes start so."""
+    return sum(line.startswith(prefix) for line in board_log(root).splitlines())
 
 
 def pixel(path, x, y):
@@ -118,18 +195,8 @@ def board_log(root):
 
 
 def main():
-    work = tempfile.mkdtemp(prefix="quvo-walk-")
-    root = os.path.join(work, "root")
-    prints = os.path.join(work, "prints")
-    log = open(os.path.join(work, "run.log"), "w+")
-    run = subprocess.Popen(["bash", os.path.join(SOURCE, "scripts", "run.sh"), "--built", BUILD, "--root", root,
-                            "--prints", prints, "--speed", SPEED], stdout=log, stderr=subprocess.STDOUT)
-    try:
-        walk(run, root, prints, log)
-    finally:
-        stop(run)
-        log.close()
-        shutil.rmtree(work, ignore_errors=True)
+    with program("sample_walk_") as (run, root, work, log):
+        walk(run, root, os.path.join(work, "prints"), log)
 
 
 def stop(run):
@@ -153,36 +220,15 @@ def stop(run):
 
 
 def walk(run, root, prints, log):
-    # 1. The run command; its service password.
-    def password():
-        log.seek(0)
-        for line in log.read().splitlines():
-            if "service log-in:" in line:
-                return line.rsplit("password ", 1)[1].strip()
-        return None
-
-    wait_for(lambda: password() is not None or run.poll() is not None, 60, "the provisioned log-ins")
-    if run.poll() is not None:
-        fail("the run command ended: " + open(log.name).read())
-    secret = password()
-    # The log-in screen: its Log In button is drawn blue.
-    wait_for(lambda: pixel(shot("login"), 450, 310)[2] > 150, 60, "the log-in screen")
-    # 2. Log in.
-    type_on_keyboard(450, 155, "service")
-    type_on_keyboard(450, 225, secret)
-    tap(450, 310, 0.2)
-    on_screen(MAIN_MENU, "the main menu")
+    # 1. The run command, its service password; 2. log in.
+    log_in(run, log)
     shot("main_menu")
     # 3. Sample type, Scan Card; the board is asked for its pack and state.
     tap(400, 110, 0.5)
     tap(400, 260, 0.5)
     wait_for(lambda: "12 6A 00" in board_log(root), 20, "the instrument-state query")
     # 4. The card.
-    env = dict(os.environ, QUVO_ROOT=root, QUVO_BUILD=BUILD)
-    scan = subprocess.run(["bash", os.path.join(SOURCE, "scripts", "scan.sh"), "card", "KBA"], env=env,
-                          capture_output=True, text=True)
-    if scan.returncode != 0:
-        fail("scan.sh: " + scan.stderr)
+    script(root, "scan", "card", "KBA")
     wait_for(lambda: "12 04 32" in board_log(root), 20, "the sample type sent to the board")
     # 5. The patient screen while the card calibrates.
     on_screen(PATIENT, "the patient screen")
@@ -228,7 +274,6 @@ def walk(run, root, prints, log):
     if int(size[0]) != 384 or int(size[1]) < 400:
         fail("print-out of %s x %s dots" % tuple(size))
     shutil.copy(printout, os.path.join(SHOTS, "sample_walk_printout.png"))
-    os.unlink(os.path.join(SHOTS, "sample_walk_current.png"))
     print("walk done: stored %s pH %s Na %s, printed %s x %s dots" % (sample_type, ph, na, size[0], size[1]),
           flush=True)
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "HL7Msg.h"
 #include "HL7Table.h"
@@ -17,6 +18,45 @@ void Put(char*& cursor, const char* data, size_t n) {
   if (n == 0) return;
   std::memcpy(cursor, data, n);
   cursor += n;
+}
+
+// Children kept by position, absent ones empty: one separator before every
+// position from 2 up to the last non-empty child.
+template <typename Map>
+unsigned long SparseLength(const Map& children) {
+  unsigned long sum = 0, last = 0;
+  for (const auto& c : children) {
+    unsigned long n = c.second->GetLength();
+    if (n != 0) {
+      sum += n;
+      last = c.first;
+    }
+  }
+  return sum == 0 ? 0 : sum + (last - 1);
+}
+
+template <typename Map, typename Encode>
+void SparseEncode(const Map& children, char separator, char*& cursor, Encode encode) {
+  unsigned long separators = 0;
+  for (const auto& c : children) {
+    if (c.second->GetLength() == 0) continue;
+    for (; separators + 1 < c.first; ++separators) *cursor++ = separator;
+    encode(*c.second, cursor);
+  }
+}
+
+template <typename Map>
+unsigned long SparseLastNonEmpty(const Map& children) {
+  unsigned long last = 0;
+  for (const auto& c : children)
+    if (c.second->GetLength() != 0) last = c.first;
+  return last;
+}
+
+// The rule at a position counted in the map's order.
+CHL7DataRule* NthRule(CHL7TypeRule* rule, unsigned long position) {
+  if (rule == nullptr || position == 0 || position > rule->GetComponents().size()) return nullptr;
+  return std::next(rule->GetComponents().begin(), static_cast<long>(position - 1))->second;
 }
 
 // Length of children joined by a separator: one separator before every position
@@ -127,14 +167,13 @@ unsigned long CHL7BaseType::SetString(char*& cursor, char* end, unsigned long& l
 
 // ---------------------------------------------------------------- subcomponent
 
-CHL7SubCom::CHL7SubCom(CHL7DataRule* rule) : m_pBase(new CHL7BaseType()), m_pDataRule(rule) {}
+CHL7SubCom::CHL7SubCom(CHL7DataRule* rule) : m_pDataRule(rule) {}
 
-CHL7SubCom::CHL7SubCom(const char*) : m_pBase(new CHL7BaseType()), m_pDataRule(nullptr) {}
+CHL7SubCom::CHL7SubCom(const char*) : m_pDataRule(nullptr) {}
 
-CHL7SubCom::CHL7SubCom(const CHL7SubCom& other)
-    : m_pBase(new CHL7BaseType(*other.m_pBase)), m_pDataRule(other.m_pDataRule) {}
+CHL7SubCom::CHL7SubCom(const CHL7SubCom& other) : m_Base(other.m_Base), m_pDataRule(other.m_pDataRule) {}
 
-unsigned long CHL7SubCom::EncodeHL7BaseTypeMsg(char*& cursor) { return m_pBase->Encode(cursor); }
+unsigned long CHL7SubCom::EncodeHL7BaseTypeMsg(char*& cursor) { return m_Base.Encode(cursor); }
 
 unsigned long CHL7SubCom::RuleTable() const {
   if (m_pDataRule == nullptr) return 0;
@@ -151,7 +190,7 @@ unsigned long CHL7SubCom::SetEncodeDataByTable(unsigned long value, unsigned lon
   bool found = false;
   const std::string& code = CReadHL7Table::GetInstance()->GetEncodeString(value, table, found);
   if (!found) return CErrorCode::ms_ERROR_HL7_VALUE_NO_ENCODED;
-  m_pBase->SetString(code.c_str());
+  m_Base.SetString(code.c_str());
   return CErrorCode::ms_RETURN_NO_ERROR;
 }
 
@@ -164,7 +203,7 @@ unsigned long CHL7SubCom::GetEncodeData(unsigned long& value) {
 unsigned long CHL7SubCom::GetEncodeDataByTable(unsigned long& value, unsigned long table) {
   std::string key;
   CHL7Facilitate::GetStringFromNum(table, key);
-  return LookUpCode(m_pBase->GetString(), key, value);
+  return LookUpCode(m_Base.GetString(), key, value);
 }
 
 // ------------------------------------------------------------------- component
@@ -184,27 +223,38 @@ CHL7Com::CHL7Com(CHL7DataRule* rule) : m_dwSubCount(0), m_bSimple(true), m_strDa
   CHL7TypeRule* typeRule = CHL7ParseConfig::GetInstance()->GetTypeRule(m_strDataType);
   if (typeRule == nullptr) return;
   m_dwSubCount = typeRule->GetComponentCount();
-  unsigned long key = 1;
-  for (auto& c : typeRule->GetComponents()) m_mapSubs[key++].reset(new CHL7SubCom(c.second));
+  m_pSubRule = typeRule;
+  m_dwSubPositions = typeRule->GetComponents().size();
 }
 
 CHL7Com::CHL7Com(const CHL7Com& other)
-    : m_dwSubCount(other.m_dwSubCount), m_bSimple(other.m_bSimple), m_strDataType(other.m_strDataType) {
+    : m_dwSubCount(other.m_dwSubCount), m_bSimple(other.m_bSimple), m_dwSubPositions(other.m_dwSubPositions),
+      m_pSubRule(other.m_pSubRule), m_strDataType(other.m_strDataType) {
   if (other.m_pSimpleSub) m_pSimpleSub.reset(new CHL7SubCom(*other.m_pSimpleSub));
-  unsigned long key = 1;
-  for (auto& s : other.m_mapSubs) m_mapSubs[key++].reset(new CHL7SubCom(*s.second));
+  for (auto& s : other.m_mapSubs) m_mapSubs[s.first].reset(new CHL7SubCom(*s.second));
+}
+
+CHL7SubCom* CHL7Com::SubAt(unsigned long sub) {
+  if (sub == 0 || sub > m_dwSubPositions) return nullptr;
+  auto it = m_mapSubs.find(sub);
+  if (it != m_mapSubs.end()) return it->second.get();
+  CHL7SubCom* s = new CHL7SubCom(NthRule(m_pSubRule, sub));
+  m_mapSubs[sub].reset(s);
+  return s;
+}
+
+void CHL7Com::MakeAllSubs() {
+  for (unsigned long p = 1; p <= m_dwSubPositions; ++p) SubAt(p);
 }
 
 unsigned long CHL7Com::GetLength() const {
   if (m_bSimple) return m_pSimpleSub ? m_pSimpleSub->GetLength() : 0;
-  return JoinedLength(m_mapSubs);
+  return SparseLength(m_mapSubs);
 }
 
 unsigned long CHL7Com::EncodeHL7SubComMsg(char*& cursor) {
-  unsigned long length = GetLength();
-  if (length == 0) return CErrorCode::ms_RETURN_NO_ERROR;
-  if (m_bSimple) return m_pSimpleSub->EncodeHL7BaseTypeMsg(cursor);
-  JoinedEncode(m_mapSubs, '&', length, cursor, [](CHL7SubCom& s, char*& c) { s.EncodeHL7BaseTypeMsg(c); });
+  if (m_bSimple) return m_pSimpleSub ? m_pSimpleSub->EncodeHL7BaseTypeMsg(cursor) : CErrorCode::ms_RETURN_NO_ERROR;
+  SparseEncode(m_mapSubs, '&', cursor, [](CHL7SubCom& s, char*& c) { s.EncodeHL7BaseTypeMsg(c); });
   return CErrorCode::ms_RETURN_NO_ERROR;
 }
 
@@ -216,7 +266,7 @@ unsigned long CHL7Com::Locate(unsigned long sub, CHL7SubCom*& out) {
     return CErrorCode::ms_RETURN_NO_ERROR;
   }
   if (sub > m_dwSubCount) return CErrorCode::ms_ERROR_HL7_SET_OVER_SUBCOMP_NUMBER;
-  out = Lookup(m_mapSubs, sub);
+  out = SubAt(sub);
   return out ? CErrorCode::ms_RETURN_NO_ERROR : CErrorCode::ms_ERROR_HL7_UNKNOWN;
 }
 
@@ -238,12 +288,12 @@ unsigned long CHL7Com::GetComString(unsigned long sub, std::string& out) {
 
 CHL7SubCom* CHL7Com::GetSubComp(unsigned long sub) {
   if (m_bSimple) return sub == 1 ? m_pSimpleSub.get() : nullptr;
-  return Lookup(m_mapSubs, sub);
+  return SubAt(sub);
 }
 
 unsigned long CHL7Com::GetValidSubCompNum() const {
   if (m_bSimple) return m_pSimpleSub && m_pSimpleSub->GetLength() ? 1 : 0;
-  return LastNonEmpty(m_mapSubs);
+  return SparseLastNonEmpty(m_mapSubs);
 }
 
 unsigned long CHL7Com::SetEncodeValue(unsigned long sub, unsigned long value) {
@@ -308,13 +358,29 @@ CHL7Field::CHL7Field(const CHL7Field& other)
       m_pFieldRule(other.m_pFieldRule) {
   std::memcpy(m_szDataType, other.m_szDataType, sizeof m_szDataType);
   std::memcpy(m_szUserCodeSystem, other.m_szUserCodeSystem, sizeof m_szUserCodeSystem);
+  m_dwCompPositions = other.m_dwCompPositions;
   if (other.m_pSimpleCom) m_pSimpleCom.reset(new CHL7Com(*other.m_pSimpleCom));
-  unsigned long key = 1;
-  for (auto& c : other.m_mapComps) m_mapComps[key++].reset(new CHL7Com(*c.second));
+  for (auto& c : other.m_mapComps) m_mapComps[c.first].reset(new CHL7Com(*c.second));
+}
+
+CHL7Com* CHL7Field::CompAt(unsigned long comp) {
+  if (m_pSimpleCom) return comp == 1 ? m_pSimpleCom.get() : nullptr;
+  if (comp == 0 || comp > m_dwCompPositions) return nullptr;
+  auto it = m_mapComps.find(comp);
+  if (it != m_mapComps.end()) return it->second.get();
+  // Positions past the rule's are only ever appended whole (InsertCompFact).
+  CHL7Com* c = new CHL7Com(NthRule(m_pTypeRule, comp));
+  m_mapComps[comp].reset(c);
+  return c;
+}
+
+void CHL7Field::MakeAllComps() {
+  for (unsigned long p = 1; p <= m_dwCompPositions; ++p) CompAt(p);
 }
 
 void CHL7Field::BuildSimpleField(const char* typeName) {
   m_mapComps.clear();
+  m_dwCompPositions = 0;
   m_pTypeRule = nullptr;
   m_dwCompCount = 1;
   m_pSimpleCom.reset(new CHL7Com(typeName));
@@ -325,9 +391,8 @@ void CHL7Field::BuildComplexField(const char*, CHL7TypeRule* typeRule) {
   m_mapComps.clear();
   m_pTypeRule = typeRule;
   m_dwCompCount = typeRule ? typeRule->GetComponentCount() : 0;
-  if (typeRule == nullptr) return;
-  unsigned long key = 1;
-  for (auto& c : typeRule->GetComponents()) m_mapComps[key++].reset(new CHL7Com(c.second));
+  // The components are made as they are first used.
+  m_dwCompPositions = typeRule ? typeRule->GetComponents().size() : 0;
 }
 
 void CHL7Field::SetFieldRule(const char* typeName) {
@@ -346,14 +411,12 @@ void CHL7Field::SetFieldRule(CHL7TypeRule* typeRule) {
 
 unsigned long CHL7Field::GetLength() const {
   if (m_pSimpleCom) return m_pSimpleCom->GetLength();
-  return JoinedLength(m_mapComps);
+  return SparseLength(m_mapComps);
 }
 
 unsigned long CHL7Field::EncodeHL7ComMsg(char*& cursor) {
-  unsigned long length = GetLength();
-  if (length == 0) return CErrorCode::ms_RETURN_NO_ERROR;
   if (m_pSimpleCom) return m_pSimpleCom->EncodeHL7SubComMsg(cursor);
-  JoinedEncode(m_mapComps, '^', length, cursor, [](CHL7Com& c, char*& out) { c.EncodeHL7SubComMsg(out); });
+  SparseEncode(m_mapComps, '^', cursor, [](CHL7Com& c, char*& out) { c.EncodeHL7SubComMsg(out); });
   return CErrorCode::ms_RETURN_NO_ERROR;
 }
 
@@ -365,7 +428,7 @@ unsigned long CHL7Field::SetFldString(unsigned long comp, unsigned long sub, con
     c = m_pSimpleCom.get();
   } else {
     if (comp > m_dwCompCount) return CErrorCode::ms_ERROR_HL7_SET_OVER_COMP_NUMBER;
-    c = Lookup(m_mapComps, comp);
+    c = CompAt(comp);
     if (c == nullptr) return CErrorCode::ms_ERROR_HL7_SET_WRONG_COMP_NUMBER;
   }
   // The whole current length counts, the value about to be replaced included.
@@ -379,28 +442,25 @@ unsigned long CHL7Field::GetFldString(unsigned long comp, unsigned long sub, std
     return m_pSimpleCom->GetComString(1, out);
   }
   if (comp > m_dwCompCount) return CErrorCode::ms_ERROR_HL7_SET_OVER_COMP_NUMBER;
-  CHL7Com* c = Lookup(m_mapComps, comp);
+  CHL7Com* c = CompAt(comp);
   if (c == nullptr) return CErrorCode::ms_ERROR_HL7_SET_WRONG_COMP_NUMBER;
   return c->GetComString(sub, out);
 }
 
-CHL7Com* CHL7Field::GetComp(unsigned long comp) {
-  if (m_pSimpleCom) return comp == 1 ? m_pSimpleCom.get() : nullptr;
-  return Lookup(m_mapComps, comp);
-}
+CHL7Com* CHL7Field::GetComp(unsigned long comp) { return CompAt(comp); }
 
 CHL7SubCom* CHL7Field::GetSubComp(unsigned long comp, unsigned long sub) {
   CHL7Com* c = GetComp(comp);
   return c ? c->GetSubComp(sub) : nullptr;
 }
 
-unsigned long CHL7Field::GetCompNum() const { return m_pSimpleCom ? 1 : m_mapComps.size(); }
+unsigned long CHL7Field::GetCompNum() const { return m_pSimpleCom ? 1 : m_dwCompPositions; }
 
 unsigned long CHL7Field::GetCompNumByRule() const { return m_pTypeRule ? m_pTypeRule->GetComponents().size() : 0; }
 
 unsigned long CHL7Field::GetValidCompNum() const {
   if (m_pSimpleCom) return m_pSimpleCom->GetLength() ? 1 : 0;
-  return LastNonEmpty(m_mapComps);
+  return SparseLastNonEmpty(m_mapComps);
 }
 
 // ---------------------------------------------------------------- coded values
@@ -461,7 +521,7 @@ unsigned long CHL7Field::SetFldValueByRule(unsigned long comp, unsigned long sub
 
 unsigned long CHL7Field::SetComplexFldByRule(unsigned long comp, unsigned long sub, unsigned long value) {
   if (comp > m_dwCompCount) return CErrorCode::ms_ERROR_HL7_SET_OVER_COMP_NUMBER;
-  CHL7Com* c = Lookup(m_mapComps, comp);
+  CHL7Com* c = CompAt(comp);
   if (c == nullptr) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
   return c->SetEncodeValue(sub, value);
 }
@@ -488,7 +548,7 @@ unsigned long CHL7Field::SetCEEncodeValue(unsigned long value) {
 
 unsigned long CHL7Field::SetCEEncodeValue(unsigned long comp, unsigned long value) {
   if (m_pSimpleCom || comp > m_dwCompCount) return CErrorCode::ms_ERROR_HL7_PARA_ERROR;
-  CHL7Com* c = Lookup(m_mapComps, comp);
+  CHL7Com* c = CompAt(comp);
   if (c == nullptr) return CErrorCode::ms_ERROR_HL7_PARA_ERROR;
   CHL7DataRule* rule = m_pTypeRule ? m_pTypeRule->GetDataRule(comp) : nullptr;
   if (rule == nullptr) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
@@ -542,7 +602,7 @@ unsigned long CHL7Field::GetFldValueByRule(unsigned long comp, unsigned long sub
 
 unsigned long CHL7Field::GetComplexFldByRule(unsigned long comp, unsigned long sub, unsigned long& value) {
   if (comp > m_dwCompCount) return CErrorCode::ms_ERROR_HL7_SET_OVER_COMP_NUMBER;
-  CHL7Com* c = Lookup(m_mapComps, comp);
+  CHL7Com* c = CompAt(comp);
   if (c == nullptr) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
   return c->GetEncodeValue(sub, value);
 }
@@ -567,7 +627,7 @@ unsigned long CHL7Field::GetCEFldMeaning(unsigned long& value) {
 
 unsigned long CHL7Field::GetCEFldMeaning(unsigned long comp, unsigned long& value) {
   if (m_pSimpleCom || comp > m_dwCompCount) return CErrorCode::ms_ERROR_HL7_PARA_ERROR;
-  CHL7Com* c = Lookup(m_mapComps, comp);
+  CHL7Com* c = CompAt(comp);
   if (c == nullptr) return CErrorCode::ms_ERROR_HL7_PARA_ERROR;
   CHL7DataRule* rule = m_pTypeRule ? m_pTypeRule->GetDataRule(comp) : nullptr;
   if (rule == nullptr) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
@@ -749,7 +809,7 @@ void EachPositionedChild(TiXmlNode* node, Read read) {
 }  // namespace
 
 unsigned long CHL7SubCom::DecodeHl7BaseTypeMsg(char*& cursor, char* end, unsigned long& left) {
-  return m_pBase->Decode(cursor, end, left);
+  return m_Base.Decode(cursor, end, left);
 }
 
 unsigned long CHL7Com::DecodeHL7SubComMsg(char*& cursor, char* segEnd, char* fieldEnd, char* repEnd, char* comEnd,
@@ -760,6 +820,7 @@ unsigned long CHL7Com::DecodeHL7SubComMsg(char*& cursor, char* segEnd, char* fie
     if (sub == nullptr || subEnd == nullptr) return kIncomplete;
     return sub->DecodeHl7BaseTypeMsg(cursor, subEnd, left);
   }
+  MakeAllSubs();
   bool first = true;
   for (auto& s : m_mapSubs) {
     if (cursor == comEnd) return CErrorCode::ms_RETURN_NO_ERROR;
@@ -779,6 +840,7 @@ unsigned long CHL7Field::DecodeHL7ComMsg(char*& cursor, char* segEnd, char* fiel
     if (comEnd) return m_pSimpleCom->DecodeHL7SubComMsg(cursor, segEnd, fieldEnd, repEnd, comEnd, left);
     return (cursor == repEnd || cursor == fieldEnd) ? CErrorCode::ms_RETURN_NO_ERROR : kIncomplete;
   }
+  MakeAllComps();
   // The count runs to the field's end, so later repetitions' "^" count too.
   unsigned long separators = static_cast<unsigned long>(CHL7Facilitate::Find(cursor, fieldEnd, '^'));
   if (m_mapComps.size() < separators + 1) InsertCompFact(separators + 1 - m_mapComps.size());
@@ -800,6 +862,7 @@ unsigned long CHL7Field::DecodeHL7ComMsg(char*& cursor, char* segEnd, char* fiel
 
 unsigned long CHL7Field::InsertCompFact(unsigned long n) {
   if (CHL7Facilitate::IsSimpleDataType(m_szDataType) || m_pSimpleCom) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  MakeAllComps();
   unsigned long p = m_pTypeRule ? m_pTypeRule->GetComponents().size() : 0;
   if (p == 0 || m_mapComps.size() < p) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
   auto appendCopies = [this](unsigned long count) {
@@ -812,13 +875,14 @@ unsigned long CHL7Field::InsertCompFact(unsigned long n) {
   for (unsigned long q = n / p; q > 0; --q) appendCopies(p);
   appendCopies(n % p);
   m_dwCompCount = m_mapComps.size();
+  m_dwCompPositions = m_mapComps.size();
   return CErrorCode::ms_RETURN_NO_ERROR;
 }
 
 unsigned long CHL7Field::InsertComp(unsigned long n) {
   if (CHL7Facilitate::IsSimpleDataType(m_szDataType) || m_pSimpleCom) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
   unsigned long p = m_pTypeRule ? m_pTypeRule->GetComponents().size() : 0;
-  if (p == 0 || m_mapComps.size() < p) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
+  if (p == 0 || m_dwCompPositions < p) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
   return InsertCompFact(n * p);
 }
 
@@ -865,12 +929,12 @@ unsigned long CHL7RepField::ParseRepFldpacket(char*& cursor, char* segEnd, char*
 // numbers in the names give the positions.
 
 unsigned long CHL7SubCom::EncodeHL7XmlMsg(TiXmlNode* element) {
-  if (element) AddText(element, m_pBase->GetString());
+  if (element) AddText(element, m_Base.GetString());
   return CErrorCode::ms_RETURN_NO_ERROR;
 }
 
 unsigned long CHL7SubCom::DecodeHL7XmlMsg(TiXmlNode* element) {
-  m_pBase->SetString(ElementText(element).c_str());
+  m_Base.SetString(ElementText(element).c_str());
   return CErrorCode::ms_RETURN_NO_ERROR;
 }
 
@@ -892,7 +956,7 @@ unsigned long CHL7Com::DecodeHL7XmlMsg(TiXmlNode* element) {
     return CErrorCode::ms_RETURN_NO_ERROR;
   }
   EachPositionedChild(element, [this](unsigned long sub, TiXmlElement* child) {
-    if (CHL7SubCom* s = Lookup(m_mapSubs, sub)) s->DecodeHL7XmlMsg(child);
+    if (CHL7SubCom* s = SubAt(sub)) s->DecodeHL7XmlMsg(child);
   });
   return CErrorCode::ms_RETURN_NO_ERROR;
 }
@@ -910,7 +974,7 @@ unsigned long CHL7Field::EncodeHL7XmlMsg(TiXmlNode* element, unsigned long, unsi
 unsigned long CHL7Field::DecodeHL7XmlMsg(TiXmlNode* element) {
   if (m_pSimpleCom) return m_pSimpleCom->DecodeHL7XmlMsg(element);
   EachPositionedChild(element, [this](unsigned long comp, TiXmlElement* child) {
-    if (CHL7Com* c = Lookup(m_mapComps, comp)) c->DecodeHL7XmlMsg(child);
+    if (CHL7Com* c = CompAt(comp)) c->DecodeHL7XmlMsg(child);
   });
   return CErrorCode::ms_RETURN_NO_ERROR;
 }

@@ -44,10 +44,10 @@ class CHL7SubCom {
   virtual ~CHL7SubCom() {}
   CHL7SubCom& operator=(const CHL7SubCom&) = delete;
 
-  void SetStringData(const char* text) { m_pBase->SetString(text); }
-  void GetStringData(std::string& out) const { out = m_pBase->GetString(); }
-  unsigned long GetLength() const { return m_pBase->GetString().size(); }
-  CHL7BaseType* GetBaseTypeValue() { return m_pBase.get(); }
+  void SetStringData(const char* text) { m_Base.SetString(text); }
+  void GetStringData(std::string& out) const { out = m_Base.GetString(); }
+  unsigned long GetLength() const { return m_Base.GetString().size(); }
+  CHL7BaseType* GetBaseTypeValue() { return &m_Base; }
   CHL7DataRule* GetDataRule() const { return m_pDataRule; }
   unsigned long EncodeHL7BaseTypeMsg(char*& cursor);
   // Received text: the bytes from the cursor up to end become the value.
@@ -63,7 +63,8 @@ class CHL7SubCom {
 
  private:
   unsigned long RuleTable() const;
-  std::unique_ptr<CHL7BaseType> m_pBase;
+  // Owned in place: one allocation less per value.
+  CHL7BaseType m_Base;
   CHL7DataRule* m_pDataRule;
 };
 
@@ -97,11 +98,17 @@ class CHL7Com {
 
  private:
   unsigned long Locate(unsigned long sub, CHL7SubCom*& out);
+  // The subcomponent at a position, made on first use; null when absent.
+  CHL7SubCom* SubAt(unsigned long sub);
+  void MakeAllSubs();
 
   unsigned long m_dwSubCount;
   bool m_bSimple;
   std::unique_ptr<CHL7SubCom> m_pSimpleSub;
+  // Only the positions used so far; an absent one is empty.
   std::map<unsigned long, std::unique_ptr<CHL7SubCom>> m_mapSubs;
+  unsigned long m_dwSubPositions = 0;
+  CHL7TypeRule* m_pSubRule = nullptr;
   std::string m_strDataType;
 };
 
@@ -170,11 +177,16 @@ class CHL7Field {
   bool IsCE() const { return std::string(m_szDataType) == "CE"; }
   unsigned long FieldTable() const { return m_pFieldRule ? m_pFieldRule->GetFieldTable() : 0; }
   void WriteCodedElement(const std::string& code, const std::string& codingSystem);
+  // The component at a position, made on first use; null when absent.
+  CHL7Com* CompAt(unsigned long comp);
+  void MakeAllComps();
 
   unsigned long m_dwMaxLength;
   unsigned long m_dwCompCount;
   std::unique_ptr<CHL7Com> m_pSimpleCom;
+  // Only the positions used so far; an absent one is empty.
   std::map<unsigned long, std::unique_ptr<CHL7Com>> m_mapComps;
+  unsigned long m_dwCompPositions = 0;
   CHL7TypeRule* m_pTypeRule;
   CHL7FieldRule* m_pFieldRule;
   char m_szDataType[32];

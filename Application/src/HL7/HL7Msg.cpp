@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "HL7Table.h"
@@ -47,8 +48,8 @@ CHL7Seg::CHL7Seg(CHL7Seg& source)
     : m_dwFieldCount(source.m_dwFieldCount), m_pSegRule(source.m_pSegRule), m_bDone(false),
       m_eProperty(source.m_eProperty), m_dwMemberCount(source.m_dwMemberCount), m_pParent(source.m_pParent) {
   std::memcpy(m_szName, source.m_szName, sizeof m_szName);
-  unsigned long key = 1;
-  for (auto& f : source.m_mapFields) m_mapFields[key++] = new CHL7RepField(*f.second);
+  m_dwPositions = source.m_dwPositions;
+  for (auto& f : source.m_mapFields) m_mapFields[f.first] = new CHL7RepField(*f.second);
   // A group copies the members it was built with, not the repetitions added since.
   for (unsigned long i = 1; i <= source.m_dwMemberCount; ++i) {
     CHL7Seg* member = source.GetComplexSeg(i);
@@ -64,11 +65,24 @@ CHL7Seg::~CHL7Seg() {
   for (auto& m : m_mapMembers) delete m.second;
 }
 
+// The positions are those of the definition in its order; each field is made
+// when it is first set or read (most of a segment's fields stay empty).
 unsigned long CHL7Seg::BuildSegStruct() {
   if (m_pSegRule == nullptr) return CErrorCode::ms_RETURN_NO_ERROR;
-  unsigned long key = 1;
-  for (auto& f : m_pSegRule->GetFields()) m_mapFields[key++] = new CHL7RepField(f.second);
+  m_dwPositions = m_pSegRule->GetFields().size();
   return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+CHL7RepField* CHL7Seg::FieldAt(unsigned long fld) {
+  if (fld == 0 || fld > m_dwPositions || m_pSegRule == nullptr) return nullptr;
+  auto it = m_mapFields.find(fld);
+  if (it != m_mapFields.end()) return it->second;
+  auto& rules = m_pSegRule->GetFields();
+  if (fld > rules.size()) return nullptr;
+  // Positions count the definition's fields in its order.
+  CHL7RepField* field = new CHL7RepField(std::next(rules.begin(), static_cast<long>(fld - 1))->second);
+  m_mapFields[fld] = field;
+  return field;
 }
 
 unsigned long CHL7Seg::LinkComplexSegment(CHL7Seg* member) {
@@ -128,14 +142,12 @@ CHL7Seg* CHL7Seg::RecursiveUnParsedFindSeg(const char* name) {
   return nullptr;
 }
 
-unsigned long CHL7Seg::CheckField(unsigned long fld, CHL7RepField*& out) const {
+unsigned long CHL7Seg::CheckField(unsigned long fld, CHL7RepField*& out) {
   out = nullptr;
   if (IsComplexSeg()) return CErrorCode::ms_ERROR_HL7_SET_COMLEX_SEG;
   if (fld > m_dwFieldCount) return CErrorCode::ms_ERROR_HL7_SET_OVER_FIELD_NUMBER;
-  auto it = m_mapFields.find(fld);
-  if (it == m_mapFields.end()) return CErrorCode::ms_ERROR_HL7_SET_INVALID_FIELD;
-  out = it->second;
-  return CErrorCode::ms_RETURN_NO_ERROR;
+  out = FieldAt(fld);
+  return out ? CErrorCode::ms_RETURN_NO_ERROR : CErrorCode::ms_ERROR_HL7_SET_INVALID_FIELD;
 }
 
 unsigned long CHL7Seg::SetSegString(unsigned long fld, unsigned long rep, unsigned long comp, unsigned long sub,
@@ -171,9 +183,9 @@ unsigned long CHL7Seg::GetSegEncodeValue(unsigned long fld, unsigned long rep, u
 
 unsigned long CHL7Seg::SetFieldDataType(unsigned long fld, unsigned long rep, const char* type) {
   if (fld > m_dwFieldCount) return CErrorCode::ms_ERROR_HL7_SET_OVER_FIELD_NUMBER;
-  auto it = m_mapFields.find(fld);
-  if (it == m_mapFields.end()) return CErrorCode::ms_ERROR_HL7_SET_INVALID_FIELD;
-  return it->second->SetFieldDataType(rep, type);
+  CHL7RepField* f = FieldAt(fld);
+  if (f == nullptr) return CErrorCode::ms_ERROR_HL7_SET_INVALID_FIELD;
+  return f->SetFieldDataType(rep, type);
 }
 
 unsigned long CHL7Seg::SetCodeSystem(unsigned long fld, unsigned long rep, const char* name) {
@@ -184,8 +196,7 @@ unsigned long CHL7Seg::SetCodeSystem(unsigned long fld, unsigned long rep, const
 
 CHL7RepField* CHL7Seg::GetRepField(unsigned long fld) {
   if (fld > m_dwFieldCount) return nullptr;
-  auto it = m_mapFields.find(fld);
-  return it == m_mapFields.end() ? nullptr : it->second;
+  return FieldAt(fld);
 }
 
 CHL7Field* CHL7Seg::GetField(unsigned long fld, unsigned long rep) {
@@ -276,7 +287,8 @@ unsigned long CHL7Seg::InitMSHSeg(const char* name) {
 }
 
 unsigned long CHL7Seg::GetSegLength() const {
-  unsigned long n = 0;
+  // An absent field is empty: its closing "|" alone.
+  unsigned long n = m_dwPositions - m_mapFields.size();
   for (auto& f : m_mapFields) n += f.second->GetLength();
   return n;
 }
@@ -293,7 +305,13 @@ unsigned long CHL7Seg::EncodeHL7FldMsg(char*& cursor) {
   CHL7MsgDeal::HL7PoolToBuf(cursor, m_szName, std::strlen(m_szName));
   *cursor++ = '|';
   // Every field is written, also when nothing was set: peers count positions.
-  for (auto& f : m_mapFields) f.second->EncodeHL7RepMsg(cursor);
+  unsigned long next = 1;
+  for (auto& f : m_mapFields) {
+    for (; next < f.first; ++next) *cursor++ = '|';
+    f.second->EncodeHL7RepMsg(cursor);
+    next = f.first + 1;
+  }
+  for (; next <= m_dwPositions; ++next) *cursor++ = '|';
   *cursor++ = '\r';
   m_bDone = true;
   return CErrorCode::ms_RETURN_NO_ERROR;
@@ -361,12 +379,18 @@ unsigned long CHL7Msg::InitMSHSeg(const char* name) {
 }
 
 CHL7Seg* CHL7Msg::GetSegByTag(std::map<unsigned long, CHL7Seg*> nodes, std::string tag, int& occurrence) {
-  for (unsigned long pos = 1; pos <= kMaxSearchPositions; ++pos) {
-    auto it = nodes.find(pos);
-    if (it == nodes.end()) break;
+  return FindByTag(nodes, tag, occurrence);
+}
+
+CHL7Seg* CHL7Msg::FindByTag(const std::map<unsigned long, CHL7Seg*>& nodes, const std::string& tag,
+                            int& occurrence) {
+  auto it = nodes.begin();
+  for (unsigned long pos = 1; pos <= kMaxSearchPositions; ++pos, ++it) {
+    // Positions run 1..n; the walk ends at the first absent one.
+    if (it == nodes.end() || it->first != pos) break;
     CHL7Seg* node = it->second;
     if (node->IsComplexSeg()) {
-      if (CHL7Seg* found = GetSegByTag(node->GetComplexSegMap(), tag, occurrence)) return found;
+      if (CHL7Seg* found = FindByTag(node->Members(), tag, occurrence)) return found;
     } else if (tag == node->GetSegName()) {
       if (occurrence == 1) return node;
       --occurrence;
@@ -550,6 +574,7 @@ unsigned long CHL7Seg::DecodeHL7FldMsg(char*& cursor, char* segEnd, unsigned lon
   if (static_cast<size_t>(segEnd - cursor) < nameLength || left < nameLength) return kIncomplete;
   Advance(cursor, left, nameLength);
   bool header = std::strcmp(m_szName, "MSH") == 0;
+  for (unsigned long p = 1; p <= m_dwPositions; ++p) FieldAt(p);
   for (auto& f : m_mapFields) {
     if (cursor >= segEnd) break;
     if (header && f.first == 1) {

@@ -35,6 +35,7 @@ class CHL7Seg {
   const char* GetSegName() const { return m_szName; }
   CHL7Seg* GetComplexSeg(unsigned long position);
   std::map<unsigned long, CHL7Seg*> GetComplexSegMap() const { return m_mapMembers; }
+  const std::map<unsigned long, CHL7Seg*>& Members() const { return m_mapMembers; }
   unsigned long GetMemberCount() const { return m_dwMemberCount; }
   unsigned long GetFieldCount() const { return m_dwFieldCount; }
   CHL7SegRule* GetSegRule() const { return m_pSegRule; }
@@ -84,9 +85,14 @@ class CHL7Seg {
   unsigned long DecodeHL7XmlMsg(TiXmlNode* element);
 
  private:
-  unsigned long CheckField(unsigned long fld, CHL7RepField*& out) const;
+  unsigned long CheckField(unsigned long fld, CHL7RepField*& out);
+  // The field at a position of the definition, made on first use; null when
+  // the definition has no such position.
+  CHL7RepField* FieldAt(unsigned long fld);
 
+  // Only the positions set or read so far; an absent one is an empty field.
   std::map<unsigned long, CHL7RepField*> m_mapFields;
+  unsigned long m_dwPositions = 0;
   unsigned long m_dwFieldCount;
   CHL7SegRule* m_pSegRule;
   bool m_bDone;
@@ -114,6 +120,9 @@ class CHL7Msg {
   // The occurrence-th plain segment named tag, depth first in document order;
   // occurrence is counted down on the way.
   CHL7Seg* GetSegByTag(std::map<unsigned long, CHL7Seg*> nodes, std::string tag, int& occurrence);
+  // The same walk over the maps themselves (every result row looks its segment up).
+  static CHL7Seg* FindByTag(const std::map<unsigned long, CHL7Seg*>& nodes, const std::string& tag,
+                            int& occurrence);
   unsigned long GetEventMsgType(std::string& out);
   void SetEncodeOptionSeg(bool encode) { m_bEncodeOption = encode; }
   const char* GetMsgName() const { return m_szName; }

@@ -77,4 +77,11 @@ void FailFuzzProperty(const std::string& why) {
   std::abort();
 }
 
+void RequireDocumentsReadBack(const std::vector<WrittenDocument>& documents) {
+  std::string why;
+  if (!NoWriteRefused(&why)) FailFuzzProperty(why);
+  for (const WrittenDocument& d : documents)
+    if (!DocumentReadsBack(d.logical, d.markers, &why)) FailFuzzProperty(why);
+}
+
 }  // namespace quvo_test

@@ -22,4 +22,14 @@ bool NoWriteRefused(std::string* why);
 // Prints why and aborts: the fuzzer's crash report names the input.
 void FailFuzzProperty(const std::string& why);
 
+// A document a source writes and the markers it must keep.
+struct WrittenDocument {
+  std::string logical;
+  std::vector<std::pair<std::string, std::string>> markers;
+};
+
+// The check after each input: no write was refused since the last call and
+// every document reads back (DocumentReadsBack); otherwise FailFuzzProperty.
+void RequireDocumentsReadBack(const std::vector<WrittenDocument>& documents);
+
 }  // namespace quvo_test

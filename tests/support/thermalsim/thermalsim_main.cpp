@@ -44,6 +44,9 @@ int main(int argc, char** argv) {
     s.mode = thermalsim::Script::kBusyRows;
     s.rows = std::atoi(script.c_str() + 5);
   }
+  // Before the device link is there: a caller may stop us as soon as it sees it.
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
   thermalsim::ThermalSim sim;
   if (!sim.Open(device)) {
     std::fprintf(stderr, "thermalsim: cannot link a pseudo-terminal at %s\n", device.c_str());
@@ -56,8 +59,6 @@ int main(int argc, char** argv) {
     std::printf("%s %s (%zu rows)\n", ok ? "saved" : "not saved", path.c_str(), rows.size());
     std::fflush(stdout);
   });
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
   sim.Start();
   std::printf("thermalsim: on %s (%s)\n", device.c_str(), sim.slaveName().c_str());
   std::fflush(stdout);

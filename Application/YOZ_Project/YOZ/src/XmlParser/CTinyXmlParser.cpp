@@ -120,6 +120,13 @@ size_t Entity(const unsigned char* p, const unsigned char* end) {
 // Character data up to the next '<' (or the closing quote of an attribute).
 bool Chars(const unsigned char*& p, const unsigned char* end, unsigned char stop) {
   while (p != end && *p != stop && *p != '<') {
+    // Printable ASCII, the bulk of a settings document (indentation and
+    // values), needs no decoding.
+    const unsigned char c = *p;
+    if (c >= 0x20 && c < 0x7F && c != '&') {
+      ++p;
+      continue;
+    }
     size_t n = *p == '&' ? Entity(p, end) : TextChar(p, end);
     if (n == 0) return false;
     p += n;
@@ -254,7 +261,7 @@ bool ReadsBack(const std::string& bytes) {
 }
 }  // namespace
 
-bool CTinyXmlParser::SaveToFileMode(const std::string& path, mode_t mode) {
+bool CTinyXmlParser::SaveToFileMode(const std::string& path, mode_t mode, std::string* written) {
   std::string image;
   if (!PrintFileImage(image)) return false;
   bool readBack = true;
@@ -265,16 +272,19 @@ bool CTinyXmlParser::SaveToFileMode(const std::string& path, mode_t mode) {
   if (!readBack) {
     std::fprintf(stderr, "xml: %s not saved: the new copy does not read back, the old file stays\n", path.c_str());
   }
+  if (ok && written != nullptr) *written = std::move(image);
   return ok;
 }
 
-bool CTinyXmlParser::SaveToFile(const std::string& path) {
+bool CTinyXmlParser::SaveToFileKeepingMode(const std::string& path, std::string* written) {
   if (_m_pDocument == nullptr) return false;
   struct stat st;
   mode_t mode = 0644;
   if (host::Stat(path, &st) == 0 && S_ISREG(st.st_mode)) mode = st.st_mode & 07777;
-  return SaveToFileMode(path, mode);
+  return SaveToFileMode(path, mode, written);
 }
+
+bool CTinyXmlParser::SaveToFile(const std::string& path) { return SaveToFileKeepingMode(path, nullptr); }
 
 bool CTinyXmlParser::SaveToString(std::string& text) {
   if (_m_pDocument == nullptr) return false;
@@ -381,6 +391,12 @@ void CTinyXmlParser::SetNodeText(const std::string& text) {
     _m_pCurrent->InsertEndChild(node);
 }
 
+bool CTinyXmlParser::NodeTextIs(const std::string& text) const {
+  if (_m_pCurrent == nullptr) return true;
+  const TiXmlNode* first = _m_pCurrent->FirstChild();
+  return first != nullptr && first->ToText() != nullptr && first->ValueStr() == text;
+}
+
 std::string CTinyXmlParser::GetNodeTag() {
   if (_m_pCurrent == nullptr) return std::string();
   return _m_pCurrent->ValueStr();
@@ -458,6 +474,12 @@ void CTinyXmlParser::DeleteAttribute(const std::string& name) {
 
 void CTinyXmlParser::SetAttribute(const std::string& name, const std::string& value) {
   if (_m_pCurrent != nullptr) _m_pCurrent->SetAttribute(name, value);
+}
+
+bool CTinyXmlParser::AttributeIs(const std::string& name, const std::string& value) const {
+  if (_m_pCurrent == nullptr) return true;
+  const std::string* have = _m_pCurrent->Attribute(name);
+  return have != nullptr && *have == value;
 }
 
 unsigned int CTinyXmlParser::GetAttributeCount() const {

@@ -39,6 +39,8 @@ class CTinyXmlParser : public CXmlParser {
   unsigned int GetChildCount() const override;
   std::string GetNodeText() const override;
   void SetNodeText(const std::string& text) override;
+  // Whether SetNodeText(text) would leave the document as it is.
+  bool NodeTextIs(const std::string& text) const;
   std::string GetNodeTag() override;
   std::string GetNodePath() override;
   bool AddNode(const std::string& tag) override;
@@ -48,12 +50,16 @@ class CTinyXmlParser : public CXmlParser {
   std::string GetAttribute(const std::string& name) override;
   void DeleteAttribute(const std::string& name) override;
   void SetAttribute(const std::string& name, const std::string& value) override;
+  // Whether SetAttribute(name, value) would leave the document as it is.
+  bool AttributeIs(const std::string& name, const std::string& value) const;
   unsigned int GetAttributeCount() const override;
   bool GetAttribute(unsigned int index, std::string& name, std::string& value) override;
 
   // SaveToFile with the file mode given: documents holding passwords are kept
   // at 0600. SaveToFile keeps the mode of an existing file (0644 for a new one).
-  bool SaveToFileMode(const std::string& path, mode_t mode);
+  // A save that worked hands the bytes it wrote to *written when given.
+  bool SaveToFileMode(const std::string& path, mode_t mode, std::string* written = nullptr);
+  bool SaveToFileKeepingMode(const std::string& path, std::string* written);
   // The bytes SaveToFile writes (TinyXML's own file print-out).
   bool PrintFileImage(std::string& out) const;
   char GetSeparator() const { return _m_cSeparator; }

@@ -34,6 +34,7 @@ bool CXmlEditor::IsLoaded() {
 void CXmlEditor::SetFileMode(mode_t mode) {
   std::lock_guard<std::recursive_mutex> lock(_m_objMutex);
   _m_uFileMode = mode;
+  _m_bFileInSync = false;
 }
 
 bool CXmlEditor::_GetNodeValue(const std::string& path, std::string& text) {
@@ -167,11 +168,15 @@ bool CXmlEditor::SaveFile() {
   // lacks is dropped (it stays readable from the cache). The drop is named on
   // standard error so a key missing from the factory document shows up;
   // the value is never printed (it may be a password).
+  bool changed = false;
   for (const auto& kv : _m_mapPendingText) {
-    if (_m_pXmlParser->MoveToPath(kv.first))
-      _m_pXmlParser->SetNodeText(kv.second);
-    else
+    if (!_m_pXmlParser->MoveToPath(kv.first)) {
       _ReportDropped(kv.first);
+      continue;
+    }
+    if (_m_pXmlParser->NodeTextIs(kv.second)) continue;
+    _m_pXmlParser->SetNodeText(kv.second);
+    changed = true;
   }
   _m_mapPendingText.clear();
   for (const auto& kv : _m_mapPendingAttr) {
@@ -181,12 +186,31 @@ bool CXmlEditor::SaveFile() {
       _ReportDropped(kv.first);
       continue;
     }
+    if (_m_pXmlParser->AttributeIs(attribute, kv.second)) continue;
     _m_pXmlParser->SetAttribute(attribute, kv.second);
+    changed = true;
   }
   _m_mapPendingAttr.clear();
 
-  if (_m_uFileMode != 0) return _m_pXmlParser->SaveToFileMode(_m_strFilePath, _m_uFileMode);
-  return _m_pXmlParser->SaveToFile(_m_strFilePath);
+  // The file already holds these very bytes: writing them again would only
+  // cost two disk flushes (start-up saves the settings once per forced value).
+  if (!changed && _m_bFileInSync && _FileHoldsWritten()) return true;
+  _m_bFileInSync = false;
+  _m_strWritten.clear();
+  bool ok = _m_uFileMode != 0 ? _m_pXmlParser->SaveToFileMode(_m_strFilePath, _m_uFileMode, &_m_strWritten)
+                              : _m_pXmlParser->SaveToFileKeepingMode(_m_strFilePath, &_m_strWritten);
+  _m_bFileInSync = ok;
+  if (!ok) _m_strWritten.clear();
+  return ok;
+}
+
+bool CXmlEditor::_FileHoldsWritten() const {
+  struct stat st;
+  if (host::Stat(_m_strFilePath, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (_m_uFileMode != 0 && (st.st_mode & 07777) != _m_uFileMode) return false;
+  if (static_cast<size_t>(st.st_size) != _m_strWritten.size()) return false;
+  std::string now;
+  return host::ReadFile(_m_strFilePath, &now) && now == _m_strWritten;
 }
 
 bool CXmlEditor::LoadFromOtherFile(const std::string& path) {
@@ -201,6 +225,8 @@ bool CXmlEditor::LoadFromOtherFile(const std::string& path) {
   _m_mapChildCount.clear();
   _m_uGeneration.fetch_add(1, std::memory_order_acq_rel);
   _m_bReloaded = true;
+  _m_bFileInSync = false;
+  _m_strWritten.clear();
   _m_bLoaded = ok;
   return ok;
 }

@@ -3,6 +3,7 @@
 // group of writes, and one recursive mutex that makes every call thread-safe.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <atomic>
@@ -137,6 +138,11 @@ class CXmlEditor {
   bool _m_bReloaded;
   char _m_cSeparator;
   mode_t _m_uFileMode;
+  // The bytes this editor last wrote, kept while the document is unchanged
+  // since; a save that changes nothing leaves a file that still holds them.
+  bool _m_bFileInSync = false;
+  std::string _m_strWritten;
+  bool _FileHoldsWritten() const;
   std::atomic<unsigned long> _m_uGeneration{0};
 };
 

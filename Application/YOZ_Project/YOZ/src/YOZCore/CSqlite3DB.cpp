@@ -188,6 +188,10 @@ int CSqlite3DB::Open(const char* path) {
                                nullptr);
   if (_m_iResult == SQLITE_OK && onDisk) {
     sqlite3_exec(_m_pDB, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    // Another reader of the file (a person or tool looking at the records)
+    // holds it for a moment: a write waits for it instead of failing, which
+    // would lose a record or leave a table unmade.
+    sqlite3_busy_timeout(_m_pDB, 5000);
   }
   return _m_iResult;
 }

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# fuzz-run-test.sh: fuzz-run.sh hands a stand-in fuzzer the options of a
+# reproducible run (fixed seed, fixed number of inputs, no clock) by default,
+# and those of a random-seeded timed campaign only when QUVO_FUZZ_SECONDS asks.
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s/args"\ncat /proc/$$/personality > "%s/personality"\n' "$tmp" "$tmp" > "$tmp/fuzzer"
+chmod +x "$tmp/fuzzer"
+status=0
+expect() {  # expect CASE PRESENT|ABSENT OPTION
+  if grep -qx -- "$3" "$tmp/args"; then found=PRESENT; else found=ABSENT; fi
+  [ "$found" = "$2" ] || { echo "$1: $3 expected $2"; status=1; }
+}
+unset QUVO_FUZZ_SECONDS
+bash "$here/fuzz-run.sh" "$tmp/fuzzer" 1234 "$tmp/seeds" "$tmp/work" || { echo "suite run failed"; status=1; }
+expect suite PRESENT -seed=1
+expect suite PRESENT -runs=1234
+expect suite PRESENT -reload=0
+grep -q -- '-max_total_time' "$tmp/args" && { echo "suite: the run is bounded by time"; status=1; }
+# Where addresses can be kept in place, the suite's run has them so.
+if setarch -R true 2>/dev/null && [ $(( 0x$(cat "$tmp/personality") & 0x0040000 )) -eq 0 ]; then
+  echo "suite: addresses randomised"; status=1
+fi
+QUVO_FUZZ_SECONDS=77 bash "$here/fuzz-run.sh" "$tmp/fuzzer" 1234 "$tmp/seeds" "$tmp/work" ||
+  { echo "campaign failed"; status=1; }
+expect campaign PRESENT -seed=0
+expect campaign PRESENT -max_total_time=77
+expect campaign ABSENT -runs=1234
+[ -e "$tmp/work" ] && { echo "the work folder is left behind"; status=1; }
+exit $status
