@@ -19,12 +19,10 @@
 #include "HostCommand.h"
 #include "HostFile.h"
 #include "MeasureCommon.h"
-#include "NetConfig.h"
 #include "PatientDatDatabase.h"
 #include "PrinterManager.h"
 #include "QuvoMwBrowser.h"
 #include "SaveModeUI.h"
-#include "StatusUI.h"
 #include "TarSocket.h"
 #include "WaitingWidget.h"
 #include "WarningWidget.h"
@@ -57,6 +55,12 @@ bool Decimal(const std::string& text) {
     if (c < '0' || c > '9') return false;
   }
   return true;
+}
+
+void (*g_shutdownHold)(bool) = nullptr;
+
+void HoldShutdown(bool held) {
+  if (g_shutdownHold != nullptr) g_shutdownHold(held);
 }
 
 bool RunCommand(const std::string& line) {
@@ -204,6 +208,8 @@ void DataAbstract::delete_all(std::string) {
 
 void DataAbstract::delete_db_cb(Fl_Widget*, void*) { delete_all(ListTable()); }
 
+void DataAbstract::SetShutdownHoldHook(void (*hold)(bool held)) { g_shutdownHold = hold; }
+
 std::string DataAbstract::print_cb(Fl_Widget*, void* data) {
   widget::QuvoMwBrowser* list = ListOf(data);
   if (list == nullptr) return "NUL";
@@ -217,7 +223,7 @@ std::string DataAbstract::print_cb(Fl_Widget*, void* data) {
   }
   std::string selection = KeySelected(list);
   // No shutting down while the operator is asked what to print.
-  widget::StatusUI::m_bDisableShut = true;
+  HoldShutdown(true);
   if (selection.empty()) {
     selection = "NUL";
     if (CurrentSearch().active && list->size() == 0) {
@@ -236,7 +242,7 @@ std::string DataAbstract::print_cb(Fl_Widget*, void* data) {
     YOZ::CYozMessageCenter::SendMessage(275);
     Fl::wait(0.01);
   }
-  widget::StatusUI::m_bDisableShut = false;
+  HoldShutdown(false);
   return selection;
 }
 
@@ -293,7 +299,7 @@ std::string DataAbstract::usb_cb(Fl_Widget*, void* data) {
 }
 
 int DataAbstract::export_cb(Fl_Widget* widget, void* data, std::string& key, bool& all) {
-  if (!NetConfig::Net_DM_OK) {
+  if (!DataManagerUp()) {
     Notice("NetSetErr");
     return -1;
   }

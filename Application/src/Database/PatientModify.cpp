@@ -20,7 +20,6 @@
 #include "MeasureCommon.h"
 #include "NoteDatabase.h"
 #include "PatientDatDatabase.h"
-#include "PatientInfoWidget.h"
 #include "QuvoMwBrowser.h"
 #include "QuvoPngLoad.h"
 #include "QuvoWindow.h"
@@ -63,12 +62,18 @@ bool ReplaceRecord(const std::string& accession, const std::string& patientID) {
   return false;
 }
 
+// Set once at start-up.
+PatientDatDatabase::PatientPanel g_panel;
+
 }  // namespace
+
+void PatientDatDatabase::SetPatientPanel(const PatientPanel& panel) { g_panel = panel; }
 
 void PatientDatDatabase::patientdat_modify_cb(Fl_Widget*, void* data) {
   const std::string accession = ListAccession(data);
   if (accession.empty()) return;
-  if (PatientInfoSelectNum() == 0) {
+  if (g_panel.make == nullptr || g_panel.fields == nullptr) return;
+  if (g_panel.fields() == 0) {
     WarningWidget box(Tr("NoPatientInfoSelect"), "", Tr("OK"), WarningWidget::kWarn);
     return;
   }
@@ -86,8 +91,7 @@ void PatientDatDatabase::patientdat_modify_cb(Fl_Widget*, void* data) {
   title->labelsize(28);
   title->labelfont(DefaultFont());
   title->copy_label(Tr("PatientInforModify").c_str());
-  auto* panel = new widget::PatientInfoWidget(20, 50, 760, 320);
-  panel->ModifyPatientInfo();
+  Fl_Group* panel = g_panel.make(20, 50, 760, 320);
   panel->callback(SaveModeUI::empty_cb);
   panel->end();
   Button(530, "ButtonOK", "/home/quvo/pics/ok.png", patientinfor_modify_save, window);
@@ -104,16 +108,16 @@ void PatientDatDatabase::patientinfor_modify_save(Fl_Widget* okButton, void* dat
   if (okButton == nullptr || data == nullptr) return;
   auto* window = static_cast<widget::QuvoWindow*>(data);
   if (window->children() < 2) return;
-  auto* panel = dynamic_cast<widget::PatientInfoWidget*>(window->child(1));
-  if (panel == nullptr) return;
-  if (panel->JudgeIBOK() != 0) return;
+  Fl_Widget* panel = window->child(1);
+  if (g_panel.check == nullptr || g_panel.save == nullptr) return;
+  if (g_panel.check(panel) != 0) return;
 
   auto* wait = new WaitingWidget(Tr("WaitDBModify"));
   wait->flush();
   Fl::wait(0.1);
   okButton->deactivate();
   panel->deactivate();
-  panel->SaveInfo();
+  g_panel.save(panel);
 
   TempData* temp = YOZ::CYozSingleton<TempData>::Instance();
   std::string patientID, accession;

@@ -12,10 +12,7 @@
 #include "HostClock.h"
 #include "HostFile.h"
 #include "MeasureCommon.h"
-#include "NetThread.h"
-#include "PatientDatDatabase.h"
 #include "PoctTLVProtocol.h"
-#include "SampleFunction.h"
 #include "SerialSetup.h"
 #include "XmlDocuments.h"
 #include "Ymodem.h"
@@ -33,6 +30,18 @@ unsigned char AnalogBoardModule::_measure_type = 0;
 unsigned char AnalogBoardModule::_cancel_measure_flag = 0;
 unsigned char AnalogBoardModule::_cali_fail_flag = 0;
 unsigned char AnalogBoardModule::_Measure_flag = 0;
+
+std::atomic<AnalogBoardModule::FlagHook> AnalogBoardModule::s_calibrate_fail{nullptr};
+std::atomic<AnalogBoardModule::TextHook> AnalogBoardModule::s_sample_id{nullptr};
+std::atomic<AnalogBoardModule::NoticeHook> AnalogBoardModule::s_calibration_result{nullptr};
+std::atomic<AnalogBoardModule::StateHook> AnalogBoardModule::s_demo_state{nullptr};
+std::atomic<AnalogBoardModule::NoticeHook> AnalogBoardModule::s_sample_type_reset{nullptr};
+
+void AnalogBoardModule::SetCalibrateFailHook(FlagHook hook) { s_calibrate_fail = hook; }
+void AnalogBoardModule::SetSampleIdHook(TextHook hook) { s_sample_id = hook; }
+void AnalogBoardModule::SetCalibrationResultHook(NoticeHook hook) { s_calibration_result = hook; }
+void AnalogBoardModule::SetDemoStateHook(StateHook hook) { s_demo_state = hook; }
+void AnalogBoardModule::SetSampleTypeResetHook(NoticeHook hook) { s_sample_type_reset = hook; }
 
 namespace {
 
@@ -246,7 +255,8 @@ void AnalogBoardModule::_continue_measure() {
 }
 
 void AnalogBoardModule::_cancel_measure() {
-  if (function::SampleFunction::_m_bCalibrateFail) return;
+  FlagHook failed = s_calibrate_fail;
+  if (failed && failed()) return;
   _cancel_measure_flag = 1;
   unsigned char b = 3;
   _pack_packet(0x05, &b, 1);
@@ -330,7 +340,8 @@ void AnalogBoardModule::_Send_User_Permission_Info(unsigned char u) { _pack_pack
 
 void AnalogBoardModule::_Send_SampleID_info() {
   unsigned char payload[6];
-  SampleIdPayload(database::PatientDatDatabase::Get_Current_SampleID(), payload);
+  TextHook sampleId = s_sample_id;
+  SampleIdPayload(sampleId ? sampleId() : std::string(), payload);
   _pack_packet(0x11, payload, 6);
 }
 
@@ -410,7 +421,7 @@ void AnalogBoardModule::_analyze_cmd(const unsigned char* body, int length) {
       break;
     case 0x82:
       _analyze_calibrate_result(d, n);
-      NetThread::NetTranCount = 1;
+      if (NoticeHook resend = s_calibration_result) resend();
       break;
     case 0x83: _analyze_measure_result(d, n); break;
     case 0x84: _analyze_calculate_result(d, n); break;

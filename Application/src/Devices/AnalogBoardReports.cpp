@@ -12,7 +12,6 @@
 #include "HostFile.h"
 #include "LogInSession.h"
 #include "MeasureCommon.h"
-#include "SampleFunction.h"
 #include "XmlDocuments.h"
 #include "YozShortcuts.h"
 
@@ -249,7 +248,8 @@ void AnalogBoardModule::_CTRL_ProcessCardInsert() {
   }
   std::string opr;
   widget::LogInSession::get_current_opr(opr);
-  if ((type == 0 || type == 6 || type == 9) && opr == "demo" && function::SampleDemo::_m_iState == 2) {
+  StateHook demoState = s_demo_state;
+  if ((type == 0 || type == 6 || type == 9) && opr == "demo" && demoState && demoState() == 2) {
     Post(72);
     return;
   }
@@ -257,7 +257,7 @@ void AnalogBoardModule::_CTRL_ProcessCardInsert() {
   if (loggedIn && type != 0) {
     _analog_state = 0;
     _measure_type = 0;
-    function::SampleFunction::SampleTypeInit();
+    if (NoticeHook reset = s_sample_type_reset) reset();
     PostText(50, "/home/quvo/etc/GUIxml/Sample/MainUI.xml");
     Post(172);
   }

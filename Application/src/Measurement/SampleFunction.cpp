@@ -10,13 +10,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "CSystemInit.h"
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
 #include "CLanguageManager.h"
 #include "CaliChangeFunction.h"
 #include "CaliDatabase.h"
-#include "DiagnoseFunction.h"
 #include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "MwLabel.h"
@@ -122,6 +120,17 @@ widget::MwLabel* BuildCountDown(const std::string& path, int seconds, int counte
 
 void SampleFunction::SampleTypeInit() { _m_cBloodType = 1; }
 
+namespace {
+std::string (*g_instrumentType)() = nullptr;
+bool (*g_versionCheck)() = nullptr;
+
+std::string InstrumentType() { return g_instrumentType != nullptr ? g_instrumentType() : "q73VET"; }
+bool VersionCurrent() { return g_versionCheck == nullptr || g_versionCheck(); }
+}  // namespace
+
+void SampleFunction::SetInstrumentTypeHook(std::string (*type)()) { g_instrumentType = type; }
+void SampleFunction::SetVersionCheckHook(bool (*check)()) { g_versionCheck = check; }
+
 void SampleFunction::SampleTypeArtericalCB(Fl_Widget*, void*) { _m_cBloodType = 1; }
 void SampleFunction::SampleTypeVenousCB(Fl_Widget*, void*) { _m_cBloodType = 2; }
 void SampleFunction::SampleTypeMixCB(Fl_Widget*, void*) { _m_cBloodType = 3; }
@@ -136,7 +145,7 @@ void SampleFunction::CancelMeasure(Fl_Widget*, void*) {
 
 void SampleFunction::SampleScanCartridgeBarCodeCB(Fl_Widget* widget, void* data) {
   if (widget == nullptr || data == nullptr) return;
-  if (CSystemInit::sQ73Instru != "q73VET") return Box("AppUnMatch", WarningWidget::kError);
+  if (InstrumentType() != "q73VET") return Box("AppUnMatch", WarningWidget::kError);
   const int today = database::PatientDatDatabase::Get_Today_IDNum();
   if (g_bLowPowerAlarm) return Box("LowPowerDisableMeasure", WarningWidget::kError);
   if (SampleInt("AnalogModeErr") == 1) return Box("AnalogModeErr", WarningWidget::kError);
@@ -147,7 +156,7 @@ void SampleFunction::SampleScanCartridgeBarCodeCB(Fl_Widget* widget, void* data)
   if (SampleInt("CaliDoorOpenAbnormal") == 1) return Box("CaliDoorOpenAbnormal", WarningWidget::kWarn);
   if (SampleInt("CardInsert") != 0) return Box("InsertCardLater", WarningWidget::kWarn);
   if (today >= 999) return Box("TodaySampleIDAllUsed", WarningWidget::kWarn);
-  if (!DiagnoseFunction::CheckVersion()) return;
+  if (!VersionCurrent()) return;
   const char type = 0x01;
   Post(177, &type, 1);
 }

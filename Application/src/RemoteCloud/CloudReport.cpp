@@ -15,7 +15,6 @@
 #include "ErrorDatabase.h"
 #include "MeasureCommon.h"
 #include "OneNetThread.h"
-#include "ProcessStart.h"
 #include "SetUIParameter.h"
 #include "XmlDocuments.h"
 #include "YozShortcuts.h"

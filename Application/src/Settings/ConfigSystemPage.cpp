@@ -19,7 +19,6 @@
 #include "NoteDatabase.h"
 #include "QuvoClock.h"
 #include "SaveModeUI.h"
-#include "StatusUI.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
 #include "YozShortcuts.h"
@@ -119,11 +118,17 @@ time_t ConfigFunction::_mx_set_kernal_time(Fl_Group* editor) {
   return host::SystemClock::SetSystem(t);
 }
 
+namespace {
+void (*g_clockRefresh)() = nullptr;
+}  // namespace
+
+void ConfigFunction::SetClockRefreshHook(void (*refresh)()) { g_clockRefresh = refresh; }
+
 void ConfigFunction::_system_exit(Fl_Group* editor) {
   const long shift = _mx_set_30Days_update_time(editor);
   if (_mx_set_hardware_time(editor)) {
     _mx_set_kernal_time(editor);
-    if (widget::StatusUI::_clock != nullptr) widget::StatusUI::_clock->refresh();
+    if (g_clockRefresh != nullptr) g_clockRefresh();
   } else if (shift != 0) {
     // The clocks keep their time: the pack's change time goes back too.
     StoreChangeCalTime(ChangeCalTime() - shift);

@@ -8,7 +8,6 @@
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
 #include "HostClock.h"
-#include "NetConfig.h"
 #include "XmlDocuments.h"
 #include "YozShortcuts.h"
 
@@ -41,6 +40,8 @@ constexpr int kShortPackDays = 30;
 
 const int kClockMessages[] = {MSG_TIME_FORMAT_CHANGED, MSG_INTER_SIM_SETTINGS_SAVED,
                               MSG_CALI_CHANGE_TIME_SET};
+
+QuvoClock::NetLinkHooks g_netLink;
 
 // The schedule's process-wide state.
 bool g_midnightLatch = true;
@@ -250,27 +251,24 @@ void QuvoClock::_timer_environment_status(void* data) {
   Fl::repeat_timeout(kEnvironmentPeriod, _timer_environment_status, data);
 }
 
-bool QuvoClock::SocketReceivePosts() {
-  return NetConfig::GetSocketProtocol() == 1 && NetConfig::GetSocketConnectType() == 1 &&
-         socket_connect_icon_status == 1 && socket_transmit_status == 0;
-}
+void QuvoClock::SetNetLinkHooks(const NetLinkHooks& hooks) { g_netLink = hooks; }
+
+bool QuvoClock::SocketReceivePosts() { return g_netLink.receive_due && g_netLink.receive_due(); }
 
 void QuvoClock::_timer_socket_revc(void* data) {
   if (SocketReceivePosts()) {
-    socket_transmit_status = 1;
+    if (g_netLink.receive_started) g_netLink.receive_started();
     Post(MSG_NET_SOCKET_POLL_295);
   }
   Fl::repeat_timeout(kSocketReceivePeriod, _timer_socket_revc, data);
 }
 
 double QuvoClock::SocketStatusPeriod() {
-  return socket_connect_icon_status == 1 ? kSocketStatusConnected : kSocketStatusDown;
+  bool up = g_netLink.link_up && g_netLink.link_up();
+  return up ? kSocketStatusConnected : kSocketStatusDown;
 }
 
-bool QuvoClock::SocketStatusPosts() {
-  if (NetConfig::GetSocketConnectType() != 1 || socket_recv_status != 0) return false;
-  return NetConfig::GetSocketMode() != 2 || NetConfig::wifi_Connect_OK == 1;
-}
+bool QuvoClock::SocketStatusPosts() { return g_netLink.status_due && g_netLink.status_due(); }
 
 void QuvoClock::_timer_socket_status(void* data) {
   double period = SocketStatusPeriod();
