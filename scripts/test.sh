@@ -19,11 +19,17 @@ summary=()
 # libraries whole). A debugging session builds with full debug information.
 # Relative relocations are packed (the sanitizer's per-global records made them a
 # third of each program).
-lines=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
-       -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,pack-relative-relocs")
+lines=(-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
+relocs="-Wl,-z,pack-relative-relocs"
+# Every function and object in its own section, so each test program keeps only
+# what it reaches: in the sanitizer build the per-check records of the inline
+# copies the linker drops went with them (they were half of each program).
+# Debug information is stored compressed; reports still name files and lines.
+trim=(-DCMAKE_CXX_FLAGS="-ffunction-sections -fdata-sections" -DCMAKE_C_FLAGS="-ffunction-sections -fdata-sections"
+      -DCMAKE_EXE_LINKER_FLAGS="$relocs -Wl,--gc-sections -Wl,--compress-debug-sections=zlib")
 for variant in normal sanitize; do
   dir="$here/build/test-$variant"
-  opts=(-DQUVO_BUILD_BENCH=OFF "${lines[@]}")
+  opts=(-DQUVO_BUILD_BENCH=OFF "${lines[@]}" "${trim[@]}")
   [ "$variant" = sanitize ] && opts+=(-DQUVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
   if ! bash "$here/scripts/build.sh" "$dir" "${opts[@]}"; then
     summary+=("$variant: BUILD FAILED")
@@ -42,7 +48,8 @@ dir="$here/build/test-fuzz"
 if ! command -v clang++ >/dev/null 2>&1; then
   summary+=("fuzz: skipped (no clang++)")
 elif ! CC=clang CXX=clang++ cmake -S "$here" -B "$dir" -DQUVO_FUZZ=ON -DQUVO_BUILD_BENCH=OFF \
-      -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lines[@]}" >/dev/null; then
+      -DCMAKE_BUILD_TYPE=RelWithDebInfo "${lines[@]}" \
+      -DCMAKE_EXE_LINKER_FLAGS="$relocs" >/dev/null; then
   summary+=("fuzz: CONFIGURE FAILED")
   status=1
 elif ! grep -q '^QUVO_LIBFUZZER_RUNTIME:INTERNAL=1' "$dir/CMakeCache.txt"; then
