@@ -27,6 +27,7 @@
 #include "WaitingWidget.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace database {
 
@@ -39,7 +40,7 @@ const int64_t kMinFreeMiB = 30;
 // Key columns a list may name in its first TempData option.
 const char* const kKeyColumns[] = {"Accession", "OperatorID", "Barcode"};
 
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Tr;
 
 void Notice(const std::string& id) { WarningWidget box(Tr(id), "", Tr("OK"), WarningWidget::kWarn); }
 

@@ -27,19 +27,20 @@
 #include "WaitingWidget.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace database {
 
 namespace {
 
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
-int Font() { return YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->GetDefaultFont(); }
+using YOZ::shortcuts::Tr;
+using YOZ::shortcuts::DefaultFont;
 
 widget::CQuvoImageTextButton* Button(int x, const char* label, const char* path, Fl_Callback* cb, void* data) {
   auto* b = new widget::CQuvoImageTextButton(x, 370, 130, 65);
   b->copy_label(Tr(label).c_str());
   b->labelsize(18);
-  b->labelfont(Font());
+  b->labelfont(DefaultFont());
   b->image(widget::LoadPng(path));
   b->align(FL_ALIGN_IMAGE_BACKDROP | FL_ALIGN_TEXT_OVER_IMAGE | FL_ALIGN_INSIDE | FL_ALIGN_RIGHT);
   b->LayoutText(60, 120);
@@ -88,7 +89,7 @@ void PatientDatDatabase::patientdat_modify_cb(Fl_Widget*, void* data) {
   title->box(FL_FLAT_BOX);
   title->color(grey);
   title->labelsize(28);
-  title->labelfont(Font());
+  title->labelfont(DefaultFont());
   title->copy_label(Tr("PatientInforModify").c_str());
   Fl_Group* panel = g_panel.make(20, 50, 760, 320);
   panel->callback(SaveModeUI::empty_cb);

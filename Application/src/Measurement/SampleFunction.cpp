@@ -26,6 +26,7 @@
 #include "WarningWidget.h"
 #include "WindowElements.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace function {
 
@@ -57,21 +58,18 @@ const std::string kSampleDir = "/home/quvo/etc/GUIxml/Sample/";
 const std::string kMainUI = kSampleDir + "MainUI.xml";
 const char* const kTypeNames[6] = {"Arterial", "Venous", "Mix", "Capillary", "CPB", "QA"};
 
-void Post(int id) { YOZ::CYozMessageCenter::SendMessage(id, 0, nullptr); }
-void Post(int id, const char* data, unsigned int length) {
-  YOZ::CYozMessageCenter::SendMessage(id, length, const_cast<char*>(data));
-}
+using YOZ::shortcuts::Post;
 void PostScreen(const std::string& path) {
   YOZ::CYozMessageCenter::SendMessage(50, static_cast<unsigned int>(path.size() + 1), const_cast<char*>(path.c_str()));
 }
 
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Tr;
 
 void Box(const std::string& id, int kind) { WarningWidget box(Tr(id), "", Tr("OK"), kind); }
 
-SampleData* Sample() { return YOZ::CYozSingleton<SampleData>::Instance(); }
-SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
-TempData* Temp() { return YOZ::CYozSingleton<TempData>::Instance(); }
+using YOZ::shortcuts::Sample;
+using YOZ::shortcuts::Setup;
+using YOZ::shortcuts::Temp;
 
 int SampleInt(const char* node) {
   int v = 0;

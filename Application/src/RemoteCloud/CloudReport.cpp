@@ -17,11 +17,12 @@
 #include "OneNetThread.h"
 #include "SetUIParameter.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace {
 
-SampleData* Sample() { return YOZ::CYozSingleton<SampleData>::Instance(); }
-TempData* Temp() { return YOZ::CYozSingleton<TempData>::Instance(); }
+using YOZ::shortcuts::Sample;
+using YOZ::shortcuts::Temp;
 
 std::string Text(YOZ::CXmlEditor* doc, const std::string& path) {
   std::string value;

@@ -21,6 +21,7 @@
 #include "SaveModeUI.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace function {
 
@@ -31,8 +32,8 @@ const int kMsgClockFormat = 169;
 const int kMsgCalibrantQuery = 150;
 const int kEventClockReset = 2;
 
-SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
-SampleData* State() { return YOZ::CYozSingleton<SampleData>::Instance(); }
+using YOZ::shortcuts::Setup;
+using YOZ::shortcuts::Sample;
 
 Fl_Widget* ChildOf(Fl_Widget* parent, int index) {
   Fl_Group* g = parent != nullptr ? parent->as_group() : nullptr;
@@ -69,12 +70,12 @@ bool EditorTime(Fl_Group* editor, struct tm* out) {
 
 long ChangeCalTime() {
   long value = 0;
-  if (!State()->GetNumericalNodeValue<long>("CalibrationInformation|ChangeCalTime", value)) value = 0;
+  if (!Sample()->GetNumericalNodeValue<long>("CalibrationInformation|ChangeCalTime", value)) value = 0;
   return value;
 }
 
 void StoreChangeCalTime(long value) {
-  SampleData* sample = State();
+  SampleData* sample = Sample();
   sample->LockedSave(true);
   sample->SetNumericalNodeValue<long>("CalibrationInformation|ChangeCalTime", value);
   sample->LockedSave(false);
@@ -172,7 +173,7 @@ void ConfigFunction::system_save_cb(Fl_Widget* w, void* data) {
 
   _LoadConfigUI();
 
-  SampleData* sample = State();
+  SampleData* sample = Sample();
   sample->LockedSave(true);
   sample->SetNumericalNodeValue<long>("CalibrationInformation|ShutDownTime", static_cast<long>(host::Clock::Now()));
   sample->LockedSave(false);

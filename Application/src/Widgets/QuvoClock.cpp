@@ -9,6 +9,7 @@
 #include "CYozSingleton.h"
 #include "HostClock.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 using namespace YOZ::msgid;
 
@@ -48,14 +49,14 @@ bool g_hourLatch = true;
 int g_hourCount = 0;
 bool g_scheduleLatch = false;
 
-void Post(int id) { YOZ::CYozMessageCenter::SendMessage(id, 0, nullptr); }
+using YOZ::shortcuts::Post;
 
-SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
-SampleData* State() { return YOZ::CYozSingleton<SampleData>::Instance(); }
+using YOZ::shortcuts::Setup;
+using YOZ::shortcuts::Sample;
 
 template <typename T>
 void StoreState(const char* key, T value) {
-  SampleData* doc = State();
+  SampleData* doc = Sample();
   doc->LockedSave(true);
   doc->SetNumericalNodeValue<T>(key, value);
   doc->LockedSave(false);
@@ -64,7 +65,7 @@ void StoreState(const char* key, T value) {
 
 int StateInt(const char* key) {
   int v = 0;
-  if (!State()->GetNumericalNodeValue<int>(key, v)) v = 0;
+  if (!Sample()->GetNumericalNodeValue<int>(key, v)) v = 0;
   return v;
 }
 
@@ -129,7 +130,7 @@ void QuvoClock::_ReadSimulatorTime() {
 
 void QuvoClock::_ReadChangeCalTime() {
   long when = 0;
-  if (!State()->GetNumericalNodeValue<long>("CalibrationInformation|ChangeCalTime", when)) when = 0;
+  if (!Sample()->GetNumericalNodeValue<long>("CalibrationInformation|ChangeCalTime", when)) when = 0;
   struct tm t;
   std::memset(&t, 0, sizeof t);
   if (!host::Clock::LocalTime(static_cast<time_t>(when), &t)) return;

@@ -13,6 +13,7 @@
 #include "PowerSaveHost.h"
 #include "QuvoMwBrowser.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 bool hide_cursor = true;
 bool bPrepareLowPower = false;
@@ -47,7 +48,7 @@ constexpr long kChargeMinutes = 30;
 // A suspension longer than this also records the shutdown time.
 constexpr long kShutdownMinutes = 31;
 
-void Post(int id) { YOZ::CYozMessageCenter::SendMessage(id, 0, nullptr); }
+using YOZ::shortcuts::Post;
 
 SaveModeUI::CallbackTableHook g_callbackTable = nullptr;
 SaveModeUI::RecordListHook g_recordList = nullptr;

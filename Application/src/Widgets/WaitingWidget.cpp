@@ -10,13 +10,14 @@
 #include "CLanguageManager.h"
 #include "CYozMessageCenter.h"
 #include "WarningWidget.h"
+#include "YozShortcuts.h"
 
 using namespace YOZ::msgid;
 
 namespace {
 const int kCloseMessages[] = {MSG_WAIT_CLOSE_SUCCESS, MSG_WAIT_CLOSE_FAILURE, MSG_WAIT_CLOSE};
 
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Tr;
 
 bool (*g_autoSendBegin)() = nullptr;
 void (*g_autoSendEnd)() = nullptr;
