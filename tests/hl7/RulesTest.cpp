@@ -389,6 +389,11 @@ TEST(HL7Rules, ARuleFileChangedSinceTheLastReadIsReadAgain) {
          WriteNewInode(msgs, "ACK:MSH MSA \nORU^R01:MSH {OBR [OBX]} \n");
          SetMtime(msgs, old, 1);
        }},
+      {"grammar of the same size, time and inode",
+       [&] {
+         root.Write("/home/quvo/HL7v24/rules/msgRules.v24", "ACK:MSH MSA \nORU^R01:MSH {PV1 [OBX]} \n");
+         SetMtime(msgs, old, 1);
+       }},
       {"segment definitions", [&] {
          root.Write("/home/quvo/HL7v24/rules/segDefs.v24", grown);
          SetMtime(segs, old, 0);
@@ -421,7 +426,9 @@ TEST(HL7Rules, ARuleFileChangedSinceTheLastReadIsReadAgain) {
 TEST(HL7Rules, EveryReadWritesTheDiagnosticsOfItsFiles) {
   quvo_test::TempRoot root;
   const time_t old = std::time(nullptr) - 3600;
-  root.Write("/home/quvo/HL7v24/rules/datatypes.v24", kTypes);
+  // A grammar error ends the read with an error; an overlong rest of a line
+  // is only reported, and the read succeeds.
+  root.Write("/home/quvo/HL7v24/rules/datatypes.v24", std::string("0 - ST ") + std::string(100, 'a') + "\n" + kTypes);
   root.Write("/home/quvo/HL7v24/rules/segDefs.v24", kSegs);
   root.Write("/home/quvo/HL7v24/rules/msgRules.v24", "ACK:MSH MSA \nORU^R01:MSH {PID \n");
   for (const char* f : {"datatypes", "segDefs", "msgRules"})
@@ -432,8 +439,19 @@ TEST(HL7Rules, EveryReadWritesTheDiagnosticsOfItsFiles) {
     cfg.ReadRules(CHL7ParseConfig::HL7_V24);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("unmatched paren. { in ORU^R01\n"), std::string::npos) << round << ": " << err;
+    EXPECT_NE(err.find("HL7 rules: data-type line longer than"), std::string::npos) << round << ": " << err;
     EXPECT_EQ(RenderRule(cfg.GetMsgRule("ACK")), "MSH MSA") << round;
     EXPECT_EQ(cfg.GetMsgRule("ORU^R01"), nullptr) << round;
+    cfg.ClearMap();
+  }
+  root.Write("/home/quvo/HL7v24/rules/msgRules.v24", "ACK:MSH MSA \n");
+  SetMtime(root.Path("/home/quvo/HL7v24/rules/msgRules.v24"), old, 0);
+  for (int round = 0; round < 3; ++round) {
+    testing::internal::CaptureStderr();
+    cfg.ReadRules(CHL7ParseConfig::HL7_V24);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("HL7 rules: data-type line longer than"), std::string::npos) << round << ": " << err;
+    EXPECT_EQ(RenderRule(cfg.GetMsgRule("ACK")), "MSH MSA") << round;
     cfg.ClearMap();
   }
 }
