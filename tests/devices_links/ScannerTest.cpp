@@ -18,6 +18,7 @@
 #include "LinkHarness.h"
 #include "LinkMessageIds.h"
 #include "PtyPeer.h"
+#include "StartupTables.h"
 #include "TempRoot.h"
 #include "XmlDocuments.h"
 

@@ -16,6 +16,7 @@
 #include "NumKeyBoard.h"
 #include "PatientTabFixture.h"
 #include "PtyPeer.h"
+#include "StartupTables.h"
 
 namespace {
 

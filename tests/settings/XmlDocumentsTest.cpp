@@ -7,6 +7,7 @@
 #include "CGpioDevice.h"
 #include "CSoundManager.h"
 #include "CYozSingleton.h"
+#include "StartupTables.h"
 #include "TempRoot.h"
 #include "XmlDocuments.h"
 

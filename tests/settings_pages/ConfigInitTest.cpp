@@ -21,6 +21,7 @@
 #include "InChild.h"
 #include "NetConfig.h"
 #include "PrinterManager.h"
+#include "StartupTables.h"
 #include "TempRoot.h"
 #include "XmlDocuments.h"
 

@@ -39,6 +39,7 @@
 #include "PageHelpers.h"
 #include "PrinterManager.h"
 #include "Screenshot.h"
+#include "StartupTables.h"
 #include "TestPrinter.h"
 #include "UIManager.h"
 #include "WindowElements.h"

@@ -16,6 +16,7 @@
 #include "PowerBoardMonitor.h"
 #include "PowerSim.h"
 #include "StartupHarness.h"
+#include "StartupTables.h"
 #include "TempRoot.h"
 #include "XmlDocuments.h"
 

@@ -13,7 +13,7 @@
 #include "DataAbstract.h"
 #include "DateTimeWidget.h"
 #include "HostCommand.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "TarSocket.h"
 #include "UIManager.h"
 #include "WaitingWidget.h"
@@ -185,7 +185,7 @@ void DatabaseUI::note_data_cb(Fl_Widget*, void*) { Show("NoteDBUI.xml"); }
 void DatabaseUI::backup_data_cb(Fl_Widget*, void*) { Show("DataBackup.xml"); }
 
 void DatabaseUI::error_data_cb(Fl_Widget*, void*) {
-  if (widget::LogInUI::loginlevel >= 3) {
+  if (widget::LogInSession::loginlevel >= 3) {
     Show("ErrorDBUI.xml");
   } else {
     Notice("AccessReject");
@@ -193,7 +193,7 @@ void DatabaseUI::error_data_cb(Fl_Widget*, void*) {
 }
 
 void DatabaseUI::security_login_cb(Fl_Widget*, void*) {
-  if (widget::LogInUI::loginlevel == 2) {
+  if (widget::LogInSession::loginlevel == 2) {
     Show("SecurityDBUI.xml");
   } else {
     Notice("AccessReject");

@@ -16,7 +16,7 @@
 #include "CSqlite3DB.h"
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "NoteDatabase.h"
 #include "PatientDatDatabase.h"
@@ -129,7 +129,7 @@ void PatientDatDatabase::patientinfor_modify_save(Fl_Widget* okButton, void* dat
     }
     store->export_insert_data(accession);
     std::string opr;
-    widget::LogInUI::get_current_opr(opr);
+    widget::LogInSession::get_current_opr(opr);
     temp->LockedSave(true);
     temp->SetStringNodeValue("NoteDB|Date", get_current_time());
     temp->SetStringNodeValue("NoteDB|OperatorID", opr);

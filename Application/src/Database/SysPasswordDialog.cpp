@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "LoginSecrets.h"
 #include "MwSecretInput.h"
 #include "QuvoMwBrowser.h"
@@ -80,7 +80,7 @@ SysPasswordDialog::~SysPasswordDialog() {
 SysPasswordDialog::Result SysPasswordDialog::Change(const std::string& old_password,
                                                     const std::string& new_password,
                                                     const std::string& again) {
-  if (widget::LogInUI::loginlevel != 2) return kRefused;
+  if (widget::LogInSession::loginlevel != 2) return kRefused;
   SysSetup* setup = YOZ::CYozSingleton<SysSetup>::Instance();
   std::string stored;
   const bool known = setup->GetStringNodeValue(kPasswordKey, stored) && !stored.empty();
@@ -95,7 +95,7 @@ SysPasswordDialog::Result SysPasswordDialog::Change(const std::string& old_passw
   const bool set = setup->SetStringNodeValue(kPasswordKey, new_password);
   setup->LockedSave(false);
   if (!set || !setup->SaveFile()) return kInvalid;
-  widget::LogInUI::cur_pas = new_password;
+  widget::LogInSession::cur_pas = new_password;
   return kChanged;
 }
 
@@ -153,7 +153,7 @@ void SecurityDatabase::quit_change_sys(Fl_Widget*, void* data) {
 
 SysPasswordDialog::Result SysPasswordDialog::Run(widget::QuvoMwBrowser* list) {
   Result r = kCancelled;
-  if (widget::LogInUI::loginlevel != 2) {
+  if (widget::LogInSession::loginlevel != 2) {
     r = kRefused;
   } else {
     SysPasswordDialog dialog;

@@ -10,7 +10,7 @@
 #include "CYozSingleton.h"
 #include "DebugModule.h"
 #include "HostFile.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "SampleFunction.h"
 #include "XmlDocuments.h"
@@ -252,7 +252,7 @@ void AnalogBoardModule::_CTRL_ProcessCardInsert() {
     return;
   }
   std::string opr;
-  widget::LogInUI::get_current_opr(opr);
+  widget::LogInSession::get_current_opr(opr);
   if ((type == 0 || type == 6 || type == 9) && opr == "demo" && function::SampleDemo::_m_iState == 2) {
     Post(72);
     return;

@@ -13,7 +13,7 @@
 #include "CYozSingleton.h"
 #include "CaliDatabase.h"
 #include "HostClock.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "NoteDatabase.h"
 #include "QuvoWindow.h"
@@ -82,7 +82,7 @@ bool g_displayed = false;
 
 SampleData* Sample() { return YOZ::CYozSingleton<SampleData>::Instance(); }
 std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
-bool Demo() { return widget::LogInUI::cur_opr == "demo"; }
+bool Demo() { return widget::LogInSession::cur_opr == "demo"; }
 
 // The node's integer; `fallback` when it is missing or unreadable.
 int Int(const std::string& node, int fallback) {
@@ -569,7 +569,7 @@ int CaliChangeFunction::OpenMinutes(int days, int open) {
 void CaliChangeFunction::_SaveCaliNote() {
   TempData* temp = YOZ::CYozSingleton<TempData>::Instance();
   std::string op;
-  widget::LogInUI::get_current_opr(op);
+  widget::LogInSession::get_current_opr(op);
   temp->LockedSave(true);
   temp->SetStringNodeValue("NoteDB|Date", get_current_time());
   temp->SetStringNodeValue("NoteDB|OperatorID", op);

@@ -13,7 +13,7 @@
 #include "CYozSingleton.h"
 #include "CaliChangeFunction.h"
 #include "InterSimulatorFunction.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "PrintPack.h"
 #include "PrinterManager.h"

@@ -4,7 +4,7 @@
 #include "CSqlite3DB.h"
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "SimulatorDatabase.h"
 #include "WarningWidget.h"

@@ -495,3 +495,13 @@ void PatientInfoWidget::_LoadInfo() {
 }
 
 }  // namespace widget
+
+int PatientInfoSelectNum() {
+  SysSetup* setup = YOZ::CYozSingleton<SysSetup>::Instance();
+  int count = 0;
+  for (const std::string& f : widget::PatientInfoWidget::_all_info) {
+    int on = 0;
+    if (setup->GetNumericalNodeValue<int>("PatientInforSelect|" + f, on) && on != 0) ++count;
+  }
+  return count;
+}

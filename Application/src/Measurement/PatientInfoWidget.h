@@ -98,3 +98,7 @@ class PatientInfoWidget : public QuvoTab {
 };
 
 }  // namespace widget
+
+// How many of the 27 patient-tab fields the settings switch on (a switch that
+// exists and reads non-zero).
+int PatientInfoSelectNum();

@@ -8,7 +8,7 @@
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
 #include "CaliDatabase.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "MwInput.h"
 #include "ProficiencyDatabase.h"

@@ -14,7 +14,7 @@
 #include "CSqlite3DB.h"
 #include "CYozSingleton.h"
 #include "DataAbstract.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "NetConfig.h"
 #include "PrintPack.h"

@@ -14,7 +14,7 @@
 #include "CaliDatabase.h"
 #include "HostClock.h"
 #include "HostFile.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "QcRunCommon.h"
 #include "SampleFunction.h"

@@ -14,6 +14,7 @@
 #include "CYozSingleton.h"
 #include "MeasureCommon.h"
 #include "MwLabel.h"
+#include "PatientInfoWidget.h"
 #include "QuvoMwBrowser.h"
 #include "QuvoProgress.h"
 #include "ResultMarks.h"

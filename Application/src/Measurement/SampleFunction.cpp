@@ -17,7 +17,7 @@
 #include "CaliChangeFunction.h"
 #include "CaliDatabase.h"
 #include "DiagnoseFunction.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "MwLabel.h"
 #include "PatientDatDatabase.h"

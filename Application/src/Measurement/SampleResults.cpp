@@ -10,7 +10,7 @@
 #include "CLanguageManager.h"
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "MwLabel.h"
 #include "QuvoMwBrowser.h"

@@ -4,7 +4,7 @@
 
 #include "CYozMessageCenter.h"
 #include "CaliDatabase.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "SampleFunction.h"
 

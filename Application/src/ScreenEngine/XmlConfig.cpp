@@ -5,7 +5,7 @@
 #include "CLanguageManager.h"
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "SecurityDatabase.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
@@ -32,7 +32,7 @@ void Refuse() { Box("AccessReject", nullptr, 2); }
 
 // The refusal comes first, even for a button without widget or data.
 bool Admitted(Fl_Widget* w, void* data) {
-  if (widget::LogInUI::loginlevel <= 1) {
+  if (widget::LogInSession::loginlevel <= 1) {
     Refuse();
     return false;
   }
@@ -87,7 +87,7 @@ void XmlConfig::rabbit_range_cb(Fl_Widget* w, void* data) { Species(w, data, 6);
 void XmlConfig::load_Diagnose_login(Fl_Widget* w, void* data) {
   if (!Admitted(w, data)) return;
   config_page2 = 0;
-  if (widget::LogInUI::loginlevel == 2) {
+  if (widget::LogInSession::loginlevel == 2) {
     Refuse();
     return;
   }
@@ -97,7 +97,7 @@ void XmlConfig::load_Diagnose_login(Fl_Widget* w, void* data) {
 }
 
 void XmlConfig::load_reset_syspass(Fl_Widget*, void*) {
-  if (widget::LogInUI::loginlevel != 4) {
+  if (widget::LogInSession::loginlevel != 4) {
     Refuse();
     return;
   }
@@ -121,7 +121,7 @@ void XmlConfig::load_reset_syspass(Fl_Widget*, void*) {
 
 void XmlConfig::load_change_syspass(Fl_Widget* w, void* data) {
   if (!w || !data) return;
-  if (widget::LogInUI::loginlevel == 2)
+  if (widget::LogInSession::loginlevel == 2)
     database::SecurityDatabase::sys_passwd_modify(w, data);
   else
     Refuse();

@@ -6,7 +6,7 @@
 #include "CYozMessageCenter.h"
 #include "DataAbstract.h"
 #include "DiagnoseFunction.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "SampleFunction.h"
 #include "WarningWidget.h"
 #include "XmlConfig.h"
@@ -21,7 +21,7 @@ const char kQcMenu[] = "/home/quvo/etc/GUIxml/QC/QC.xml";
 const int kMsgLoadScreen = 50;
 const int kMsgLeavingSample = 70;
 
-bool IsDemo() { return widget::LogInUI::cur_opr == "demo"; }
+bool IsDemo() { return widget::LogInSession::cur_opr == "demo"; }
 
 void Show(const char* path) {
   YOZ::CYozMessageCenter::SendMessage(kMsgLoadScreen, static_cast<unsigned int>(std::string(path).size() + 1), path);
@@ -54,7 +54,7 @@ void XmlUI::home_up(Fl_Widget* w, void* data) {
 void XmlUI::load_config_login(Fl_Widget* w, void* data) {
   if (!w || !data) return;
   XmlConfig::config_page2 = 0;
-  if (widget::LogInUI::loginlevel >= 2)
+  if (widget::LogInSession::loginlevel >= 2)
     Leave(kConfigMenu);
   else
     Refuse();
@@ -80,7 +80,7 @@ void XmlUI::load_QC(Fl_Widget*, void*) {
 
 void XmlUI::load_demo_config(Fl_Widget* w, void* data) {
   if (!w || !data) return;
-  if (widget::LogInUI::loginlevel == 1)
+  if (widget::LogInSession::loginlevel == 1)
     Leave(kConfigMenu);
   else
     Refuse();

@@ -23,7 +23,7 @@
 #include "HostCommand.h"
 #include "HostFile.h"
 #include "HostPath.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "LoginSecrets.h"
 #include "MeasureCommon.h"
 #include "StatusUI.h"
@@ -99,7 +99,7 @@ void DiagnoseFunction::_ClrDataCancelCB(Fl_Widget*, void* window) {
 // ---- factory reset ----
 
 void DiagnoseFunction::DiagnoseFactoryCB(Fl_Widget*, void*) {
-  if (widget::LogInUI::loginlevel != 4) {
+  if (widget::LogInSession::loginlevel != 4) {
     Box("AccessReject", 2);
     return;
   }

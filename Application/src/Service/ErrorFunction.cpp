@@ -9,7 +9,7 @@
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
 #include "ErrorDatabase.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "QuvoProgress.h"
 #include "WaitingWidget.h"
@@ -48,7 +48,7 @@ void SetSample(const std::string& key, const std::string& value) {
 
 std::string CurrentOperator() {
   std::string opr;
-  widget::LogInUI::get_current_opr(opr);
+  widget::LogInSession::get_current_opr(opr);
   return opr;
 }
 

@@ -12,7 +12,7 @@
 #include "CYozSingleton.h"
 #include "ConfigFunction.h"
 #include "HostClock.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "MwComboList.h"
 #include "MwNumberButton.h"
@@ -177,7 +177,7 @@ void ConfigFunction::system_save_cb(Fl_Widget* w, void* data) {
 
   if (asked) {
     std::string opr;
-    widget::LogInUI::get_current_opr(opr);
+    widget::LogInSession::get_current_opr(opr);
     TempData* temp = YOZ::CYozSingleton<TempData>::Instance();
     temp->LockedSave(true);
     temp->SetStringNodeValue("NoteDB|Date", get_current_time());

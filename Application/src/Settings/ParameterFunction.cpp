@@ -13,7 +13,7 @@
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
 #include "DateTimeWidget.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "MwComboList.h"
 #include "MwNumInput.h"
@@ -99,7 +99,7 @@ void ParameterFunction::unit_save_cb(Fl_Widget* w, void* data) {
 }
 
 void ParameterFunction::correlation_save_cb(Fl_Widget* w, void* data) {
-  if (widget::LogInUI::loginlevel <= 2) {
+  if (widget::LogInSession::loginlevel <= 2) {
     WarningWidget box(YOZ::CLanguageManager::GetStringByID("AccessReject"), "",
                       YOZ::CLanguageManager::GetStringByID("OK"), WarningWidget::kWarn);
     return;
@@ -131,7 +131,7 @@ void ParameterFunction::correlation_save_cb(Fl_Widget* w, void* data) {
   ConfigFunction::_LoadConfigUI();
 
   std::string opr;
-  widget::LogInUI::get_current_opr(opr);
+  widget::LogInSession::get_current_opr(opr);
   TempData* temp = YOZ::CYozSingleton<TempData>::Instance();
   temp->LockedSave(true);
   temp->SetStringNodeValue("NoteDB|Date", get_current_time());

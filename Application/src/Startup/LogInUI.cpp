@@ -30,10 +30,6 @@
 
 namespace widget {
 
-int LogInUI::loginlevel = 0;
-std::string LogInUI::cur_opr;
-std::string LogInUI::cur_pas;
-
 namespace {
 
 enum {
@@ -117,10 +113,6 @@ bool LogInUI::_first_use_pending() {
   if (!YOZ::CYozSingleton<SysSetup>::Instance()->GetNumericalNodeValue<int>("Security|Login|LoginInit", done)) return false;
   return done != 1;
 }
-
-void LogInUI::get_current_opr(std::string& out) { out = cur_opr; }
-
-bool LogInUI::demo_judge() { return cur_opr == "demo"; }
 
 bool LogInUI::_operator_id_valid(const char* id) {
   if (!id) return false;
@@ -360,4 +352,3 @@ void LogInUI::log_init_err(Fl_Widget*, void*) { WarnBox("PasswordError"); }
 
 }  // namespace widget
 
-std::string measure_start_time = "2020-09-16";

@@ -7,12 +7,15 @@
 #include <string>
 
 #include "CYozThread.h"
+#include "LogInSession.h"
 
 class Fl_Widget;
 
 namespace widget {
 
-class LogInUI : public YOZ::CYozThreadDev {
+// The session state (loginlevel, cur_opr, cur_pas, get_current_opr,
+// demo_judge) is LogInSession's, inherited.
+class LogInUI : public YOZ::CYozThreadDev, public LogInSession {
  public:
   // Geometry and label are not used. Writes the logged-out keys and puts up the
   // log-in screen through the screen switcher, which must exist; until the
@@ -21,19 +24,6 @@ class LogInUI : public YOZ::CYozThreadDev {
   ~LogInUI() override;
   void ThreadMessageHandle(YOZ::CYozMessage* message) override;
 
-  // 0 none, 1 operator (also the demonstration account), 2 administrator,
-  // 3 service, 4 manufacturer.
-  static int loginlevel;
-  // The logged-in operator's ID ("" after log-out; "demo" is the
-  // demonstration operator, "factory" the first-use log-in).
-  static std::string cur_opr;
-  // The typed password, kept in memory only while logged in; wiped at log-out.
-  static std::string cur_pas;
-
-  // Copies the logged-in operator's ID into out; records, reports and the
-  // measuring-board link stamp and decide with it.
-  static void get_current_opr(std::string& out);
-  static bool demo_judge();
   // "Security|Login|LoginInit" reads and is not 1: the first-use log-in has
   // not happened yet.
   static bool _first_use_pending();
@@ -80,8 +70,3 @@ class LogInUI : public YOZ::CYozThreadDev {
 };
 
 }  // namespace widget
-
-// Time stamp of the current measurement ("%F %X"): the log-in time until a
-// workflow starts a measurement; the measuring-board link names the run's
-// raw-data file from it.
-extern std::string measure_start_time;

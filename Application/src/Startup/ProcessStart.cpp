@@ -29,6 +29,7 @@
 #include "PowerBoardModule.h"
 #include "PowerBoardMonitor.h"
 #include "PrinterManager.h"
+#include "StartupTables.h"
 #include "StatusUI.h"
 #include "TarSocket.h"
 #include "UIManager.h"

@@ -23,6 +23,7 @@
 #include "CGpioDevice.h"
 #include "CYozMessageCenter.h"
 #include "PtyPeer.h"
+#include "StartupTables.h"
 #include "TempRoot.h"
 #include "XmlDocuments.h"
 

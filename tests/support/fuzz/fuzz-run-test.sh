@@ -17,6 +17,7 @@ unset QUVO_FUZZ_SECONDS
 bash "$here/fuzz-run.sh" "$tmp/fuzzer" 1234 "$tmp/seeds" "$tmp/work" || { echo "suite run failed"; status=1; }
 expect suite PRESENT -seed=1
 expect suite PRESENT -runs=1234
+expect suite PRESENT -reload=0
 grep -q -- '-max_total_time' "$tmp/args" && { echo "suite: the run is bounded by time"; status=1; }
 # Where addresses can be kept in place, the suite's run has them so.
 if setarch -R true 2>/dev/null && [ $(( 0x$(cat "$tmp/personality") & 0x0040000 )) -eq 0 ]; then

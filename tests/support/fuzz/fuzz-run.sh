@@ -5,7 +5,9 @@
 # By default the run is the same every time: a fixed seed and RUNS inputs, so
 # a suite run passes or fails by the code alone. Addresses are not randomised
 # either where setarch can turn that off: compared pointers feed the fuzzer's
-# choice of mutations, so a moved heap would steer it elsewhere.
+# choice of mutations, so a moved heap would steer it elsewhere. Nor does the
+# run reread its work folder each second (-reload): when that happens would
+# depend on the clock.
 # QUVO_FUZZ_SECONDS=N makes it a campaign instead: a random seed, N seconds,
 # no bound on the inputs.
 set -euo pipefail
@@ -18,7 +20,7 @@ fixed=()
 if [ -n "${QUVO_FUZZ_SECONDS:-}" ]; then
   how=(-seed=0 -max_total_time="$QUVO_FUZZ_SECONDS")
 else
-  how=(-seed=1 -runs="$runs")
+  how=(-seed=1 -runs="$runs" -reload=0)
   setarch -R true 2>/dev/null && fixed=(setarch -R)
 fi
 status=0

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cassert>
 #include <cstdio>
+#include <mutex>
 
 #include "CTinyXmlParser.h"
 #include "HostFile.h"
@@ -26,12 +27,12 @@ CXmlEditor::CXmlEditor(const std::string& path, char separator)
 CXmlEditor::~CXmlEditor() { delete _m_pXmlParser; }
 
 bool CXmlEditor::IsLoaded() {
-  CYozAutoLock lock(_m_objMutex);
+  std::lock_guard<std::recursive_mutex> lock(_m_objMutex);
   return _m_bLoaded;
 }
 
 void CXmlEditor::SetFileMode(mode_t mode) {
-  CYozAutoLock lock(_m_objMutex);
+  std::lock_guard<std::recursive_mutex> lock(_m_objMutex);
   _m_uFileMode = mode;
   _m_bFileInSync = false;
 }
@@ -80,13 +81,13 @@ bool CXmlEditor::_SetAttribute(const std::string& key, const std::string& value)
 }
 
 bool CXmlEditor::GetStringNodeValue(const std::string& path, std::string& text) {
-  CYozAutoLock lock(_m_objMutex);
+  std::lock_guard<std::recursive_mutex> lock(_m_objMutex);
   if (!_m_bLoaded) return false;
   return _GetNodeValue(path, text);
 }
 
 bool CXmlEditor::SetStringNodeValue(const std::string& path, const std::string& text) {
-  CYozAutoLock lock(_m_objMutex);
+  std::lock_guard<std::recursive_mutex> lock(_m_objMutex);
   if (!_m_bLoaded) return false;
   if (!IsXmlText(text)) {
     _ReportRefused(path);
@@ -96,14 +97,14 @@ bool CXmlEditor::SetStringNodeValue(const std::string& path, const std::string& 
 }
 
 bool CXmlEditor::GetStringAttribute(const std::string& path, const std::string& attribute, std::string& value) {
-  CYozAutoLock lock(_m_objMutex);
+  std::lock_guard<std::recursive_mutex> lock(_m_objMutex);
   if (!_m_bLoaded) return false;
   return _GetAttribute(path + ":" + attribute, path, attribute, value);
 }
 
 bool CXmlEditor::SetStringAttribute(const std::string& path, const std::string& attribute,
                                     const std::string& value) {
-  CYozAutoLock lock(_m_objMutex);
+  std::lock_guard<std::recursive_mutex> lock(_m_objMutex);
   if (!_m_bLoaded) return false;
   if (!IsXmlText(value)) {
     _ReportRefused(path + ":" + attribute);
@@ -113,7 +114,7 @@ bool CXmlEditor::SetStringAttribute(const std::string& path, const std::string& 
 }
 
 unsigned int CXmlEditor::GetChildCount(const std::string& path) {
-  CYozAutoLock lock(_m_objMutex);
+  std::lock_guard<std::recursive_mutex> lock(_m_objMutex);
   if (!_m_bLoaded) return 0;
   auto it = _m_mapChildCount.find(path);
   if (it != _m_mapChildCount.end()) return it->second;
@@ -123,7 +124,7 @@ unsigned int CXmlEditor::GetChildCount(const std::string& path) {
 }
 
 void CXmlEditor::LockedSave(bool on) {
-  CYozAutoLock lock(_m_objMutex);
+  std::lock_guard<std::recursive_mutex> lock(_m_objMutex);
   _m_bSaveLocked = on;
 }
 
@@ -159,7 +160,7 @@ void CXmlEditor::_ReportRefused(const std::string& key) const {
 }
 
 bool CXmlEditor::SaveFile() {
-  CYozAutoLock lock(_m_objMutex);
+  std::lock_guard<std::recursive_mutex> lock(_m_objMutex);
   if (!_m_bLoaded || _m_bSaveLocked) return false;
   if (!_m_bReloaded && _m_mapPendingText.empty() && _m_mapPendingAttr.empty()) return true;
 
@@ -213,7 +214,7 @@ bool CXmlEditor::_FileHoldsWritten() const {
 }
 
 bool CXmlEditor::LoadFromOtherFile(const std::string& path) {
-  CYozAutoLock lock(_m_objMutex);
+  std::lock_guard<std::recursive_mutex> lock(_m_objMutex);
   bool ok = _m_pXmlParser->LoadFromFile(path);
   if (ok) {
     _m_mapPendingText.clear();
@@ -249,7 +250,7 @@ void CXmlEditor::_GetAllReplacedElement(CTinyXmlParser*& parser) {
 bool CXmlEditor::ReplaceElement(const std::string& otherFile, const std::string& path) {
   // The whole call holds the document's mutex, collecting included, so two
   // merges into one document cannot mix their scratch maps.
-  CYozAutoLock lock(_m_objMutex);
+  std::lock_guard<std::recursive_mutex> lock(_m_objMutex);
   if (!_m_bLoaded || otherFile == _m_strFilePath) return false;
   CTinyXmlParser* other = new CTinyXmlParser(_m_cSeparator);
   if (!other->LoadFromFile(otherFile) || !other->MoveToPath(path)) {

@@ -11,10 +11,10 @@
 #include <climits>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <string>
 #include <type_traits>
 
-#include "CYozThreadMutex.h"
 #include "YozConvert.h"
 
 namespace YOZ {
@@ -129,7 +129,8 @@ class CXmlEditor {
   // Child counts by path: the editor never adds or removes elements, so they
   // hold until the next load.
   std::map<std::string, unsigned int> _m_mapChildCount;
-  CYozThreadMutex _m_objMutex;
+  // Recursive, the kind the store has always held.
+  std::recursive_mutex _m_objMutex;
   CTinyXmlParser* _m_pXmlParser;
   std::string _m_strFilePath;
   bool _m_bSaveLocked;

@@ -7,11 +7,6 @@
 #include "CXmlConfig.h"
 #include "CXmlEditor.h"
 
-namespace YOZ {
-struct SSoundConfigFile;
-struct SGPIOConfigFile;
-}
-
 #define QUVO_XML_DOCUMENT(Name, Base) \
   class Name : public Base {          \
    public:                            \
@@ -59,8 +54,3 @@ extern const char* const kDataStatisticsBak;
 extern const char* const kMacTableBak;
 extern const char* const kSystemConfigBak;
 }  // namespace xmlfile
-
-// Start-up tables of the framework: the five sounds (id = index) and the eight
-// LED and control lines (line = index; every descriptor starts closed, -1).
-extern YOZ::SSoundConfigFile AppSound[5];
-extern YOZ::SGPIOConfigFile AppGPIO[8];

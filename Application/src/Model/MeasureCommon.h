@@ -116,6 +116,3 @@ void SetCurrentProceduce(std::string name);
 // language ids): "Sex", "SampleType", "HbType", "PunctureSite", "Bypass",
 // "O2Mode", "VentMode", "AnimalType"; else 0.
 int IsListBoxPatientInfo(std::string field);
-// How many of the 27 patient-tab fields the settings switch on (a switch that
-// exists and reads non-zero).
-int PatientInfoSelectNum();
