@@ -223,7 +223,8 @@ struct BuildInputs {
   unsigned long rulesGeneration = 0;
   unsigned long tablesGeneration = 0;
 
-  void Take(const CPOCTSampleInfo& info) {
+  // `now` is the clock's text from before the build.
+  void Take(const CPOCTSampleInfo& info, const std::string& now) {
     msgType = info.m_strMsgType;
     ackCode = info.m_iAckCode;
     ackControlID = info.m_strAckControlID;
@@ -238,7 +239,7 @@ struct BuildInputs {
     const size_t n = info.m_iOBXNum > 0 ? static_cast<size_t>(info.m_iOBXNum) : 0;
     obxNum = info.m_iOBXNum;
     rows.assign(info.m_OBXRows.begin(), info.m_OBXRows.begin() + static_cast<long>(std::min(n, info.m_OBXRows.size())));
-    CHL7Facilitate::GetCurrentDateTime(dateTime);
+    dateTime = now;
     rulesGeneration = CHL7ParseConfig::GetInstance()->GetGeneration();
     tablesGeneration = CReadHL7Table::GetGeneration();
   }
@@ -314,8 +315,10 @@ unsigned long EncodeHL7Mes(char* buffer, short type) {
   CPOCTSampleInfo* info = g_POCTExamInfo;
   KeptMessage& kept = Kept();
   const bool keepable = type == 0 && (info->m_strMsgType == "ACK" || info->m_strMsgType == "ORU^R01");
+  std::string clock;
+  if (keepable) CHL7Facilitate::GetCurrentDateTime(clock);
   BuildInputs now;
-  if (keepable) now.Take(*info);
+  if (keepable && kept.valid) now.Take(*info, clock);
   unsigned long result = 0;
   if (keepable && kept.valid && kept.inputs == now) {
     result = kept.text.size();
@@ -328,8 +331,10 @@ unsigned long EncodeHL7Mes(char* buffer, short type) {
     // No message: nothing written, the rules stay as they are.
     if (!made) return kInit;
     if (keepable && encoded && buffer == nullptr) {
+      // Taken after the build (which changes none of it), so the message
+      // tree and this copy are never on the heap together.
       kept.text = std::move(text);
-      kept.inputs = std::move(now);
+      kept.inputs.Take(*info, clock);
       kept.valid = true;
     }
   }
