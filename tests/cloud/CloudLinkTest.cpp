@@ -29,7 +29,6 @@
 #include "MqttClient.h"
 #include "OneNetInterface.h"
 #include "OneNetThread.h"
-#include "ProcessStart.h"
 #include "Spawn.h"
 #include "WaitUntil.h"
 

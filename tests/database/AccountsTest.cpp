@@ -17,7 +17,7 @@
 #include "CaptionPlace.h"
 #include "CLanguageManager.h"
 #include "CYozSingleton.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "MwInput.h"
 #include "MwSecretInput.h"
 #include "QuvoMwBrowser.h"
@@ -291,8 +291,8 @@ TEST_F(AccountsTest, SystemPasswordChangeWritesTheSettingAndShowsTheMask) {
     setup->SetStringNodeValue("Security|Login|Password", "-1");
     setup->SaveFile();
     const std::string before = root_.Read("/home/quvo/data/SysSetup.xml");
-    widget::LogInUI::loginlevel = 2;
-    widget::LogInUI::cur_pas = "804719";
+    widget::LogInSession::loginlevel = 2;
+    widget::LogInSession::cur_pas = "804719";
     AccountScreen screen;
 
     SysAnswer wrong{"111111", "newpass1", "newpass1"};
@@ -315,7 +315,7 @@ TEST_F(AccountsTest, SystemPasswordChangeWritesTheSettingAndShowsTheMask) {
     std::string marker;
     setup->GetStringNodeValue("Security|Login|Password", marker);
     EXPECT_EQ(marker, "-1");
-    EXPECT_EQ(widget::LogInUI::cur_pas, "newpass1");
+    EXPECT_EQ(widget::LogInSession::cur_pas, "newpass1");
     ASSERT_EQ(screen.list->size(), 1);
     EXPECT_EQ(std::string(screen.list->text(1)), std::string("@cadmin\t@c") + SecurityDatabase::kMask + "\t");
   });

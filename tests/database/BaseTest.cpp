@@ -221,4 +221,70 @@ TEST_F(BaseTest, BoundQueryKeepsNullsAndHasNoColumnsWithoutRows) {
   });
 }
 
+// Without the network layer no link is set: the link reads down, no kept-open
+// connection is closed and a transfer gives -4, removing an archive that is
+// not kept as after any failed transfer.
+TEST_F(BaseTest, WithoutALinkEveryTransferFindsTheLinkDown) {
+  const std::string archive = "/home/quvo/database/SampleReport/PatientSample.tar.gz";
+  const std::string kept = "/home/quvo/database/SampleReport/Kept.xml";
+  root_.Write(archive, "x");
+  root_.Write(kept, "y");
+  EXPECT_FALSE(database::DataAbstract::DataManagerUp());
+  EXPECT_FALSE(database::DataAbstract::DropKeptLink());
+  EXPECT_EQ(database::DataAbstract::export_trans(archive, database::IS_DATA_COMPRESSED), -4);
+  EXPECT_FALSE(root_.Exists(archive));
+  EXPECT_EQ(database::DataAbstract::export_trans(kept, database::IS_DATA_KEEP), -4);
+  EXPECT_TRUE(root_.Exists(kept));
+  int length = 3;
+  EXPECT_EQ(database::DataAbstract::export_trans_HL7("MSH", length), -4);
+}
+
+// What the network layer is handed: each transfer with the reply waits in
+// force, inside a raised hold that nested holds keep raised until the last
+// ends.
+struct LinkLog {
+  static std::vector<std::string> calls;
+  static bool Up() { return true; }
+  static int File(const std::string& path, database::FLAG_IS_DATA_COMPRESSED flag, int wait) {
+    calls.push_back("file " + path + " " + std::to_string(flag) + " " + std::to_string(wait));
+    return 0;
+  }
+  static int Hl7(const char* message, int length, int wait, int quietMs) {
+    calls.push_back("hl7 " + std::string(message, static_cast<size_t>(length)) + " " + std::to_string(wait) + " " +
+                    std::to_string(quietMs));
+    return -1;
+  }
+  static void Hold(bool raised) { calls.push_back(raised ? "raised" : "lowered"); }
+  static bool DropKept() {
+    calls.push_back("dropped");
+    return true;
+  }
+};
+std::vector<std::string> LinkLog::calls;
+
+TEST_F(BaseTest, ASetLinkCarriesTheTransfersInsideTheHold) {
+  InChild([] {
+    database::DataAbstract::DataManagerLink link;
+    link.up = LinkLog::Up;
+    link.sendFile = LinkLog::File;
+    link.sendHl7 = LinkLog::Hl7;
+    link.hold = LinkLog::Hold;
+    link.dropKept = LinkLog::DropKept;
+    database::DataAbstract::SetDataManagerLink(link);
+    database::DataAbstract::SetTransferWaits(7, 8);
+    database::DataAbstract::SetHl7QuietWait(90);
+    EXPECT_TRUE(database::DataAbstract::DataManagerUp());
+    EXPECT_TRUE(database::DataAbstract::DropKeptLink());
+    EXPECT_EQ(database::DataAbstract::export_trans("/a.tar.gz", database::IS_DATA_COMPRESSED), 0);
+    int length = 3;
+    EXPECT_EQ(database::DataAbstract::export_trans_HL7("MSH|x", length), -1);
+    {
+      database::DataAbstract::TransferHold outer;
+      EXPECT_EQ(database::DataAbstract::export_trans("/b.xml", database::IS_DATA_KEEP), 0);
+    }
+    EXPECT_EQ(LinkLog::calls, (Names{"dropped", "raised", "file /a.tar.gz 1 7", "lowered", "raised", "hl7 MSH 8 90",
+                                     "lowered", "raised", "raised", "file /b.xml 2 7", "lowered"}));
+  });
+}
+
 }  // namespace

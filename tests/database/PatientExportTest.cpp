@@ -20,6 +20,7 @@
 #include "LocalInstant.h"
 #include "MeasureCommon.h"
 #include "NetConfig.h"
+#include "NetworkHooks.h"
 #include "PatientDatDatabase.h"
 #include "CalverDatabase.h"
 #include "LiquidCtlDatabase.h"
@@ -43,6 +44,8 @@ std::string Option(const std::string& tag, int current) {
 class PatientExportTest : public quvo_test::RootTest {
  protected:
   void SetUp() override {
+    // The server exports go through the link the network layer gives the store.
+    RegisterNetworkHooks();
     root_.Stage("/home/quvo/etc/TempData.xml");
     root_.Write("/home/quvo/data/TempData.xml", root_.Read("/home/quvo/etc/TempData.xml"));
     Setup(0, 0, 8000);

@@ -19,6 +19,7 @@
 #include "LiquidCtlDatabase.h"
 #include "LocalInstant.h"
 #include "NetConfig.h"
+#include "NetworkHooks.h"
 #include "NoteDatabase.h"
 #include "ProficiencyDatabase.h"
 #include "SimulatorDatabase.h"
@@ -38,6 +39,8 @@ std::string Option(const std::string& tag, int current) {
 class QcLogExportTest : public quvo_test::RootTest {
  protected:
   void SetUp() override {
+    // The server exports go through the link the network layer gives the store.
+    RegisterNetworkHooks();
     root_.Stage("/home/quvo/etc/TempData.xml");
     root_.Write("/home/quvo/data/TempData.xml", root_.Read("/home/quvo/etc/TempData.xml"));
     Server(8000);

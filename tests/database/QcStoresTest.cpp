@@ -21,6 +21,7 @@
 #include "MwComboList.h"
 #include "MwInput.h"
 #include "NetConfig.h"
+#include "NetworkHooks.h"
 #include "ProficiencyDatabase.h"
 #include "QuvoMwBrowser.h"
 #include "CQuvoImageTextButton.h"
@@ -87,6 +88,8 @@ int Found() {
 class QcStoresTest : public quvo_test::RootTest {
  protected:
   void SetUp() override {
+    // The export buttons read the link state the network layer gives the stores.
+    RegisterNetworkHooks();
     root_.Stage("/home/quvo/etc/TempData.xml");
     root_.Write("/home/quvo/data/TempData.xml", root_.Read("/home/quvo/etc/TempData.xml"));
     root_.Stage("/home/quvo/etc/En.xml");

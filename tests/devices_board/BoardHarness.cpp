@@ -8,9 +8,12 @@
 
 #include "BoardSim.h"
 #include "CYozSingleton.h"
-#include "LogInUI.h"
+#include "DatabaseHooks.h"
+#include "LogInSession.h"
 #include "MeasureCommon.h"
+#include "MeasurementHooks.h"
 #include "NetThread.h"
+#include "NetworkHooks.h"
 #include "SampleFunction.h"
 #include "XmlDocuments.h"
 
@@ -195,11 +198,16 @@ void BoardTest::SetUp() {
   g_iLogUserLevel = 0;
   strOriDataSaveFile.clear();
   measure_start_time = "2020-09-16";
+  // The board link reaches the workflows, the record stores and the network
+  // through the hooks start-up registers.
+  function::RegisterMeasurementHooks();
+  database::RegisterDatabaseHooks();
+  RegisterNetworkHooks();
   NetThread::NetTranCount = 0;
   function::SampleFunction::_m_bCalibrateFail = false;
   function::SampleDemo::_m_iState = 0;
-  widget::LogInUI::cur_opr.clear();
-  widget::LogInUI::loginlevel = 0;
+  widget::LogInSession::cur_opr.clear();
+  widget::LogInSession::loginlevel = 0;
 
   int sv[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);

@@ -18,7 +18,7 @@
 #include "DemoBarcodes.h"
 #include "CFdDevice.h"
 #include "HostClock.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "MeasureCommon.h"
 
 using boardsim::Bytes;
@@ -198,11 +198,11 @@ TEST_F(DevicesBoardSimRun, CancelAfterStart) {
 
 TEST_F(DevicesBoardSimRun, UnexpectedCard) {
   sim_.SetScenario(boardsim::scenario::UnexpectedCard());
-  widget::LogInUI::cur_opr = "op1";
+  widget::LogInSession::cur_opr = "op1";
   std::vector<int> ids = Drive({177, Bytes({1})}, {}, 199);
   EXPECT_EQ(Only(ids, {50, 55, 150, 151, 172, 199}), (std::vector<int>{55, 50, 172, 151, 150, 199}));
   EXPECT_EQ(M::_measure_type, 0);
-  widget::LogInUI::cur_opr.clear();
+  widget::LogInSession::cur_opr.clear();
 }
 
 TEST_F(DevicesBoardSimRun, HumanUseCardIsRefused) {

@@ -8,7 +8,7 @@
 #include "BoardHarness.h"
 #include "BoardSim.h"
 #include "DebugModule.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "SampleFunction.h"
 
@@ -162,7 +162,7 @@ TEST_F(DevicesBoardRun, CancelConfirmation) {
 TEST_F(DevicesBoardRun, UnexpectedCards) {
   std::string in = boardsim::Report(0x81, Bytes({0x03}));
   // Logged in, a patient run waiting for its card information.
-  widget::LogInUI::cur_opr = "op1";
+  widget::LogInSession::cur_opr = "op1";
   Ids got = From(1, 3, in);
   EXPECT_EQ(got, (Ids{50, 172, 151, 150, 199}));
   EXPECT_EQ(M::_analog_state, 0);
@@ -172,10 +172,10 @@ TEST_F(DevicesBoardRun, UnexpectedCards) {
   // Logged in, no run.
   EXPECT_EQ(From(0, 0, in), (Ids{151, 150, 199}));
   // Nobody logged in and no run.
-  widget::LogInUI::cur_opr.clear();
+  widget::LogInSession::cur_opr.clear();
   EXPECT_EQ(From(0, 0, in), (Ids{199}));
   // The demonstration waits for its card.
-  widget::LogInUI::cur_opr = "demo";
+  widget::LogInSession::cur_opr = "demo";
   function::SampleDemo::_m_iState = 2;
   EXPECT_EQ(From(0, 0, in), (Ids{72}));
   function::SampleDemo::_m_iState = 0;

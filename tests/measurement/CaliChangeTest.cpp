@@ -15,7 +15,7 @@
 #include "CaliChangeFunction.h"
 #include "CaliDatabase.h"
 #include "HexText.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "QuvoWindow.h"
 #include "UIManager.h"
 #include "WidgetCallBack.h"
@@ -67,7 +67,7 @@ class CaliChangeTest : public ::testing::Test {
     widget::WidgetCallBack::add_xml_widget_cb("CancelOpenDoorCB", CC::CancelOpenDoorCB);
     widget::WidgetCallBack::add_xml_widget_cb("CancelRemovePackCB", CC::CancelRemovePackCB);
     widget::WidgetCallBack::add_xml_widget_cb("CancelSwipCaliCB", CC::CancelSwipCaliCB);
-    widget::LogInUI::cur_opr = op;
+    widget::LogInSession::cur_opr = op;
     Operator(op);
     // The installed pack, known to the register.
     Set("CalibrationInformation|Barcode", kOldPack);
@@ -170,10 +170,10 @@ TEST_F(CaliChangeTest, CountersOfKnownAndUnknownPacks) {
     CC::QueryCalInfo();
     EXPECT_EQ(CC::CheckCalInfoValid(), 2);
     // ... but not for the demonstration operator.
-    widget::LogInUI::cur_opr = "demo";
+    widget::LogInSession::cur_opr = "demo";
     CC::QueryCalInfo();
     EXPECT_EQ(CC::CheckCalInfoValid(), 0);
-    widget::LogInUI::cur_opr = "op1";
+    widget::LogInSession::cur_opr = "op1";
     // During a change the register is left alone.
     Set("CalibrationInformation|RemainTimesOpen", 3);
     CC::QueryCalInfo();
@@ -284,12 +284,12 @@ TEST_F(CaliChangeTest, RefreshUseAndBoardErrorsOutsideAChange) {
     CC::_m_iCaliState = 2;
     Send(150);
     CC::_m_iCaliState = 0;
-    widget::LogInUI::cur_opr = "demo";
+    widget::LogInSession::cur_opr = "demo";
     Send(150);
     Send(146);
     EXPECT_EQ(rec_->Joined(), "150, 150");
     EXPECT_EQ(Get("CalibrationInformation|RemainTimesOpen"), "40");
-    widget::LogInUI::cur_opr = "op1";
+    widget::LogInSession::cur_opr = "op1";
     // One use consumed: stored and registered.
     CC::QueryCalInfo();
     Send(146);

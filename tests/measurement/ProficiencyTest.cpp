@@ -15,7 +15,7 @@
 #include "CaliChangeFunction.h"
 #include "CaliDatabase.h"
 #include "HexText.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "MwInput.h"
 #include "PrinterManager.h"

@@ -15,7 +15,7 @@
 #include "HexText.h"
 #include "LiquidCtlDatabase.h"
 #include "LiquidFunction.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "NetConfig.h"
 #include "PrinterManager.h"

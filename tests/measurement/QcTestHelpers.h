@@ -8,7 +8,7 @@
 #include <string>
 
 #include "CLanguageManager.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "MeasureCommon.h"
 
 namespace qc_test {
@@ -37,7 +37,7 @@ class QcScreenTest : public ::testing::Test {
     ASSERT_TRUE(YOZ::CLanguageManager::LoadString("/home/quvo/etc/En.xml", "", '/'));
     host::Clock::Freeze(quvo_test::LocalInstant(2024, 3, 5, 9, 30, 0));
     tab_test::Operator("op7");
-    widget::LogInUI::cur_opr = "op7";
+    widget::LogInSession::cur_opr = "op7";
   }
   quvo_test::TempRoot root_;
   quvo_test::BoxHook hook_;

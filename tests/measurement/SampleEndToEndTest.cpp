@@ -19,7 +19,7 @@
 #include "CLanguageManager.h"
 #include "CYozMessageCenter.h"
 #include "HexText.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "PatientInfoEdit.h"
 #include "SampleFunction.h"

@@ -9,7 +9,7 @@
 
 #include "CLanguageManager.h"
 #include "CYozMessageCenter.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "QuvoMwBrowser.h"
 #include "ResultMarks.h"

@@ -24,6 +24,7 @@
 #include "SaveModeUI.h"
 #include "HexText.h"
 #include "SampleFunction.h"
+#include "StartupHooks.h"
 #include "UIManager.h"
 #include "WidgetCallBack.h"
 #include "WindowElements.h"
@@ -74,6 +75,10 @@ class SampleRunTest : public ::testing::Test {
   SampleRunTest() : root_(true) {}
   void Begin(const std::function<void(std::string&)>& edit = nullptr) {
     Start(root_, edit);
+    // The start checks read the instrument type and the board version check,
+    // and a press on a window re-arms the time-out, through the hooks
+    // start-up registers.
+    RegisterStartupHooks();
     ASSERT_TRUE(YOZ::CLanguageManager::LoadString("/home/quvo/etc/En.xml", "", '/'));
     widget::WidgetCallBack::add_xml_widget_cb("InputPatientInfo", PatientInfoEdit::InputPatientInfo);
     widget::WidgetCallBack::add_xml_widget_cb("SampleConfirmInfoCB", SF::SampleConfirmInfoCB);

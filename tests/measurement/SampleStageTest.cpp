@@ -21,10 +21,11 @@
 #include "DatabaseUI.h"
 #include "DmServer.h"
 #include "HostFile.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "MwLabel.h"
 #include "MeasureCommon.h"
 #include "NetConfig.h"
+#include "NetworkHooks.h"
 #include "NetThread.h"
 #include "PatientInfoEdit.h"
 #include "PatientDatDatabase.h"
@@ -102,6 +103,8 @@ class SampleStageTest : public ::testing::Test {
       root_.Write("/home/quvo/etc/TempData.xml", temp);
     }
     Start(root_);
+    // The export goes through the link the network layer gives the store.
+    RegisterNetworkHooks();
     ASSERT_TRUE(YOZ::CLanguageManager::LoadString("/home/quvo/etc/En.xml", "", '/'));
     widget::WidgetCallBack::add_xml_widget_cb("cancel_sample", SF::CancelMeasure);
     widget::WidgetCallBack::add_xml_widget_cb("print_sample_report", SF::SampleResultPrintCB);

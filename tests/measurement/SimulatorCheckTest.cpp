@@ -21,7 +21,7 @@
 #include "ExterSimulatorFunction.h"
 #include "HexText.h"
 #include "InterSimulatorFunction.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "PatientDatDatabase.h"
 #include "PrinterManager.h"
@@ -130,7 +130,7 @@ class SimulatorCheckTest : public ::testing::Test {
     Start(root_);
     ASSERT_TRUE(YOZ::CLanguageManager::LoadString("/home/quvo/etc/En.xml", "", '/'));
     Operator("op7");
-    widget::LogInUI::cur_opr = "op7";
+    widget::LogInSession::cur_opr = "op7";
     store_.reset(new database::SimulatorDatabase());
     ASSERT_EQ(store_->creat_table("SimulatorDB"), 0);
     host::MkdirP("/home/quvo/database/SimulatorReport", 0700);

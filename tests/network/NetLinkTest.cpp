@@ -24,6 +24,7 @@
 #include "LiquidCtlDatabase.h"
 #include "NetConfig.h"
 #include "NetFixture.h"
+#include "NetworkHooks.h"
 #include "NetThread.h"
 #include "NoteDatabase.h"
 #include "PatientDatDatabase.h"
@@ -116,6 +117,8 @@ struct Stores {
 
 class NetLinkTest : public quvo_test::RootTest {
  protected:
+  // The stores send through the link the network layer gives them.
+  NetLinkTest() { RegisterNetworkHooks(); }
   // Connection kind option: 0 a connection per transfer, 1 kept open;
   // format 0 the file protocol, 1 HL7. The server is the stand-in's port.
   void Settings(int mode, int format, int port) {

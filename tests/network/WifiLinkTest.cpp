@@ -20,6 +20,7 @@
 #include "InChild.h"
 #include "NetConfig.h"
 #include "NetFixture.h"
+#include "NetworkHooks.h"
 #include "NetThread.h"
 #include "NetWifiKit.h"
 #include "SimulatorDatabase.h"
@@ -104,8 +105,15 @@ class Archive : public database::SimulatorDatabase {
 
 class LinkThread : public NetThread {};
 
-class WifiLinkTest : public quvo_test::RootTest {};
-class WifiLinkGenerationTest : public quvo_test::RootTest, public ::testing::WithParamInterface<Generation> {};
+// The store sends through the link the network layer gives it.
+class WifiLinkTest : public quvo_test::RootTest {
+ protected:
+  WifiLinkTest() { RegisterNetworkHooks(); }
+};
+class WifiLinkGenerationTest : public quvo_test::RootTest, public ::testing::WithParamInterface<Generation> {
+ protected:
+  WifiLinkGenerationTest() { RegisterNetworkHooks(); }
+};
 
 TEST_P(WifiLinkGenerationTest, DroppedMidTransferFailsAndTheNextTransferGoesThrough) {
   const Generation g = GetParam();

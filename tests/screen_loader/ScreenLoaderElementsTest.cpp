@@ -18,6 +18,7 @@
 #include "Browser.h"
 #include "ButtonElements.h"
 #include "DataAbstract.h"
+#include "DatabaseHooks.h"
 #include "DateTimeWidget.h"
 #include "ElementFactory.h"
 #include "HookElements.h"
@@ -344,6 +345,7 @@ TEST(ScreenLoaderTimes, TimeEditorsReadTheSetting) {
 }
 
 TEST(ScreenLoaderBrowser, RecordListTitlesAndWidths) {
+  database::RegisterDatabaseHooks();  // the record stores fill record lists
   quvo_test::BoxHook hook;
   Screen s;
   Build(s, "/home/quvo/etc/test/browser.xml",
@@ -454,6 +456,7 @@ TEST(ScreenLoaderHooks, HookElementsRunTheirCallbacks) {
 // The record list shows the newest rows of its table; a table name that is
 // not one of the record database's own never reaches a statement.
 TEST(ScreenLoaderBrowser, RecordListShowsTheTableAndRefusesUnknownTables) {
+  database::RegisterDatabaseHooks();  // the record stores fill record lists
   ASSERT_EQ(0, objDB.Open("/home/quvo/data/information.db"));
   ASSERT_EQ(0, objDB.ExecSQL("CREATE TABLE IF NOT EXISTS NoteDB (Date TEXT, OperatorID TEXT,"
                              " Event TEXT, Accession TEXT)"));

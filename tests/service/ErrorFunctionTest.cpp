@@ -22,7 +22,7 @@
 #include "ErrorFunction.h"
 #include "HostFile.h"
 #include "InChild.h"
-#include "LogInUI.h"
+#include "LogInSession.h"
 #include "TempRoot.h"
 #include "XmlDocuments.h"
 
@@ -186,7 +186,7 @@ TEST_F(ErrorFunctionTest, MainBoardRemovedPackWithNobodyLoggedInAsksForAPack) {
     database::ErrorDatabase store;
     quvo_test::BoxHook hook;
     function::ErrorFunction f;
-    widget::LogInUI::cur_opr.clear();
+    widget::LogInSession::cur_opr.clear();
     Send(196, std::string("\x00\x00", 2));
     Pump(0.1);
     EXPECT_TRUE(ErrorRows().codes.empty());
@@ -210,7 +210,7 @@ TEST_F(ErrorFunctionTest, DoorOpenedWithACardInCancelsAnEnteredRun) {
     quvo_test::MessageRecorder posted({175});
     SoundLog sounds;
     function::ErrorFunction f;
-    widget::LogInUI::cur_opr.clear();
+    widget::LogInSession::cur_opr.clear();
     YOZ::CYozMessageCenter::SendMessage(161);
     Pump(0.1);
     ASSERT_TRUE(function::bEnterMeasure);
@@ -286,7 +286,7 @@ TEST_F(ErrorFunctionTest, LevelOneTextsEndTheRunAndShowEachTextOnce) {
     quvo_test::BoxHook hook;
     quvo_test::MessageRecorder posted({166, 175, 203});
     function::ErrorFunction f;
-    widget::LogInUI::cur_opr = "op7";
+    widget::LogInSession::cur_opr = "op7";
     YOZ::CYozMessageCenter::SendMessage(161);
     Pump(0.1);
     hook.ScreenshotEach("service_errors_level1");

@@ -50,6 +50,7 @@
 #include "ProficiencyDatabase.h"
 #include "PtyPeer.h"
 #include "SimulatorDatabase.h"
+#include "StartupHooks.h"
 #include "StatusUI.h"
 #include "TempRoot.h"
 #include "XmlDocuments.h"
@@ -130,6 +131,8 @@ class ServiceFunctionsTest : public quvo_test::RootTest {
     for (int i = 0; i < 8; ++i) lines[i] = {"/sys/class/gpio/line" + std::to_string(i), -1};
     YOZ::CYozSingleton<YOZ::CGpioDevice>::Instance()->GPIOInit(lines, 8);
     new DiagnoseFunction();
+    // The status bar's grab button is reached through the hook start-up registers.
+    RegisterStartupHooks();
   }
   static std::string Line7() {
     std::string v;

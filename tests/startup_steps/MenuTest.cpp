@@ -14,6 +14,7 @@
 #include "DataAbstract.h"
 #include "LogInUI.h"
 #include "SampleFunction.h"
+#include "StartupHooks.h"
 #include "StepsHarness.h"
 #include "TempRoot.h"
 #include "XmlConfig.h"
@@ -44,6 +45,7 @@ TEST_F(MenuTest, ButtonsFollowTheLevelAndTheOperator) {
 
 void MainMenuChecks() {
   YOZ::YozInit("");
+  RegisterStartupHooks();  // the version check, the sample type and the record search
   Collector c;
   YOZ::CYozMessageCenter::SubscribeMessage(c, 50);
   YOZ::CYozMessageCenter::SubscribeMessage(c, 70);

@@ -12,6 +12,7 @@
 #include "HostFile.h"
 #include "LocalInstant.h"
 #include "NetConfig.h"
+#include "NetworkHooks.h"
 #include "PointerDriver.h"
 #include "QuvoClock.h"
 #include "Screenshot.h"
@@ -26,7 +27,10 @@ using quvo_test::LocalInstant;
 
 class ClockTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { wintest::SetUpProcess(); }
+  static void SetUpTestSuite() {
+    wintest::SetUpProcess();
+    RegisterNetworkHooks();  // the socket polls read the network's link state
+  }
   void SetUp() override {
     QuvoClock::ResetScheduleState();
     wintest::SetOption("System|TimeFormat", 0);

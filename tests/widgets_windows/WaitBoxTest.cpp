@@ -7,6 +7,7 @@
 #include "BoxHook.h"
 #include "CLanguageManager.h"
 #include "NetConfig.h"
+#include "NetworkHooks.h"
 #include "PointerDriver.h"
 #include "Screenshot.h"
 #include "TempRoot.h"
@@ -32,6 +33,7 @@ class WaitBoxTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     wintest::SetUpProcess();
+    RegisterNetworkHooks();  // the result box follows the data manager's automatic send
     const std::string lang = wintest::RootHost() + "/home/quvo/etc/WaitTest.xml";
     FILE* f = std::fopen(lang.c_str(), "w");
     ASSERT_NE(f, nullptr);

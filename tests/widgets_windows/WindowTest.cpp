@@ -23,6 +23,7 @@
 #include "QuvoWindow.h"
 #include "SampleFunction.h"
 #include "Screenshot.h"
+#include "StartupHooks.h"
 #include "BoxHook.h"
 #include "WarningWidget.h"
 #include "WinTestSupport.h"
@@ -45,6 +46,9 @@ class WindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     wintest::SetUpProcess();
+    // The record list, the sample time-out and the log-in screen of protected
+    // mode are the upper layers', wired as start-up wires them.
+    RegisterStartupHooks();
     for (int i = 0; i < 8; ++i) {
       g_lines[i].path = "/sys/class/leds/line" + std::to_string(i) + "/brightness";
       g_lines[i].fd = -1;

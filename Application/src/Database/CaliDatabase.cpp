@@ -9,6 +9,7 @@
 #include "HostFile.h"
 #include "XmlDocuments.h"
 #include "YozConvert.h"
+#include "YozShortcuts.h"
 
 namespace database {
 
@@ -17,7 +18,7 @@ const char kTestCardBackup[] = "/home/quvo/data/TestCardBackup.txt";
 const size_t kCardCodeMin = 282;  // the 228-character card code has no id
 const char kBlankCardField[] = "00000";
 
-TempData* Temp() { return YOZ::CYozSingleton<TempData>::Instance(); }
+using YOZ::shortcuts::Temp;
 
 std::string CurrentCardBarcode() {
   std::string barcode;

@@ -14,7 +14,6 @@
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
 #include "QuvoMwBrowser.h"
-#include "SampleFunction.h"
 #include "XmlDocuments.h"
 
 namespace database {
@@ -81,9 +80,15 @@ void DataAbstract::search_cb(Fl_Widget*, void*) {}
 
 void DataAbstract::cancel_del(Fl_Widget* widget, void* data) { statistic_up_cb(widget, data); }
 
+namespace {
+void (*g_sampleTypeReset)() = nullptr;
+}  // namespace
+
+void DataAbstract::SetSampleTypeResetHook(void (*reset)()) { g_sampleTypeReset = reset; }
+
 void DataAbstract::statistic_home_cb(Fl_Widget* widget, void* data) {
   if (widget == nullptr || data == nullptr) return;
-  function::SampleFunction::SampleTypeInit();
+  if (g_sampleTypeReset != nullptr) g_sampleTypeReset();
   static const char kSampleMain[] = "/home/quvo/etc/GUIxml/Sample/MainUI.xml";
   YOZ::CYozMessageCenter::SendMessage(50, sizeof kSampleMain, kSampleMain);
   Fl::delete_widget(static_cast<Fl_Widget*>(data));

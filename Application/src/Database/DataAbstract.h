@@ -64,6 +64,30 @@ class DataAbstract {
   // How long a begun HL7 reply may pause before it is taken (1000 ms).
   static void SetHl7QuietWait(int ms);
 
+  // What the exports need of the data-manager link; the network layer fills
+  // it in (RegisterNetworkHooks). With none set there is no link: the link
+  // reads down, a transfer gives -4 (a file not kept is removed, as after any
+  // failed transfer) and no connection is kept open.
+  struct DataManagerLink {
+    // The data manager is configured and its link up (Net_DM_OK).
+    bool (*up)() = nullptr;
+    // The transfers of export_trans and export_trans_HL7, given the reply
+    // waits; their codes.
+    int (*sendFile)(const std::string& path, FLAG_IS_DATA_COMPRESSED flag, int waitSeconds) = nullptr;
+    int (*sendHl7)(const char* message, int length, int waitSeconds, int quietMs) = nullptr;
+    // Raises (true) or lowers (false) the link's two transfer flags.
+    void (*hold)(bool raised) = nullptr;
+    // Closes the kept-open connection before a paged export: false when the
+    // link keeps none (connection per transfer).
+    bool (*dropKept)() = nullptr;
+  };
+  static void SetDataManagerLink(const DataManagerLink& link);
+  // True when the data-manager link is up (false with no link set).
+  static bool DataManagerUp();
+  // The kept-open connection closed before a paged export: true when there
+  // was one to close.
+  static bool DropKeptLink();
+
   // Holds both transfer flags raised while it lives. Holds nest (an export of
   // every record holds them over all its archives while each transfer holds
   // them again); the last one to end lowers them, whatever path it leaves by.
@@ -225,6 +249,13 @@ class DataAbstract {
   static void search_cb(Fl_Widget* widget, void* data);
   static void cancel_del(Fl_Widget* widget, void* data);
   static void statistic_home_cb(Fl_Widget* widget, void* data);
+  // What statistic_home_cb does to the sample screen's blood type before it
+  // goes home (the measurement layer sets it: RegisterMeasurementHooks);
+  // nothing while unset.
+  static void SetSampleTypeResetHook(void (*reset)());
+  // Raised (true) while print_cb asks the operator, lowered after: the status
+  // bar's shutdown button is then held (start-up sets it); nothing while unset.
+  static void SetShutdownHoldHook(void (*hold)(bool held));
 
   // The delete button ("browser_del"): the selected row, the rows of the
   // search shown, or the whole table, after asking.

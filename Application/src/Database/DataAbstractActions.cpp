@@ -19,16 +19,15 @@
 #include "HostCommand.h"
 #include "HostFile.h"
 #include "MeasureCommon.h"
-#include "NetConfig.h"
 #include "PatientDatDatabase.h"
 #include "PrinterManager.h"
 #include "QuvoMwBrowser.h"
 #include "SaveModeUI.h"
-#include "StatusUI.h"
 #include "TarSocket.h"
 #include "WaitingWidget.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace database {
 
@@ -41,7 +40,7 @@ const int64_t kMinFreeMiB = 30;
 // Key columns a list may name in its first TempData option.
 const char* const kKeyColumns[] = {"Accession", "OperatorID", "Barcode"};
 
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Tr;
 
 void Notice(const std::string& id) { WarningWidget box(Tr(id), "", Tr("OK"), WarningWidget::kWarn); }
 
@@ -56,6 +55,12 @@ bool Decimal(const std::string& text) {
     if (c < '0' || c > '9') return false;
   }
   return true;
+}
+
+void (*g_shutdownHold)(bool) = nullptr;
+
+void HoldShutdown(bool held) {
+  if (g_shutdownHold != nullptr) g_shutdownHold(held);
 }
 
 bool RunCommand(const std::string& line) {
@@ -203,6 +208,8 @@ void DataAbstract::delete_all(std::string) {
 
 void DataAbstract::delete_db_cb(Fl_Widget*, void*) { delete_all(ListTable()); }
 
+void DataAbstract::SetShutdownHoldHook(void (*hold)(bool held)) { g_shutdownHold = hold; }
+
 std::string DataAbstract::print_cb(Fl_Widget*, void* data) {
   widget::QuvoMwBrowser* list = ListOf(data);
   if (list == nullptr) return "NUL";
@@ -216,7 +223,7 @@ std::string DataAbstract::print_cb(Fl_Widget*, void* data) {
   }
   std::string selection = KeySelected(list);
   // No shutting down while the operator is asked what to print.
-  widget::StatusUI::m_bDisableShut = true;
+  HoldShutdown(true);
   if (selection.empty()) {
     selection = "NUL";
     if (CurrentSearch().active && list->size() == 0) {
@@ -235,7 +242,7 @@ std::string DataAbstract::print_cb(Fl_Widget*, void* data) {
     YOZ::CYozMessageCenter::SendMessage(275);
     Fl::wait(0.01);
   }
-  widget::StatusUI::m_bDisableShut = false;
+  HoldShutdown(false);
   return selection;
 }
 
@@ -292,7 +299,7 @@ std::string DataAbstract::usb_cb(Fl_Widget*, void* data) {
 }
 
 int DataAbstract::export_cb(Fl_Widget* widget, void* data, std::string& key, bool& all) {
-  if (!NetConfig::Net_DM_OK) {
+  if (!DataManagerUp()) {
     Notice("NetSetErr");
     return -1;
   }

@@ -28,6 +28,7 @@
 #include "WaitingWidget.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace database {
 
@@ -42,7 +43,7 @@ DataAbstract::Search& SearchState() {
   return s;
 }
 
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Tr;
 
 int CountOf(const std::string& sql, const std::vector<std::string>& values) {
   YOZ::CSqlite3Table t = objDB.QuerySQL(sql.c_str(), values);

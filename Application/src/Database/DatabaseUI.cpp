@@ -28,6 +28,7 @@
 #include "ProficiencyDatabase.h"
 #include "SecurityDatabase.h"
 #include "SimulatorDatabase.h"
+#include "YozShortcuts.h"
 
 namespace ui {
 
@@ -91,7 +92,7 @@ const char* const kChoiceTable[kChoices] = {"PatientInforDB", "CalverDB", "Profi
 const char* const kChoiceFolder[kChoices] = {"SampleReport", "CalverReport", "ProficiencyReport",
                                              "LiquidReport", "SimulatorReport", nullptr};
 
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Tr;
 
 void Notice(const std::string& id, int kind = WarningWidget::kWarn) { WarningWidget box(Tr(id), "", Tr("OK"), kind); }
 

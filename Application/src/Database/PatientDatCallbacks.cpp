@@ -11,6 +11,7 @@
 #include "DateTimeWidget.h"
 #include "PatientDatDatabase.h"
 #include "WaitingWidget.h"
+#include "YozShortcuts.h"
 
 namespace database {
 
@@ -23,7 +24,7 @@ const int kPatientKind = 0;
 
 void Show(const char* path) { YOZ::CYozMessageCenter::SendMessage(50, std::strlen(path) + 1, path); }
 
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Tr;
 
 std::string Day(widget::DateTimeWidget* editor) {
   int y = 0, m = 0, d = 0;

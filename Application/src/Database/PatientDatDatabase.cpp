@@ -10,6 +10,7 @@
 #include "MeasureCommon.h"
 #include "Reports.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace database {
 
@@ -18,7 +19,7 @@ SampleReport* PatientDatDatabase::cSample = nullptr;
 
 namespace {
 
-TempData* Temp() { return YOZ::CYozSingleton<TempData>::Instance(); }
+using YOZ::shortcuts::Temp;
 
 // The rows of table whose Accession equals the accession, bound.
 YOZ::CSqlite3Table ByAccession(const char* sql, const std::string& accession) {

@@ -11,6 +11,7 @@
 #include "DataAbstract.h"
 #include "SMeasureData.h"
 
+class Fl_Group;
 class Fl_Widget;
 class SampleReport;
 
@@ -165,6 +166,20 @@ class PatientDatDatabase : public DataAbstract {
   // transaction, rewrites the reports, logs event 5, refreshes the list and
   // asks for the recalculation (80).
   static void patientinfor_modify_save(Fl_Widget* widget, void* data);
+
+  // The patient-information panel of the modify window, which the
+  // measurement layer makes (RegisterMeasurementHooks): the number of fields
+  // the settings switch on (PatientInfoSelectNum), the panel built in modify
+  // mode from the staged record (still open for children), its entries
+  // checked (0 good, as JudgeIBOK; not 0 for a widget that is no panel) and
+  // staged. With none set the modify button does nothing.
+  struct PatientPanel {
+    int (*fields)() = nullptr;
+    Fl_Group* (*make)(int x, int y, int w, int h) = nullptr;
+    int (*check)(Fl_Widget* panel) = nullptr;
+    void (*save)(Fl_Widget* panel) = nullptr;
+  };
+  static void SetPatientPanel(const PatientPanel& panel);
 };
 
 }  // namespace database

@@ -17,6 +17,7 @@
 #include "SampleReportFill.h"
 #include "UnitTranslate.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace database {
 
@@ -24,7 +25,7 @@ namespace {
 
 namespace sr = sample_report;
 
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Tr;
 
 // A cell of the row; past the row's end, or null, it reads as "".
 std::string Cell(const YOZ::CSqlite3Table& t, int column) { return t.GetStringValue(column); }

@@ -25,6 +25,7 @@
 #include "TableCell.h"
 #include "UnitTranslate.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace database {
 
@@ -35,8 +36,8 @@ int patientinfor_static_width[4] = {210, 210, 220, 0};
 
 namespace {
 
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
-int Font() { return YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->GetDefaultFont(); }
+using YOZ::shortcuts::Tr;
+using YOZ::shortcuts::DefaultFont;
 
 using table_cell::Cell;
 
@@ -315,7 +316,7 @@ void PatientDatDatabase::patient_statistic_cb(Fl_Widget* w, void* data) {
   if (w == nullptr || data == nullptr) return;
   const std::string accession = ListAccession(data);
   if (accession.empty()) return;
-  const int font = Font();
+  const int font = DefaultFont();
   const Fl_Color grey = fl_rgb_color(243, 243, 243);
 
   Fl_Group* current = Fl_Group::current();

@@ -12,7 +12,6 @@
 #include "ExportReportHL7.h"
 #include "HostCommand.h"
 #include "HostFile.h"
-#include "NetConfig.h"
 #include "PatientDatDatabase.h"
 #include "TarSocket.h"
 #include "XmlDocuments.h"
@@ -150,14 +149,7 @@ int PatientDatDatabase::data_export(std::string selection, int mode) {
   sample->LockedSave(false);
   sample->SaveFile();
 
-  const bool kept = mode == 0 && NetConfig::GetSocketConnectType() == 1;
-  if (kept) {
-    const int fd = socket_connect_attribute;
-    if (fd >= 0) NetConfig::SocketClose(fd);
-    socket_connect_attribute = -1;
-    socket_connect_status = 0;
-    NetConfig::Net_SocketStatus = 0;
-  }
+  const bool kept = mode == 0 && DropKeptLink();
   int result = 0;
   {
     TransferHold hold;

@@ -20,7 +20,6 @@
 #include "MeasureCommon.h"
 #include "NoteDatabase.h"
 #include "PatientDatDatabase.h"
-#include "PatientInfoWidget.h"
 #include "QuvoMwBrowser.h"
 #include "QuvoPngLoad.h"
 #include "QuvoWindow.h"
@@ -28,19 +27,20 @@
 #include "WaitingWidget.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace database {
 
 namespace {
 
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
-int Font() { return YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->GetDefaultFont(); }
+using YOZ::shortcuts::Tr;
+using YOZ::shortcuts::DefaultFont;
 
 widget::CQuvoImageTextButton* Button(int x, const char* label, const char* path, Fl_Callback* cb, void* data) {
   auto* b = new widget::CQuvoImageTextButton(x, 370, 130, 65);
   b->copy_label(Tr(label).c_str());
   b->labelsize(18);
-  b->labelfont(Font());
+  b->labelfont(DefaultFont());
   b->image(widget::LoadPng(path));
   b->align(FL_ALIGN_IMAGE_BACKDROP | FL_ALIGN_TEXT_OVER_IMAGE | FL_ALIGN_INSIDE | FL_ALIGN_RIGHT);
   b->LayoutText(60, 120);
@@ -62,12 +62,18 @@ bool ReplaceRecord(const std::string& accession, const std::string& patientID) {
   return false;
 }
 
+// Set once at start-up.
+PatientDatDatabase::PatientPanel g_panel;
+
 }  // namespace
+
+void PatientDatDatabase::SetPatientPanel(const PatientPanel& panel) { g_panel = panel; }
 
 void PatientDatDatabase::patientdat_modify_cb(Fl_Widget*, void* data) {
   const std::string accession = ListAccession(data);
   if (accession.empty()) return;
-  if (PatientInfoSelectNum() == 0) {
+  if (g_panel.make == nullptr || g_panel.fields == nullptr) return;
+  if (g_panel.fields() == 0) {
     WarningWidget box(Tr("NoPatientInfoSelect"), "", Tr("OK"), WarningWidget::kWarn);
     return;
   }
@@ -83,10 +89,9 @@ void PatientDatDatabase::patientdat_modify_cb(Fl_Widget*, void* data) {
   title->box(FL_FLAT_BOX);
   title->color(grey);
   title->labelsize(28);
-  title->labelfont(Font());
+  title->labelfont(DefaultFont());
   title->copy_label(Tr("PatientInforModify").c_str());
-  auto* panel = new widget::PatientInfoWidget(20, 50, 760, 320);
-  panel->ModifyPatientInfo();
+  Fl_Group* panel = g_panel.make(20, 50, 760, 320);
   panel->callback(SaveModeUI::empty_cb);
   panel->end();
   Button(530, "ButtonOK", "/home/quvo/pics/ok.png", patientinfor_modify_save, window);
@@ -103,16 +108,16 @@ void PatientDatDatabase::patientinfor_modify_save(Fl_Widget* okButton, void* dat
   if (okButton == nullptr || data == nullptr) return;
   auto* window = static_cast<widget::QuvoWindow*>(data);
   if (window->children() < 2) return;
-  auto* panel = dynamic_cast<widget::PatientInfoWidget*>(window->child(1));
-  if (panel == nullptr) return;
-  if (panel->JudgeIBOK() != 0) return;
+  Fl_Widget* panel = window->child(1);
+  if (g_panel.check == nullptr || g_panel.save == nullptr) return;
+  if (g_panel.check(panel) != 0) return;
 
   auto* wait = new WaitingWidget(Tr("WaitDBModify"));
   wait->flush();
   Fl::wait(0.1);
   okButton->deactivate();
   panel->deactivate();
-  panel->SaveInfo();
+  g_panel.save(panel);
 
   TempData* temp = YOZ::CYozSingleton<TempData>::Instance();
   std::string patientID, accession;

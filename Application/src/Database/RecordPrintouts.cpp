@@ -18,12 +18,13 @@
 #include "TableCell.h"
 #include "UnitTranslate.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace database {
 
 namespace {
 
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Tr;
 
 using table_cell::Cell;
 

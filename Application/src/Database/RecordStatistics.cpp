@@ -24,6 +24,7 @@
 #include "SaveModeUI.h"
 #include "TableCell.h"
 #include "UnitTranslate.h"
+#include "YozShortcuts.h"
 
 namespace database {
 
@@ -39,8 +40,8 @@ const std::string ProficiencyDatabase::static_proficiencycolumn_name[4] = {"Para
 
 namespace {
 
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
-int Font() { return YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->GetDefaultFont(); }
+using YOZ::shortcuts::Tr;
+using YOZ::shortcuts::DefaultFont;
 
 using table_cell::Cell;
 
@@ -84,7 +85,7 @@ void Open(Fl_Widget* widget, void* data, const Window& k) {
   if (widget == nullptr || data == nullptr) return;
   const std::string accession = SelectedAccession(data);
   if (accession.empty()) return;
-  const int font = Font();
+  const int font = DefaultFont();
   const Fl_Color grey = fl_rgb_color(243, 243, 243);
 
   Fl_Group* current = Fl_Group::current();

@@ -18,13 +18,14 @@
 #include "WaitingWidget.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace database {
 namespace record_store {
 
 namespace {
 
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Tr;
 
 void Show(const std::string& path) {
   YOZ::CYozMessageCenter::SendMessage(50, static_cast<int>(path.size() + 1), path.c_str());

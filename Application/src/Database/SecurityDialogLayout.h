@@ -16,12 +16,13 @@
 #include "CQuvoImageTextButton.h"
 #include "CYozSingleton.h"
 #include "QuvoPngLoad.h"
+#include "YozShortcuts.h"
 
 namespace database {
 namespace account_dialog {
 
-inline std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
-inline int Font() { return YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->GetDefaultFont(); }
+using YOZ::shortcuts::Tr;
+using YOZ::shortcuts::DefaultFont;
 
 inline void Frame(Fl_Window* window, const char* title) {
   window->clear_border();
@@ -33,14 +34,14 @@ inline void Frame(Fl_Window* window, const char* title) {
   bar->box(FL_FLAT_BOX);
   bar->color(0xF0F0F000);
   bar->labelsize(28);
-  bar->labelfont(Font());
+  bar->labelfont(DefaultFont());
   bar->copy_label(Tr(title).c_str());
 }
 
 inline void Caption(int row, int width, const char* id) {
   Fl_Box* box = new Fl_Box(150, 130 + 70 * row, width, 40);
   box->labelsize(16);
-  box->labelfont(Font());
+  box->labelfont(DefaultFont());
   box->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
   box->copy_label(Tr(id).c_str());
 }
@@ -48,17 +49,17 @@ inline void Caption(int row, int width, const char* id) {
 // A field's check message stands right of it, in its label.
 inline void Field(Fl_Input* field) {
   field->labelsize(12);
-  field->labelfont(Font());
+  field->labelfont(DefaultFont());
   field->labelcolor(FL_RED);
   field->align(FL_ALIGN_RIGHT);
-  field->textfont(Font());
+  field->textfont(DefaultFont());
 }
 
 inline widget::CQuvoImageTextButton* Button(int x, const char* id, const char* picture) {
   auto* b = new widget::CQuvoImageTextButton(x, 365, 130, 65);
   b->copy_label(Tr(id).c_str());
   b->labelsize(18);
-  b->labelfont(Font());
+  b->labelfont(DefaultFont());
   // One picture per file for the program's life; buttons do not own theirs.
   static std::map<std::string, Fl_PNG_Image*> pictures;
   Fl_PNG_Image*& image = pictures[picture];

@@ -12,13 +12,11 @@
 #include "HostClock.h"
 #include "HostFile.h"
 #include "MeasureCommon.h"
-#include "NetThread.h"
-#include "PatientDatDatabase.h"
 #include "PoctTLVProtocol.h"
-#include "SampleFunction.h"
 #include "SerialSetup.h"
 #include "XmlDocuments.h"
 #include "Ymodem.h"
+#include "YozShortcuts.h"
 
 namespace device {
 namespace analog {
@@ -33,6 +31,18 @@ unsigned char AnalogBoardModule::_cancel_measure_flag = 0;
 unsigned char AnalogBoardModule::_cali_fail_flag = 0;
 unsigned char AnalogBoardModule::_Measure_flag = 0;
 
+std::atomic<AnalogBoardModule::FlagHook> AnalogBoardModule::s_calibrate_fail{nullptr};
+std::atomic<AnalogBoardModule::TextHook> AnalogBoardModule::s_sample_id{nullptr};
+std::atomic<AnalogBoardModule::NoticeHook> AnalogBoardModule::s_calibration_result{nullptr};
+std::atomic<AnalogBoardModule::StateHook> AnalogBoardModule::s_demo_state{nullptr};
+std::atomic<AnalogBoardModule::NoticeHook> AnalogBoardModule::s_sample_type_reset{nullptr};
+
+void AnalogBoardModule::SetCalibrateFailHook(FlagHook hook) { s_calibrate_fail = hook; }
+void AnalogBoardModule::SetSampleIdHook(TextHook hook) { s_sample_id = hook; }
+void AnalogBoardModule::SetCalibrationResultHook(NoticeHook hook) { s_calibration_result = hook; }
+void AnalogBoardModule::SetDemoStateHook(StateHook hook) { s_demo_state = hook; }
+void AnalogBoardModule::SetSampleTypeResetHook(NoticeHook hook) { s_sample_type_reset = hook; }
+
 namespace {
 
 constexpr int kBufBytes = 1024;
@@ -43,13 +53,10 @@ const int kHandled[] = {175, 176, 177, 178, 179, 180, 181, 182, 183, 184, 185, 1
                         189, 190, 191, 192, 193, 194, 215, 216, 252, 253, 254, 255, 256, 257,
                         258, 259, 260};
 
-void Post(int id) { YOZ::CYozMessageCenter::SendMessage(id, 0, nullptr); }
-void Post(int id, const void* data, int n) {
-  YOZ::CYozMessageCenter::SendMessage(id, n > 0 ? static_cast<unsigned>(n) : 0u,
-                                      n > 0 ? static_cast<const char*>(data) : nullptr);
-}
+using YOZ::shortcuts::Post;
+using YOZ::shortcuts::PostBytes;
 
-SampleData* Doc() { return YOZ::CYozSingleton<SampleData>::Instance(); }
+using YOZ::shortcuts::Sample;
 
 }  // namespace
 
@@ -169,7 +176,7 @@ bool AnalogBoardModule::_pack_packet(unsigned char command, const unsigned char*
 
 void AnalogBoardModule::_send_Calver_date() {
   int days = 0;
-  Doc()->GetNumericalNodeValue<int>("CalibrationInformation|CaliUsedDays", days);
+  Sample()->GetNumericalNodeValue<int>("CalibrationInformation|CaliUsedDays", days);
   unsigned char b = static_cast<unsigned char>(days & 0xFF);
   _pack_packet(0x0B, &b, 1);
 }
@@ -204,7 +211,7 @@ void AnalogBoardModule::_send_measure_type(unsigned char type) {
   _analog_state = 0;
   _cancel_measure_flag = 0;
   _cali_fail_flag = 0;
-  SampleData* doc = Doc();
+  SampleData* doc = Sample();
   doc->LockedSave(true);
   doc->SetStringNodeValue("ErrorInMeasure", "0");
   doc->SetStringNodeValue("ErrorInfo", "0");
@@ -234,7 +241,7 @@ void AnalogBoardModule::_send_blood_type(unsigned char type) { _pack_packet(0x04
 void AnalogBoardModule::_start_measure() {
   if (_cancel_measure_flag) return;
   unsigned char type = _measure_type;
-  Post(202, &type, 1);
+  PostBytes(202, &type, 1);
   bool qc = type == 2 || type == 3 || type == 4 || type == 7 || type == 8;
   if ((qc && _analog_state == 13) || (type == 1 && _analog_state == 6) || (type == 5 && _analog_state == 17)) {
     unsigned char b = 1;
@@ -248,7 +255,8 @@ void AnalogBoardModule::_continue_measure() {
 }
 
 void AnalogBoardModule::_cancel_measure() {
-  if (function::SampleFunction::_m_bCalibrateFail) return;
+  FlagHook failed = s_calibrate_fail;
+  if (failed && failed()) return;
   _cancel_measure_flag = 1;
   unsigned char b = 3;
   _pack_packet(0x05, &b, 1);
@@ -256,7 +264,7 @@ void AnalogBoardModule::_cancel_measure() {
 
 void AnalogBoardModule::_send_patient_info() {
   unsigned char payload[20];
-  SampleData* doc = Doc();
+  SampleData* doc = Sample();
   for (int i = 0; i < 5; ++i) {
     float v = 0.0f;
     doc->GetNumericalNodeValue<float>("PatientInfoPara|" + key_patient_info[i], v);
@@ -267,7 +275,7 @@ void AnalogBoardModule::_send_patient_info() {
 
 void AnalogBoardModule::_SendKBInfo() {
   unsigned char payload[104];
-  SampleData* doc = Doc();
+  SampleData* doc = Sample();
   for (int i = 0; i < 13; ++i) {
     float slope = 0.0f, offset = 0.0f;
     doc->GetNumericalNodeValue<float>("PatientInfoPara|" + measure_para[i] + "|Slope", slope);
@@ -313,7 +321,7 @@ void AnalogBoardModule::_Send_Remove_Sample_Cmd() {
 
 void AnalogBoardModule::_Send_CaliSelect_Config_Info() {
   int type = 0;
-  Doc()->GetNumericalNodeValue<int>("CartridgeInformation|Type", type);
+  Sample()->GetNumericalNodeValue<int>("CartridgeInformation|Type", type);
   int flags[13] = {};
   unsigned mask = 0;
   if (measure_para_in_card(type, flags)) {
@@ -332,7 +340,8 @@ void AnalogBoardModule::_Send_User_Permission_Info(unsigned char u) { _pack_pack
 
 void AnalogBoardModule::_Send_SampleID_info() {
   unsigned char payload[6];
-  SampleIdPayload(database::PatientDatDatabase::Get_Current_SampleID(), payload);
+  TextHook sampleId = s_sample_id;
+  SampleIdPayload(sampleId ? sampleId() : std::string(), payload);
   _pack_packet(0x11, payload, 6);
 }
 
@@ -412,7 +421,7 @@ void AnalogBoardModule::_analyze_cmd(const unsigned char* body, int length) {
       break;
     case 0x82:
       _analyze_calibrate_result(d, n);
-      NetThread::NetTranCount = 1;
+      if (NoticeHook resend = s_calibration_result) resend();
       break;
     case 0x83: _analyze_measure_result(d, n); break;
     case 0x84: _analyze_calculate_result(d, n); break;
@@ -458,7 +467,7 @@ void AnalogBoardModule::_analyze_cmd(const unsigned char* body, int length) {
 }
 
 void AnalogBoardModule::_AnalyzeAnalogDataToLabview(const unsigned char* body, int length) {
-  Post(217, body, length);
+  PostBytes(217, body, length);
 }
 
 void AnalogBoardModule::_analyze_error_info(const unsigned char* d, int n) {
@@ -467,7 +476,7 @@ void AnalogBoardModule::_analyze_error_info(const unsigned char* d, int n) {
   int len = 2 * count + 1;
   if (len > n) len = n;  // codes that did not arrive are not passed on
   if (_analog_state != 0) {
-    SampleData* doc = Doc();
+    SampleData* doc = Sample();
     doc->LockedSave(true);
     doc->SetStringNodeValue("ErrorInMeasure", "1");
     doc->LockedSave(false);
@@ -476,25 +485,25 @@ void AnalogBoardModule::_analyze_error_info(const unsigned char* d, int n) {
   if (_measure_type == 9) {
     _analog_state = 0;
     _measure_type = 0;
-    Post(148, d, len);
+    PostBytes(148, d, len);
   } else {
-    Post(195, d, len);
+    PostBytes(195, d, len);
   }
 }
 
 void AnalogBoardModule::_AnalyzeModeAckCmd(const unsigned char* d, int n) {
   if (n < 1 || (d[0] != 1 && d[0] != 2)) return;
-  SampleData* doc = Doc();
+  SampleData* doc = Sample();
   doc->LockedSave(true);
   doc->SetStringNodeValue("AnalogModeErr", d[0] == 2 ? "1" : "0");
   doc->LockedSave(false);
   doc->SaveFile();
 }
 
-void AnalogBoardModule::_analyze_burn_cali_data(const unsigned char* d, int n) { Post(274, d, n); }
+void AnalogBoardModule::_analyze_burn_cali_data(const unsigned char* d, int n) { PostBytes(274, d, n); }
 
 void AnalogBoardModule::_analyze_caliselect_lock_result(const unsigned char* d, int n) {
-  if (_measure_type == 1) Post(66, d, n);
+  if (_measure_type == 1) PostBytes(66, d, n);
 }
 
 void AnalogBoardModule::_analyze_system_info_query(const unsigned char* d, int n) {
@@ -505,7 +514,7 @@ void AnalogBoardModule::_analyze_measure_settings(const unsigned char* d, int n)
   if (_measure_type != 1 || _analog_state != 7 || !MeasureSettingsLengthOk(n)) return;
   std::string text = MeasureSettingsText(d, n);
   AppendProtocolSection(text);
-  Post(60, d, n);
+  PostBytes(60, d, n);
 }
 
 }  // namespace analog

@@ -5,6 +5,7 @@
 // the board runs one card at a time.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "CFdModule.h"
@@ -44,6 +45,26 @@ class AnalogBoardModule : public YOZ::CFdModule {
   static unsigned char _Measure_flag;
 
   const std::string& firmware_path() const { return _m_strFirmwarePath; }
+
+  // What the board link reaches of the layers above it, registered at start-up
+  // by the layers that own it; the handlers read them on the device-manager
+  // thread. Unset: no failed calibration holds a cancel back, the sample ID is
+  // empty, no demonstration runs, and a calibration result or a card that
+  // ends a run tells nobody.
+  typedef bool (*FlagHook)();
+  typedef std::string (*TextHook)();
+  typedef int (*StateHook)();
+  typedef void (*NoticeHook)();
+  // The sample workflow's failed calibration (a cancel is not sent then).
+  static void SetCalibrateFailHook(FlagHook hook);
+  // The record stores' current sample ID, sent to the board on a card insert.
+  static void SetSampleIdHook(TextHook hook);
+  // A calibration result came in: the data-manager link resends.
+  static void SetCalibrationResultHook(NoticeHook hook);
+  // The demonstration run's state (2: running).
+  static void SetDemoStateHook(StateHook hook);
+  // The sample workflow's sample-type reset when a card insert ends a run.
+  static void SetSampleTypeResetHook(NoticeHook hook);
 
   // --- commands ---
   // Frames and writes one command; payloads above 253 bytes are refused.
@@ -121,6 +142,12 @@ class AnalogBoardModule : public YOZ::CFdModule {
 
  private:
   std::string _m_strFirmwarePath;
+
+  static std::atomic<FlagHook> s_calibrate_fail;
+  static std::atomic<TextHook> s_sample_id;
+  static std::atomic<NoticeHook> s_calibration_result;
+  static std::atomic<StateHook> s_demo_state;
+  static std::atomic<NoticeHook> s_sample_type_reset;
 };
 
 }  // namespace analog

@@ -12,30 +12,25 @@
 #include "HostFile.h"
 #include "LogInSession.h"
 #include "MeasureCommon.h"
-#include "SampleFunction.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace device {
 namespace analog {
 
 namespace {
 
-void Post(int id) { YOZ::CYozMessageCenter::SendMessage(id, 0, nullptr); }
-void Post(int id, const void* data, int n) {
-  YOZ::CYozMessageCenter::SendMessage(id, n > 0 ? static_cast<unsigned>(n) : 0u,
-                                      n > 0 ? static_cast<const char*>(data) : nullptr);
-}
-void PostText(int id, const char* text) {
-  YOZ::CYozMessageCenter::SendMessage(id, static_cast<unsigned>(std::strlen(text) + 1), text);
-}
+using YOZ::shortcuts::Post;
+using YOZ::shortcuts::PostBytes;
+using YOZ::shortcuts::PostText;
 
-SampleData* Doc() { return YOZ::CYozSingleton<SampleData>::Instance(); }
+using YOZ::shortcuts::Sample;
 
 // One report reaches the file in one write: saving is held while its values
 // are set.
 class DocBatch {
  public:
-  DocBatch() : doc_(Doc()) { doc_->LockedSave(true); }
+  DocBatch() : doc_(Sample()) { doc_->LockedSave(true); }
   ~DocBatch() {
     doc_->LockedSave(false);
     doc_->SaveFile();
@@ -125,7 +120,7 @@ void AnalogBoardModule::_analyze_response(const unsigned char* d, int n) {
       if (type == 1 || IsQc(type) || type == 9) {
         _analog_state = 1;
         std::string barcode;
-        Doc()->GetStringNodeValue("CalibrationInformation|Barcode", barcode);
+        Sample()->GetStringNodeValue("CalibrationInformation|Barcode", barcode);
         if (!barcode.empty()) _send_barcode(0x02, barcode.data(), static_cast<int>(barcode.size()));
       } else if (type == 5 || type == 6) {
         _analog_state = 1;
@@ -191,9 +186,9 @@ void AnalogBoardModule::_analyze_instrument_state(const unsigned char* d, int n)
   switch (s) {
     case 0:
       if (_analog_state == 3) {
-        if (type == 1 || IsQc(type)) Post(StepMessage(kStateAnswer, type), d, 2);
+        if (type == 1 || IsQc(type)) PostBytes(StepMessage(kStateAnswer, type), d, 2);
       } else if (type == 5 || type == 6) {
-        Post(type == 5 ? 130 : 138, d, 2);
+        PostBytes(type == 5 ? 130 : 138, d, 2);
         if (w != 0) _analog_state = 0;
       }
       break;
@@ -253,7 +248,8 @@ void AnalogBoardModule::_CTRL_ProcessCardInsert() {
   }
   std::string opr;
   widget::LogInSession::get_current_opr(opr);
-  if ((type == 0 || type == 6 || type == 9) && opr == "demo" && function::SampleDemo::_m_iState == 2) {
+  StateHook demoState = s_demo_state;
+  if ((type == 0 || type == 6 || type == 9) && opr == "demo" && demoState && demoState() == 2) {
     Post(72);
     return;
   }
@@ -261,7 +257,7 @@ void AnalogBoardModule::_CTRL_ProcessCardInsert() {
   if (loggedIn && type != 0) {
     _analog_state = 0;
     _measure_type = 0;
-    function::SampleFunction::SampleTypeInit();
+    if (NoticeHook reset = s_sample_type_reset) reset();
     PostText(50, "/home/quvo/etc/GUIxml/Sample/MainUI.xml");
     Post(172);
   }
@@ -303,7 +299,7 @@ void AnalogBoardModule::_analyze_measure_result(const unsigned char* d, int n) {
     case 4: data = 127; end = 124; break;
     default: return;
   }
-  Post(data, d, n);
+  PostBytes(data, d, n);
   if (type == 1 && _analog_state == 9) {
     _analog_state = 10;
     Post(64);
@@ -336,7 +332,7 @@ void AnalogBoardModule::_analyze_measure_realtime_result(const unsigned char* d,
     for (int i = 0; i < 13 && 2 + 4 * i + 4 <= n; ++i)
       b.Text("MeasureResult|" + measure_para[i] + "|Result", ResultText(GetFloatLE(d + 2 + 4 * i), "%.3f"));
   }
-  if (_measure_type == 1 && _analog_state == 9 && n >= 2) Post(63, d, 2);
+  if (_measure_type == 1 && _analog_state == 9 && n >= 2) PostBytes(63, d, 2);
 }
 
 void AnalogBoardModule::_analyze_temperature_presure(const unsigned char* d, int n) {
@@ -453,7 +449,7 @@ void AnalogBoardModule::_analyze_calibrate_result(const unsigned char* d, int n)
     case 4: data = 126; failed = 125; break;
     default: break;
   }
-  if (data) Post(data, d, n);
+  if (data) PostBytes(data, d, n);
   if (!anyPass) {
     _cali_fail_flag = 1;
     if (failed) Post(failed);
@@ -524,7 +520,7 @@ void AnalogBoardModule::_analyze_cartridge_info(const unsigned char* d, int n) {
       case 4: id = 249; break;
       default: break;
     }
-    if (id) Post(id, kWrongCard, 2);
+    if (id) PostBytes(id, kWrongCard, 2);
     return;
   }
   if (_analog_state != 3) return;
@@ -599,7 +595,7 @@ void AnalogBoardModule::_analyze_module_version(const unsigned char* d, int n) {
     if (!m.analogHardware.empty()) b.Text("BoardVersion|AnalogBoard|HardWare", m.analogHardware);
   }
   std::string stored;
-  if (Doc()->GetStringNodeValue("BoardVersion|AnalogBoard|SoftWare", stored)) {
+  if (Sample()->GetStringNodeValue("BoardVersion|AnalogBoard|SoftWare", stored)) {
     std::string shortened = ShortenVersion(stored);
     if (shortened != stored) {
       DocBatch b;
@@ -614,9 +610,9 @@ void AnalogBoardModule::_analyze_diagnose_result(const unsigned char* d, int n) 
   const int k = d[0] >> 4;
   const unsigned char r = d[0] & 0x0F;
   switch (k) {
-    case 1: Post(263, &r, 1); break;
-    case 2: Post(264, &r, 1); break;
-    case 3: Post(265, &r, 1); break;
+    case 1: PostBytes(263, &r, 1); break;
+    case 2: PostBytes(264, &r, 1); break;
+    case 3: PostBytes(265, &r, 1); break;
     default: break;
   }
   if (k != 3 && k != 4) return;
@@ -624,7 +620,7 @@ void AnalogBoardModule::_analyze_diagnose_result(const unsigned char* d, int n) 
   {
     DocBatch b;
     b.Int("SimulatorResult|Result", r);
-    Doc()->GetNumericalNodeValue<int>("SimulatorLockout", lockout);
+    Sample()->GetNumericalNodeValue<int>("SimulatorLockout", lockout);
     // A failed external check (2) is cleared only by a passed external check.
     if (lockout != 2) {
       if (r == 1) b.Int("SimulatorLockout", 0);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <iterator>
 
-#include "HL7Msg.h"
+#include "HL7MsgDeal.h"
 #include "HL7Table.h"
 
 #include <tinyxml.h>

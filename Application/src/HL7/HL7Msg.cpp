@@ -486,61 +486,6 @@ CGeneralInfo* CGeneralInfo::GetGeneralInstance() {
   return m_GeneralInfo;
 }
 
-// ------------------------------------------------------------ cursor utilities
-
-unsigned long CHL7MsgDeal::HL7PoolToBuf(char*& cursor, const char* source, unsigned long n) {
-  if (n != 0) std::memcpy(cursor, source, n);
-  cursor += n;
-  return CErrorCode::ms_RETURN_NO_ERROR;
-}
-
-unsigned long CHL7MsgDeal::HL7FlowCursor(char*& cursor, unsigned long& left, unsigned long n) {
-  cursor += n;
-  left -= n;
-  return CErrorCode::ms_RETURN_NO_ERROR;
-}
-
-namespace {
-char* FirstOf(char* text, char* end, char c) {
-  if (text == nullptr || end == nullptr) return nullptr;
-  for (char* p = text; p <= end; ++p)
-    if (*p == c) return p;
-  return nullptr;
-}
-}  // namespace
-
-char* CHL7MsgDeal::GetNextSegSep(char* text, char* end) { return FirstOf(text, end, '\r'); }
-
-char* CHL7MsgDeal::GetNextFieldSep(char* text, char* segEnd) {
-  if (char* p = FirstOf(text, segEnd, '|')) return p;
-  return GetNextSegSep(text, segEnd);
-}
-
-char* CHL7MsgDeal::GetNextRepFieldSep(char* text, char* segEnd, char* fieldEnd) {
-  if (char* p = FirstOf(text, fieldEnd, '~')) return p;
-  return GetNextFieldSep(text, segEnd) == fieldEnd ? fieldEnd : nullptr;
-}
-
-char* CHL7MsgDeal::GetNextComSep(char* text, char* segEnd, char* fieldEnd, char* repEnd) {
-  if (char* p = FirstOf(text, repEnd, '^')) return p;
-  return GetNextRepFieldSep(text, segEnd, fieldEnd) == repEnd ? repEnd : nullptr;
-}
-
-char* CHL7MsgDeal::GetNextSubComSep(char* text, char* segEnd, char* fieldEnd, char* repEnd, char* comEnd) {
-  if (char* p = FirstOf(text, comEnd, '&')) return p;
-  return GetNextComSep(text, segEnd, fieldEnd, repEnd) == comEnd ? comEnd : nullptr;
-}
-
-int CHL7MsgDeal::Find(char* begin, char* end, char c) { return CHL7Facilitate::Find(begin, end, c); }
-
-int CHL7MsgDeal::ParseSegName(const char* text, char* name) {
-  std::memset(name, 0, 4);
-  if (text) std::memcpy(name, text, ::strnlen(text, 3));
-  return 0;
-}
-
-bool CHL7MsgDeal::IsCompleteSeg(char* text, char* end) { return FirstOf(text, end, '\r') != nullptr; }
-
 // ------------------------------------------------------------ received text
 
 namespace {
@@ -776,58 +721,5 @@ unsigned long CHL7Msg::HL7ParseXMLComplexSeg(CHL7Seg* node, TiXmlNode* root, uns
     if (r == kIgnore && mayLack) continue;
     if (r != kOK) return kIncomplete;
   }
-  return kOK;
-}
-
-unsigned long CHL7MsgDeal::HL7GetMsgType(char* text, char* end, std::string& type) {
-  if (text == nullptr || end == nullptr || end < text || GetNextSegSep(text, end) == nullptr) return kIncomplete;
-  if (end - text < 3 || std::memcmp(text, "MSH", 3) != 0) return kIncomplete;
-  return GetEventType(text, type);
-}
-
-unsigned long CHL7MsgDeal::GetEventType(char* text, std::string& type) {
-  if (text == nullptr) return kIncomplete;
-  // The header only: a short header must not borrow a piece of the next segment.
-  const char* eighth = nullptr;
-  int bars = 0;
-  for (const char* p = text; *p != '\0' && *p != '\r'; ++p) {
-    if (*p != '|') continue;
-    if (++bars == 8) {
-      eighth = p;
-    } else if (bars == 9) {
-      type.append(eighth + 1, p);
-      return kOK;
-    }
-  }
-  return kIncomplete;
-}
-
-TiXmlNode* CHL7MsgDeal::GetXMLElement(TiXmlNode* node, unsigned long& index) {
-  if (node == nullptr) return nullptr;
-  unsigned long i = 0;
-  for (TiXmlElement* e = node->FirstChildElement(); e; e = e->NextSiblingElement(), ++i)
-    if (i == index) return e;
-  return nullptr;
-}
-
-unsigned long CHL7MsgDeal::GetXMLElementSequence(TiXmlNode* element) {
-  const char* name = element ? element->Value() : nullptr;
-  const char* dot = name ? std::strchr(name, '.') : nullptr;
-  if (dot == nullptr || dot[1] < '0' || dot[1] > '9') return 0;
-  return std::strtoul(dot + 1, nullptr, 10);
-}
-
-unsigned long CHL7MsgDeal::GetXMLSegElementSequence(TiXmlNode* element, char* segName) {
-  const char* name = element ? element->Value() : nullptr;
-  if (name == nullptr || segName == nullptr || std::strstr(name, segName) == nullptr) return 0;
-  return GetXMLElementSequence(element);
-}
-
-unsigned long CHL7MsgDeal::GetMsgNameFromXML(TiXmlDocument* document, std::string& name) {
-  TiXmlElement* first = document ? document->FirstChildElement() : nullptr;
-  if (first == nullptr || first->Value() == nullptr || first->Value()[0] == '\0')
-    return CErrorCode::ms_ERROR_HL7_PARSE_MSG_NAME_FROM_XML;
-  name = first->Value();
-  if (name.size() > 3 && name[3] == '_') name[3] = '^';
   return kOK;
 }

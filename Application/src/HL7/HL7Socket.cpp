@@ -19,6 +19,7 @@
 #include "HL7ErrorCode.h"
 #include "HL7Item.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::mutex g_HandlerMutex;
 CHL7SocketBase::FrameHandler g_Handler;
 std::atomic<bool> g_bPrintMessages{false};
 
-SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
+using YOZ::shortcuts::Setup;
 
 void Sleep(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 

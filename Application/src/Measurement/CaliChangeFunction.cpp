@@ -21,6 +21,7 @@
 #include "WarningWidget.h"
 #include "WindowElements.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 int CaliChangeFunction::_m_iCalRemainTimes = 0;
 int CaliChangeFunction::_m_iCalRemainDaysAfterFactory = 0;
@@ -80,8 +81,8 @@ bool g_firstDoorOpen = true;
 // The first remaining-life text after start stamps the shutdown time once.
 bool g_displayed = false;
 
-SampleData* Sample() { return YOZ::CYozSingleton<SampleData>::Instance(); }
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Sample;
+using YOZ::shortcuts::Tr;
 bool Demo() { return widget::LogInSession::cur_opr == "demo"; }
 
 // The node's integer; `fallback` when it is missing or unreadable.
@@ -114,14 +115,12 @@ class Writes {
   }
 };
 
-void Post(int id) { YOZ::CYozMessageCenter::SendMessage(id, 0, nullptr); }
+using YOZ::shortcuts::Post;
 void Post(int id, const std::vector<unsigned char>& bytes) {
   YOZ::CYozMessageCenter::SendMessage(id, static_cast<unsigned int>(bytes.size()),
                                       reinterpret_cast<char*>(const_cast<unsigned char*>(bytes.data())));
 }
-void PostText(int id, const std::string& text) {
-  YOZ::CYozMessageCenter::SendMessage(id, static_cast<unsigned int>(text.size() + 1), const_cast<char*>(text.c_str()));
-}
+using YOZ::shortcuts::PostText;
 void PostError(int code) { Post(kMsgMainBoardError, {static_cast<unsigned char>(code & 0xFF), static_cast<unsigned char>(code >> 8)}); }
 
 // The step's screen, or its demonstration twin.

@@ -4,14 +4,13 @@
 #include "CalverDatabase.h"
 #include "MeasureCommon.h"
 #include "QcRunCommon.h"
+#include "QcTwinFunctionBody.h"
 #include "QuvoMwBrowser.h"
 #include "Reports.h"
 
 namespace function {
 
 namespace {
-const char kBG = 2;   // QC type codes of the two materials
-const char kHct = 4;
 const int kMessages[] = {99, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114, 235, 247};
 }  // namespace
 
@@ -23,10 +22,10 @@ CalverFunction::~CalverFunction() {
   for (int id : kMessages) YOZ::CYozMessageCenter::UnsubscribeMessage(*this, id);
 }
 
-namespace {
 #define CALVER_DIR "/home/quvo/etc/GUIxml/Calver/"
 // Stage ids from 99, barcode 235, human-use card 247; 177 bytes of the two materials.
-const QcRunFlow& Flow() {
+template <>
+const QcRunFlow& QcTwinFlow<CalverFunction>() {
   static QcScanHold hold;
   static const QcRunFlow flow = {
       &kCalverTwin, 99, 235, 247, 3, 8,
@@ -42,9 +41,12 @@ const QcRunFlow& Flow() {
   return flow;
 }
 #undef CALVER_DIR
-}  // namespace
 
-void CalverFunction::ThreadMessageHandle(YOZ::CYozMessage* message) { QcHandleMessage(Flow(), message); }
+template class QcTwinFunction<CalverFunction>;
+
+namespace {
+const QcRunFlow& Flow() { return QcTwinFlow<CalverFunction>(); }
+}  // namespace
 
 void CalverFunction::CalverBGEnterCB(Fl_Widget*, void*) { QcEnter(Flow(), false); }
 void CalverFunction::CalverHctEnterCB(Fl_Widget*, void*) { QcEnter(Flow(), true); }
@@ -53,34 +55,14 @@ void CalverFunction::CalverScanQCBarCodeCB(Fl_Widget*, void*) { QcScanMaterial(F
 void CalverFunction::CalverResultHomeCB(Fl_Widget*, void*) { QcResultHome(Flow()); }
 void CalverFunction::CalverCancelMeasureCB(Fl_Widget*, void*) { QcCancelMeasure(); }
 
-bool CalverFunction::_DisableMeasureCheck() { return QcDisableMeasureCheck(); }
-void CalverFunction::_LoadBGScanCartridgeUI(Fl_Widget*, void*) { QcLoadScanCartridgeUI(Flow(), kBG); }
-void CalverFunction::_LoadHctScanCartridgeUI(Fl_Widget*, void*) { QcLoadScanCartridgeUI(Flow(), kHct); }
-void CalverFunction::_LoadScanCartridgeUI(Fl_Widget*, void*) { QcReloadScanCartridgeUI(Flow()); }
-void CalverFunction::_AnalyzeInstrumentState(int state) { QcAnalyzeInstrumentState(Flow(), state); }
-void CalverFunction::_AnalyzeBarCodeInfo(char kind) { QcAnalyzeBarCodeInfo(Flow(), kind); }
-void CalverFunction::_LoadMixInsertUI(Fl_Widget*, void*) { QcLoadScreen(Flow().mixInsert); }
-void CalverFunction::_LoadCalAbsorbingUI(Fl_Widget*, void*) { QcLoadCalAbsorbing(Flow()); }
-void CalverFunction::_LoadCalibratingUI(Fl_Widget*, void*) { QcLoadScreen(Flow().calibrating); }
-void CalverFunction::_LoadSamplingUI(Fl_Widget*, void*) { QcLoadScreen(Flow().sampling); }
-void CalverFunction::_LoadMeasuringUI(Fl_Widget*, void*) { QcLoadScreen(Flow().measuring); }
-
 void CalverFunction::CalverResultPrintCB(Fl_Widget*, void*) { QcPrint(kCalverTwin, cCalver); }
 
 char CalverFunction::_m_cCalverType = 2;
-bool CalverFunction::_m_bRcvAck = false;
-bool CalverFunction::_m_bMeasureStart = false;
-bool CalverFunction::_m_bQueryCal = false;
-widget::WidgetRef<widget::QuvoMwBrowser> CalverFunction::_m_pBrowserResult;
 int calver_width[6] = {120, 120, 120, 180, 180, 0};
 
-std::string CalverFunction::_Get_Last_QCID(std::string date) { return QcLastQCID(kCalverTwin, date); }
-std::string CalverFunction::_Get_Current_QCID() { return QcCurrentQCID(kCalverTwin); }
 QCReport cCalver;
 
 void CalverFunction::_CalverResultPrint(int section) { QcResultPrint(kCalverTwin, cCalver, section); }
-
-int CalverFunction::JudgeQCIDExsit(std::string qcid) { return QcQCIDExists(kCalverTwin, qcid); }
 
 void CalverFunction::_CalverSavePrimeInfo() {
   // Lost without a word when the file cannot be written: the run goes on.

@@ -26,6 +26,7 @@
 #include "WindowElements.h"
 #include "XmlDocuments.h"
 #include "XmlUI.h"
+#include "YozShortcuts.h"
 
 namespace function {
 
@@ -45,14 +46,12 @@ const char kMeasureScreen[] = "/home/quvo/etc/GUIxml/Simulator/MeasureSimulator.
 const char kResultScreen[] = "/home/quvo/etc/GUIxml/Simulator/ExSimulatorResult.xml";
 const char kSampleMain[] = "/home/quvo/etc/GUIxml/Sample/MainUI.xml";
 
-SampleData* Sample() { return YOZ::CYozSingleton<SampleData>::Instance(); }
-TempData* Temp() { return YOZ::CYozSingleton<TempData>::Instance(); }
-SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
+using YOZ::shortcuts::Sample;
+using YOZ::shortcuts::Temp;
+using YOZ::shortcuts::Setup;
 
-void Post(int id) { YOZ::CYozMessageCenter::SendMessage(id, 0, nullptr); }
-void PostText(int id, const char* text) {
-  YOZ::CYozMessageCenter::SendMessage(id, static_cast<unsigned int>(std::strlen(text) + 1), const_cast<char*>(text));
-}
+using YOZ::shortcuts::Post;
+using YOZ::shortcuts::PostText;
 
 void Box(const std::string& text, int kind) {
   WarningWidget box(text, "", YOZ::CLanguageManager::GetStringByID("OK"), kind);

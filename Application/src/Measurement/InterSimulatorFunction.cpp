@@ -9,6 +9,7 @@
 #include "SimulatorDatabase.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace function {
 
@@ -16,8 +17,8 @@ namespace {
 
 const int kMessages[] = {136, 135};
 
-SampleData* Sample() { return YOZ::CYozSingleton<SampleData>::Instance(); }
-TempData* Temp() { return YOZ::CYozSingleton<TempData>::Instance(); }
+using YOZ::shortcuts::Sample;
+using YOZ::shortcuts::Temp;
 
 }  // namespace
 

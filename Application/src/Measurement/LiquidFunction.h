@@ -4,9 +4,7 @@
 
 #include <string>
 
-#include "CYozThread.h"
-#include "QuvoMwBrowser.h"
-#include "WidgetRef.h"
+#include "QcTwinFunction.h"
 
 class Fl_Widget;
 class QCReport;
@@ -16,11 +14,15 @@ class QuvoMwBrowser;
 
 namespace function {
 
-class LiquidFunction : public YOZ::CYozThreadDev {
+class LiquidFunction;
+extern template class QcTwinFunction<LiquidFunction>;
+
+// The run and the members it shares with the calibration verification are
+// QcTwinFunction's.
+class LiquidFunction : public QcTwinFunction<LiquidFunction> {
  public:
   LiquidFunction();
   ~LiquidFunction() override;
-  void ThreadMessageHandle(YOZ::CYozMessage* message) override;
   static void LiquidBGEnterCB(Fl_Widget* widget, void* data);
   static void LiquidHctEnterCB(Fl_Widget* widget, void* data);
   static void LiquidScanCartridgeBarCodeCB(Fl_Widget* widget, void* data);
@@ -31,25 +33,6 @@ class LiquidFunction : public YOZ::CYozThreadDev {
   // handlers; the stage screens' Cancel buttons do the same.
   static void LiquidCancelMeasureCB(Fl_Widget* widget, void* data);
 
-  // The run: entry check, scan-card screens, the scan steps and the stage
-  // screens.
-  static bool _DisableMeasureCheck();
-  static void _LoadBGScanCartridgeUI(Fl_Widget* widget, void* data);
-  static void _LoadHctScanCartridgeUI(Fl_Widget* widget, void* data);
-  static void _LoadScanCartridgeUI(Fl_Widget* widget, void* data);
-  static void _AnalyzeInstrumentState(int state);
-  static void _AnalyzeBarCodeInfo(char kind);
-  static void _LoadMixInsertUI(Fl_Widget* widget, void* data);
-  static void _LoadCalAbsorbingUI(Fl_Widget* widget, void* data);
-  static void _LoadCalibratingUI(Fl_Widget* widget, void* data);
-  static void _LoadSamplingUI(Fl_Widget* widget, void* data);
-  static void _LoadMeasuringUI(Fl_Widget* widget, void* data);
-
-  // The day's latest identifier (or its base "YYMMDD000"), the identifier of
-  // a new result of today, and whether one is taken. date: "YYYY-MM-DD".
-  static std::string _Get_Last_QCID(std::string date);
-  static std::string _Get_Current_QCID();
-  static int JudgeQCIDExsit(std::string qcid);
   // Appends the run's prime information to the protocol file.
   static void _LiquidSavePrimeInfo();
   // Fills the result list, stages the record, writes lock-out and status.
@@ -62,12 +45,6 @@ class LiquidFunction : public YOZ::CYozThreadDev {
   static void _LiquidResultPrint(int section);
 
   static char _m_cLiquidType;  // QC type of the material chosen for the run
-  static widget::WidgetRef<widget::QuvoMwBrowser> _m_pBrowserResult;
-  // One scanned barcode may go to the board: set by each acknowledgement of
-  // the board link, used up by each barcode sent.
-  static bool _m_bRcvAck;
-  static bool _m_bMeasureStart;  // the card's priming has started
-  static bool _m_bQueryCal;      // the pack workflow queried the pack during the run
 };
 
 // The print-out of this workflow.

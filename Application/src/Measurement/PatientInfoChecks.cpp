@@ -19,12 +19,13 @@
 #include "UnitTranslate.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace widget {
 
 namespace {
 
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Tr;
 
 void Warn(const std::string& text) { WarningWidget box(text, "", Tr("OK"), WarningWidget::kWarn); }
 

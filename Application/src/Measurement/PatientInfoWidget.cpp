@@ -22,6 +22,7 @@
 #include "QuvoPngLoad.h"
 #include "UnitTranslate.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace widget {
 
@@ -37,10 +38,10 @@ const int kUnitW = 60;
 const char* const kScanPicture = "/home/quvo/pics/scanner2.png";
 const int kBusIds[] = {241, 242, 244};
 
-SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
-TempData* Staging() { return YOZ::CYozSingleton<TempData>::Instance(); }
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
-int DefaultFont() { return YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->GetDefaultFont(); }
+using YOZ::shortcuts::Setup;
+using YOZ::shortcuts::Temp;
+using YOZ::shortcuts::Tr;
+using YOZ::shortcuts::DefaultFont;
 
 std::string ResultKey(const std::string& f) { return "PatientInforDB|" + f + "|Result"; }
 std::string LockKey(const std::string& f) { return "PatientInforDB|" + f + "|Lock"; }
@@ -52,7 +53,7 @@ bool KeepsText(const std::string& f) {
 
 std::string Staged(const std::string& key) {
   std::string v;
-  Staging()->GetStringNodeValue(key, v);
+  Temp()->GetStringNodeValue(key, v);
   return v;
 }
 
@@ -220,7 +221,7 @@ void PatientInfoWidget::_CreateWidget(int mode) {
   // The pages are the tab's children whoever was the current group before.
   begin();
 
-  TempData* staging = Staging();
+  TempData* staging = Temp();
   int slot = 0;
   int x = kFirstX;
   int y = kFirstY;
@@ -365,7 +366,7 @@ void PatientInfoWidget::ResetInfo() {
     return;
   }
   _m_strDefaultSampleID = database::PatientDatDatabase::Get_Current_SampleID();
-  TempData* staging = Staging();
+  TempData* staging = Temp();
   staging->LockedSave(true);
   for (const std::string& f : _all_info) {
     staging->SetStringNodeValue(ResultKey(f), "NUL");
@@ -385,7 +386,7 @@ void PatientInfoWidget::ResetInfo() {
 }
 
 void PatientInfoWidget::SaveInfo() {
-  TempData* staging = Staging();
+  TempData* staging = Temp();
   staging->LockedSave(true);
   int index = 0;
   bool stop = false;

@@ -17,6 +17,7 @@
 #include "WarningWidget.h"
 #include "WindowElements.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace function {
 
@@ -35,14 +36,11 @@ const char kRequester = 4;  // the proficiency test's scan requests and measure 
 const char kCardKind = 1;
 const char kLotKind = 8;
 
-void Post(int id) { YOZ::CYozMessageCenter::SendMessage(id, 0, nullptr); }
-void Post(int id, const char* data, unsigned int length) {
-  YOZ::CYozMessageCenter::SendMessage(id, length, const_cast<char*>(data));
-}
+using YOZ::shortcuts::Post;
 void Box(const char* id, int kind) {
   WarningWidget box(YOZ::CLanguageManager::GetStringByID(id), "", YOZ::CLanguageManager::GetStringByID("OK"), kind);
 }
-SampleData* Sample() { return YOZ::CYozSingleton<SampleData>::Instance(); }
+using YOZ::shortcuts::Sample;
 int SampleInt(const char* node) {
   int v = 0;
   Sample()->GetNumericalNodeValue<int>(node, v);

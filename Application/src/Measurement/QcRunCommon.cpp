@@ -27,6 +27,7 @@
 #include "WarningWidget.h"
 #include "WindowElements.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace function {
 
@@ -46,8 +47,8 @@ const QcTwin kProficiencyTwin = {"ProficiencyMeasureDB", 0, 0, false, "SystemID:
 
 namespace {
 
-SampleData* Sample() { return YOZ::CYozSingleton<SampleData>::Instance(); }
-TempData* Temp() { return YOZ::CYozSingleton<TempData>::Instance(); }
+using YOZ::shortcuts::Sample;
+using YOZ::shortcuts::Temp;
 
 std::string Text(YOZ::CXmlEditor* doc, const std::string& node) {
   std::string v;

@@ -21,6 +21,7 @@
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
 #include "XmlUI.h"
+#include "YozShortcuts.h"
 
 namespace function {
 
@@ -28,19 +29,16 @@ namespace {
 
 const char kMainUI[] = "/home/quvo/etc/GUIxml/Sample/MainUI.xml";
 
-void Post(int id) { YOZ::CYozMessageCenter::SendMessage(id, 0, nullptr); }
-void Post(int id, const char* data, unsigned int length) {
-  YOZ::CYozMessageCenter::SendMessage(id, length, const_cast<char*>(data));
-}
+using YOZ::shortcuts::Post;
 void PostScreen(const char* path) {
   YOZ::CYozMessageCenter::SendMessage(50, static_cast<unsigned int>(std::string(path).size() + 1),
                                       const_cast<char*>(path));
 }
 
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Tr;
 void Box(const std::string& id, int kind) { WarningWidget box(Tr(id), "", Tr("OK"), kind); }
 
-SampleData* Sample() { return YOZ::CYozSingleton<SampleData>::Instance(); }
+using YOZ::shortcuts::Sample;
 
 // A missing key leaves v as it was.
 void ReadInt(const char* node, int& v) { Sample()->GetNumericalNodeValue<int>(node, v); }

@@ -17,6 +17,7 @@
 #include "UnitTranslate.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace function {
 
@@ -32,7 +33,7 @@ const char* const kDemoFields[23] = {"SampleID", "Temperature", "FIO2",         
 const char kArterial[] = "Arterial";
 const char kCalculatedMark[] = ",r";
 
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Tr;
 using demo_values::DemoInt;
 using demo_values::DemoText;
 bool CalculatedFlag(const std::string& code, std::string& value, std::string& mark) {

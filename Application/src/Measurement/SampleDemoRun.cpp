@@ -25,6 +25,7 @@
 #include "WarningWidget.h"
 #include "WindowElements.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace function {
 
@@ -56,14 +57,12 @@ const std::string kMeasureUI = kDemoDir + "SampleDemoMeasure.xml";
 const std::string kMeasuringUI = kDemoDir + "SampleDemoMeasuring.xml";
 const std::string kResultUI = kDemoDir + "SampleDemoResult.xml";
 
-void Post(int id) { YOZ::CYozMessageCenter::SendMessage(id, 0, nullptr); }
-void PostText(int id, const std::string& text) {
-  YOZ::CYozMessageCenter::SendMessage(id, static_cast<unsigned int>(text.size() + 1), const_cast<char*>(text.c_str()));
-}
+using YOZ::shortcuts::Post;
+using YOZ::shortcuts::PostText;
 void PostScreen(const std::string& path) { PostText(50, path); }
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
-void Font(YOZ::EFontType type) { YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->SetDefaultFont(type); }
-SampleData* Sample() { return YOZ::CYozSingleton<SampleData>::Instance(); }
+using YOZ::shortcuts::Tr;
+using YOZ::shortcuts::SetDefaultFont;
+using YOZ::shortcuts::Sample;
 
 using demo_values::DemoInt;
 using demo_values::DemoText;
@@ -252,7 +251,7 @@ void SampleDemo::_LoadMeasureUI() { LoadCountDown(kMeasureUI, 36.0f, 28.5f, 29.5
 // ---- Results ---------------------------------------------------------------
 
 void SampleDemo::_LoadResultUI() {
-  Font(YOZ::FONT_YAHEI);
+  SetDefaultFont(YOZ::FONT_YAHEI);
   UIManager::save_old_ui();
   UIManager::load_new_ui(kResultUI.c_str());
   Fl::remove_timeout(_Timer, nullptr);
@@ -326,7 +325,7 @@ void SampleDemo::_CalibrateResultDisplay() {
 
 void SampleDemo::_LoadMeasuringUI() {
   if (UIManager::get_cur_ui_file() != kMeasuringUI) {
-    Font(YOZ::FONT_VERDANA);
+    SetDefaultFont(YOZ::FONT_VERDANA);
     UIManager::save_old_ui();
     UIManager::load_new_ui(kMeasuringUI.c_str());
   }

@@ -10,13 +10,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "CSystemInit.h"
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
 #include "CLanguageManager.h"
 #include "CaliChangeFunction.h"
 #include "CaliDatabase.h"
-#include "DiagnoseFunction.h"
 #include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "MwLabel.h"
@@ -28,6 +26,7 @@
 #include "WarningWidget.h"
 #include "WindowElements.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace function {
 
@@ -59,21 +58,18 @@ const std::string kSampleDir = "/home/quvo/etc/GUIxml/Sample/";
 const std::string kMainUI = kSampleDir + "MainUI.xml";
 const char* const kTypeNames[6] = {"Arterial", "Venous", "Mix", "Capillary", "CPB", "QA"};
 
-void Post(int id) { YOZ::CYozMessageCenter::SendMessage(id, 0, nullptr); }
-void Post(int id, const char* data, unsigned int length) {
-  YOZ::CYozMessageCenter::SendMessage(id, length, const_cast<char*>(data));
-}
+using YOZ::shortcuts::Post;
 void PostScreen(const std::string& path) {
   YOZ::CYozMessageCenter::SendMessage(50, static_cast<unsigned int>(path.size() + 1), const_cast<char*>(path.c_str()));
 }
 
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Tr;
 
 void Box(const std::string& id, int kind) { WarningWidget box(Tr(id), "", Tr("OK"), kind); }
 
-SampleData* Sample() { return YOZ::CYozSingleton<SampleData>::Instance(); }
-SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
-TempData* Temp() { return YOZ::CYozSingleton<TempData>::Instance(); }
+using YOZ::shortcuts::Sample;
+using YOZ::shortcuts::Setup;
+using YOZ::shortcuts::Temp;
 
 int SampleInt(const char* node) {
   int v = 0;
@@ -124,6 +120,17 @@ widget::MwLabel* BuildCountDown(const std::string& path, int seconds, int counte
 
 void SampleFunction::SampleTypeInit() { _m_cBloodType = 1; }
 
+namespace {
+std::string (*g_instrumentType)() = nullptr;
+bool (*g_versionCheck)() = nullptr;
+
+std::string InstrumentType() { return g_instrumentType != nullptr ? g_instrumentType() : "q73VET"; }
+bool VersionCurrent() { return g_versionCheck == nullptr || g_versionCheck(); }
+}  // namespace
+
+void SampleFunction::SetInstrumentTypeHook(std::string (*type)()) { g_instrumentType = type; }
+void SampleFunction::SetVersionCheckHook(bool (*check)()) { g_versionCheck = check; }
+
 void SampleFunction::SampleTypeArtericalCB(Fl_Widget*, void*) { _m_cBloodType = 1; }
 void SampleFunction::SampleTypeVenousCB(Fl_Widget*, void*) { _m_cBloodType = 2; }
 void SampleFunction::SampleTypeMixCB(Fl_Widget*, void*) { _m_cBloodType = 3; }
@@ -138,7 +145,7 @@ void SampleFunction::CancelMeasure(Fl_Widget*, void*) {
 
 void SampleFunction::SampleScanCartridgeBarCodeCB(Fl_Widget* widget, void* data) {
   if (widget == nullptr || data == nullptr) return;
-  if (CSystemInit::sQ73Instru != "q73VET") return Box("AppUnMatch", WarningWidget::kError);
+  if (InstrumentType() != "q73VET") return Box("AppUnMatch", WarningWidget::kError);
   const int today = database::PatientDatDatabase::Get_Today_IDNum();
   if (g_bLowPowerAlarm) return Box("LowPowerDisableMeasure", WarningWidget::kError);
   if (SampleInt("AnalogModeErr") == 1) return Box("AnalogModeErr", WarningWidget::kError);
@@ -149,7 +156,7 @@ void SampleFunction::SampleScanCartridgeBarCodeCB(Fl_Widget* widget, void* data)
   if (SampleInt("CaliDoorOpenAbnormal") == 1) return Box("CaliDoorOpenAbnormal", WarningWidget::kWarn);
   if (SampleInt("CardInsert") != 0) return Box("InsertCardLater", WarningWidget::kWarn);
   if (today >= 999) return Box("TodaySampleIDAllUsed", WarningWidget::kWarn);
-  if (!DiagnoseFunction::CheckVersion()) return;
+  if (!VersionCurrent()) return;
   const char type = 0x01;
   Post(177, &type, 1);
 }

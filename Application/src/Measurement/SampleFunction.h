@@ -56,6 +56,11 @@ class SampleFunction : public YOZ::CYozThreadDev {
 
   // Resets the selected sample (blood) type to its default, arterial.
   static void SampleTypeInit();
+  // The start checks that other layers own, set at start-up: the instrument
+  // type the kernel's line names (while unset the default, "q73VET") and the
+  // analog board's software version check (while unset it passes).
+  static void SetInstrumentTypeHook(std::string (*type)());
+  static void SetVersionCheckHook(bool (*check)());
   // GUI-loop patient-input time-out (no data), armed on the measurement end;
   // every touch on a window re-arms it while it is pending. When it fires
   // unconfirmed, the staged defaults go to the board.

@@ -15,6 +15,7 @@
 #include "SampleFunction.h"
 #include "UnitTranslate.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace function {
 
@@ -22,7 +23,7 @@ std::string SampleFunction::_m_strHistoryAccession;
 
 namespace {
 
-TempData* Temp() { return YOZ::CYozSingleton<TempData>::Instance(); }
+using YOZ::shortcuts::Temp;
 
 // The text of a key, "" when the document lacks it.
 template <class Doc>

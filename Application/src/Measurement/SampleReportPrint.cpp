@@ -20,6 +20,7 @@
 #include "WaitingWidget.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace function {
 
@@ -35,10 +36,10 @@ const char* const kPatientFields[25] = {"SampleID", "Temperature", "FIO2", "tHb"
                                         "BiLevelPressure", "IERatio", "HbType", "PunctureSite", "VentMode",
                                         "O2Mode", "Bypass", "DateOfBirth"};
 
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Tr;
 
-TempData* Temp() { return YOZ::CYozSingleton<TempData>::Instance(); }
-SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
+using YOZ::shortcuts::Temp;
+using YOZ::shortcuts::Setup;
 
 // A staged text; unreadable reads as "".
 std::string Staged(const std::string& path) {

@@ -26,6 +26,7 @@
 #include "WarningWidget.h"
 #include "WindowElements.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace function {
 
@@ -34,15 +35,13 @@ namespace {
 const std::string kMeasuringUI = "/home/quvo/etc/GUIxml/Sample/MeasuringSample.xml";
 const std::string kResultUI = "/home/quvo/etc/GUIxml/Sample/SampleResult.xml";
 
-SampleData* Sample() { return YOZ::CYozSingleton<SampleData>::Instance(); }
-SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
-TempData* Temp() { return YOZ::CYozSingleton<TempData>::Instance(); }
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
-void Post(int id) { YOZ::CYozMessageCenter::SendMessage(id, 0, nullptr); }
-void PostText(int id, const std::string& text) {
-  YOZ::CYozMessageCenter::SendMessage(id, static_cast<unsigned int>(text.size() + 1), const_cast<char*>(text.c_str()));
-}
-void Font(YOZ::EFontType type) { YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->SetDefaultFont(type); }
+using YOZ::shortcuts::Sample;
+using YOZ::shortcuts::Setup;
+using YOZ::shortcuts::Temp;
+using YOZ::shortcuts::Tr;
+using YOZ::shortcuts::Post;
+using YOZ::shortcuts::PostText;
+using YOZ::shortcuts::SetDefaultFont;
 
 widget::QuvoMwBrowser* ListAt(Fl_Group* group, int index) {
   if (group == nullptr || group->children() <= index) return nullptr;
@@ -80,7 +79,7 @@ long HighestStoredAccession() {
 void SampleFunction::_LoadMeasuringUI() {
   if (!_m_bConfirmInfo) return _SetStageText("Measuring");
   if (UIManager::get_cur_ui_file() != kMeasuringUI) {
-    Font(YOZ::FONT_ARIAL);
+    SetDefaultFont(YOZ::FONT_ARIAL);
     UIManager::save_old_ui();
     UIManager::load_new_ui(kMeasuringUI.c_str());
   }
@@ -161,7 +160,7 @@ void SampleFunction::_LoadMeasuringUI() {
 
 void SampleFunction::_LoadResultUI(Fl_Widget*, void*) {
   UIManager::save_old_ui();
-  Font(YOZ::FONT_YAHEI);
+  SetDefaultFont(YOZ::FONT_YAHEI);
   Post(163);
   UIManager::load_new_ui(kResultUI.c_str());
   Fl::remove_timeout(_MearsureCntDownTimer, nullptr);

@@ -19,6 +19,7 @@
 #include "UnitTranslate.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace function {
 
@@ -35,10 +36,10 @@ namespace {
 
 const char kMainUI[] = "/home/quvo/etc/GUIxml/Sample/MainUI.xml";
 
-SampleData* Sample() { return YOZ::CYozSingleton<SampleData>::Instance(); }
-SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
-TempData* Temp() { return YOZ::CYozSingleton<TempData>::Instance(); }
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Sample;
+using YOZ::shortcuts::Setup;
+using YOZ::shortcuts::Temp;
+using YOZ::shortcuts::Tr;
 
 std::string Text(YOZ::CXmlEditor* doc, const std::string& node) {
   std::string v;

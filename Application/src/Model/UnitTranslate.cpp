@@ -8,12 +8,13 @@
 
 #include "CYozSingleton.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace {
 
 typedef UnitTranslate UT;
 
-SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
+using YOZ::shortcuts::Setup;
 
 // First match by whole-byte comparison; -1 for a name outside the table.
 int NameIndex(const std::string& name) {

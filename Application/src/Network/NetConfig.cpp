@@ -23,7 +23,9 @@
 #include "HostFault.h"
 #include "HostFile.h"
 #include "HostPath.h"
+#include "NetThread.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 std::atomic<int> socket_connect_attribute{-1};
 std::atomic<int> socket_recv_status{0};
@@ -58,6 +60,10 @@ std::atomic<int> NetConfig::fd_wifi{-1};
 std::mutex NetConfig::_m_addrMutex;
 sockaddr_in NetConfig::saddr = {};
 
+// Kept with the link flags: the Wi-Fi tab reads it and the network thread sets
+// it, so neither side reaches the other for it.
+std::atomic<bool> NetThread::NetSaveModeFlag{false};
+
 namespace {
 
 enum {
@@ -79,7 +85,7 @@ std::recursive_mutex g_wifiMutex;
 NetWifiModule* g_wifiModule = nullptr;
 std::mutex g_nameMutex;
 
-SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
+using YOZ::shortcuts::Setup;
 
 // The option index of a communications setting; -1 when it cannot be read.
 int OptionOf(const char* key) {
@@ -88,9 +94,7 @@ int OptionOf(const char* key) {
   return index;
 }
 
-void PostText(int id, const char* text) {
-  YOZ::CYozMessageCenter::SendMessage(id, static_cast<unsigned>(std::strlen(text) + 1), text);
-}
+using YOZ::shortcuts::PostText;
 
 // The n-th octet (1..4) of the default address setting.
 std::string DefaultOctet(int n) {
@@ -880,13 +884,6 @@ std::string NetConfig::GetJoinSSID() {
 int NetConfig::GetJoinSecurity() {
   std::lock_guard<std::mutex> lock(g_joinMutex);
   return cur_securiy_mode;
-}
-
-int NetConfig::GetWIFIStatus() {
-  if (QueryWIFIConnect() == 0) return 0;
-  Wifi_Join_OK = 0;
-  wifi_connect_label();
-  return -1;
 }
 
 std::string NetConfig::_GetWiFiSSID() {

@@ -48,6 +48,9 @@ bool NetInPrivateNamespace();
 // on the instrument its head goes to the command service and the program's own
 // DHCP client is stopped by its process id (nothing is killed by name).
 void NetRunStopLine(const std::string& line);
+// "udhcpc &": the program's own DHCP client for the wired interface (only
+// journalled under a root); a client it started before is stopped first.
+void NetStartDhcpClient();
 
 class NetConfig {
  public:

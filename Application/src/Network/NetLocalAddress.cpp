@@ -27,6 +27,7 @@
 #include "HostPath.h"
 #include "NetConfig.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 extern char** environ;
 
@@ -44,11 +45,7 @@ const int kArpWaitMs = 3000;
 
 std::atomic<NetConfig::ConflictProber> g_prober{nullptr};
 
-// The DHCP client this process started (0 none): stopped by its id, never by name.
-std::mutex g_dhcpMutex;
-pid_t g_dhcpPid = 0;
-
-SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
+using YOZ::shortcuts::Setup;
 
 int OptionOf(const char* key) {
   int index = -1;
@@ -56,47 +53,9 @@ int OptionOf(const char* key) {
   return index;
 }
 
-void PostText(int id, const char* text) {
-  YOZ::CYozMessageCenter::SendMessage(id, static_cast<unsigned>(std::strlen(text) + 1), text);
-}
+using YOZ::shortcuts::PostText;
 
-void Post(int id) { YOZ::CYozMessageCenter::SendMessage(id, 0, nullptr); }
-
-void StopDhcpClient() {
-  std::lock_guard<std::mutex> lock(g_dhcpMutex);
-  if (g_dhcpPid <= 0) return;
-  ::kill(g_dhcpPid, SIGTERM);
-  ::waitpid(g_dhcpPid, nullptr, 0);
-  g_dhcpPid = 0;
-}
-
-// "ifconfig eth0 down;pkill udhcpc" and "pkill udhcpc": under a root the text
-// is journalled whole; on the instrument the interface part goes to the
-// command service and our own client is stopped by its process id.
-void RunStopLine(const std::string& line) {
-  if (host::HasRoot()) {
-    host::CommandSeam::Run(line);
-    return;
-  }
-  const size_t cut = line.find("pkill udhcpc");
-  std::string head = line.substr(0, cut);
-  while (!head.empty() && (head.back() == ';' || head.back() == ' ')) head.pop_back();
-  if (!head.empty()) host::CommandSeam::Run(head);
-  StopDhcpClient();
-}
-
-// "udhcpc &": an argument vector on the instrument, only journalled under a root.
-void StartDhcpClient() {
-  host::CommandSeam::Record("udhcpc &");
-  if (host::HasRoot()) return;
-  StopDhcpClient();
-  std::lock_guard<std::mutex> lock(g_dhcpMutex);
-  char arg0[] = "udhcpc";
-  char* argv[] = {arg0, nullptr};
-  pid_t pid = 0;
-  if (::posix_spawnp(&pid, "udhcpc", nullptr, nullptr, argv, environ) == 0) g_dhcpPid = pid;
-  else std::fprintf(stderr, "network: the DHCP client could not be started\n");
-}
+using YOZ::shortcuts::Post;
 
 // Every octet of the three addresses must be plain decimal 0..255.
 bool AllDotted(const std::string& a, const std::string& b, const std::string& c) {
@@ -163,9 +122,9 @@ std::string NetConfig::GetCurrentIP() {
 }
 
 void NetConfig::RestartLANDhcp() {
-  RunStopLine(kStopDhcp);
+  NetRunStopLine(kStopDhcp);
   host::CommandSeam::Run("ifconfig eth0 up");
-  StartDhcpClient();
+  NetStartDhcpClient();
 }
 
 void NetConfig::SetLANLocalIP() {
@@ -185,7 +144,7 @@ void NetConfig::SetLANLocalIP() {
     std::fprintf(stderr, "network: the stored address, mask or gateway is no dotted IPv4 address; not applied\n");
     return;
   }
-  RunStopLine("pkill udhcpc");
+  NetRunStopLine("pkill udhcpc");
   if (!WriteNetconf(NetconfText(address, mask, gate))) {
     std::fprintf(stderr, "network: %s could not be written; the address is not applied\n", kNetconf);
     return;
@@ -295,4 +254,3 @@ int NetConfig::Arpping(unsigned int target, unsigned int source, unsigned char* 
   return answered ? 0 : 1;
 }
 
-void NetRunStopLine(const std::string& line) { RunStopLine(line); }

@@ -10,10 +10,8 @@
 #include "NetConfig.h"
 #include "TarSocket.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
-std::atomic<int> NetThread::m_iState{1};
-std::atomic<bool> NetThread::NetSaveModeFlag{false};
-std::atomic<int> NetThread::NetTranCount{0};
 
 const int NetThread::kSubscribed[25] = {278, 279, 280, 281, 284, 285, 287, 286, 288, 289, 291, 294, 295,
                                         296, 299, 298, 300, 301, 302, 303, 304, 305, 306, 282, 283};
@@ -32,11 +30,9 @@ enum {
   kMsgWaitClose = 309,
 };
 
-void Post(int id) { YOZ::CYozMessageCenter::SendMessage(id); }
+using YOZ::shortcuts::Post;
 
-void PostText(int id, const char* text) {
-  YOZ::CYozMessageCenter::SendMessage(id, static_cast<unsigned>(std::strlen(text) + 1), text);
-}
+using YOZ::shortcuts::PostText;
 
 bool Exec(const std::string& line) {
   if (tf != nullptr) return tf->Cmd_Exec(line);

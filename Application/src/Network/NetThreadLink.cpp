@@ -31,6 +31,12 @@
 #include "SimulatorDatabase.h"
 #include "TarSocket.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
+
+// The link side owns the transfer state and the HL7 activity counter, so the
+// message side calls into it and never the other way round.
+std::atomic<int> NetThread::m_iState{1};
+std::atomic<int> NetThread::NetTranCount{0};
 
 namespace {
 
@@ -55,9 +61,7 @@ const int kRetries = 3;
 int s_iProbeSocket = -1;
 int s_iProbeBeats = 0;
 
-void PostText(int id, const char* text) {
-  YOZ::CYozMessageCenter::SendMessage(id, static_cast<unsigned>(std::strlen(text) + 1), text);
-}
+using YOZ::shortcuts::PostText;
 
 void StartTimer() { widget::QuvoClock::NetCommunicateTimerStart(); }
 void StopTimer() { widget::QuvoClock::NetCommunicateTimerStop(); }

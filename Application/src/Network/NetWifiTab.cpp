@@ -32,6 +32,7 @@
 #include "WarningWidget.h"
 #include "WindowElements.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace {
 
@@ -51,9 +52,9 @@ std::string intensity[NetConfig::kScanEntries];
 int g_rowEntry[NetConfig::kScanEntries] = {};
 int g_rows = 0;
 
-std::string Tr(const char* id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Tr;
 
-void Post(int id) { YOZ::CYozMessageCenter::SendMessage(id, 0, static_cast<const char*>(nullptr)); }
+using YOZ::shortcuts::Post;
 
 void Warn(const char* id) { WarningWidget box(Tr(id), "", Tr("OK"), WarningWidget::kWarn); }
 
@@ -164,6 +165,15 @@ void NetConfig::wifi_connect_label() {
   // then wait for ever on the wake-up pipe it had already emptied.
   if (!YOZ::CYozMessageCenter::IsGuiThread()) return;
   LabelNow();
+}
+
+// Beside the relabelling it ends in, so that the core of the link never calls
+// up into the tab.
+int NetConfig::GetWIFIStatus() {
+  if (QueryWIFIConnect() == 0) return 0;
+  Wifi_Join_OK = 0;
+  wifi_connect_label();
+  return -1;
 }
 
 void NetConfig::wifi_scan_cb(Fl_Widget* widget, void*) {

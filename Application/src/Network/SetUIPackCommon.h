@@ -8,11 +8,12 @@
 #include "CXmlEditor.h"
 #include "CYozSingleton.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace function {
 namespace dms {
 
-inline SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
+using YOZ::shortcuts::Setup;
 inline SampleData* State() { return YOZ::CYozSingleton<SampleData>::Instance(); }
 inline DMSDataSettingPack* Pack() { return YOZ::CYozSingleton<DMSDataSettingPack>::Instance(); }
 inline SetInstrumentData* Received() { return YOZ::CYozSingleton<SetInstrumentData>::Instance(); }

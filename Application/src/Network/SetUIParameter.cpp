@@ -10,6 +10,7 @@
 #include "HostFile.h"
 #include "NetConfig.h"
 #include "SetUIPackCommon.h"
+#include "YozShortcuts.h"
 
 namespace function {
 
@@ -29,9 +30,7 @@ const int kMsgSendFile = 300;
 const size_t kAnnouncementBytes = 150;
 const mode_t kReceivedMode = 0600;
 
-void PostText(int id, const std::string& text) {
-  YOZ::CYozMessageCenter::SendMessage(id, static_cast<unsigned>(text.size() + 1), text.c_str());
-}
+using YOZ::shortcuts::PostText;
 
 void SetAutoBit(int value) {
   SampleData* sample = dms::State();

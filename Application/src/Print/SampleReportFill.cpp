@@ -8,12 +8,13 @@
 #include "Reports.h"
 #include "ResultMarks.h"
 #include "UnitTranslate.h"
+#include "YozShortcuts.h"
 
 namespace sample_report {
 
 namespace {
 
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Tr;
 
 // Text ids of footnote items 2..10.
 const char* const kFootnoteText[11] = {nullptr,

@@ -15,14 +15,14 @@
 #include "ErrorDatabase.h"
 #include "MeasureCommon.h"
 #include "OneNetThread.h"
-#include "ProcessStart.h"
 #include "SetUIParameter.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace {
 
-SampleData* Sample() { return YOZ::CYozSingleton<SampleData>::Instance(); }
-TempData* Temp() { return YOZ::CYozSingleton<TempData>::Instance(); }
+using YOZ::shortcuts::Sample;
+using YOZ::shortcuts::Temp;
 
 std::string Text(YOZ::CXmlEditor* doc, const std::string& path) {
   std::string value;

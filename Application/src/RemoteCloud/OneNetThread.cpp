@@ -17,10 +17,10 @@
 #include "Modem4G.h"
 #include "MqttClient.h"
 #include "OneNetInterface.h"
-#include "ProcessStart.h"
 #include "TarSocket.h"
 
 const char* FAILED_SENDTO_ONENET_PATH = "/home/quvo/database/FailedToCloudFiles";
+std::string location;
 
 namespace {
 

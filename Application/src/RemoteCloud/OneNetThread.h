@@ -16,6 +16,9 @@ class CYozMessage;
 
 // The retry folder, "/home/quvo/database/FailedToCloudFiles".
 extern const char* FAILED_SENDTO_ONENET_PATH;
+// The cell location each report carries, filled at each successful start;
+// read and written on the cloud thread only.
+extern std::string location;
 
 // Getters of the cloud's values in the instrument documents.
 std::string GetOneNetDeviceID();

@@ -8,7 +8,6 @@
 
 #include "CLanguageManager.h"
 #include "CYozSingleton.h"
-#include "DataAbstract.h"
 #include "QuvoMwBrowser.h"
 #include "SaveModeUI.h"
 #include "ScreenElementSupport.h"
@@ -27,6 +26,9 @@ namespace {
 
 constexpr int kHoldBrowser = 2;  // the line last touched stays selected
 constexpr int kTitleHeight = 25;
+
+Browser::RecordsHook g_firstPage = nullptr;
+Browser::RecordsHook g_view = nullptr;
 
 }  // namespace
 
@@ -114,16 +116,18 @@ void Browser::create_record_list() {
   const std::string table = xmlconfig.substr(0, xmlconfig.find('|'));
   list->table_name(table);
 
-  database::DataAbstract::browser = list;
-  database::DataAbstract::cur_page = 1;
-  database::DataAbstract::total_page = 1;
-  database::DataAbstract::view_query(list, table);
+  if (g_firstPage) g_firstPage(list, table);
 }
 
 void Browser::browser_view(std::string text) {
   if (browser == nullptr) return;
   browser->clear();
-  database::DataAbstract::view_query(browser, text);
+  if (g_view) g_view(browser, text);
+}
+
+void Browser::SetRecordHooks(RecordsHook first_page, RecordsHook view) {
+  g_firstPage = first_page;
+  g_view = view;
 }
 
 }  // namespace widget

@@ -22,6 +22,12 @@ class Browser : public GUIwidget {
   // Refills the current screen's list from the named record table.
   static void browser_view(std::string text);
 
+  // The record stores fill the lists, registered by them at start-up: a new
+  // record list shows the first page of its table; a refill shows `text`'s
+  // records. Unset, a record list stays empty.
+  typedef void (*RecordsHook)(QuvoMwBrowser* list, const std::string& text);
+  static void SetRecordHooks(RecordsHook first_page, RecordsHook view);
+
   // Column slots of a record list: at most kMaxColumns columns, and the width
   // list always ends with a 0 entry inside the slots.
   static constexpr int kColumnSlots = 10;

@@ -6,7 +6,6 @@
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
 #include "LogInSession.h"
-#include "SecurityDatabase.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
 
@@ -16,6 +15,8 @@ namespace {
 
 const std::string kDir = "/home/quvo/etc/GUIxml/Configuration/";
 const int kMsgLoadScreen = 50;
+
+void (*g_passwordChange)(Fl_Widget*, void*) = nullptr;
 
 void Show(const std::string& path) {
   YOZ::CYozMessageCenter::SendMessage(kMsgLoadScreen, static_cast<unsigned int>(path.size() + 1), path.c_str());
@@ -121,8 +122,11 @@ void XmlConfig::load_reset_syspass(Fl_Widget*, void*) {
 
 void XmlConfig::load_change_syspass(Fl_Widget* w, void* data) {
   if (!w || !data) return;
-  if (widget::LogInSession::loginlevel == 2)
-    database::SecurityDatabase::sys_passwd_modify(w, data);
-  else
+  if (widget::LogInSession::loginlevel == 2) {
+    if (g_passwordChange) g_passwordChange(w, data);
+  } else {
     Refuse();
+  }
 }
+
+void XmlConfig::SetPasswordChangeHook(void (*change)(Fl_Widget*, void*)) { g_passwordChange = change; }

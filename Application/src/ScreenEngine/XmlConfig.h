@@ -34,4 +34,8 @@ class XmlConfig {
   static void load_reset_syspass(Fl_Widget* widget, void* data);
   // Not bound by any screen: the system-password change at exactly level 2.
   static void load_change_syspass(Fl_Widget* widget, void* data);
+
+  // The password dialog of the record stores, registered by them at start-up;
+  // unset, an admitted change opens nothing.
+  static void SetPasswordChangeHook(void (*change)(Fl_Widget* widget, void* data));
 };

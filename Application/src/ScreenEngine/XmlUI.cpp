@@ -4,10 +4,7 @@
 
 #include "CLanguageManager.h"
 #include "CYozMessageCenter.h"
-#include "DataAbstract.h"
-#include "DiagnoseFunction.h"
 #include "LogInSession.h"
-#include "SampleFunction.h"
 #include "WarningWidget.h"
 #include "XmlConfig.h"
 
@@ -20,6 +17,10 @@ const char kDatabaseMenu[] = "/home/quvo/etc/Database.xml";
 const char kQcMenu[] = "/home/quvo/etc/GUIxml/QC/QC.xml";
 const int kMsgLoadScreen = 50;
 const int kMsgLeavingSample = 70;
+
+void (*g_sampleTypeReset)() = nullptr;
+void (*g_recordSearch)(bool) = nullptr;
+bool (*g_versionCheck)() = nullptr;
 
 bool IsDemo() { return widget::LogInSession::cur_opr == "demo"; }
 
@@ -41,13 +42,17 @@ void Refuse() {
 
 }  // namespace
 
+void XmlUI::SetSampleTypeResetHook(void (*reset)()) { g_sampleTypeReset = reset; }
+void XmlUI::SetRecordSearchHook(void (*set_search)(bool)) { g_recordSearch = set_search; }
+void XmlUI::SetVersionCheckHook(bool (*check)()) { g_versionCheck = check; }
+
 void XmlUI::home_up(Fl_Widget* w, void* data) {
   if (!w || !data) return;
   if (IsDemo()) {
     Show(kDemoMain);
     return;
   }
-  function::SampleFunction::SampleTypeInit();
+  if (g_sampleTypeReset) g_sampleTypeReset();
   Show(kSampleMain);
 }
 
@@ -65,12 +70,12 @@ void XmlUI::load_database(Fl_Widget*, void*) {
     Refuse();
     return;
   }
-  database::DataAbstract::SetSearch(false);
+  if (g_recordSearch) g_recordSearch(false);
   Leave(kDatabaseMenu);
 }
 
 void XmlUI::load_QC(Fl_Widget*, void*) {
-  if (!function::DiagnoseFunction::CheckVersion()) return;
+  if (g_versionCheck && !g_versionCheck()) return;
   if (IsDemo()) {
     Refuse();
     return;

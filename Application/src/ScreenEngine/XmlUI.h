@@ -15,4 +15,11 @@ class XmlUI {
   static void load_demo_QC(Fl_Widget* widget, void* data);
   static void load_demo_config(Fl_Widget* widget, void* data);
   static void load_database_demo(Fl_Widget* widget, void* data);
+
+  // What the buttons reach above the screen engine, registered at start-up by
+  // the layers that own it. Unset: no sample-type reset, no record search to
+  // end, and no board version to check (the QC menu opens).
+  static void SetSampleTypeResetHook(void (*reset)());
+  static void SetRecordSearchHook(void (*set_search)(bool active));
+  static void SetVersionCheckHook(bool (*check)());
 };

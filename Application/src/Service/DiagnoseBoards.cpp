@@ -19,6 +19,7 @@
 #include "WarningWidget.h"
 #include "WindowElements.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace function {
 
@@ -30,7 +31,7 @@ const char kMainDate[] = "2022-04-18";
 const char kMainRevision[] = "511";
 const char kRequiredAnalog[] = "V1.67";
 
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Tr;
 
 void Box(const std::string& id, int kind) { WarningWidget box(Tr(id), "", Tr("OK"), kind); }
 
@@ -40,7 +41,7 @@ std::string Sample(const std::string& path) {
   return value;
 }
 
-void Post(int id) { YOZ::CYozMessageCenter::SendMessage(id, 0, nullptr); }
+using YOZ::shortcuts::Post;
 
 unsigned int U16(const char* p) {
   return static_cast<unsigned char>(p[0]) | (static_cast<unsigned int>(static_cast<unsigned char>(p[1])) << 8);

@@ -6,10 +6,11 @@
 
 #include "CLanguageManager.h"
 #include "WarningWidget.h"
+#include "YozShortcuts.h"
 
 namespace function::diagnose_dialogs {
 
-inline std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Tr;
 
 inline void Box(const std::string& id, int kind) { WarningWidget box(Tr(id), "", Tr("OK"), kind); }
 

@@ -80,6 +80,10 @@ class DiagnoseFunction : public YOZ::CYozThreadDev {
   // status bar's grab button is hidden, the switch set to 0 and the settings
   // saved. Called at shutdown and at every log-out.
   static void Manage_GrabScreen();
+  // Shows (true) or hides (false) the status bar's grab button; start-up,
+  // which owns the bar, sets it. Nothing while unset.
+  static void SetGrabButtonHook(void (*show)(bool shown));
+  static void ShowGrabButton(bool shown);
 
   // Board information (messages 261, 262, 267).
   static void _DisplaySwVersion();

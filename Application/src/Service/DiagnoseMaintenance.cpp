@@ -26,7 +26,6 @@
 #include "LogInSession.h"
 #include "LoginSecrets.h"
 #include "MeasureCommon.h"
-#include "StatusUI.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
 
@@ -183,10 +182,10 @@ void DiagnoseFunction::DiagnoseGrabScreenOnOffCB(Fl_Widget*, void*) {
   }
   int next;
   if (v != 0) {
-    if (widget::StatusUI::grabscreen) widget::StatusUI::grabscreen->hide();
+    ShowGrabButton(false);
     next = 0;
   } else {
-    if (widget::StatusUI::grabscreen) widget::StatusUI::grabscreen->show();
+    ShowGrabButton(true);
     next = 1;
   }
   setup->LockedSave(true);

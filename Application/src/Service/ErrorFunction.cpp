@@ -15,6 +15,7 @@
 #include "WaitingWidget.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace function {
 
@@ -30,13 +31,13 @@ const int kMessages[] = {195, 196, 197, 162, 163, 166, 161, 201, 198, 277, 245, 
 // The low sound of the registered table.
 constexpr int kBeepSound = 4;
 
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Tr;
 
 void Box(const std::string& id, int kind) {
   WarningWidget box(Tr(id), "", Tr("OK"), kind);
 }
 
-void Post(int id) { YOZ::CYozMessageCenter::SendMessage(id); }
+using YOZ::shortcuts::Post;
 
 void SetSample(const std::string& key, const std::string& value) {
   auto* sample = YOZ::CYozSingleton<SampleData>::Instance();

@@ -22,6 +22,7 @@
 #include "TextWrap.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 widget::QuvoWindow* HelpFunction::_m_pHelpWin = nullptr;
 std::string HelpFunction::_m_strFilePath;
@@ -50,7 +51,7 @@ const Video kVideos[] = {
      "CapillaryHelp.avi", "CapillaryHelpComment", 3},
 };
 
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Tr;
 
 // The language's font, as every screen has it: the toolkit's own face lacks
 // the Chinese glyphs.

@@ -32,6 +32,7 @@
 #include "TarSocket.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace function {
 
@@ -39,7 +40,7 @@ namespace {
 
 enum { kMsgWifiIcon = 159, kMsgWifiAutoJoin = 280, kMsgNetworkIcon = 293, kMsgDropKeptSocket = 305 };
 
-SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
+using YOZ::shortcuts::Setup;
 
 bool Exec(const std::string& line) {
   if (tf != nullptr) return tf->Cmd_Exec(line);
@@ -56,9 +57,7 @@ widget::MwComboList* ListAt(Fl_Widget* parent, int index) {
   return dynamic_cast<widget::MwComboList*>(ChildOf(parent, index));
 }
 
-void PostText(int id, const char* text) {
-  YOZ::CYozMessageCenter::SendMessage(id, static_cast<unsigned>(std::strlen(text) + 1), text);
-}
+using YOZ::shortcuts::PostText;
 
 // The option index of a key; 0 when it cannot be read.
 int OptionOr0(const char* key) {

@@ -78,6 +78,9 @@ class ConfigFunction {
   static long _mx_set_30Days_update_time(Fl_Group* editor);
   static bool _mx_set_hardware_time(Fl_Group* editor);
   static time_t _mx_set_kernal_time(Fl_Group* editor);
+  // Brings the status bar's clock up to date after the clocks were set;
+  // start-up, which owns the bar, sets it. Nothing while unset.
+  static void SetClockRefreshHook(void (*refresh)());
   // The select-all rule of a row of check boxes: boxes 0..count-1 of the
   // parent group and the select-all box at child `count`.
   static void SelectAllChanged(Fl_Widget* all, int count);

@@ -18,6 +18,7 @@
 #include "PrinterManager.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace function {
 
@@ -27,7 +28,7 @@ const int kMsgLoadScreen = 50;
 const int kMsgPowerSaveTime = 174;
 const char kConfigMenu[] = "/home/quvo/etc/GUIxml/Configuration/Config.xml";
 
-SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
+using YOZ::shortcuts::Setup;
 
 Fl_Widget* ChildOf(Fl_Widget* parent, int index) {
   Fl_Group* g = parent != nullptr ? parent->as_group() : nullptr;

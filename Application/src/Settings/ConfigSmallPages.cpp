@@ -14,6 +14,7 @@
 #include "ScreenCleanUI.h"
 #include "UIManager.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace function {
 
@@ -22,7 +23,7 @@ namespace {
 const int kMsgCalibrantChange = 139;
 const char kConfigMenu[] = "/home/quvo/etc/GUIxml/Configuration/Config.xml";
 
-SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
+using YOZ::shortcuts::Setup;
 
 Fl_Widget* ChildOf(Fl_Widget* parent, int index) {
   Fl_Group* g = parent != nullptr ? parent->as_group() : nullptr;

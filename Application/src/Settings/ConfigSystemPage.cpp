@@ -19,9 +19,9 @@
 #include "NoteDatabase.h"
 #include "QuvoClock.h"
 #include "SaveModeUI.h"
-#include "StatusUI.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace function {
 
@@ -32,8 +32,8 @@ const int kMsgClockFormat = 169;
 const int kMsgCalibrantQuery = 150;
 const int kEventClockReset = 2;
 
-SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
-SampleData* State() { return YOZ::CYozSingleton<SampleData>::Instance(); }
+using YOZ::shortcuts::Setup;
+using YOZ::shortcuts::Sample;
 
 Fl_Widget* ChildOf(Fl_Widget* parent, int index) {
   Fl_Group* g = parent != nullptr ? parent->as_group() : nullptr;
@@ -70,12 +70,12 @@ bool EditorTime(Fl_Group* editor, struct tm* out) {
 
 long ChangeCalTime() {
   long value = 0;
-  if (!State()->GetNumericalNodeValue<long>("CalibrationInformation|ChangeCalTime", value)) value = 0;
+  if (!Sample()->GetNumericalNodeValue<long>("CalibrationInformation|ChangeCalTime", value)) value = 0;
   return value;
 }
 
 void StoreChangeCalTime(long value) {
-  SampleData* sample = State();
+  SampleData* sample = Sample();
   sample->LockedSave(true);
   sample->SetNumericalNodeValue<long>("CalibrationInformation|ChangeCalTime", value);
   sample->LockedSave(false);
@@ -118,11 +118,17 @@ time_t ConfigFunction::_mx_set_kernal_time(Fl_Group* editor) {
   return host::SystemClock::SetSystem(t);
 }
 
+namespace {
+void (*g_clockRefresh)() = nullptr;
+}  // namespace
+
+void ConfigFunction::SetClockRefreshHook(void (*refresh)()) { g_clockRefresh = refresh; }
+
 void ConfigFunction::_system_exit(Fl_Group* editor) {
   const long shift = _mx_set_30Days_update_time(editor);
   if (_mx_set_hardware_time(editor)) {
     _mx_set_kernal_time(editor);
-    if (widget::StatusUI::_clock != nullptr) widget::StatusUI::_clock->refresh();
+    if (g_clockRefresh != nullptr) g_clockRefresh();
   } else if (shift != 0) {
     // The clocks keep their time: the pack's change time goes back too.
     StoreChangeCalTime(ChangeCalTime() - shift);
@@ -167,7 +173,7 @@ void ConfigFunction::system_save_cb(Fl_Widget* w, void* data) {
 
   _LoadConfigUI();
 
-  SampleData* sample = State();
+  SampleData* sample = Sample();
   sample->LockedSave(true);
   sample->SetNumericalNodeValue<long>("CalibrationInformation|ShutDownTime", static_cast<long>(host::Clock::Now()));
   sample->LockedSave(false);

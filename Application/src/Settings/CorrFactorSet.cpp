@@ -16,12 +16,13 @@
 #include "UnitTranslate.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 widget::MwNumInput* CorrFactorSet::_input_list[24] = {};
 
 namespace {
 
-SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
+using YOZ::shortcuts::Setup;
 
 std::string Key(const std::string& p, const char* suffix) { return "CorrelationFactors|" + p + suffix; }
 
@@ -34,7 +35,7 @@ std::string Text(const std::string& key) {
 
 float Number(const std::string& text) { return static_cast<float>(std::strtod(text.c_str(), nullptr)); }
 
-std::string Tr(const char* id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Tr;
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "WarningWidget.h"
 #include "WidgetCallBack.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace widget {
 
@@ -49,9 +50,9 @@ MwNumInput* IPSet::DM_IP4 = nullptr;
 
 namespace {
 
-SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
+using YOZ::shortcuts::Setup;
 
-std::string Tr(const char* id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Tr;
 
 void ForgetOwnPage() {
   IPSet::IP_Group = nullptr;

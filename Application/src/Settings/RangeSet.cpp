@@ -20,6 +20,7 @@
 #include "UnitTranslate.h"
 #include "XmlConfig.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 std::string RangeSet::range_str = "Range1";
 widget::MwNumInput* RangeSet::_input_list[26] = {};
@@ -38,9 +39,9 @@ namespace {
 const char kAnimalPage[] = "/home/quvo/etc/GUIxml/Configuration/AnimalRange.xml";
 const int kMsgLoadScreen = 50;
 
-SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
+using YOZ::shortcuts::Setup;
 
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Tr;
 
 std::string RangeKey(const std::string& p, const std::string& set, bool high) {
   return "ReferenceRanges|" + p + "|" + set + (high ? "|RefHigh" : "|RefLow");

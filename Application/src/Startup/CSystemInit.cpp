@@ -35,6 +35,7 @@
 #include "ProficiencyFunction.h"
 #include "SampleFunction.h"
 #include "SetUIParameter.h"
+#include "StartupHooks.h"
 #include "TarSocket.h"
 #include "UIManager.h"
 #include "XmlDocuments.h"
@@ -337,6 +338,7 @@ void CSystemInit::LanguageInit() {
 }
 
 void CSystemInit::CallBackRegister() {
+  RegisterStartupHooks();
   _LogInUICBRegister();
   _MainUICBRegister();
   _ConfigUICBRegister();

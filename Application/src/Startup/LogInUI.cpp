@@ -27,6 +27,7 @@
 #include "WarningWidget.h"
 #include "WindowElements.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace widget {
 
@@ -54,9 +55,9 @@ const char kLogoutPicture[] = "/home/quvo/pics/State/logout0.png";
 // The permission byte the measuring board gets for a built-in account.
 const char kBuiltInPermission = 10;
 
-std::string Text(const char* id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Tr;
 
-void WarnBox(const char* id) { WarningWidget box(Text(id), "", Text("OK"), WarningWidget::kWarn); }
+void WarnBox(const char* id) { WarningWidget box(Tr(id), "", Tr("OK"), WarningWidget::kWarn); }
 
 // Screen fields are taken only when the child exists and is of that class.
 template <typename T>
@@ -314,7 +315,7 @@ void LogInUI::_CommonLogOut() {
 }
 
 void LogInUI::log_out(Fl_Widget*, void* data) {
-  WarningWidget ask(Text("SureLogOut"), Text("Cancel"), Text("OK"), std::string(kLogoutPicture));
+  WarningWidget ask(Tr("SureLogOut"), Tr("Cancel"), Tr("OK"), std::string(kLogoutPicture));
   if (ask.value() != 1) return;
   function::DiagnoseFunction::Manage_GrabScreen();
   // The pop-up is deleted once its button's callback has returned.

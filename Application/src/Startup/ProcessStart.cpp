@@ -36,8 +36,6 @@
 #include "WidgetCallBack.h"
 #include "XmlDocuments.h"
 
-std::string location;
-
 namespace {
 
 enum {

@@ -20,5 +20,5 @@ bool RepairClock();
 // main-board version queries.
 void StartTimerCB(void* data);
 
-// The cell location; only the cloud link fills it.
+// The cell location; only the cloud link, which defines it, fills it.
 extern std::string location;

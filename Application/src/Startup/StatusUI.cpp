@@ -36,6 +36,7 @@
 #include "TarSocket.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 unsigned char bEnShutDown = 1;
 unsigned char bEnterMeasure = 0;
@@ -125,9 +126,9 @@ const char kUsbMount[] = "/mnt/usb";
 const char kGrabFolder[] = "/mnt/usb/GrabScreen/";
 const char kGrabTool[] = "/home/quvo/bin/fbdump";
 
-std::string Text(const char* id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Tr;
 
-void Box(const char* id, int kind = WarningWidget::kWarn) { WarningWidget box(Text(id), "", Text("OK"), kind); }
+void Box(const char* id, int kind = WarningWidget::kWarn) { WarningWidget box(Tr(id), "", Tr("OK"), kind); }
 
 bool Is(const char* data, unsigned length, const char* text) {
   if (!data || length == 0) return false;
@@ -314,8 +315,8 @@ void StatusUI::_HandleMessage(int id, const char* data, unsigned length) {
       }
       break;
     case kMsgMeasureStart: bEnterMeasure = 1; break;
-    case kMsgDisableCardOut: _infor->copy_label(Text("DisableCardOut").c_str()); break;
-    case kMsgEnableCardOut: _infor->copy_label(Text("EnableCardOut").c_str()); break;
+    case kMsgDisableCardOut: _infor->copy_label(Tr("DisableCardOut").c_str()); break;
+    case kMsgEnableCardOut: _infor->copy_label(Tr("EnableCardOut").c_str()); break;
     case kMsgClearInfo: _infor->copy_label(""); break;
     case kMsgPrinterQuery:
       Fl::remove_timeout(_PrinterStatusQueryTimer, this);
@@ -511,12 +512,12 @@ void StatusUI::_LoadShutdownLogoutUI() {
   popup->color(0xF0F0F000);
   popup->clear_border();
   Fl_Box* title = new Fl_Box(200, 30, 200, 30);
-  title->copy_label(Text("ShutDown").c_str());
+  title->copy_label(Tr("ShutDown").c_str());
   title->labelfont(YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->GetDefaultFont());
   title->labelsize(28);
-  Fl_Button* shut = PopupButton(200, 100, "/home/quvo/pics/State/shutdown.png", Text("ShutDown"));
+  Fl_Button* shut = PopupButton(200, 100, "/home/quvo/pics/State/shutdown.png", Tr("ShutDown"));
   shut->callback(_shut_cb, popup);
-  Fl_Button* logout = PopupButton(335, 100, "/home/quvo/pics/State/logout0.png", Text("NoteLogOut"));
+  Fl_Button* logout = PopupButton(335, 100, "/home/quvo/pics/State/logout0.png", Tr("NoteLogOut"));
   logout->callback(LogInUI::log_out, popup);
   Fl_Button* back = new Fl_Button(500, 170, 65, 65);
   back->image(PopupPicture("/home/quvo/pics/back.png"));
@@ -531,7 +532,7 @@ void StatusUI::_LoadShutdownLogoutUI() {
 }
 
 void StatusUI::_shut_cb(Fl_Widget*, void* data) {
-  WarningWidget ask(Text("SureShutDown"), Text("Cancel"), Text("OK"), std::string("/home/quvo/pics/State/shutdown.png"));
+  WarningWidget ask(Tr("SureShutDown"), Tr("Cancel"), Tr("OK"), std::string("/home/quvo/pics/State/shutdown.png"));
   if (ask.value() != 1) return;
   YOZ::CYozMessageCenter::SendMessage(kMsgShutdown);
   function::DiagnoseFunction::Manage_GrabScreen();

@@ -9,6 +9,7 @@
 #include "CFontManager.h"
 #include "CLanguageManager.h"
 #include "CYozSingleton.h"
+#include "YozShortcuts.h"
 
 const char* NumKeyBoard::_pKeyLabel[kKeyCount] = {"7", "8", "9", "@<-", "4", "5", "6", "CLR",
                                                   "1", "2", "3", "OK",  "0", ".", "+/-"};
@@ -22,7 +23,7 @@ const char kKeyEnter[] = "/home/quvo/pics/KeyBoard/numkey_enter.png";
 const char kOkLeave[] = "/home/quvo/pics/KeyBoard/numkey_ok_leave.png";
 const char kOkEnter[] = "/home/quvo/pics/KeyBoard/numkey_ok_enter.png";
 
-int DefaultFont() { return YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->GetDefaultFont(); }
+using YOZ::shortcuts::DefaultFont;
 
 void WipeBytes(char* p, size_t n) {
   volatile char* v = p;

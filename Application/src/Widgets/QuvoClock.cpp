@@ -8,8 +8,8 @@
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
 #include "HostClock.h"
-#include "NetConfig.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 using namespace YOZ::msgid;
 
@@ -41,20 +41,22 @@ constexpr int kShortPackDays = 30;
 const int kClockMessages[] = {MSG_TIME_FORMAT_CHANGED, MSG_INTER_SIM_SETTINGS_SAVED,
                               MSG_CALI_CHANGE_TIME_SET};
 
+QuvoClock::NetLinkHooks g_netLink;
+
 // The schedule's process-wide state.
 bool g_midnightLatch = true;
 bool g_hourLatch = true;
 int g_hourCount = 0;
 bool g_scheduleLatch = false;
 
-void Post(int id) { YOZ::CYozMessageCenter::SendMessage(id, 0, nullptr); }
+using YOZ::shortcuts::Post;
 
-SysSetup* Setup() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
-SampleData* State() { return YOZ::CYozSingleton<SampleData>::Instance(); }
+using YOZ::shortcuts::Setup;
+using YOZ::shortcuts::Sample;
 
 template <typename T>
 void StoreState(const char* key, T value) {
-  SampleData* doc = State();
+  SampleData* doc = Sample();
   doc->LockedSave(true);
   doc->SetNumericalNodeValue<T>(key, value);
   doc->LockedSave(false);
@@ -63,7 +65,7 @@ void StoreState(const char* key, T value) {
 
 int StateInt(const char* key) {
   int v = 0;
-  if (!State()->GetNumericalNodeValue<int>(key, v)) v = 0;
+  if (!Sample()->GetNumericalNodeValue<int>(key, v)) v = 0;
   return v;
 }
 
@@ -128,7 +130,7 @@ void QuvoClock::_ReadSimulatorTime() {
 
 void QuvoClock::_ReadChangeCalTime() {
   long when = 0;
-  if (!State()->GetNumericalNodeValue<long>("CalibrationInformation|ChangeCalTime", when)) when = 0;
+  if (!Sample()->GetNumericalNodeValue<long>("CalibrationInformation|ChangeCalTime", when)) when = 0;
   struct tm t;
   std::memset(&t, 0, sizeof t);
   if (!host::Clock::LocalTime(static_cast<time_t>(when), &t)) return;
@@ -249,27 +251,24 @@ void QuvoClock::_timer_environment_status(void* data) {
   Fl::repeat_timeout(kEnvironmentPeriod, _timer_environment_status, data);
 }
 
-bool QuvoClock::SocketReceivePosts() {
-  return NetConfig::GetSocketProtocol() == 1 && NetConfig::GetSocketConnectType() == 1 &&
-         socket_connect_icon_status == 1 && socket_transmit_status == 0;
-}
+void QuvoClock::SetNetLinkHooks(const NetLinkHooks& hooks) { g_netLink = hooks; }
+
+bool QuvoClock::SocketReceivePosts() { return g_netLink.receive_due && g_netLink.receive_due(); }
 
 void QuvoClock::_timer_socket_revc(void* data) {
   if (SocketReceivePosts()) {
-    socket_transmit_status = 1;
+    if (g_netLink.receive_started) g_netLink.receive_started();
     Post(MSG_NET_SOCKET_POLL_295);
   }
   Fl::repeat_timeout(kSocketReceivePeriod, _timer_socket_revc, data);
 }
 
 double QuvoClock::SocketStatusPeriod() {
-  return socket_connect_icon_status == 1 ? kSocketStatusConnected : kSocketStatusDown;
+  bool up = g_netLink.link_up && g_netLink.link_up();
+  return up ? kSocketStatusConnected : kSocketStatusDown;
 }
 
-bool QuvoClock::SocketStatusPosts() {
-  if (NetConfig::GetSocketConnectType() != 1 || socket_recv_status != 0) return false;
-  return NetConfig::GetSocketMode() != 2 || NetConfig::wifi_Connect_OK == 1;
-}
+bool QuvoClock::SocketStatusPosts() { return g_netLink.status_due && g_netLink.status_due(); }
 
 void QuvoClock::_timer_socket_status(void* data) {
   double period = SocketStatusPeriod();

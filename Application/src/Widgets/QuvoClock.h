@@ -48,6 +48,17 @@ class QuvoClock : public Fl_Box {
   static bool SocketStatusPosts();
   static bool SocketReceivePosts();
 
+  // What the socket polls read of the data-manager link; the network layer
+  // registers it at start-up. Unset, there is no link: no poll posts and the
+  // status poll keeps the period of a link that is down.
+  struct NetLinkHooks {
+    bool (*receive_due)() = nullptr;      // 295 may go out now
+    void (*receive_started)() = nullptr;  // 295 went out: a receive is under way
+    bool (*status_due)() = nullptr;       // 296 may go out now
+    bool (*link_up)() = nullptr;          // the link's icon shows it connected
+  };
+  static void SetNetLinkHooks(const NetLinkHooks& hooks);
+
   int sim_hour() const { return _sim_hour; }
   int sim_minute() const { return _sim_min; }
   int sim_second() const { return _sim_sec; }

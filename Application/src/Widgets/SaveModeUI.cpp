@@ -5,18 +5,15 @@
 
 #include <unistd.h>
 
-#include "Browser.h"
 #include "CSoundManager.h"
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
 #include "HostClock.h"
-#include "LogInUI.h"
 #include "MeasureCommon.h"
 #include "PowerSaveHost.h"
 #include "QuvoMwBrowser.h"
-#include "SampleFunction.h"
-#include "WidgetCallBack.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 bool hide_cursor = true;
 bool bPrepareLowPower = false;
@@ -51,7 +48,12 @@ constexpr long kChargeMinutes = 30;
 // A suspension longer than this also records the shutdown time.
 constexpr long kShutdownMinutes = 31;
 
-void Post(int id) { YOZ::CYozMessageCenter::SendMessage(id, 0, nullptr); }
+using YOZ::shortcuts::Post;
+
+SaveModeUI::CallbackTableHook g_callbackTable = nullptr;
+SaveModeUI::RecordListHook g_recordList = nullptr;
+Fl_Timeout_Handler g_sampleTimeout = nullptr;
+SaveModeUI::LockScreenHook g_lockScreen = nullptr;
 
 bool IdleTimerPending() {
   return Fl::has_timeout(SaveModeUI::_PreparePowerSaveMode, SaveModeUI::_cur_window) != 0;
@@ -76,8 +78,10 @@ SaveModeUI::SaveModeUI(int x, int y, int w, int h) : Fl_Double_Window(x, y, w, h
     _en_off_backlight = timed;
     _m_bNeverOff = !timed;
   }
-  widget::WidgetCallBack::add_xml_widget_cb("m", empty_cb);
-  widget::WidgetCallBack::add_xml_widget_cb("", empty_cb);
+  if (g_callbackTable) {
+    g_callbackTable("m", empty_cb);
+    g_callbackTable("", empty_cb);
+  }
   if (_en_off_backlight && !_m_bNeverOff && _backlight_on_time > 0 && !IdleTimerPending())
     Fl::add_timeout(_backlight_on_time, _PreparePowerSaveMode, _cur_window);
   for (int id : kWindowMessages) YOZ::CYozMessageCenter::SubscribeMessage(*this, id);
@@ -88,6 +92,11 @@ SaveModeUI::~SaveModeUI() {
 }
 
 void SaveModeUI::empty_cb(Fl_Widget*, void*) {}
+
+void SaveModeUI::SetCallbackTableHook(CallbackTableHook hook) { g_callbackTable = hook; }
+void SaveModeUI::SetRecordListHook(RecordListHook hook) { g_recordList = hook; }
+void SaveModeUI::SetSampleTimeoutHook(Fl_Timeout_Handler timer) { g_sampleTimeout = timer; }
+void SaveModeUI::SetLockScreenHook(LockScreenHook hook) { g_lockScreen = hook; }
 
 void SaveModeUI::_apply_cursor() {
   Fl_Cursor c = hide_cursor ? FL_CURSOR_NONE : kVisibleCursor;
@@ -155,13 +164,13 @@ int SaveModeUI::handle(int event) {
 }
 
 void SaveModeUI::ResetSampleTimeOutTimer() {
-  if (!Fl::has_timeout(function::SampleFunction::SampleInputTimeOutTimer, nullptr)) return;
-  Fl::remove_timeout(function::SampleFunction::SampleInputTimeOutTimer, nullptr);
-  Fl::add_timeout(kSampleTimeout, function::SampleFunction::SampleInputTimeOutTimer, nullptr);
+  if (!g_sampleTimeout || !Fl::has_timeout(g_sampleTimeout, nullptr)) return;
+  Fl::remove_timeout(g_sampleTimeout, nullptr);
+  Fl::add_timeout(kSampleTimeout, g_sampleTimeout, nullptr);
 }
 
 void SaveModeUI::database_browser_unselect() {
-  widget::QuvoMwBrowser* list = widget::Browser::browser;
+  widget::QuvoMwBrowser* list = g_recordList ? g_recordList() : nullptr;
   if (!list || !contains(list) || list->table_name().empty()) return;
   Fl_Widget* under = Fl::belowmouse();
   if (!under) under = this;
@@ -246,7 +255,7 @@ void SaveModeUI::_EnterPowerSaveMode() {
   if (_if_off_backlight) return;
   _if_off_backlight = true;
   if (mode == 1) {
-    widget::LogInUI::log_in_main();
+    if (g_lockScreen) g_lockScreen();
     return;
   }
   Post(MSG_ANALOG_ENTER_LOW_POWER);

@@ -2,7 +2,14 @@
 // activity (wake, key click, idle timer) and the process-wide power-save state.
 #pragma once
 
+#include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
+
+#include <string>
+
+namespace widget {
+class QuvoMwBrowser;
+}
 
 // The mouse cursor is hidden in every window until a USB mouse shows up (52).
 extern bool hide_cursor;
@@ -38,6 +45,22 @@ class SaveModeUI : public Fl_Double_Window {
   static void _EnterPowerSaveMode();
   static void _EnterPowerSaveModeTimer(void*);
   static void DisableLowPower();
+
+  // What the window base reaches of the layers above it; each is registered
+  // at start-up by the layer that owns it. Unset, the call does nothing (no
+  // screen callbacks, no record list, no sample time-out, no log-in screen).
+  typedef void (*CallbackTableHook)(const std::string& name, Fl_Callback* cb);
+  typedef widget::QuvoMwBrowser* (*RecordListHook)();
+  typedef void (*LockScreenHook)();
+  // Registers a screen callback by name (every window offers `empty_cb` as
+  // "m" and "").
+  static void SetCallbackTableHook(CallbackTableHook hook);
+  // The record list of the current screen, or null.
+  static void SetRecordListHook(RecordListHook hook);
+  // The sample workflow's patient-information time-out timer.
+  static void SetSampleTimeoutHook(Fl_Timeout_Handler timer);
+  // Protected mode: log the operator out and show the log-in screen.
+  static void SetLockScreenHook(LockScreenHook hook);
 
   static SaveModeUI* _cur_window;
   static int _backlight_on_time;

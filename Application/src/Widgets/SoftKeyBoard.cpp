@@ -10,6 +10,7 @@
 #include "CYozSingleton.h"
 #include "GuardedSecretInput.h"
 #include "QuvoPngLoad.h"
+#include "YozShortcuts.h"
 
 Fl_PNG_Image* pKeyUp = nullptr;
 Fl_PNG_Image* pKeyDown = nullptr;
@@ -63,7 +64,7 @@ void LoadKeyImages() {
   LoadShared(pTitleImage, "titile_bg.png");
 }
 
-int DefaultFont() { return YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->GetDefaultFont(); }
+using YOZ::shortcuts::DefaultFont;
 
 // Clears memory that held typed text (possibly a password) so that it does
 // not linger on the heap after it is freed.

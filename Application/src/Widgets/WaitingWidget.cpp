@@ -9,16 +9,24 @@
 #include "CYozSingleton.h"
 #include "CLanguageManager.h"
 #include "CYozMessageCenter.h"
-#include "NetConfig.h"
 #include "WarningWidget.h"
+#include "YozShortcuts.h"
 
 using namespace YOZ::msgid;
 
 namespace {
 const int kCloseMessages[] = {MSG_WAIT_CLOSE_SUCCESS, MSG_WAIT_CLOSE_FAILURE, MSG_WAIT_CLOSE};
 
-std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+using YOZ::shortcuts::Tr;
+
+bool (*g_autoSendBegin)() = nullptr;
+void (*g_autoSendEnd)() = nullptr;
 }  // namespace
+
+void WaitingWidget::SetAutoSendHooks(bool (*begin)(), void (*end)()) {
+  g_autoSendBegin = begin;
+  g_autoSendEnd = end;
+}
 
 WaitingWidget::WaitingWidget(std::string text)
     : widget::QuvoWindow(100, 100, 600, 250), _text(std::move(text)) {
@@ -81,13 +89,12 @@ int WaitingWidget::handle(int event) {
     case MSG_WAIT_CLOSE_FAILURE: {
       _closing = true;
       int kind = msg->GetId() == MSG_WAIT_CLOSE_SUCCESS ? WarningWidget::kSuccess : WarningWidget::kWarn;
-      NetConfig::Net_Auto_Transmit = 1;
-      if (!NetConfig::Net_DMS_Auto_Status) {
+      bool quiet = g_autoSendBegin && g_autoSendBegin();
+      if (!quiet) {
         WarningWidget result(Tr(payload), "", Tr("OK"), kind);
       }
       _Close();
-      NetConfig::Net_DMS_Auto_Status = 0;
-      NetConfig::Net_Auto_Transmit = 0;
+      if (g_autoSendEnd) g_autoSendEnd();
       return 1;
     }
     case MSG_WAIT_CLOSE:

@@ -31,6 +31,12 @@ class WaitingWidget : public widget::QuvoWindow {
   // before the caller goes on, and its time-out armed.
   static WaitingWidget* OpenForWorker(std::string text, double timeout = kDefaultTimeout);
 
+  // The data manager's automatic send around a result box (307, 308); the
+  // network layer registers them at start-up. `begin` runs before the box and
+  // answers whether the result stays quiet (no box); `end` runs once the wait
+  // box is gone. Unset, the result box always shows.
+  static void SetAutoSendHooks(bool (*begin)(), void (*end)());
+
   // Run just before the box deletes itself on 307, 308 or 309.
   void (*_close_cb)() = nullptr;
 

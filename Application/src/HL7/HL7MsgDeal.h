@@ -1,0 +1,34 @@
+// The cursor and separator scans over ER7 text and the element lookups over
+// the XML form, shared by the field level and the message level below both.
+#pragma once
+
+#include <string>
+
+class TiXmlDocument;
+class TiXmlNode;
+
+// Separators are fixed: carriage return ends a segment, "|" a field, "~" a
+// repetition, "^" a component, "&" a subcomponent. A scan given an end never
+// answers beyond it.
+class CHL7MsgDeal {
+ public:
+  virtual ~CHL7MsgDeal() {}
+  static unsigned long HL7PoolToBuf(char*& cursor, const char* source, unsigned long n);
+  static unsigned long HL7FlowCursor(char*& cursor, unsigned long& left, unsigned long n);
+  static char* GetNextSegSep(char* text, char* end);
+  static char* GetNextFieldSep(char* text, char* segEnd);
+  static char* GetNextRepFieldSep(char* text, char* segEnd, char* fieldEnd);
+  static char* GetNextComSep(char* text, char* segEnd, char* fieldEnd, char* repEnd);
+  static char* GetNextSubComSep(char* text, char* segEnd, char* fieldEnd, char* repEnd, char* comEnd);
+  static int Find(char* begin, char* end, char c);
+  static int ParseSegName(const char* text, char* name);
+  static bool IsCompleteSeg(char* text, char* end);
+  // The type field of a received header ("ORU^R01"), appended to type.
+  static unsigned long HL7GetMsgType(char* text, char* end, std::string& type);
+  // Appends the text between the eighth and the ninth "|" of the header.
+  static unsigned long GetEventType(char* text, std::string& type);
+  static TiXmlNode* GetXMLElement(TiXmlNode* node, unsigned long& index);
+  static unsigned long GetXMLElementSequence(TiXmlNode* element);
+  static unsigned long GetXMLSegElementSequence(TiXmlNode* element, char* segName);
+  static unsigned long GetMsgNameFromXML(TiXmlDocument* document, std::string& name);
+};
