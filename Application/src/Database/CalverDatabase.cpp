@@ -13,7 +13,6 @@ const record_store::Screens kScreens = {"CalverDB", 1, "CalverDBUI.xml", "Calver
 
 }  // namespace
 
-CalverDatabase* CalverDatabase::self = nullptr;
 QCReport* CalverDatabase::cCalver = nullptr;
 SMeasureData CalverDatabase::s_MeasData;
 

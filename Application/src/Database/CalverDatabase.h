@@ -6,6 +6,7 @@
 
 #include "CSqlite3DB.h"
 #include "DataAbstract.h"
+#include "QcLogStore.h"
 #include "SMeasureData.h"
 
 class Fl_Widget;
@@ -20,23 +21,12 @@ namespace database {
 // Column widths of the statistics window, zero-terminated; they add up to 640.
 extern int calver_static_width[6];
 
-class CalverDatabase : public DataAbstract {
+class CalverDatabase : public QcLogStore<CalverDatabase, qc_log::kCalver> {
  public:
   // Sets self and makes the print report; the store lives as long as the
   // database menu object.
   CalverDatabase();
-
-  // The XML report of the stored record with that accession: 0 (also when
-  // there is none), -1 when several records have it.
-  int export_insert_data(std::string accession) override;
-  // One report file for each of rows 0..rowCount-1 of the query result; always 0.
-  int export_item(YOZ::CSqlite3Table table, int rowCount);
-  // Packs report files into a gzip-compressed tar archive and delivers it:
-  // mode 0 the data manager, 1 the USB disk, 2 its backup folder. key is a
-  // decimal accession or "ALL"; any other key gives -1 and runs nothing.
-  int data_export(std::string key, int mode) override;
   ~CalverDatabase() override;
-  static CalverDatabase* self;
   // The store's print report with its packs.
   static QCReport* cCalver;
   // The export record of one stored result, filled by the HL7 export.

@@ -21,7 +21,6 @@ const record_store::Screens kScreens = {"ErrorDB", 6, "ErrorDBUI.xml", "ErrorSea
 
 }  // namespace
 
-ErrorDatabase* ErrorDatabase::self = nullptr;
 SimulatorReport* ErrorDatabase::cError = nullptr;
 
 ErrorDatabase::ErrorDatabase() {

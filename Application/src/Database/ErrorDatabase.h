@@ -7,6 +7,7 @@
 
 #include "CSqlite3DB.h"
 #include "DataAbstract.h"
+#include "QcLogStore.h"
 
 class Fl_Widget;
 class SimulatorReport;
@@ -27,24 +28,11 @@ struct Errordata {
 // remainder below 500 is level 1, below 1000 level 2, else level 3.
 unsigned int ErrorLevel(unsigned int code);
 
-class ErrorDatabase : public DataAbstract {
+class ErrorDatabase : public QcLogStore<ErrorDatabase, qc_log::kError> {
  public:
   // Sets self and makes the print report; the store lives as long as the
   // database menu object.
   ErrorDatabase();
-
-  // The XML report of the stored record with that accession: 0 (also when
-  // there is none), -1 when several records have it or the template cannot
-  // be read.
-  int export_insert_data(std::string accession) override;
-  // One report file for each of rows 0..rowCount-1 of the query result: 0,
-  // or -1 when the template cannot be read (earlier files stay).
-  int export_item(YOZ::CSqlite3Table table, int rowCount);
-  // Packs report files into a gzip-compressed tar archive and delivers it:
-  // mode 0 the data manager (a log sends nothing and keeps its archives), 1
-  // the USB disk, 2 its backup folder ("ALL" only). key is a decimal
-  // accession or "ALL"; any other key gives -1 and runs nothing.
-  int data_export(std::string key, int mode) override;
   ~ErrorDatabase() override;
 
   // Appends one error-log row from the staged TempData keys "ErrorDB|Date",
@@ -56,7 +44,6 @@ class ErrorDatabase : public DataAbstract {
   // (nothing when that one is over four minutes old); mode 1 only the latest
   // level-1 error. The list is not emptied first.
   static void GetErrorInfos(int mode, std::vector<Errordata>& list);
-  static ErrorDatabase* self;
   // The store's print report with its packs.
   static SimulatorReport* cError;
 

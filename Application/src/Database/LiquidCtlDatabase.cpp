@@ -13,7 +13,6 @@ const record_store::Screens kScreens = {"LiquidCtlDB", 2, "LiquidDBUI.xml", "Liq
 
 }  // namespace
 
-LiquidCtlDatabase* LiquidCtlDatabase::self = nullptr;
 QCReport* LiquidCtlDatabase::cLiquid = nullptr;
 SMeasureData LiquidCtlDatabase::s_MeasData;
 

@@ -21,7 +21,6 @@ const record_store::Screens kScreens = {"NoteDB", 5, "NoteDBUI.xml", "NoteSearch
 
 }  // namespace
 
-NoteDatabase* NoteDatabase::self = nullptr;
 SimulatorReport* NoteDatabase::cNote = nullptr;
 const std::string NoteDatabase::NoteInfo[6] = {"NoteLogIn",     "NoteLogOut",    "NoteReSetSysTime",
                                                "NoteResetCorr", "NoteChangeCali", "NoteModifyPatientInfo"};

@@ -12,7 +12,6 @@ const record_store::Screens kScreens = {"ProficiencyMeasureDB", 4, "ProficiencyD
 
 }  // namespace
 
-ProficiencyDatabase* ProficiencyDatabase::self = nullptr;
 QCReport* ProficiencyDatabase::cProficiency = nullptr;
 
 ProficiencyDatabase::ProficiencyDatabase() {

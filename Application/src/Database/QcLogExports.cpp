@@ -120,15 +120,5 @@ int Export(Kind kind, const std::string& key, int mode) {
 
 }  // namespace qc_log
 
-int CalverDatabase::data_export(std::string key, int mode) { return qc_log::Export(qc_log::kCalver, key, mode); }
-int LiquidCtlDatabase::data_export(std::string key, int mode) { return qc_log::Export(qc_log::kLiquid, key, mode); }
-int SimulatorDatabase::data_export(std::string key, int mode) {
-  return qc_log::Export(qc_log::kSimulator, key, mode);
-}
-int ProficiencyDatabase::data_export(std::string key, int mode) {
-  return qc_log::Export(qc_log::kProficiency, key, mode);
-}
-int NoteDatabase::data_export(std::string key, int mode) { return qc_log::Export(qc_log::kNote, key, mode); }
-int ErrorDatabase::data_export(std::string key, int mode) { return qc_log::Export(qc_log::kError, key, mode); }
 
 }  // namespace database

@@ -1,6 +1,7 @@
 // What the four QC stores and the two logs share for their XML reports and
 // their record archives: one description per store, the report of the rows
-// of a query and the archive export. Internal to the record stores.
+// of a query and the archive export. Internal to the record stores and their
+// shared base.
 #pragma once
 
 #include <string>

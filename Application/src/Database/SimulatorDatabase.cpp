@@ -12,7 +12,6 @@ const record_store::Screens kScreens = {"SimulatorDB", 3, "SimulatorDBUI.xml", "
 
 }  // namespace
 
-SimulatorDatabase* SimulatorDatabase::self = nullptr;
 SimulatorReport* SimulatorDatabase::cSimulator = nullptr;
 
 SimulatorDatabase::SimulatorDatabase() {
