@@ -58,9 +58,9 @@ endfunction()
 # quvo_glob_library(NAME [SUBDIRS ...] [DEPS ...])
 # A subsystem library made of every .cpp in its folder (and in the listed
 # subfolders, each also an include directory), so that work on one subsystem
-# lands by adding files, without edits to shared build files. Static libraries
-# may depend on each other in a cycle where a lower subsystem calls a neighbour
-# service of a higher one; CMake repeats them on the link line.
+# lands by adding files, without edits to shared build files. DEPS name only
+# libraries of lower floors (README, Layout): a lower subsystem reaches a
+# higher one only through a hook the higher one registers.
 function(quvo_glob_library name)
   cmake_parse_arguments(QG "" "" "SUBDIRS;DEPS" ${ARGN})
   set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
@@ -75,9 +75,6 @@ function(quvo_glob_library name)
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
   if(srcs)
     add_library(${name} STATIC ${srcs})
-    # The subsystem libraries form one cycle; repeat the group often enough
-    # that objects pulled in late still find their neighbours.
-    set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
     target_include_directories(${name} PUBLIC ${dirs})
     if(QG_DEPS)
       target_link_libraries(${name} PUBLIC ${QG_DEPS})

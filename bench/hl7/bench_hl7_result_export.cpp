@@ -5,6 +5,7 @@
 // export spent reading rules and tables, and the heap and resident size after
 // 1,000 and after 10,000 exports (they must not grow), and the heap the built
 // message takes beside the length of its text.
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -167,8 +168,12 @@ int main() {
   for (const char* sub : {"/home", "/home/quvo", "/home/quvo/HL7v24", "/home/quvo/HL7v24/rules",
                           "/home/quvo/HL7v24/CodeSystem", "/tmp"})
     ::mkdir((std::string(dir) + sub).c_str(), 0755);
+  // Staged as installed files: last changed an hour ago, as on an instrument
+  // (a file changed within the last seconds is read again at every export).
+  const struct timespec installed[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
   for (const char* f : kFiles) {
-    if (!Copy(std::string(QUVO_HL7_SOURCE_DIR) + "/" + f, root + "/" + f)) {
+    if (!Copy(std::string(QUVO_HL7_SOURCE_DIR) + "/" + f, root + "/" + f) ||
+        ::utimensat(AT_FDCWD, (root + "/" + f).c_str(), installed, 0) != 0) {
       std::fprintf(stderr, "cannot stage %s\n", f);
       return 1;
     }
@@ -197,6 +202,17 @@ int main() {
   }
   const double readNs = static_cast<double>(NowNs() - t0) / kExports;
 
+  // The same reads with every file touched before each one (its change time
+  // moves), so each is read from the file again: what every read cost before
+  // unchanged files were kept.
+  t0 = NowNs();
+  for (int i = 0; i < kExports; ++i) {
+    for (const char* f : kFiles) ::utimensat(AT_FDCWD, (root + "/" + f).c_str(), installed, 0);
+    if (!HL7Init()) return 1;
+    CHL7ParseConfig::GetInstance()->ClearMap();
+  }
+  const double rereadNs = static_cast<double>(NowNs() - t0) / kExports;
+
   const std::string textPath = std::string(dir) + "/tmp/message.er7";
   if (FILE* f = std::fopen(textPath.c_str(), "wb")) {
     std::fwrite(message.data(), 1, message.size(), f);
@@ -223,6 +239,8 @@ int main() {
     std::printf("export: %.1f us, python3-hl7 missing or unable to read it: no baseline\n", exportNs / 1000.0);
   std::printf("rules and tables read: %.1f us of the export, share %.0f%%\n", readNs / 1000.0,
               100.0 * readNs / exportNs);
+  std::printf("rules and tables read from the files (all touched first): %.1f us, ratio kept/read %.2f\n",
+              rereadNs / 1000.0, readNs / rereadNs);
   std::printf("heap: built message %zu bytes for %zu bytes of text, ratio %.1f\n", messageHeap, message.size(),
               static_cast<double>(messageHeap) / static_cast<double>(message.size() ? message.size() : 1));
   std::printf("heap after 1,000 exports %zu bytes, after 10,000 %zu bytes, ratio %.3f\n", heap1k, heap10k,

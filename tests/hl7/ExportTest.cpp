@@ -1,6 +1,10 @@
 // The result exporter over the shipped rule files: one export record in, one
 // ORU^R01 out, read back by python3-hl7.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
 
 #include <fstream>
 #include <sstream>
@@ -130,6 +134,47 @@ TEST(HL7Export, UnreadableRuleFilesGiveTheEncoderErrorAndNoMessage) {
   std::string message = "left over";
   EXPECT_EQ(exporter.EncodeData(&d, message), 65536);
   EXPECT_TRUE(message.empty());
+}
+
+// The rule files are read at every export: a grammar changed between two
+// exports shapes the second message, also when the files had been unchanged
+// long enough for a read of them to be kept.
+TEST(HL7Export, ARuleFileChangedBetweenExportsShapesTheNextMessage) {
+  quvo_test::TempRoot root(true);
+  const char* msgRules = "/home/quvo/HL7v24/rules/msgRules.v24";
+  const time_t old = std::time(nullptr) - 3600;
+  auto age = [&](const std::string& logical) {
+    struct timespec times[2] = {{old, 0}, {old, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, root.Path(logical).c_str(), times, 0), 0) << logical;
+  };
+  for (const char* f : {"rules/datatypes.v24", "rules/segDefs.v24", "rules/msgRules.v24", "CodeSystem/HL70008",
+                        "CodeSystem/HL70103"})
+    age(std::string("/home/quvo/HL7v24/") + f);
+  static SMeasureData d;
+  Fill(d);
+  auto names = [&]() {
+    database::ExportReportHL7 exporter;
+    exporter.SetMSHData(&d);
+    exporter.SetOBXDataSample(&d);
+    std::string message;
+    EXPECT_GT(exporter.EncodeData(&d, message), 0);
+    std::string list;
+    for (const auto& s : quvo_test::ReadWithPythonHl7(root, message)) list += s.first + " ";
+    return list;
+  };
+  const std::string full = "MSH PID OBR OBX OBX OBX OBX OBX ";
+  EXPECT_EQ(names(), full);
+  EXPECT_EQ(names(), full);
+  const std::string grammar = root.Read(msgRules);
+  ASSERT_NE(grammar.find("[PID] "), std::string::npos);
+  std::string withoutPid = grammar;
+  withoutPid.replace(withoutPid.find("[PID] "), 6, "");
+  root.Write(msgRules, withoutPid);
+  age(msgRules);
+  EXPECT_EQ(names(), "MSH OBR OBX OBX OBX OBX OBX ");
+  root.Write(msgRules, grammar);
+  age(msgRules);
+  EXPECT_EQ(names(), full);
 }
 
 TEST(HL7Export, MeasuredCalculatedAndInformationRowsNumberedFromZero) {

@@ -11,6 +11,7 @@
 #include "HL7ErrorCode.h"
 #include "HL7Item.h"
 #include "HL7Msg.h"
+#include "HL7Rules.h"
 #include "POCTHL7Message.h"
 #include "Spawn.h"
 #include "Er7Fields.h"
@@ -228,6 +229,67 @@ TEST(HL7Items, FacilityReachesALaterAcknowledgement) {
   EXPECT_EQ(segs[1].first, "MSA");
   EXPECT_EQ(F(segs[1], 1), "AA");
   EXPECT_EQ(F(segs[1], 2), "CTL5");
+}
+
+// The text less its header date and time, which moves with the clock.
+std::string WithoutHeaderTime(std::string text) {
+  size_t at = 0;
+  for (int bars = 0; bars < 6 && at != std::string::npos; ++bars) at = text.find('|', at + 1);
+  if (at == std::string::npos) return text;
+  const size_t end = text.find('|', at + 1);
+  return text.erase(at + 1, end - at - 1);
+}
+
+void SetSmallResult() {
+  SetItemValueContent(0x300003, "ORU^R01");
+  SetItemValueContent(0x300044, "CTL-1");
+  SetItemValueContent(0x300006, "S-1");
+  InitOBXItemNum(2);
+  for (int r = 0; r < 2; ++r) {
+    SetOBXItemValueContent(r, 0x500001, std::to_string(r).c_str());
+    SetOBXItemValueContent(r, 0x500005, "7.41");
+  }
+}
+
+// The writing call hands out the text the measuring call built only while
+// nothing it was built from has changed; every change between the two calls
+// gives the text a fresh build gives.
+TEST(HL7Items, AChangeBetweenMeasureAndWriteReachesTheWrittenText) {
+  quvo_test::TempRoot root(true);
+  struct Case {
+    const char* what;
+    void (*change)();
+  };
+  const Case cases[] = {
+      {"row value", [] { SetOBXItemValueContent(1, 0x500005, "7.4123456"); }},
+      {"row count", [] { InitOBXItemNum(3); }},
+      {"header setting", [] { SetItemValueContent(0x300044, "CTL-22"); }},
+      {"record member", [] { g_POCTExamInfo->m_strSampleID = "S-99"; }},
+      {"message type", [] { SetItemValueContent(0x300003, "ACK"); }},
+      {"rules read again", [] { ASSERT_TRUE(HL7Init()); }},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(HL7Init());
+    SetSmallResult();
+    const unsigned long measured = EncodeHL7Mes(nullptr, 0);
+    ASSERT_LT(measured, CErrorCode::ms_ERROR_HL7_INIT) << c.what;
+    c.change();
+    std::vector<char> written(8192, '\0');
+    const unsigned long length = EncodeHL7Mes(written.data(), 0);
+    ASSERT_LT(length, written.size()) << c.what;
+    ASSERT_TRUE(HL7Init());
+    const std::string fresh = Encode();
+    EXPECT_EQ(length, fresh.size()) << c.what;
+    EXPECT_EQ(WithoutHeaderTime(std::string(written.data(), length)), WithoutHeaderTime(fresh)) << c.what;
+  }
+  // Rules released between the two calls: no message, as a build would find.
+  ASSERT_TRUE(HL7Init());
+  SetSmallResult();
+  ASSERT_LT(EncodeHL7Mes(nullptr, 0), CErrorCode::ms_ERROR_HL7_INIT);
+  CHL7ParseConfig::GetInstance()->ClearMap();
+  std::vector<char> written(8192, '\0');
+  EXPECT_EQ(EncodeHL7Mes(written.data(), 0), CErrorCode::ms_ERROR_HL7_INIT);
+  EXPECT_EQ(written[0], '\0');
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
-// Every export reads the rule files and code tables again, builds and writes a
-// message and drops the rules: ten thousand such cycles must not grow the heap.
+// Every export reads the rule files and code tables (or finds them unchanged),
+// builds and writes a message and drops the rules: ten thousand such cycles
+// must not grow the heap.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -63,18 +68,45 @@ size_t Cycle() {
   return bytes;
 }
 
+// Files changed within the last seconds are read at every export and older
+// unchanged ones are not, so a run that crossed from one road to the other
+// would leave the allocator's caches in another state: each road is checked
+// on its own, with files installed an hour ago.
 TEST(HL7Memory, TenThousandExportCyclesDoNotGrowTheHeap) {
   quvo_test::TempRoot root(true);
-  const size_t expected = Cycle();
-  ASSERT_GT(expected, 500u);
-  for (int i = 0; i < 20; ++i) ASSERT_EQ(Cycle(), expected);
-  const size_t before = AllocatedBytes();
-  bool same = true;
-  for (int i = 0; i < 10000; ++i) same = Cycle() == expected && same;
-  const size_t after = AllocatedBytes();
-  EXPECT_TRUE(same) << "every cycle writes the same message";
-  // A leak of even a few bytes per cycle would add up to far more than this.
-  EXPECT_LE(after, before + 1024) << "heap grew from " << before << " to " << after << " bytes";
+  const char* files[] = {"rules/datatypes.v24", "rules/segDefs.v24", "rules/msgRules.v24", "CodeSystem/HL70008",
+                         "CodeSystem/HL70103"};
+  const time_t installed = std::time(nullptr) - 3600;
+  long touches = 0;
+  // The modification time moves by a nanosecond at each touch: every file
+  // differs from its last read.
+  auto install = [&]() {
+    const long ns = touches++ % 2;
+    const struct timespec times[2] = {{installed, ns}, {installed, ns}};
+    for (const char* f : files)
+      ASSERT_EQ(::utimensat(AT_FDCWD, root.Path(std::string("/home/quvo/HL7v24/") + f).c_str(), times, 0), 0);
+  };
+  install();
+  struct Road {
+    const char* what;
+    bool touchEveryCycle;
+  };
+  for (const Road& road : {Road{"files unchanged", false}, Road{"files touched before every export", true}}) {
+    auto cycle = [&]() {
+      if (road.touchEveryCycle) install();
+      return Cycle();
+    };
+    const size_t expected = cycle();
+    ASSERT_GT(expected, 500u) << road.what;
+    for (int i = 0; i < 20; ++i) ASSERT_EQ(cycle(), expected) << road.what;
+    const size_t before = AllocatedBytes();
+    bool same = true;
+    for (int i = 0; i < 10000; ++i) same = cycle() == expected && same;
+    const size_t after = AllocatedBytes();
+    EXPECT_TRUE(same) << road.what << ": every cycle writes the same message";
+    // A leak of even a few bytes per cycle would add up to far more than this.
+    EXPECT_LE(after, before + 1024) << road.what << ": heap grew from " << before << " to " << after << " bytes";
+  }
   CReadHL7Table::GetInstance()->ClearTables();
 }
 

@@ -1,6 +1,12 @@
 // Rule files: the column reads of data types and segment definitions, the grammar
 // reader's states, brackets and refusals, and the shipped rules of the instrument.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <ctime>
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -296,6 +302,158 @@ TEST(HL7Rules, VersionsMissingFilesAndClearMap) {
   cfg.ClearMap();
   EXPECT_EQ(cfg.GetTypeRuleCount() + cfg.GetSegRuleCount() + cfg.GetMsgRuleCount(), 0u);
   EXPECT_EQ(cfg.GetMsgRule("ACK"), nullptr);
+}
+
+// ------------------------------------------- rules put aside between reads
+
+void SetMtime(const std::string& hostPath, time_t sec, long nsec) {
+  struct timespec times[2] = {{sec, nsec}, {sec, nsec}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, hostPath.c_str(), times, 0), 0) << hostPath;
+}
+
+// A new file renamed over the old one: another inode.
+void WriteNewInode(const std::string& hostPath, const std::string& text) {
+  const std::string temp = hostPath + ".new";
+  FILE* f = std::fopen(temp.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(text.data(), 1, text.size(), f);
+  std::fclose(f);
+  ASSERT_EQ(std::rename(temp.c_str(), hostPath.c_str()), 0);
+}
+
+// What a read left in the store, in one line.
+std::string Store(CHL7ParseConfig& cfg) {
+  std::string s = RenderRule(cfg.GetMsgRule("ACK")) + " | " + RenderRule(cfg.GetMsgRule("ORU^R01"));
+  for (const char* name : {"MSH", "PID", "PV1", "OBR", "OBX", "MSA"}) {
+    CHL7SegRule* seg = cfg.GetSegRule(name);
+    s += std::string(" | ") + name + (seg ? std::to_string(seg->GetFieldCount()) : "-");
+  }
+  CHL7TypeRule* ce = cfg.GetTypeRule("CE");
+  s += " | CE" + (ce ? std::to_string(ce->GetComponentCount()) : std::string("-"));
+  return s + " | " + std::to_string(cfg.GetTypeRuleCount()) + "/" + std::to_string(cfg.GetSegRuleCount()) + "/" +
+         std::to_string(cfg.GetMsgRuleCount());
+}
+
+// Rules released and read again come from the files as they are now: each
+// change of a file (in size, time or inode) is seen, and the result is always
+// that of a store reading the files for the first time.
+TEST(HL7Rules, ARuleFileChangedSinceTheLastReadIsReadAgain) {
+  quvo_test::TempRoot root;
+  const std::string types = root.Path("/home/quvo/HL7v24/rules/datatypes.v24");
+  const std::string segs = root.Path("/home/quvo/HL7v24/rules/segDefs.v24");
+  const std::string msgs = root.Path("/home/quvo/HL7v24/rules/msgRules.v24");
+  // Files installed an hour ago: old enough for a read of them to be kept.
+  const time_t old = std::time(nullptr) - 3600;
+  root.Write("/home/quvo/HL7v24/rules/datatypes.v24", kTypes);
+  root.Write("/home/quvo/HL7v24/rules/segDefs.v24", kSegs);
+  root.Write("/home/quvo/HL7v24/rules/msgRules.v24", "ACK:MSH MSA \n");
+  for (const std::string& f : {types, segs, msgs}) SetMtime(f, old, 0);
+
+  CHL7ParseConfig cfg;
+  auto again = [&cfg]() {
+    cfg.ClearMap();
+    EXPECT_EQ(cfg.GetTypeRuleCount() + cfg.GetSegRuleCount() + cfg.GetMsgRuleCount(), 0u);
+    cfg.ReadRules(CHL7ParseConfig::HL7_V24);
+    return Store(cfg);
+  };
+  auto fresh = []() {
+    CHL7ParseConfig other;
+    other.ReadRules(CHL7ParseConfig::HL7_V24);
+    return Store(other);
+  };
+  cfg.ReadRules(CHL7ParseConfig::HL7_V24);
+  std::string before = Store(cfg);
+  EXPECT_EQ(before, "MSH MSA | (none) | MSH2 | PID1 | PV11 | OBR1 | OBX1 | MSA1 | CE3 | 1/6/1");
+  EXPECT_EQ(again(), before);
+
+  std::string grown = kSegs;
+  grown.replace(grown.find("PID\n"), 4, "4 ST O N - other id\nPID\n");
+  const std::string kTypesGrown = std::string("0 - ST check digit\n") + kTypes;
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"grammar grown in place, time kept",
+       [&] {
+         root.Write("/home/quvo/HL7v24/rules/msgRules.v24", "ACK:MSH MSA \nORU^R01:MSH {PID [OBX]} \n");
+         SetMtime(msgs, old, 0);
+       }},
+      {"grammar of the same size in place, another time",
+       [&] {
+         root.Write("/home/quvo/HL7v24/rules/msgRules.v24", "ACK:MSA MSH \nORU^R01:MSH {PID [OBX]} \n");
+         SetMtime(msgs, old, 1);
+       }},
+      {"grammar of the same size and time, another inode",
+       [&] {
+         WriteNewInode(msgs, "ACK:MSH MSA \nORU^R01:MSH {OBR [OBX]} \n");
+         SetMtime(msgs, old, 1);
+       }},
+      {"grammar of the same size, time and inode",
+       [&] {
+         root.Write("/home/quvo/HL7v24/rules/msgRules.v24", "ACK:MSH MSA \nORU^R01:MSH {PV1 [OBX]} \n");
+         SetMtime(msgs, old, 1);
+       }},
+      {"segment definitions", [&] {
+         root.Write("/home/quvo/HL7v24/rules/segDefs.v24", grown);
+         SetMtime(segs, old, 0);
+       }},
+      {"data types", [&] {
+         root.Write("/home/quvo/HL7v24/rules/datatypes.v24", kTypesGrown);
+         SetMtime(types, old, 0);
+       }},
+      {"data types removed", [&] { ASSERT_EQ(std::remove(types.c_str()), 0); }},
+      {"data types back", [&] {
+         root.Write("/home/quvo/HL7v24/rules/datatypes.v24", kTypes);
+         SetMtime(types, old, 0);
+       }},
+  };
+  for (const Change& c : changes) {
+    c.apply();
+    testing::internal::CaptureStderr();
+    const std::string now = again();
+    testing::internal::GetCapturedStderr();
+    EXPECT_NE(now, before) << c.what;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(now, fresh()) << c.what;
+    EXPECT_EQ(again(), now) << c.what << ": read once more, unchanged";
+    testing::internal::GetCapturedStderr();
+    before = now;
+  }
+}
+
+// A read that wrote a diagnostic is never put aside: every read writes it.
+TEST(HL7Rules, EveryReadWritesTheDiagnosticsOfItsFiles) {
+  quvo_test::TempRoot root;
+  const time_t old = std::time(nullptr) - 3600;
+  // A grammar error ends the read with an error; an overlong rest of a line
+  // is only reported, and the read succeeds.
+  root.Write("/home/quvo/HL7v24/rules/datatypes.v24", std::string("0 - ST ") + std::string(100, 'a') + "\n" + kTypes);
+  root.Write("/home/quvo/HL7v24/rules/segDefs.v24", kSegs);
+  root.Write("/home/quvo/HL7v24/rules/msgRules.v24", "ACK:MSH MSA \nORU^R01:MSH {PID \n");
+  for (const char* f : {"datatypes", "segDefs", "msgRules"})
+    SetMtime(root.Path(std::string("/home/quvo/HL7v24/rules/") + f + ".v24"), old, 0);
+  CHL7ParseConfig cfg;
+  for (int round = 0; round < 3; ++round) {
+    testing::internal::CaptureStderr();
+    cfg.ReadRules(CHL7ParseConfig::HL7_V24);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("unmatched paren. { in ORU^R01\n"), std::string::npos) << round << ": " << err;
+    EXPECT_NE(err.find("HL7 rules: data-type line longer than"), std::string::npos) << round << ": " << err;
+    EXPECT_EQ(RenderRule(cfg.GetMsgRule("ACK")), "MSH MSA") << round;
+    EXPECT_EQ(cfg.GetMsgRule("ORU^R01"), nullptr) << round;
+    cfg.ClearMap();
+  }
+  root.Write("/home/quvo/HL7v24/rules/msgRules.v24", "ACK:MSH MSA \n");
+  SetMtime(root.Path("/home/quvo/HL7v24/rules/msgRules.v24"), old, 0);
+  for (int round = 0; round < 3; ++round) {
+    testing::internal::CaptureStderr();
+    cfg.ReadRules(CHL7ParseConfig::HL7_V24);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("HL7 rules: data-type line longer than"), std::string::npos) << round << ": " << err;
+    EXPECT_EQ(RenderRule(cfg.GetMsgRule("ACK")), "MSH MSA") << round;
+    cfg.ClearMap();
+  }
 }
 
 // ------------------------------------------------------------- shipped rules

@@ -1,7 +1,11 @@
 // Code tables: header kinds and keys, rows, end marks, first-wins rules, the
 // folder walk, and the text utilities of the engine.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <ctime>
 #include <string>
@@ -121,6 +125,63 @@ TEST(HL7Tables, FolderWalk) {
   // No folder at all: nothing to read.
   CReadHL7Table other;
   EXPECT_EQ(other.ReadTable("/home/quvo/no/such/folder"), CErrorCode::ms_RETURN_NO_ERROR);
+}
+
+void SetMtime(const std::string& hostPath, time_t sec, long nsec) {
+  struct timespec times[2] = {{sec, nsec}, {sec, nsec}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, hostPath.c_str(), times, 0), 0) << hostPath;
+}
+
+// Every read of the folder looks at every file again: a file changed since the
+// last read is read anew (in size, time or inode), and what it now says is
+// added as a first read would add it. A loaded key still keeps its table.
+TEST(HL7Tables, AChangedTableFileIsReadAgain) {
+  quvo_test::TempRoot root;
+  const std::string sex = root.Path(std::string(kFolder) + "/sex");
+  const std::string bad = root.Path(std::string(kFolder) + "/bad");
+  const time_t old = std::time(nullptr) - 3600;
+  root.Write(std::string(kFolder) + "/sex", "HL7 1\n1:M\n2:F\nTableEnd\n");
+  root.Write(std::string(kFolder) + "/bad", "USER 0\n1:Q\nTableEnd\n");
+  SetMtime(sex, old, 0);
+  SetMtime(bad, old, 0);
+  CReadHL7Table tables;
+  EXPECT_EQ(tables.ReadTable(), CErrorCode::ms_RETURN_NO_ERROR);
+  EXPECT_EQ(tables.ReadTable(), CErrorCode::ms_RETURN_NO_ERROR);
+  EXPECT_EQ(tables.GetTableCount(), 1u);
+
+  // Same size and time, in place: a table under a new key.
+  root.Write(std::string(kFolder) + "/sex", "HL7 2\n1:X\n2:F\nTableEnd\n");
+  SetMtime(sex, old, 0);
+  EXPECT_EQ(tables.ReadTable(), CErrorCode::ms_RETURN_NO_ERROR);
+  bool found = false;
+  EXPECT_EQ(tables.GetEncodeString(1, 2, found), "X");
+  EXPECT_EQ(tables.GetEncodeString(1, 1, found), "M") << "a loaded key keeps its table";
+
+  // Same size and time, another inode: the header mended.
+  {
+    const std::string temp = bad + ".new";
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("USER 7\n1:Q\nTableEnd\n", f);
+    std::fclose(f);
+    ASSERT_EQ(std::rename(temp.c_str(), bad.c_str()), 0);
+    SetMtime(bad, old, 0);
+  }
+  EXPECT_EQ(tables.ReadTable(), CErrorCode::ms_RETURN_NO_ERROR);
+  EXPECT_EQ(tables.GetEncodeString(1, 7, found), "Q");
+
+  // Another size and time.
+  root.Write(std::string(kFolder) + "/sex", "HL7 3\n1:M\nTableEnd\n");
+  SetMtime(sex, old + 5, 0);
+  EXPECT_EQ(tables.ReadTable(), CErrorCode::ms_RETURN_NO_ERROR);
+  EXPECT_EQ(tables.GetEncodeString(1, 3, found), "M");
+  EXPECT_EQ(tables.GetTableCount(), 4u);
+
+  // A file that can no longer be opened still stops the walk with its code.
+  ASSERT_EQ(std::remove(sex.c_str()), 0);
+  ASSERT_EQ(::symlink("/nonexistent/table", sex.c_str()), 0);
+  EXPECT_EQ(tables.ReadTable(), CErrorCode::ms_ERROR_HL7_OPEN_FILE);
+  EXPECT_EQ(tables.ReadTable(), CErrorCode::ms_ERROR_HL7_OPEN_FILE);
 }
 
 TEST(HL7Tables, FolderBeyondFiftyFilesIsBounded) {

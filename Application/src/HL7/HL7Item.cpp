@@ -1,5 +1,6 @@
 #include "HL7Item.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -194,7 +195,9 @@ CHL7Seg* First(CHL7Msg* msg, const char* tag) {
 namespace {
 
 // Step 6 of an encode: the text's length, copied into the buffer without NUL.
-unsigned long Output(CHL7Msg* msg, char* buffer, short type) {
+// The ER7 text is left in `text` (and `encoded` set) for the call that follows.
+unsigned long Output(CHL7Msg* msg, char* buffer, short type, std::string& text, bool& encoded) {
+  encoded = false;
   if (type == 1) return SaveXml(buffer, msg);
   if (type != 0) return 0;
   unsigned long length = msg->GetHL7MsgOriginalLength();
@@ -202,24 +205,87 @@ unsigned long Output(CHL7Msg* msg, char* buffer, short type) {
   unsigned long written = 0;
   if (msg->EncoderHL7OriginalMsg(work.data(), length, written) != CErrorCode::ms_RETURN_NO_ERROR) return kInit;
   if (buffer) std::memcpy(buffer, work.data(), written);
+  text.assign(work.data(), written);
+  encoded = true;
   return written;
 }
 
-}  // namespace
+// Everything a message is built from: the item record, the header settings,
+// the header's date and time (to the second) and the state of rules and tables.
+struct BuildInputs {
+  std::string msgType;
+  int ackCode = 0;
+  std::string ackControlID;
+  std::string header[16];
+  int obxNum = 0;
+  std::vector<OBXRow> rows;
+  std::string dateTime;
+  unsigned long rulesGeneration = 0;
+  unsigned long tablesGeneration = 0;
 
-unsigned long EncodeHL7Mes(char* buffer, short type) {
-  if (g_POCTExamInfo == nullptr) return kInit;
-  CPOCTSampleInfo* info = g_POCTExamInfo;
-  const std::string msgType = info->m_strMsgType;
-  unsigned long result = 0;
+  // `now` is the clock's text from before the build.
+  void Take(const CPOCTSampleInfo& info, const std::string& now) {
+    msgType = info.m_strMsgType;
+    ackCode = info.m_iAckCode;
+    ackControlID = info.m_strAckControlID;
+    CGeneralInfo* g = CGeneralInfo::GetGeneralInstance();
+    const std::string values[16] = {info.m_strPatientID, info.m_strPatientSex, info.m_strUniqueService,
+                                    info.m_strExamDate,  info.m_strOprID,      info.m_strSampleID,
+                                    info.m_strSampleType, info.m_strQCLevel,   info.m_strQCName,
+                                    info.m_strQCType,    info.m_strQCLotNum,   g->GetSendProgram() + '\n' +
+                                    g->GetSendDevice(),  g->GetRecvProgram() + '\n' + g->GetRecvDevice(),
+                                    g->GetMSHControllerId(), g->GetReportType(), g->GetCodeType()};
+    for (int i = 0; i < 16; ++i) header[i] = values[i];
+    const size_t n = info.m_iOBXNum > 0 ? static_cast<size_t>(info.m_iOBXNum) : 0;
+    obxNum = info.m_iOBXNum;
+    rows.assign(info.m_OBXRows.begin(), info.m_OBXRows.begin() + static_cast<long>(std::min(n, info.m_OBXRows.size())));
+    dateTime = now;
+    rulesGeneration = CHL7ParseConfig::GetInstance()->GetGeneration();
+    tablesGeneration = CReadHL7Table::GetGeneration();
+  }
+
+  bool operator==(const BuildInputs& o) const {
+    if (msgType != o.msgType || ackCode != o.ackCode || obxNum != o.obxNum || ackControlID != o.ackControlID ||
+        dateTime != o.dateTime || rulesGeneration != o.rulesGeneration ||
+        tablesGeneration != o.tablesGeneration || rows.size() != o.rows.size())
+      return false;
+    for (int i = 0; i < 16; ++i)
+      if (header[i] != o.header[i]) return false;
+    for (size_t r = 0; r < rows.size(); ++r)
+      for (int k = 0; k < 12; ++k)
+        if (rows[r].text[k] != o.rows[r].text[k]) return false;
+    return true;
+  }
+};
+
+// The measuring call (null buffer) keeps the text it built; the writing call
+// that follows copies it when nothing it was built from has changed since,
+// the clock's second included, so the bytes are those a second build gives.
+struct KeptMessage {
+  bool valid = false;
+  BuildInputs inputs;
+  std::string text;
+};
+
+KeptMessage& Kept() {
+  static KeptMessage kept;
+  return kept;
+}
+
+// `made` is false when the factory gave no message.
+unsigned long Build(CPOCTSampleInfo* info, char* buffer, short type, std::string& text, bool& encoded, bool& made) {
+  const std::string& msgType = info->m_strMsgType;
+  encoded = false;
+  made = true;
   if (msgType == "ACK") {
     CHL7AckMsg ack;
-    if (ack.GetMsg() == nullptr) return kInit;
+    if (ack.GetMsg() == nullptr) return made = false, kInit;
     ack.SetMSAData(static_cast<unsigned long>(info->m_iAckCode), info->m_strAckControlID.c_str());
-    result = Output(ack.GetMsg(), buffer, type);
-  } else if (msgType == "ORU^R01") {
+    return Output(ack.GetMsg(), buffer, type, text, encoded);
+  }
+  if (msgType == "ORU^R01") {
     CORU_R01 oru;
-    if (oru.GetMsg() == nullptr) return kInit;
+    if (oru.GetMsg() == nullptr) return made = false, kInit;
     CConvertSegToPatExam* conv = CConvertSegToPatExam::GetInstance();
     PID pid;
     conv->InfotoPID(pid, info);
@@ -237,9 +303,45 @@ unsigned long EncodeHL7Mes(char* buffer, short type) {
       oru.m_OBX = obx;
       oru.SetOBXData(r + 1);
     }
-    result = Output(oru.GetMsg(), buffer, type);
+    return Output(oru.GetMsg(), buffer, type, text, encoded);
   }
-  if (buffer) CHL7ParseConfig::GetInstance()->ClearMap();
+  return 0;
+}
+
+}  // namespace
+
+unsigned long EncodeHL7Mes(char* buffer, short type) {
+  if (g_POCTExamInfo == nullptr) return kInit;
+  CPOCTSampleInfo* info = g_POCTExamInfo;
+  KeptMessage& kept = Kept();
+  const bool keepable = type == 0 && (info->m_strMsgType == "ACK" || info->m_strMsgType == "ORU^R01");
+  std::string clock;
+  if (keepable) CHL7Facilitate::GetCurrentDateTime(clock);
+  BuildInputs now;
+  if (keepable && kept.valid) now.Take(*info, clock);
+  unsigned long result = 0;
+  if (keepable && kept.valid && kept.inputs == now) {
+    result = kept.text.size();
+    if (buffer) std::memcpy(buffer, kept.text.data(), kept.text.size());
+  } else {
+    kept.valid = false;
+    std::string text;
+    bool encoded = false, made = true;
+    result = Build(info, buffer, type, text, encoded, made);
+    // No message: nothing written, the rules stay as they are.
+    if (!made) return kInit;
+    if (keepable && encoded && buffer == nullptr) {
+      // Taken after the build (which changes none of it), so the message
+      // tree and this copy are never on the heap together.
+      kept.text = std::move(text);
+      kept.inputs.Take(*info, clock);
+      kept.valid = true;
+    }
+  }
+  if (buffer) {
+    kept.valid = false;
+    CHL7ParseConfig::GetInstance()->ClearMap();
+  }
   return result;
 }
 

@@ -1,15 +1,30 @@
 #include "HL7Rules.h"
 
 #include <cctype>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
+#include "HL7FileStamp.h"
 #include "HL7Table.h"
 #include "HostFile.h"
 
 namespace {
 
 const char* const kRulesFolder = "/home/quvo/HL7v24/rules";
+const char* const kRuleKinds[3] = {"datatypes", "segDefs", "msgRules"};
+
+// Lines the readers have written to standard output or error: a read that
+// wrote any is never kept, so a later read writes them again.
+unsigned long g_ruleDiagnostics = 0;
+
+__attribute__((format(printf, 2, 3))) void Note(FILE* stream, const char* format, ...) {
+  ++g_ruleDiagnostics;
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stream, format, args);
+  va_end(args);
+}
 
 void CopyBounded(char* dst, size_t size, const char* src) {
   size_t n = ::strnlen(src, size - 1);
@@ -45,7 +60,7 @@ void ReadRest(FILE* file, char* rest, int size, const char* what) {
     return;
   }
   if (std::strchr(rest, '\n') == nullptr && !std::feof(file)) {
-    std::fprintf(stderr, "HL7 rules: %s line longer than %d characters, rest dropped\n", what, size - 1);
+    Note(stderr, "HL7 rules: %s line longer than %d characters, rest dropped\n", what, size - 1);
     int c;
     while ((c = std::fgetc(file)) != EOF && c != '\n') {}
   }
@@ -212,7 +227,11 @@ CHL7ParseConfig::CHL7ParseConfig() : m_pszFileSuffix(nullptr), m_pBracketTop(m_s
   m_szVersion[0] = '\0';
 }
 
-CHL7ParseConfig::~CHL7ParseConfig() { ClearMap(); }
+CHL7ParseConfig::~CHL7ParseConfig() {
+  m_bStoreIsOneRead = false;
+  ClearMap();
+  DropKept();
+}
 
 unsigned long CHL7ParseConfig::ReadConfig(HL7_VERSION version) {
   ReadRules(version);
@@ -220,14 +239,58 @@ unsigned long CHL7ParseConfig::ReadConfig(HL7_VERSION version) {
 }
 
 unsigned long CHL7ParseConfig::ReadRules(HL7_VERSION version) {
+  ++m_dwGeneration;
   if (version != HL7_V24) return CErrorCode::ms_ERROR_HL7_VERSION_NO_MATCH;
   CopyBounded(m_szVersion, sizeof m_szVersion, "2.4");
   m_pszFileSuffix = "v24";
+  const bool fromEmpty = m_mapMsgRules.empty() && m_mapSegRules.empty() && m_mapTypeRules.empty();
+  if (fromEmpty && RestoreKept()) return CErrorCode::ms_RETURN_NO_ERROR;
+  DropKept();
+  const unsigned long diagnostics = g_ruleDiagnostics;
+  for (HL7FileStamp& s : m_ReadStamps) s = HL7FileStamp();
   // Segment definitions refer to type rules and grammars to segment rules.
-  ReadDataTypeRules();
-  ReadSegRules();
-  ReadMsgRules();
+  const unsigned long r1 = ReadDataTypeRules();
+  const unsigned long r2 = ReadSegRules();
+  const unsigned long r3 = ReadMsgRules();
+  // Only a clean read from an empty store may stand in for a later one. It is
+  // put aside whether or not its files are old enough to be trusted, so the
+  // heap the rules take does not depend on when the files were written.
+  m_bStoreIsOneRead = fromEmpty && r1 == CErrorCode::ms_RETURN_NO_ERROR && r2 == CErrorCode::ms_RETURN_NO_ERROR &&
+                      r3 == CErrorCode::ms_RETURN_NO_ERROR && diagnostics == g_ruleDiagnostics;
   return CErrorCode::ms_RETURN_NO_ERROR;
+}
+
+std::string CHL7ParseConfig::RuleFilePath(int kind) const {
+  return std::string(kRulesFolder) + "/" + kRuleKinds[kind] + "." + (m_pszFileSuffix ? m_pszFileSuffix : "");
+}
+
+bool CHL7ParseConfig::RestoreKept() {
+  if (!m_bHaveKept) return false;
+  for (int k = 0; k < 3; ++k)
+    if (!m_KeptStamps[k].StillMatches(RuleFilePath(k))) return false;
+  m_mapMsgRules.swap(m_mapKeptMsgRules);
+  m_mapSegRules.swap(m_mapKeptSegRules);
+  m_mapTypeRules.swap(m_mapKeptTypeRules);
+  for (int k = 0; k < 3; ++k) m_ReadStamps[k] = m_KeptStamps[k];
+  m_bHaveKept = false;
+  m_bStoreIsOneRead = true;
+  return true;
+}
+
+void CHL7ParseConfig::DropKept() {
+  DeleteRules(m_mapKeptMsgRules, m_mapKeptSegRules, m_mapKeptTypeRules);
+  m_bHaveKept = false;
+}
+
+void CHL7ParseConfig::DeleteRules(std::map<std::string, CHL7MSGRule*>& msgs, std::map<std::string, CHL7SegRule*>& segs,
+                                  std::map<std::string, CHL7TypeRule*>& types) {
+  // A term's destructor takes its children, so trees of any depth go with it.
+  for (auto& m : msgs) delete m.second;
+  msgs.clear();
+  for (auto& s : segs) delete s.second;
+  segs.clear();
+  for (auto& t : types) delete t.second;
+  types.clear();
 }
 
 unsigned long CHL7ParseConfig::OpenRuleFile(const char* kind, FILE** file) {
@@ -236,7 +299,7 @@ unsigned long CHL7ParseConfig::OpenRuleFile(const char* kind, FILE** file) {
   int n = std::snprintf(path, sizeof path, "%s/%s.%s", kRulesFolder, kind, m_pszFileSuffix ? m_pszFileSuffix : "");
   if (n >= 0 && static_cast<size_t>(n) < sizeof path && m_pszFileSuffix != nullptr) *file = host::Fopen(path, "r");
   if (*file == nullptr) {
-    std::fprintf(stderr, "FAILED TO OPEN: %s\n", path);
+    Note(stderr, "FAILED TO OPEN: %s\n", path);
     return CErrorCode::ms_ERROR_HL7_OPEN_FILE;
   }
   return CErrorCode::ms_RETURN_NO_ERROR;
@@ -244,8 +307,10 @@ unsigned long CHL7ParseConfig::OpenRuleFile(const char* kind, FILE** file) {
 
 unsigned long CHL7ParseConfig::ReadDataTypeRules() {
   FILE* f = nullptr;
+  const struct timespec start = HL7FileStamp::Now();
   unsigned long r = OpenRuleFile("datatypes", &f);
   if (r != CErrorCode::ms_RETURN_NO_ERROR) return r;
+  m_ReadStamps[0] = HL7FileStamp::Of(f, start);
   r = ReadDataTypeRules(f);
   std::fclose(f);
   return r;
@@ -253,8 +318,10 @@ unsigned long CHL7ParseConfig::ReadDataTypeRules() {
 
 unsigned long CHL7ParseConfig::ReadSegRules() {
   FILE* f = nullptr;
+  const struct timespec start = HL7FileStamp::Now();
   unsigned long r = OpenRuleFile("segDefs", &f);
   if (r != CErrorCode::ms_RETURN_NO_ERROR) return r;
+  m_ReadStamps[1] = HL7FileStamp::Of(f, start);
   r = ReadSegRules(f);
   std::fclose(f);
   return r;
@@ -262,14 +329,18 @@ unsigned long CHL7ParseConfig::ReadSegRules() {
 
 unsigned long CHL7ParseConfig::ReadMsgRules() {
   FILE* f = nullptr;
+  const struct timespec start = HL7FileStamp::Now();
   unsigned long r = OpenRuleFile("msgRules", &f);
   if (r != CErrorCode::ms_RETURN_NO_ERROR) return r;
+  m_ReadStamps[2] = HL7FileStamp::Of(f, start);
   r = ReadMsgRules(f);
   std::fclose(f);
   return r;
 }
 
 unsigned long CHL7ParseConfig::ReadDataTypeRules(FILE* file) {
+  ++m_dwGeneration;
+  m_bStoreIsOneRead = false;
   if (file == nullptr) return CErrorCode::ms_ERROR_HL7_OPEN_FILE;
   for (;;) {
     CHL7TypeRule* rule = new CHL7TypeRule();
@@ -299,6 +370,8 @@ unsigned long CHL7ParseConfig::ReadDataTypeRules(FILE* file) {
 }
 
 unsigned long CHL7ParseConfig::ReadSegRules(FILE* file) {
+  ++m_dwGeneration;
+  m_bStoreIsOneRead = false;
   if (file == nullptr) return CErrorCode::ms_ERROR_HL7_OPEN_FILE;
   for (;;) {
     CHL7SegRule* rule = new CHL7SegRule();
@@ -352,7 +425,7 @@ void CHL7ParseConfig::AddTerm(CHL7MSGRule* rule, unsigned long& number, CHL7MSGT
 bool CHL7ParseConfig::HL7savLet(char* name, int* length, int c) {
   if (*length >= ms_MaxSegNameLength) {
     name[*length] = '\0';
-    std::fprintf(stderr, "HL7 rules: segment name %s%c... longer than %d characters\n", name, c,
+    Note(stderr, "HL7 rules: segment name %s%c... longer than %d characters\n", name, c,
                  ms_MaxSegNameLength);
     return false;
   }
@@ -381,7 +454,7 @@ bool CHL7ParseConfig::HL7saveOptionRepeat(CHL7MSGRule* rule, unsigned long& numb
     default: return true;  // "(" only groups the text; nothing is added
   }
   if (m_pBracketTop - m_szBracketStack >= ms_MaxOpenBrackets) {
-    std::fprintf(stderr, "HL7 rules: more than %d open brackets in %s\n", ms_MaxOpenBrackets,
+    Note(stderr, "HL7 rules: more than %d open brackets in %s\n", ms_MaxOpenBrackets,
                  rule->GetEventMsgName());
     return false;
   }
@@ -399,6 +472,8 @@ void CHL7ParseConfig::HL7saveClsEnd(CHL7MSGRule*, unsigned long&, char bracket, 
 }
 
 unsigned long CHL7ParseConfig::ReadMsgRules(FILE* file) {
+  ++m_dwGeneration;
+  m_bStoreIsOneRead = false;
   if (file == nullptr) return CErrorCode::ms_ERROR_HL7_OPEN_FILE;
   for (;;) {
     char name[20] = {0};
@@ -407,11 +482,11 @@ unsigned long CHL7ParseConfig::ReadMsgRules(FILE* file) {
     char eol = 0;
     if (std::fscanf(file, "%19[^:]%1c%609[^\n]%1c", name, &colon, grammar, &eol) < 3) break;
     if (colon != ':') {
-      std::fprintf(stderr, "HL7 rules: message name %s... longer than 19 characters, line not read\n", name);
+      Note(stderr, "HL7 rules: message name %s... longer than 19 characters, line not read\n", name);
       continue;
     }
     if (eol != '\0' && eol != '\n') {
-      std::fprintf(stderr, "HL7 rules: grammar of %s longer than 609 characters, line not read\n", name);
+      Note(stderr, "HL7 rules: grammar of %s longer than 609 characters, line not read\n", name);
       int c;
       while ((c = std::fgetc(file)) != EOF && c != '\n') {}
       continue;
@@ -438,7 +513,7 @@ unsigned long CHL7ParseConfig::ReadMsgRules(FILE* file) {
         state = 2;
       } else if (IsClose(c)) {
         if (state == 2) {
-          std::fprintf(stderr, "ERROR messing seg\n");
+          Note(stderr, "ERROR messing seg\n");
           failed = true;
         } else {
           if (state == 1) HL7savSeg(rule, number, pending, &length, &current);
@@ -450,20 +525,20 @@ unsigned long CHL7ParseConfig::ReadMsgRules(FILE* file) {
         state = 4;
       } else {
         switch (state) {
-          case 2: std::fprintf(stdout, "Bad char1 \r\n"); break;
-          case 3: std::fprintf(stdout, "Bad char2 \r\n"); break;
-          case 4: std::fprintf(stdout, "Bad char3: (%d)\r\n", c); break;
+          case 2: Note(stdout, "Bad char1 \r\n"); break;
+          case 3: Note(stdout, "Bad char2 \r\n"); break;
+          case 4: Note(stdout, "Bad char3: (%d)\r\n", c); break;
           default: break;
         }
         std::fflush(stdout);
-        std::fprintf(stderr, "Bad char %c (%d)\n", c, c);
+        Note(stderr, "Bad char %c (%d)\n", c, c);
         failed = true;
       }
     }
     if (!failed && m_pBracketTop != m_szBracketStack) {
-      std::fprintf(stdout, "unmatched paren \r\n");
+      Note(stdout, "unmatched paren \r\n");
       std::fflush(stdout);
-      std::fprintf(stderr, "unmatched paren. %c in %s\n", *m_pBracketTop, name);
+      Note(stderr, "unmatched paren. %c in %s\n", *m_pBracketTop, name);
       failed = true;
     }
     m_pBracketTop = m_szBracketStack;
@@ -493,11 +568,17 @@ CHL7MSGRule* CHL7ParseConfig::GetMsgRule(const char* name) {
 }
 
 void CHL7ParseConfig::ClearMap() {
-  // A term's destructor takes its children, so trees of any depth go with it.
-  for (auto& m : m_mapMsgRules) delete m.second;
-  m_mapMsgRules.clear();
-  for (auto& s : m_mapSegRules) delete s.second;
-  m_mapSegRules.clear();
-  for (auto& t : m_mapTypeRules) delete t.second;
-  m_mapTypeRules.clear();
+  ++m_dwGeneration;
+  // The rules of one clean read are put aside rather than destroyed: the next
+  // read takes them back when none of the three files has changed since.
+  if (m_bStoreIsOneRead) {
+    DropKept();
+    m_mapKeptMsgRules.swap(m_mapMsgRules);
+    m_mapKeptSegRules.swap(m_mapSegRules);
+    m_mapKeptTypeRules.swap(m_mapTypeRules);
+    for (int k = 0; k < 3; ++k) m_KeptStamps[k] = m_ReadStamps[k];
+    m_bHaveKept = true;
+    m_bStoreIsOneRead = false;
+  }
+  DeleteRules(m_mapMsgRules, m_mapSegRules, m_mapTypeRules);
 }

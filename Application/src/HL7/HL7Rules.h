@@ -8,6 +8,7 @@
 #include <string>
 
 #include "HL7ErrorCode.h"
+#include "HL7FileStamp.h"
 
 // One component of a composite data type.
 class CHL7DataRule {
@@ -176,6 +177,8 @@ class CHL7ParseConfig {
   CHL7MSGRule* GetMsgRule(const char* name);
   void GetVersion(std::string& out) const { out = m_szVersion; }
   void ClearMap();
+  // Moves whenever the store may have changed (a read or a release).
+  unsigned long GetGeneration() const { return m_dwGeneration; }
 
   size_t GetTypeRuleCount() const { return m_mapTypeRules.size(); }
   size_t GetSegRuleCount() const { return m_mapSegRules.size(); }
@@ -190,6 +193,11 @@ class CHL7ParseConfig {
 
  private:
   unsigned long OpenRuleFile(const char* kind, FILE** file);
+  std::string RuleFilePath(int kind) const;
+  bool RestoreKept();
+  void DropKept();
+  static void DeleteRules(std::map<std::string, CHL7MSGRule*>& msgs, std::map<std::string, CHL7SegRule*>& segs,
+                          std::map<std::string, CHL7TypeRule*>& types);
   void AddTerm(CHL7MSGRule* rule, unsigned long& number, CHL7MSGTerm* term, CHL7MSGTerm* current);
 
   static CHL7ParseConfig* ms_pInstance;
@@ -197,7 +205,17 @@ class CHL7ParseConfig {
   char* m_pBracketTop;
   char m_szBracketStack[20];
   char m_szVersion[8];
+  unsigned long m_dwGeneration = 0;
   std::map<std::string, CHL7MSGRule*> m_mapMsgRules;
   std::map<std::string, CHL7SegRule*> m_mapSegRules;
   std::map<std::string, CHL7TypeRule*> m_mapTypeRules;
+  // Set while the store holds exactly one clean read of the three files.
+  bool m_bStoreIsOneRead = false;
+  HL7FileStamp m_ReadStamps[3];
+  // The rules of that read after a release, while their files stay unchanged.
+  bool m_bHaveKept = false;
+  HL7FileStamp m_KeptStamps[3];
+  std::map<std::string, CHL7MSGRule*> m_mapKeptMsgRules;
+  std::map<std::string, CHL7SegRule*> m_mapKeptSegRules;
+  std::map<std::string, CHL7TypeRule*> m_mapKeptTypeRules;
 };

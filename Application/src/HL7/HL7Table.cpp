@@ -81,7 +81,14 @@ void CHL7Facilitate::GetISOString(unsigned long value, std::string& out) {
 CHL7PresenTable::CHL7PresenTable(unsigned long number, TABLE_TYPE type, const char* name)
     : m_dwTableNumber(number), m_strTableName(name ? name : ""), m_eTableType(type) {}
 
+namespace {
+unsigned long g_tablesGeneration = 0;
+}  // namespace
+
+unsigned long CReadHL7Table::GetGeneration() { return g_tablesGeneration; }
+
 unsigned long CHL7PresenTable::InsertEntity(std::string code, unsigned long value) {
+  ++g_tablesGeneration;
   m_mapEntities.emplace(std::move(code), value);
   return CErrorCode::ms_RETURN_NO_ERROR;
 }
@@ -110,6 +117,8 @@ CReadHL7Table* CReadHL7Table::GetInstance() {
 CReadHL7Table::~CReadHL7Table() { ClearTables(); }
 
 void CReadHL7Table::ClearTables() {
+  ++g_tablesGeneration;
+  m_mapReadStamps.clear();
   for (auto& t : m_mapTables) delete t.second;
   m_mapTables.clear();
 }
@@ -146,13 +155,26 @@ unsigned long CReadHL7Table::ReadTable(const char* folder) {
       std::fprintf(stderr, "HL7 code tables: path too long, %s/%s not read\n", folder, names[i]);
       continue;
     }
+    // A file read before and unchanged since adds nothing: its key is loaded
+    // (by it or by a file before it) and a loaded key keeps its table.
+    auto seen = m_mapReadStamps.find(path);
+    if (seen != m_mapReadStamps.end() && seen->second.StillMatches(path)) continue;
+    const struct timespec start = HL7FileStamp::Now();
     FILE* f = host::Fopen(path, "r");
     if (f == nullptr) {
+      if (seen != m_mapReadStamps.end()) m_mapReadStamps.erase(seen);
       result = CErrorCode::ms_ERROR_HL7_OPEN_FILE;
       break;
     }
+    const HL7FileStamp stamp = HL7FileStamp::Of(f, start);
     ReadTable(f);
     std::fclose(f);
+    // Kept also when not yet trusted (read again next time), so the heap does
+    // not depend on when the files were written.
+    if (seen != m_mapReadStamps.end())
+      seen->second = stamp;
+    else
+      m_mapReadStamps.emplace(path, stamp);
   }
   for (int i = 0; i < count; ++i) std::free(names[i]);
   return result;
@@ -181,6 +203,7 @@ unsigned long CReadHL7Table::ReadTable(FILE* file) {
   // Every export reads every table again: a key already loaded keeps its table,
   // and the new one only takes this file's rows before it is freed.
   bool stored = m_mapTables.emplace(key, table).second;
+  ++g_tablesGeneration;
 
   unsigned int value = 0;
   char code[64] = {0};

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "HL7ErrorCode.h"
+#include "HL7FileStamp.h"
 
 class CHL7Facilitate {
  public:
@@ -89,8 +90,12 @@ class CReadHL7Table {
   // Drops every table (tests; the program keeps its tables for its lifetime).
   void ClearTables();
   size_t GetTableCount() const { return m_mapTables.size(); }
+  // Moves whenever any table of any instance may have changed.
+  static unsigned long GetGeneration();
 
  private:
   static CReadHL7Table* ms_ReadHL7Table;
   std::map<std::string, CHL7PresenTable*> m_mapTables;
+  // Files read by ReadTable(folder), by path, as they were when read.
+  std::map<std::string, HL7FileStamp> m_mapReadStamps;
 };

@@ -29,6 +29,7 @@
 #include "PowerBoardModule.h"
 #include "PowerBoardMonitor.h"
 #include "PrinterManager.h"
+#include "StartupHooks.h"
 #include "StartupTables.h"
 #include "StatusUI.h"
 #include "TarSocket.h"
@@ -84,6 +85,9 @@ void StartTimerCB(void*) {
 }
 
 void ProcessStart() {
+  // Before any device is opened: a board report handled in the first
+  // milliseconds reaches the workflows and stores through these hooks.
+  RegisterStartupHooks();
   RepairClock();
   host::Mkdir("/home/quvo/data/Log", 0700);
   objDB.Open("/home/quvo/data/information.db");
