@@ -19,6 +19,7 @@
 #include "DmServer.h"
 #include "HostFile.h"
 #include "NetConfig.h"
+#include "NetworkHooks.h"
 
 namespace {
 
@@ -63,6 +64,8 @@ bool BareSend(int port, const std::string& data) {
 }  // namespace
 
 int main() {
+  // The stores reach the data-manager link through the hook the network sets.
+  RegisterNetworkHooks();
   char dir[] = "/tmp/quvo-bench-transfer-XXXXXX";
   if (mkdtemp(dir) == nullptr) return 1;
   setenv("QUVO_ROOT", dir, 1);

@@ -39,6 +39,7 @@ namespace {
 using namespace tab_test;
 using quvo_test::FirstPayload;
 using quvo_test::InChild;
+using quvo_test::IdsAmong;
 using quvo_test::IdsWithout;
 using quvo_test::ScreensUnder;
 using PF = function::ProficiencyFunction;
@@ -240,10 +241,13 @@ TEST_F(ProficiencyEndToEnd, FromTheMenuToTheStoredAndPrintedRecord) {
 
     // The run on the bus, in order: no export request. The lot scan is asked
     // for a second after the card code, before the board's card information
-    // is handled.
-    EXPECT_EQ(IdsWithout(rec, 50), (std::vector<int>{177, 171, 161, 228, 117, 236, 179, 228, 119, 236, 228, 236, 180, 120,
-                                               162, 121, 126, 122, 123, 127, 124, 163, 316, 197}))
+    // is handled. 162 is posted as the start (120) is handled while the board
+    // goes on with its stages, so it is checked between what it follows from
+    // and what follows from it, not among the stages.
+    EXPECT_EQ(IdsWithout(rec, {50, 162}), (std::vector<int>{177, 171, 161, 228, 117, 236, 179, 228, 119, 236, 228, 236,
+                                                      180, 120, 121, 126, 122, 123, 127, 124, 163, 316, 197}))
         << rec.Joined();
+    EXPECT_EQ(IdsAmong(rec, {120, 162, 163}), (std::vector<int>{120, 162, 163})) << rec.Joined();
     EXPECT_EQ(ScreensUnder(rec, kGui), (std::vector<std::string>{
                                 "Proficiency/InputProficiencyBarcode.xml", "Proficiency/InputProficiencyInfor.xml",
                                 "Proficiency/MixInsertProficiency.xml", "Proficiency/ProficiencyCalAbsorbing.xml",

@@ -44,6 +44,7 @@ namespace {
 using namespace tab_test;
 using quvo_test::FirstPayload;
 using quvo_test::InChild;
+using quvo_test::IdsAmong;
 using quvo_test::IdsWithout;
 using quvo_test::ScreensUnder;
 using CV = function::CalverFunction;
@@ -202,10 +203,14 @@ TEST_F(QcEndToEnd, LiquidQcFromTheMenuToTheStoredPrintedAndExportedRecord) {
     EXPECT_TRUE(sim_.WaitAcknowledged(3000)) << sim_.AckProblems();
     EXPECT_EQ(sim_.AckProblems(), "");
 
-    // The run on the bus, in order, and the screens it asked for.
-    EXPECT_EQ(IdsWithout(rec, 50), (std::vector<int>{177, 171, 161, 228, 85, 234, 179, 88, 228, 234, 180, 89, 90, 162, 91,
-                                               96, 92, 93, 97, 94, 163, 197, 316, 285}))
+    // The run on the bus, in order, and the screens it asked for. 162 is
+    // posted as the start (90) is handled while the board goes on with its
+    // stages: it is checked between what it follows from and what follows
+    // from it.
+    EXPECT_EQ(IdsWithout(rec, {50, 162}), (std::vector<int>{177, 171, 161, 228, 85, 234, 179, 88, 228, 234, 180, 89, 90,
+                                                      91, 96, 92, 93, 97, 94, 163, 197, 316, 285}))
         << rec.Joined();
+    EXPECT_EQ(IdsAmong(rec, {90, 162, 163}), (std::vector<int>{90, 162, 163})) << rec.Joined();
     EXPECT_EQ(ScreensUnder(rec, kGui), (std::vector<std::string>{"Liquid/InputBarcode.xml", "Liquid/InputLiquidInfor.xml",
                                                       "Liquid/MixInsertLiquid.xml", "Liquid/LiquidCalAbsorbing.xml",
                                                       "Liquid/CalibrationLiquid.xml", "Liquid/LiquidSampling.xml",

@@ -489,11 +489,12 @@ TEST_F(ExterSimulatorTest, PassingCheckFromTheMenuToThePrintedRecord) {
     EXPECT_FALSE(has(Tr("Fail")));
     Shot("exter_simulator_result_pass");
     EXPECT_TRUE(hook_.boxes().empty()) << hook_.boxes()[0].text;
-    // The run on the bus, and the screens it asked for.
-    std::vector<int> ids;
-    for (int id : rec.Ids())
-      if (id != 50) ids.push_back(id);
-    EXPECT_EQ(ids, (std::vector<int>{177, 130, 171, 161, 131, 162, 132, 163, 316, 197, 275})) << rec.Joined();
+    // The run on the bus, and the screens it asked for. 162 is posted as the
+    // start (131) is handled while the board measures on: it is checked
+    // between what it follows from and what follows from it.
+    EXPECT_EQ(quvo_test::IdsWithout(rec, {50, 162}), (std::vector<int>{177, 130, 171, 161, 131, 132, 163, 316, 197, 275}))
+        << rec.Joined();
+    EXPECT_EQ(quvo_test::IdsAmong(rec, {131, 162, 163}), (std::vector<int>{131, 162, 163})) << rec.Joined();
     EXPECT_EQ(ScreensUnder(rec, kSim), (std::vector<std::string>{"InsertSimulator.xml", "MeasureSimulator.xml"}));
     // The board: calibration-verification date, measure type 5, state
     // query, the sample ID that follows every insertion, start of the

@@ -1,5 +1,7 @@
 #include "BusRecorder.h"
 
+#include <algorithm>
+
 #include "CFdDevice.h"
 #include "HexText.h"
 
@@ -103,6 +105,20 @@ std::vector<int> IdsWithout(const MessageRecorder& rec, int skip) {
   std::vector<int> out;
   for (int id : rec.Ids())
     if (id != skip) out.push_back(id);
+  return out;
+}
+
+std::vector<int> IdsWithout(const MessageRecorder& rec, std::initializer_list<int> skip) {
+  std::vector<int> out;
+  for (int id : rec.Ids())
+    if (std::find(skip.begin(), skip.end(), id) == skip.end()) out.push_back(id);
+  return out;
+}
+
+std::vector<int> IdsAmong(const MessageRecorder& rec, std::initializer_list<int> keep) {
+  std::vector<int> out;
+  for (int id : rec.Ids())
+    if (std::find(keep.begin(), keep.end(), id) != keep.end()) out.push_back(id);
   return out;
 }
 

@@ -71,5 +71,12 @@ std::vector<std::string> ScreensUnder(const MessageRecorder& rec, const std::str
 std::string FirstPayload(const MessageRecorder& rec, int id);
 // The recorded ids, those equal to `skip` left out.
 std::vector<int> IdsWithout(const MessageRecorder& rec, int skip);
+// The recorded ids, those in `skip` left out.
+std::vector<int> IdsWithout(const MessageRecorder& rec, std::initializer_list<int> skip);
+// Only the recorded ids in `keep`, in order. Messages two threads post meet in
+// the channel in no set order: a message the GUI posts while handling one of
+// the board's is checked against the messages it follows from, not against
+// the rest of the board's burst.
+std::vector<int> IdsAmong(const MessageRecorder& rec, std::initializer_list<int> keep);
 
 }  // namespace quvo_test
