@@ -21,6 +21,7 @@
 #include "CYozSingleton.h"
 #include "CYozThread.h"
 #include "HostFile.h"
+#include "StagedRoot.h"
 #include "MeasureCommon.h"
 #include "PatientDatDatabase.h"
 #include "SampleFunction.h"
@@ -43,12 +44,6 @@ class Watch : public YOZ::CYozThreadDev {
   void ThreadMessageHandle(YOZ::CYozMessage*) override { seen = NowNs(); }
   int64_t seen = 0;
 };
-
-void Copy(const std::string& from, const std::string& to) {
-  std::string text;
-  host::ReadFile(from, &text);
-  host::WriteFileAtomic(to, text);
-}
 
 // Mean microseconds from posting 65 to the dispatch of 197.
 double Rounds(int rounds, Watch& watch) {
@@ -93,13 +88,8 @@ int main(int, char** argv) {
     setenv("QUVO_BENCH_NESTED", "1", 1);
     execl("/bin/bash", "bash", QUVO_GUI_RUN, argv[0], static_cast<char*>(nullptr));
   }
-  char dir[] = "/tmp/quvo-bench-result-XXXXXX";
-  if (mkdtemp(dir) == nullptr) return 1;
-  std::error_code ec;
-  std::filesystem::copy(QUVO_INSTRUMENT_DIR, dir, std::filesystem::copy_options::recursive, ec);
-  setenv("QUVO_ROOT", dir, 1);
-  for (const char* doc : {"SysSetup", "TempData", "SampleData"})
-    Copy(std::string("/home/quvo/etc/") + doc + ".xml", std::string("/home/quvo/data/") + doc + ".xml");
+  const std::string dir = bench::StageInstrumentRoot(QUVO_INSTRUMENT_DIR, "/tmp/quvo-bench-result-XXXXXX");
+  if (dir.empty()) return 1;
   YOZ::YozInit("");
   fl_open_display();
   YOZ::CLanguageManager::LoadString("/home/quvo/etc/En.xml", "", '/');
@@ -144,6 +134,7 @@ int main(int, char** argv) {
   std::printf("result stage, 65 to 197, 9,999 stored samples: %.1f us\n", full);
   std::printf("baseline, the same on an empty store:          %.1f us\n", empty);
   std::printf("ratio: %.2f\n", empty > 0 ? full / empty : 0.0);
+  std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   return 0;
 }

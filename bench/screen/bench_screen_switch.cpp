@@ -22,6 +22,7 @@
 #include "CLanguageManager.h"
 #include "CYozMessageCenter.h"
 #include "HostFile.h"
+#include "StagedRoot.h"
 #include "QuvoWindow.h"
 #include "ScreenApplication.h"
 #include "UIManager.h"
@@ -34,12 +35,6 @@ int64_t NowNs() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-}
-
-void Copy(const std::string& from, const std::string& to) {
-  std::string text;
-  host::ReadFile(from, &text);
-  host::WriteFileAtomic(to, text);
 }
 
 // The shipped screen file with the most elements, as a logical path.
@@ -129,13 +124,8 @@ int main(int, char** argv) {
     setenv("QUVO_BENCH_NESTED", "1", 1);
     execl("/bin/bash", "bash", QUVO_GUI_RUN, argv[0], static_cast<char*>(nullptr));
   }
-  char dir[] = "/tmp/quvo-bench-switch-XXXXXX";
-  if (mkdtemp(dir) == nullptr) return 1;
-  std::error_code ec;
-  std::filesystem::copy(QUVO_INSTRUMENT_DIR, dir, std::filesystem::copy_options::recursive, ec);
-  setenv("QUVO_ROOT", dir, 1);
-  for (const char* doc : {"SysSetup", "TempData", "SampleData"})
-    Copy(std::string("/home/quvo/etc/") + doc + ".xml", std::string("/home/quvo/data/") + doc + ".xml");
+  const std::string dir = bench::StageInstrumentRoot(QUVO_INSTRUMENT_DIR, "/tmp/quvo-bench-switch-XXXXXX");
+  if (dir.empty()) return 1;
   YOZ::YozInit("");
   fl_open_display();
   YOZ::CLanguageManager::LoadString("/home/quvo/etc/En.xml", "", '|');
@@ -170,6 +160,7 @@ int main(int, char** argv) {
   std::printf("a bare window of that size shown, drawn and mapped %.0f us; switch less that window, ratio %.2f\n", b,
               (s - b) / a);
   std::printf("target: within 1.5x\n");
+  std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   return 0;
 }
