@@ -21,5 +21,6 @@ endif()
 
 # Debian's fltk_SHARED/fltk_STATIC targets are broken; the plain ones work.
 add_library(quvo_fltk INTERFACE)
-target_link_libraries(quvo_fltk INTERFACE fltk_images fltk)
+# X11 for the few calls the window base makes on the server itself.
+target_link_libraries(quvo_fltk INTERFACE fltk_images fltk X11)
 target_include_directories(quvo_fltk SYSTEM INTERFACE ${FLTK_INCLUDE_DIRS})

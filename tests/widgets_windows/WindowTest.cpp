@@ -4,6 +4,7 @@
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Group.H>
+#include <FL/x.H>
 #include "MwTabs.h"
 
 #include <algorithm>
@@ -361,6 +362,54 @@ TEST_F(WindowTest, CursorFollowsTheMouseMessages) {
   ASSERT_TRUE(wintest::PumpUntil([] { return !hide_cursor; }));
   YOZ::CYozMessageCenter::SendMessage(MSG_HIDE_CURSOR);
   ASSERT_TRUE(wintest::PumpUntil([] { return hide_cursor; }));
+}
+
+// Every event a window handles applies the cursor flag again; the hidden
+// cursor is set with one request and one wait for the server, not a cursor
+// picture built anew with two colour look-ups the server must answer.
+TEST_F(WindowTest, EventsKeepTheCursorHiddenWithTwoRequests) {
+  ASSERT_TRUE(hide_cursor);
+  XSync(fl_display, False);
+  const unsigned long before = NextRequest(fl_display);
+  for (int i = 0; i < 5; ++i) win_->handle(FL_NO_EVENT);
+  EXPECT_LE(NextRequest(fl_display) - before, 10u);
+  YOZ::CYozMessageCenter::SendMessage(MSG_SHOW_CURSOR);
+  ASSERT_TRUE(wintest::PumpUntil([] { return !hide_cursor; }));
+  YOZ::CYozMessageCenter::SendMessage(MSG_HIDE_CURSOR);
+  ASSERT_TRUE(wintest::PumpUntil([] { return hide_cursor; }));
+  XSync(fl_display, False);
+  const unsigned long again = NextRequest(fl_display);
+  win_->handle(FL_NO_EVENT);
+  EXPECT_LE(NextRequest(fl_display) - again, 2u);
+}
+
+// A window that goes (deleted or hidden) sends no notices of its end back:
+// FLTK 1.3 would answer each destroy notice of a window it has forgotten by
+// opening and closing an input method.
+TEST_F(WindowTest, AWindowThatGoesSendsNoNoticesBack) {
+  for (int hide = 0; hide < 2; ++hide) {
+    auto* other = new widget::QuvoWindow(100, 100, 300, 200);
+    other->end();
+    other->show();
+    other->wait_for_expose();
+    wintest::Pump();
+    const Window xid = fl_xid(other);
+    if (hide == 1) {
+      other->hide();
+      XSync(fl_display, False);
+      XEvent e;
+      EXPECT_FALSE(XCheckWindowEvent(fl_display, xid, StructureNotifyMask | PropertyChangeMask, &e))
+          << "event " << e.type;
+      EXPECT_FALSE(XCheckTypedWindowEvent(fl_display, xid, DestroyNotify, &e));
+    }
+    delete other;
+    XSync(fl_display, False);
+    XEvent e;
+    EXPECT_FALSE(XCheckTypedWindowEvent(fl_display, xid, DestroyNotify, &e)) << "hidden first: " << hide;
+    EXPECT_FALSE(XCheckTypedWindowEvent(fl_display, xid, UnmapNotify, &e)) << "hidden first: " << hide;
+    EXPECT_FALSE(XCheckTypedWindowEvent(fl_display, xid, PropertyNotify, &e)) << "hidden first: " << hide;
+  }
+  wintest::Pump();
 }
 
 TEST_F(WindowTest, PrinterPowerOnIsPassedOnByEveryOpenWindow) {

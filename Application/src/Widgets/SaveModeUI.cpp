@@ -2,6 +2,7 @@
 #include "MwTabs.h"
 
 #include <FL/Fl.H>
+#include <FL/x.H>
 
 #include <unistd.h>
 
@@ -55,6 +56,22 @@ SaveModeUI::RecordListHook g_recordList = nullptr;
 Fl_Timeout_Handler g_sampleTimeout = nullptr;
 SaveModeUI::LockScreenHook g_lockScreen = nullptr;
 
+// FLTK builds its blank cursor afresh from a picture at every call (a dozen
+// requests, two of them waited for); a blank cursor made once looks the same.
+Cursor BlankCursor() {
+  static Display* made_on = nullptr;
+  static Cursor blank = None;
+  if (blank == None || made_on != fl_display) {
+    static const char bits[1] = {0};
+    Pixmap p = XCreateBitmapFromData(fl_display, RootWindow(fl_display, fl_screen), bits, 1, 1);
+    XColor black = {};
+    blank = XCreatePixmapCursor(fl_display, p, p, &black, &black, 0, 0);
+    XFreePixmap(fl_display, p);
+    made_on = fl_display;
+  }
+  return blank;
+}
+
 bool IdleTimerPending() {
   return Fl::has_timeout(SaveModeUI::_PreparePowerSaveMode, SaveModeUI::_cur_window) != 0;
 }
@@ -85,10 +102,27 @@ SaveModeUI::SaveModeUI(int x, int y, int w, int h) : Fl_Double_Window(x, y, w, h
   if (_en_off_backlight && !_m_bNeverOff && _backlight_on_time > 0 && !IdleTimerPending())
     Fl::add_timeout(_backlight_on_time, _PreparePowerSaveMode, _cur_window);
   for (int id : kWindowMessages) YOZ::CYozMessageCenter::SubscribeMessage(*this, id);
+  // Not shown yet, so the server is not asked anything; a window inside
+  // another leaves the cursor to the one outside.
+  if (parent() == nullptr) _apply_cursor();
 }
 
 SaveModeUI::~SaveModeUI() {
+  _stop_notices();
   for (int id : kWindowMessages) YOZ::CYozMessageCenter::UnsubscribeMessage(*this, id);
+}
+
+void SaveModeUI::hide() {
+  _stop_notices();
+  Fl_Double_Window::hide();
+}
+
+void SaveModeUI::_stop_notices() {
+  // The notices of the window's end (properties deleted, unmapped, destroyed)
+  // would come once FLTK has forgotten the window, and FLTK 1.3 answers the
+  // destroy notice of a window it does not know by opening and closing an
+  // input method, which reads the whole compose table each time.
+  if (shown() && parent() == nullptr && fl_xid(this) != 0) XSelectInput(fl_display, fl_xid(this), NoEventMask);
 }
 
 void SaveModeUI::empty_cb(Fl_Widget*, void*) {}
@@ -100,8 +134,26 @@ void SaveModeUI::SetLockScreenHook(LockScreenHook hook) { g_lockScreen = hook; }
 
 void SaveModeUI::_apply_cursor() {
   Fl_Cursor c = hide_cursor ? FL_CURSOR_NONE : kVisibleCursor;
-  default_cursor(c, FL_BLACK, FL_WHITE);
-  if (shown()) cursor(c, FL_BLACK, FL_WHITE);
+  if (parent() != nullptr) {
+    default_cursor(c, FL_BLACK, FL_WHITE);
+    if (shown()) cursor(c, FL_BLACK, FL_WHITE);
+    return;
+  }
+  if (default_set_ != c) {
+    default_cursor(c, FL_BLACK, FL_WHITE);
+    default_set_ = c;
+  }
+  if (!shown()) return;
+  if (c == FL_CURSOR_NONE) {
+    XDefineCursor(fl_display, fl_xid(this), BlankCursor());
+    // FLTK's own blank cursor waited for the server's answer, which read in
+    // every event the server had sent by then; the loop's next turn handles
+    // such events before it looks at the bus, and the order in which the
+    // workflows see their messages follows from that. The one wait is kept.
+    XSync(fl_display, False);
+  } else {
+    cursor(c, FL_BLACK, FL_WHITE);
+  }
 }
 
 int SaveModeUI::handle(int event) {

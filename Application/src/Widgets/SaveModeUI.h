@@ -24,6 +24,7 @@ class SaveModeUI : public Fl_Double_Window {
   ~SaveModeUI() override;
 
   int handle(int event) override;
+  void hide() override;
 
   // A callback that does nothing; a widget carrying it counts as one with a
   // callback of its own (key click, no list deselect).
@@ -74,4 +75,10 @@ class SaveModeUI : public Fl_Double_Window {
  protected:
   // Applies the process-wide cursor flag to this window.
   void _apply_cursor();
+
+ private:
+  // Asks the server for no more events of this window, which is about to go.
+  void _stop_notices();
+  // The default cursor last given to this window (FLTK keeps it unreadable).
+  Fl_Cursor default_set_ = FL_CURSOR_DEFAULT;
 };
