@@ -352,6 +352,14 @@ bool CTinyXmlParser::MoveToChild(int index) {
   return false;
 }
 
+bool CTinyXmlParser::MoveToNextSibling() {
+  if (_m_pCurrent == nullptr || _m_pDocument == nullptr || _m_pCurrent == _m_pDocument->RootElement()) return false;
+  TiXmlElement* next = _m_pCurrent->NextSiblingElement();
+  if (next == nullptr) return false;
+  _m_pCurrent = next;
+  return true;
+}
+
 bool CTinyXmlParser::MoveToChild(const std::string& name, int index) {
   if (_m_pCurrent == nullptr || index < 0) return false;
   int seen = 0;
