@@ -212,7 +212,7 @@ void CSystemInit::TempDataFileInit() {
   KeepAsideIfUnreadable(xmlfile::kTempData);
   if (!FileExists(xmlfile::kTempData)) {
     _Exec("cp -rf /home/quvo/etc/TempData.xml /home/quvo/data/TempData.xml");
-    ReopenedWhenMade<TempData>(xmlfile::kTempData);
+    Reopened<TempData>(xmlfile::kTempData);
     return;
   }
   std::string factoryVersion;
