@@ -383,35 +383,6 @@ TEST_F(WindowTest, EventsKeepTheCursorHiddenWithTwoRequests) {
   EXPECT_LE(NextRequest(fl_display) - again, 2u);
 }
 
-// A window that goes (deleted or hidden) sends no notices of its end back:
-// FLTK 1.3 would answer each destroy notice of a window it has forgotten by
-// opening and closing an input method.
-TEST_F(WindowTest, AWindowThatGoesSendsNoNoticesBack) {
-  for (int hide = 0; hide < 2; ++hide) {
-    auto* other = new widget::QuvoWindow(100, 100, 300, 200);
-    other->end();
-    other->show();
-    other->wait_for_expose();
-    wintest::Pump();
-    const Window xid = fl_xid(other);
-    if (hide == 1) {
-      other->hide();
-      XSync(fl_display, False);
-      XEvent e;
-      EXPECT_FALSE(XCheckWindowEvent(fl_display, xid, StructureNotifyMask | PropertyChangeMask, &e))
-          << "event " << e.type;
-      EXPECT_FALSE(XCheckTypedWindowEvent(fl_display, xid, DestroyNotify, &e));
-    }
-    delete other;
-    XSync(fl_display, False);
-    XEvent e;
-    EXPECT_FALSE(XCheckTypedWindowEvent(fl_display, xid, DestroyNotify, &e)) << "hidden first: " << hide;
-    EXPECT_FALSE(XCheckTypedWindowEvent(fl_display, xid, UnmapNotify, &e)) << "hidden first: " << hide;
-    EXPECT_FALSE(XCheckTypedWindowEvent(fl_display, xid, PropertyNotify, &e)) << "hidden first: " << hide;
-  }
-  wintest::Pump();
-}
-
 TEST_F(WindowTest, PrinterPowerOnIsPassedOnByEveryOpenWindow) {
   wintest::BusRecorder bus({MSG_STATUS_TIMER_RESTART});
   quvo_test::BoxHook hook;

@@ -108,21 +108,7 @@ SaveModeUI::SaveModeUI(int x, int y, int w, int h) : Fl_Double_Window(x, y, w, h
 }
 
 SaveModeUI::~SaveModeUI() {
-  _stop_notices();
   for (int id : kWindowMessages) YOZ::CYozMessageCenter::UnsubscribeMessage(*this, id);
-}
-
-void SaveModeUI::hide() {
-  _stop_notices();
-  Fl_Double_Window::hide();
-}
-
-void SaveModeUI::_stop_notices() {
-  // The notices of the window's end (properties deleted, unmapped, destroyed)
-  // would come once FLTK has forgotten the window, and FLTK 1.3 answers the
-  // destroy notice of a window it does not know by opening and closing an
-  // input method, which reads the whole compose table each time.
-  if (shown() && parent() == nullptr && fl_xid(this) != 0) XSelectInput(fl_display, fl_xid(this), NoEventMask);
 }
 
 void SaveModeUI::empty_cb(Fl_Widget*, void*) {}

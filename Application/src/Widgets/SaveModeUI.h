@@ -24,7 +24,6 @@ class SaveModeUI : public Fl_Double_Window {
   ~SaveModeUI() override;
 
   int handle(int event) override;
-  void hide() override;
 
   // A callback that does nothing; a widget carrying it counts as one with a
   // callback of its own (key click, no list deselect).
@@ -77,8 +76,6 @@ class SaveModeUI : public Fl_Double_Window {
   void _apply_cursor();
 
  private:
-  // Asks the server for no more events of this window, which is about to go.
-  void _stop_notices();
   // The default cursor last given to this window (FLTK keeps it unreadable).
   Fl_Cursor default_set_ = FL_CURSOR_DEFAULT;
 };
