@@ -12,6 +12,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "HostFile.h"
 
 namespace YOZ {
@@ -78,6 +82,35 @@ bool CTinyXmlParser::LoadFromString(const std::string& text) {
 
 namespace {
 
+// Byte classes of the print-out and of the check, one table look-up per byte.
+enum : unsigned char {
+  kNameStart = 1,
+  kNameChar = 2,
+  kBlank = 4,
+  // Needs no decoding in text: printable ASCII but '&' and '<', and tab, line
+  // feed, carriage return (the bulk of a settings document).
+  kPlain = 8,
+  // TiXmlBase::EncodeString copies it as it is.
+  kVerbatim = 16,
+};
+
+struct ByteClasses {
+  unsigned char of[256] = {};
+  constexpr ByteClasses() {
+    for (int c = 0; c < 256; ++c) {
+      const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
+      unsigned char k = 0;
+      if (start) k |= kNameStart;
+      if (start || (c >= '0' && c <= '9') || c == '-' || c == '.') k |= kNameChar;
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\r') k |= kBlank | kPlain;
+      if (c >= 0x20 && c < 0x80 && c != '&' && c != '<') k |= kPlain;
+      if (c >= 32 && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'') k |= kVerbatim;
+      of[c] = k;
+    }
+  }
+};
+constexpr ByteClasses kClasses;
+
 // Appends to a string whose size runs ahead of what was written (cut back
 // by Done), so a piece costs a copy, not a call.
 class Sink {
@@ -119,7 +152,7 @@ void PrintIndent(Sink& out, int depth) {
 // Whether TiXmlBase::EncodeString leaves s as it is.
 bool EncodesAsItself(const std::string& s) {
   for (unsigned char c : s)
-    if (c < 32 || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'') return false;
+    if ((kClasses.of[c] & kVerbatim) == 0) return false;
   return true;
 }
 
@@ -240,38 +273,64 @@ bool CTinyXmlParser::PrintFileImage(std::string& out) const {
 
 namespace {
 
-// Byte classes of the check, one table look-up per byte.
-enum : unsigned char {
-  kNameStart = 1,
-  kNameChar = 2,
-  kBlank = 4,
-  // Needs no decoding in text: printable ASCII but '&' and '<', and tab, line
-  // feed, carriage return (the bulk of a settings document).
-  kPlain = 8,
-};
-
-struct ByteClasses {
-  unsigned char of[256] = {};
-  constexpr ByteClasses() {
-    for (int c = 0; c < 256; ++c) {
-      const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
-      unsigned char k = 0;
-      if (start) k |= kNameStart;
-      if (start || (c >= '0' && c <= '9') || c == '-' || c == '.') k |= kNameChar;
-      if (c == ' ' || c == '\t' || c == '\n' || c == '\r') k |= kBlank | kPlain;
-      if (c >= 0x20 && c < 0x80 && c != '&' && c != '<') k |= kPlain;
-      of[c] = k;
-    }
-  }
-};
-constexpr ByteClasses kClasses;
-
 bool NameStart(unsigned char c) { return (kClasses.of[c] & kNameStart) != 0; }
 bool NameChar(unsigned char c) { return (kClasses.of[c] & kNameChar) != 0; }
 bool Blank(unsigned char c) { return (kClasses.of[c] & kBlank) != 0; }
 
+// The scans below take sixteen bytes a step where the processor can, and
+// stop exactly where the byte-by-byte loop after them would.
+#if defined(__SSE2__)
+struct alignas(16) Lanes {
+  unsigned char b[16];
+};
+constexpr Lanes Splat(unsigned char c) {
+  Lanes l{};
+  for (unsigned char& b : l.b) b = c;
+  return l;
+}
+constexpr Lanes kLanes[] = {Splat(0x20), Splat('a' - 1), Splat('z' + 1), Splat('0' - 1), Splat('9' + 1),
+                            Splat('_'),  Splat(':'),     Splat('-'),     Splat('.'),     Splat('\t'),
+                            Splat('\n'), Splat('\r'),    Splat('&'),     Splat('<')};
+enum Lane { kSpace, kBeforeA, kAfterZ, kBefore0, kAfter9, kUnderscore, kColon, kDash, kDot, kTab, kLf, kCr, kAmp, kLt };
+inline __m128i L(Lane l) { return _mm_load_si128(reinterpret_cast<const __m128i*>(kLanes[l].b)); }
+#endif
 const unsigned char* SkipName(const unsigned char* p, const unsigned char* end) {
+#if defined(__SSE2__)
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Bytes from 0x80 up compare as negative and fall outside every range.
+    const __m128i lower = _mm_or_si128(v, L(kSpace));
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, L(kBeforeA)), _mm_cmplt_epi8(lower, L(kAfterZ)));
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, L(kBefore0)), _mm_cmplt_epi8(v, L(kAfter9)));
+    const __m128i mark = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, L(kUnderscore)), _mm_cmpeq_epi8(v, L(kColon))),
+                                      _mm_or_si128(_mm_cmpeq_epi8(v, L(kDash)), _mm_cmpeq_epi8(v, L(kDot))));
+    const int in = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), mark));
+    if (in != 0xFFFF) return p + __builtin_ctz(~in & 0xFFFF);
+    p += 16;
+  }
+#endif
   while (p != end && NameChar(*p)) ++p;
+  return p;
+}
+
+// Text that needs no decoding (kPlain) from p on.
+const unsigned char* SkipPlain(const unsigned char* p, const unsigned char* end) {
+#if defined(__SSE2__)
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Below space as signed bytes: the control characters and every byte
+    // from 0x80 up.
+    const __m128i low = _mm_cmplt_epi8(v, L(kSpace));
+    const __m128i blank =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, L(kTab)), _mm_cmpeq_epi8(v, L(kLf))), _mm_cmpeq_epi8(v, L(kCr)));
+    const __m128i stop =
+        _mm_or_si128(_mm_andnot_si128(blank, low), _mm_or_si128(_mm_cmpeq_epi8(v, L(kAmp)), _mm_cmpeq_epi8(v, L(kLt))));
+    const int at = _mm_movemask_epi8(stop);
+    if (at != 0) return p + __builtin_ctz(at);
+    p += 16;
+  }
+#endif
+  while (p != end && (kClasses.of[*p] & kPlain) != 0) ++p;
   return p;
 }
 const unsigned char* SkipBlanks(const unsigned char* p, const unsigned char* end) {
@@ -317,11 +376,12 @@ size_t Entity(const unsigned char* p, const unsigned char* end) {
 // Character data up to the next '<' (or the closing quote of an attribute).
 bool Chars(const unsigned char*& p, const unsigned char* end, unsigned char stop) {
   for (;;) {
-    if (stop == '<') {
-      while (p != end && (kClasses.of[*p] & kPlain) != 0) ++p;
-    } else {
-      while (p != end && (kClasses.of[*p] & kPlain) != 0 && *p != stop) ++p;
+    const unsigned char* plain = SkipPlain(p, end);
+    if (stop != '<') {
+      const void* quote = std::memchr(p, stop, static_cast<size_t>(plain - p));
+      if (quote != nullptr) plain = static_cast<const unsigned char*>(quote);
     }
+    p = plain;
     if (p == end) return false;
     if (*p == stop) return true;
     if (*p == '<') return false;
@@ -435,9 +495,12 @@ bool CTinyXmlParser::IsPlainWellFormed(const std::string& bytes) {
     }
     if (p[1] == '/') {
       p += 2;
-      const unsigned char* name = p;
-      p = SkipName(p, end);
-      if (open.empty() || !(Span{name, static_cast<size_t>(p - name)} == open.back())) return false;
+      // The name of the open element and no name character after it.
+      if (open.empty()) return false;
+      const Span& top = open.back();
+      if (static_cast<size_t>(end - p) < top.size || std::memcmp(p, top.at, top.size) != 0) return false;
+      p += top.size;
+      if (p != end && NameChar(*p)) return false;
       p = SkipBlanks(p, end);
       if (p == end || *p != '>') return false;
       ++p;
@@ -450,7 +513,10 @@ bool CTinyXmlParser::IsPlainWellFormed(const std::string& bytes) {
     const unsigned char* name = p;
     p = SkipName(p, end);
     const Span element{name, static_cast<size_t>(p - name)};
-    if (!Attributes(p, end, attributes) || p == end || (*p != '>' && *p != '/')) return false;
+    // Most elements have no attributes: right after the name, '>' or '/'
+    // leaves Attributes nothing to take.
+    if (p != end && *p != '>' && *p != '/' && !Attributes(p, end, attributes)) return false;
+    if (p == end || (*p != '>' && *p != '/')) return false;
     rootSeen = true;
     if (*p == '/') {
       if (end - p < 2 || p[1] != '>') return false;
@@ -481,7 +547,10 @@ bool ReadsBack(const std::string& bytes) {
 
 bool CTinyXmlParser::SaveToFileMode(const std::string& path, mode_t mode, std::string* written) {
   std::string image;
-  // Room for the last print-out and a little growth: one allocation.
+  // Room for the last print-out and a little growth: one allocation, none
+  // when the caller hands in an empty string that still has the room of the
+  // bytes it kept from the last save.
+  if (written != nullptr && written->empty()) image.swap(*written);
   image.reserve(_m_uImageSize + _m_uImageSize / 8 + 64);
   if (!PrintFileImage(image)) return false;
   _m_uImageSize = image.size();
