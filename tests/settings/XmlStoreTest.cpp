@@ -671,6 +671,51 @@ TEST_F(XmlStoreTest, QuickReadBackCheckPassesOnlyWhatLoads) {
   EXPECT_GT(passed, 0);
 }
 
+// The quick check steps over long texts and names many bytes at a time: a
+// byte it must stop at is found wherever it falls in such a stretch.
+TEST_F(XmlStoreTest, QuickReadBackCheckFindsEveryByteInLongStretches) {
+  const std::string name = "LongElementName_with-dots.and:colons0123456789";
+  const std::string text = "a text long enough to span several steps of the scan, well past forty bytes";
+  auto doc = [](const std::string& open, const std::string& body, const std::string& close) {
+    return "<?xml version=\"1.0\" ?>\n<Root>\n    <" + open + " attribute_name_that_is_long=\"" + body + "\">" + body +
+           "</" + close + ">\n</Root>\n";
+  };
+  const std::string good = doc(name, text, name);
+  ASSERT_TRUE(CTinyXmlParser::IsPlainWellFormed(good));
+  ASSERT_TRUE(TinyLoads(good));
+  for (size_t i = 0; i < text.size(); ++i) {
+    for (const std::string& bad : {std::string("\x01"), std::string("\x1F"), std::string(1, '\0'), std::string("\x80"),
+                                   std::string("\xC3"), std::string("&"), std::string("<")}) {
+      std::string t = text;
+      t.replace(i, 1, bad);
+      EXPECT_FALSE(CTinyXmlParser::IsPlainWellFormed(doc(name, t, name))) << i << " " << int(bad[0]);
+    }
+    for (const std::string& fine : {std::string("\t"), std::string("\n"), std::string("\r"), std::string("\x7F"),
+                                    std::string(">"), std::string("\xC3\xA9"), std::string("&amp;")}) {
+      std::string t = text;
+      t.replace(i, 1, fine);
+      const std::string d = doc(name, t, name);
+      EXPECT_TRUE(CTinyXmlParser::IsPlainWellFormed(d)) << i << " " << int(fine[0]);
+      EXPECT_TRUE(TinyLoads(d)) << i;
+    }
+  }
+  for (size_t i = 1; i < name.size(); ++i) {
+    for (char bad : {'!', '\x01', '\x80', '@', '[', '`', '{', '/', '\0'}) {
+      std::string n = name;
+      n[i] = bad;
+      EXPECT_FALSE(CTinyXmlParser::IsPlainWellFormed(doc(n, text, n))) << i << " " << int(bad);
+      EXPECT_FALSE(CTinyXmlParser::IsPlainWellFormed(doc(name, text, n))) << i << " " << int(bad);
+    }
+    std::string other = name;
+    other[i] = other[i] == 'x' ? 'y' : 'x';
+    EXPECT_FALSE(CTinyXmlParser::IsPlainWellFormed(doc(name, text, other))) << i;
+    EXPECT_FALSE(CTinyXmlParser::IsPlainWellFormed(doc(name, text, name.substr(0, i)))) << i;
+    EXPECT_FALSE(CTinyXmlParser::IsPlainWellFormed(doc(name.substr(0, i), text, name))) << i;
+  }
+  EXPECT_FALSE(CTinyXmlParser::IsPlainWellFormed(doc(name, text, name + "x")));
+  EXPECT_TRUE(CTinyXmlParser::IsPlainWellFormed(doc(name, text, name + " ")));
+}
+
 TEST_F(XmlStoreTest, LoadingRemovesCopiesLeftByKilledSaves) {
   for (const char* n : {"t.xml.tmp", "t.xml.tmp.118", "t.xml.tmp.9001"}) root_.Write(std::string("/home/quvo/data/") + n, kDoc);
   CXmlEditor e("/home/quvo/data/t.xml", '|');
