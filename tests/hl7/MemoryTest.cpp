@@ -11,6 +11,7 @@
 #include <string>
 
 #include "HL7Msg.h"
+#include "HL7ResultMsg.h"
 #include "HL7Rules.h"
 #include "HL7Table.h"
 #include "TempRoot.h"
@@ -108,6 +109,63 @@ TEST(HL7Memory, TenThousandExportCyclesDoNotGrowTheHeap) {
     EXPECT_LE(after, before + 1024) << road.what << ": heap grew from " << before << " to " << after << " bytes";
   }
   CReadHL7Table::GetInstance()->ClearTables();
+}
+
+// The result message of a full record, built as the export builds it (66
+// rows), holds within twenty times the bytes of its text: most of its fields
+// are kept as their text alone, not as one object per level.
+TEST(HL7Memory, TheBuiltResultMessageHoldsWithinTwentyTimesItsText) {
+  quvo_test::TempRoot root(true);
+  ASSERT_EQ(CHL7ParseConfig::GetInstance()->ReadConfig(1), CErrorCode::ms_RETURN_NO_ERROR);
+  ASSERT_EQ(CReadHL7Table::GetInstance()->ReadTable(), CErrorCode::ms_RETURN_NO_ERROR);
+  CGeneralInfo* info = CGeneralInfo::GetGeneralInstance();
+  info->SetSendDevice("q73^QUVO-1");
+  info->SetMSHControllerId("202307051403090001");
+  info->SetReportType("0");
+  info->SetCodeType("UNICODE UTF-8");
+  const size_t before = AllocatedBytes();
+  size_t held = 0;
+  std::string text;
+  {
+    CORU_R01 oru;
+    ASSERT_NE(oru.GetMsg(), nullptr);
+    oru.m_PID.PatientID = "PAT-0042";
+    oru.m_PID.Sex = "F";
+    oru.m_OBR.UniqueService = "QUVO^q73";
+    oru.m_OBR.ExamDate = "20230705140309";
+    oru.m_OBR.OprID = "op1";
+    oru.m_OBR.SampleID = "S-000123";
+    oru.m_OBR.SampleType = "Arterial";
+    ASSERT_EQ(oru.SetPIDData(), CErrorCode::ms_RETURN_NO_ERROR);
+    ASSERT_EQ(oru.SetOBRData(), CErrorCode::ms_RETURN_NO_ERROR);
+    const int rows = 66;
+    oru.InitOBX(rows);
+    for (int r = 0; r < rows; ++r) {
+      const bool measured = r < 26, information = r >= 36;
+      OBX obx;
+      const std::string t[12] = {std::to_string(r),
+                                 "ST",
+                                 information ? "2" : measured ? "0" : "1",
+                                 (information ? "Field" : "Param") + std::to_string(r),
+                                 information ? "value " + std::to_string(r) : std::to_string(100 + r) + ".25",
+                                 information ? "" : "mmol/L",
+                                 information ? "" : "135^148",
+                                 !information && r % 7 == 0 ? "H" : "",
+                                 measured ? "Pass" : "",
+                                 measured ? "Pf" : "",
+                                 "20230705140309",
+                                 "op1"};
+      for (int k = 0; k < 12; ++k) obx.text[k] = t[k];
+      oru.m_OBX = obx;
+      ASSERT_EQ(oru.SetOBXData(r + 1), CErrorCode::ms_RETURN_NO_ERROR) << r;
+    }
+    held = AllocatedBytes() - before;
+    ASSERT_EQ(oru.GetMsg()->EncodeToString(text), CErrorCode::ms_RETURN_NO_ERROR);
+  }
+  CHL7ParseConfig::GetInstance()->ClearMap();
+  CReadHL7Table::GetInstance()->ClearTables();
+  ASSERT_GT(text.size(), 4000u);
+  EXPECT_LE(held, 20 * text.size()) << held << " bytes for " << text.size() << " bytes of text";
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include "Er7Fields.h"
 #include "TempRoot.h"
 
+#include <tinyxml.h>
+
 using hl7_test::Encode;
 using hl7_test::RenderMsg;
 
@@ -302,6 +304,150 @@ TEST(MessageDeal, SeparatorScans) {
   EXPECT_STREQ(out, "abc");
 }
 
+
+// --------------------------------------------- first values kept as text alone
+//
+// A segment keeps a field set at repetition 1, component 1, subcomponent 1
+// only as that text until anything else is asked of the field. Everything it
+// answers must be what the field object answers: each case runs on two
+// messages, the second with the field made before the first call.
+
+std::string SegmentText(CHL7Seg* seg) {
+  unsigned long length = seg->RecursiveGetSegLength();
+  std::string text(length + 8, '#');
+  char* cursor = &text[0];
+  seg->EncodeHL7FldMsg(cursor);
+  EXPECT_EQ(static_cast<unsigned long>(cursor - text.data()), length) << seg->GetSegName();
+  text.resize(static_cast<size_t>(cursor - text.data()));
+  return text;
+}
+
+std::string XmlText(CHL7Msg* msg) {
+  TiXmlElement root("root");
+  msg->EncodeHL7XMLMsg(&root);
+  TiXmlPrinter printer;
+  root.Accept(&printer);
+  return printer.CStr();
+}
+
+CHL7Seg* FirstSeg(CHL7Msg* msg, const char* tag) {
+  int n = 1;
+  return msg->GetSegByTag(msg->GetSegMap(), tag, n);
+}
+
+// The texts set in turn on one field: fitting, too long for a short field,
+// growing past the length, emptied, holding separators, at the most a run
+// keeps, beyond it.
+std::vector<std::vector<std::string>> FirstValueSequences() {
+  return {{"abc"},
+          {"abcdef"},
+          {"ab", "cdefgh"},
+          {"abcd", "e"},
+          {"", "x"},
+          {"a^b&c~d"},
+          {std::string(65535, 'w'), "v"},
+          {std::string(70000, 'w')},
+          {"x", std::string(70000, 'w'), "y"}};
+}
+
+void ExpectFirstValuesAlike(const char* msgName, const char* tag, unsigned long fld,
+                            const std::vector<std::string>& texts) {
+  SCOPED_TRACE(std::string(msgName) + " " + tag + "-" + std::to_string(fld) + " first text of " +
+               std::to_string(texts.size()) + ": " + texts[0].substr(0, 8));
+  std::unique_ptr<CHL7Msg> kept(CHL7MsgFactory::GetInstance()->CreateHL7Msg(msgName));
+  std::unique_ptr<CHL7Msg> made(CHL7MsgFactory::GetInstance()->CreateHL7Msg(msgName));
+  ASSERT_NE(kept, nullptr);
+  ASSERT_NE(made, nullptr);
+  CHL7Seg* a = FirstSeg(kept.get(), tag);
+  CHL7Seg* b = FirstSeg(made.get(), tag);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  b->GetRepField(fld);
+  for (const std::string& t : texts) EXPECT_EQ(a->SetSegString(fld, 1, 1, 1, t.c_str()), b->SetSegString(fld, 1, 1, 1, t.c_str()));
+  EXPECT_EQ(a->SetSegString(fld, 1, 1, 1, nullptr), b->SetSegString(fld, 1, 1, 1, nullptr));
+  std::string x = "-", y = "-";
+  EXPECT_EQ(a->GetSegString(fld, 1, 1, 1, x), b->GetSegString(fld, 1, 1, 1, y));
+  EXPECT_EQ(x, y);
+  EXPECT_EQ(a->GetSegLength(), b->GetSegLength());
+  EXPECT_EQ(SegmentText(a), SegmentText(b));
+  EXPECT_EQ(kept->GetHL7MsgOriginalLength(), made->GetHL7MsgOriginalLength());
+  EXPECT_EQ(Encode(kept.get()), Encode(made.get()));
+  // Copies, as a repeated group makes them.
+  CHL7Seg* ga = nullptr;
+  CHL7Seg* gb = nullptr;
+  if (a->GetParent() && a->GetParent()->CanInsertRepeateSeg(ga) && b->GetParent()->CanInsertRepeateSeg(gb)) {
+    EXPECT_EQ(ga->InsertRepeatedSeg(1), gb->InsertRepeatedSeg(1));
+    EXPECT_EQ(Encode(kept.get()), Encode(made.get()));
+  }
+  // A second message of each, before either field is made.
+  std::unique_ptr<CHL7Msg> keptXml(CHL7MsgFactory::GetInstance()->CreateHL7Msg(msgName));
+  std::unique_ptr<CHL7Msg> madeXml(CHL7MsgFactory::GetInstance()->CreateHL7Msg(msgName));
+  CHL7Seg* c = FirstSeg(keptXml.get(), tag);
+  CHL7Seg* d = FirstSeg(madeXml.get(), tag);
+  d->GetRepField(fld);
+  for (const std::string& t : texts) EXPECT_EQ(c->SetSegString(fld, 1, 1, 1, t.c_str()), d->SetSegString(fld, 1, 1, 1, t.c_str()));
+  EXPECT_EQ(XmlText(keptXml.get()), XmlText(madeXml.get()));
+  // Anything else asked of the field: the same answer on the same value.
+  EXPECT_EQ(a->SetSegString(fld, 1, 2, 1, "y"), b->SetSegString(fld, 1, 2, 1, "y"));
+  EXPECT_EQ(a->GetSegString(fld, 1, 1, 1, x), b->GetSegString(fld, 1, 1, 1, y));
+  EXPECT_EQ(x, y);
+  EXPECT_EQ(a->SetSegString(fld, 1, 1, 1, "z"), b->SetSegString(fld, 1, 1, 1, "z"));
+  EXPECT_EQ(Encode(kept.get()), Encode(made.get()));
+  // Received text read into a segment holding first values.
+  if (std::string(tag) != "MSH") {
+    std::unique_ptr<CHL7Msg> keptIn(CHL7MsgFactory::GetInstance()->CreateHL7Msg(msgName));
+    std::unique_ptr<CHL7Msg> madeIn(CHL7MsgFactory::GetInstance()->CreateHL7Msg(msgName));
+    CHL7Seg* e = FirstSeg(keptIn.get(), tag);
+    CHL7Seg* f = FirstSeg(madeIn.get(), tag);
+    f->GetRepField(fld);
+    for (const std::string& t : texts) EXPECT_EQ(e->SetSegString(fld, 1, 1, 1, t.c_str()), f->SetSegString(fld, 1, 1, 1, t.c_str()));
+    std::string in = std::string(tag) + "|r1|r2^s&t||r4~r5|";
+    std::string in2 = in;
+    char* ce = &in[0];
+    char* cf = &in2[0];
+    unsigned long le = in.size(), lf = in2.size();
+    EXPECT_EQ(e->DecodeHL7FldMsg(ce, &in[0] + in.size(), le), f->DecodeHL7FldMsg(cf, &in2[0] + in2.size(), lf));
+    EXPECT_EQ(ce - in.data(), cf - in2.data());
+    EXPECT_EQ(Encode(keptIn.get()), Encode(madeIn.get()));
+  }
+}
+
+const char* kShapeTypes =
+    "0 - ST text\n0 - ST more\nPAIR\n"
+    "0 - PAIR inner\n0 - ST more\nNEST\n"
+    "0 - ZZ unknown\n0 - ST more\nLOST\n"
+    "EMPTY\n";
+const char* kShapeSegs =
+    "4 ST R N - encoding characters\nMSH\n"
+    "5 ST O N - short simple\n10 ST O 0 - repeats never\n10 ST O Y - repeats\n10 PAIR O N - pair\n"
+    "10 NEST O N - nest\n10 LOST O N - lost\n10 QQ O N - no type rule\n10 EMPTY O N - no components\n"
+    "70000 WILDCARD O Y - anything\n26 TS O N - time\n0 ST O N - no room\n10 ST O X - neither\n"
+    "3 PAIR O 2 - short pair\nZ1\n";
+const char* kShapeMsgs = "ZM:MSH {Z1} \n";
+
+class FirstValues : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    CHL7ParseConfig* cfg = CHL7ParseConfig::GetInstance();
+    cfg->ClearMap();
+    hl7_test::LoadRules(*cfg, kShapeTypes, kShapeSegs, kShapeMsgs);
+    host::Clock::Freeze(LocalInstant(2026, 3, 5, 8, 4, 9));
+  }
+  static void TearDownTestSuite() {
+    host::Clock::Reset();
+    CHL7ParseConfig::GetInstance()->ClearMap();
+  }
+};
+
+TEST_F(FirstValues, EveryFieldShapeAnswersAsItsObject) {
+  CHL7SegRule* rule = CHL7ParseConfig::GetInstance()->GetSegRule("Z1");
+  ASSERT_NE(rule, nullptr);
+  ASSERT_EQ(rule->GetFieldCount(), 13u);
+  for (unsigned long fld = 0; fld <= rule->GetFieldCount() + 1; ++fld)
+    for (const auto& texts : FirstValueSequences()) ExpectFirstValuesAlike("ZM", "Z1", fld, texts);
+  ExpectFirstValuesAlike("ZM", "MSH", 1, {"^~\\&"});
+}
+
 // ------------------------------------------------------------ shipped rules
 
 class ShippedMessages : public ::testing::Test {
@@ -360,6 +506,17 @@ TEST_F(ShippedMessages, Acknowledgement) {
   EXPECT_NE(text.find("||ACK|MSG0001|P|2.4|"), std::string::npos) << text;
   EXPECT_EQ(text.substr(text.find("\rMSA")), "\rMSA|AA|CTL42|||||\r");
   EXPECT_EQ(msa->SetSegEncodeValue(1, 1, 1, 1, 0x7DC0099), CErrorCode::ms_ERROR_HL7_VALUE_NO_ENCODED);
+}
+
+TEST_F(ShippedMessages, EveryFieldAnswersAsItsObject) {
+  const std::pair<const char*, const char*> segments[] = {
+      {"ORU^R01", "MSH"}, {"ORU^R01", "PID"}, {"ORU^R01", "OBR"}, {"ORU^R01", "OBX"}, {"ACK", "MSA"}};
+  for (const auto& s : segments) {
+    CHL7SegRule* rule = CHL7ParseConfig::GetInstance()->GetSegRule(s.second);
+    ASSERT_NE(rule, nullptr) << s.second;
+    for (unsigned long fld = 1; fld <= rule->GetFieldCount(); ++fld)
+      for (const auto& texts : FirstValueSequences()) ExpectFirstValuesAlike(s.first, s.second, fld, texts);
+  }
 }
 
 TEST_F(ShippedMessages, OneObservationGroupPerRow) {

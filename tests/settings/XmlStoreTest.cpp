@@ -132,6 +132,21 @@ TEST_F(XmlStoreTest, FindNodePrefersDirectChild) {
   EXPECT_EQ(p.GetNodeTag(), "R");
 }
 
+TEST_F(XmlStoreTest, NextSiblingWalksElementsInOrder) {
+  CTinyXmlParser p('/');
+  ASSERT_TRUE(p.LoadFromString("<R><A>1</A><!-- c --><B>2</B>text<A>3</A></R>"));
+  EXPECT_FALSE(p.MoveToNextSibling());  // the root has none
+  EXPECT_EQ(p.GetNodeTag(), "R");
+  ASSERT_TRUE(p.MoveToChild(0));
+  std::string seen;
+  do {
+    seen += p.GetNodeTag() + p.GetNodeText();
+  } while (p.MoveToNextSibling());
+  EXPECT_EQ(seen, "A1B2A3");
+  EXPECT_EQ(p.GetNodeTag(), "A");  // the last stays current
+  EXPECT_EQ(p.GetNodeText(), "3");
+}
+
 TEST_F(XmlStoreTest, LoadFailuresLeaveNoDocument) {
   CTinyXmlParser p('|');
   EXPECT_FALSE(p.LoadFromString(""));

@@ -13,6 +13,8 @@
 namespace {
 
 const char* const kMakerTable = "quvo";
+// The bytes a field keeps of its type's name, its end included.
+constexpr size_t kFieldTypeNameSize = 32;
 
 void Put(char*& cursor, const char* data, size_t n) {
   if (n == 0) return;
@@ -343,6 +345,7 @@ unsigned long CHL7Com::GetCEMeaning(unsigned long& value, unsigned long table) {
 
 CHL7Field::CHL7Field(CHL7FieldRule* rule)
     : m_dwMaxLength(rule ? rule->GetLength() : 0), m_dwCompCount(0), m_pTypeRule(nullptr), m_pFieldRule(rule) {
+  static_assert(sizeof m_szDataType == kFieldTypeNameSize, "FirstValueIsWholeText reads names as this does");
   m_szDataType[0] = '\0';
   m_szUserCodeSystem[0] = '\0';
   const char* type = rule ? rule->GetDataType() : "";
@@ -656,6 +659,23 @@ CHL7RepField::CHL7RepField(const CHL7RepField& other)
   if (other.m_pSingle) m_pSingle.reset(new CHL7Field(*other.m_pSingle));
   unsigned long key = 1;
   for (auto& r : other.m_mapReps) m_mapReps[key++].reset(new CHL7Field(*r.second));
+}
+
+bool CHL7RepField::FirstValueIsWholeText(CHL7FieldRule* rule) {
+  // The checks SetRepFldString(1, 1, 1, text) meets on a new field, in turn:
+  // the repetition, the field's shape, its first component's shape.
+  if (rule == nullptr) return false;
+  if (rule->IsRepeatable() && rule->GetMaxRepetitions() < 1) return false;
+  const char* type = rule->GetDataType();
+  if (std::strlen(type) >= kFieldTypeNameSize) type = "";
+  if (CHL7Facilitate::IsSimpleDataType(type)) return true;
+  CHL7TypeRule* typeRule = rule->GetTypeRule();
+  if (typeRule == nullptr || typeRule->GetComponentCount() < 1 || typeRule->GetComponents().empty()) return false;
+  CHL7DataRule* first = NthRule(typeRule, 1);
+  const char* comType = first ? first->GetDataType() : "";
+  if (CHL7Facilitate::IsSimpleDataType(comType)) return true;
+  CHL7TypeRule* subRule = CHL7ParseConfig::GetInstance()->GetTypeRule(comType);
+  return subRule != nullptr && subRule->GetComponentCount() >= 1 && !subRule->GetComponents().empty();
 }
 
 unsigned long CHL7RepField::Select(unsigned long rep, CHL7Field*& out) {

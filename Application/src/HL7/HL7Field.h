@@ -229,6 +229,11 @@ class CHL7RepField {
   unsigned long GetRepetitionCount() const;
   CHL7FieldRule* GetFieldRule() const { return m_pFieldRule; }
 
+  // True when a new field of this rule takes text at repetition 1, component 1,
+  // subcomponent 1 whenever the text fits the field's length; that text is then
+  // the field's whole ER7 text (a segment keeps such a field as its text alone).
+  static bool FirstValueIsWholeText(CHL7FieldRule* rule);
+
  private:
   unsigned long Select(unsigned long rep, CHL7Field*& out);
 

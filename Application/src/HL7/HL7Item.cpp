@@ -201,11 +201,15 @@ unsigned long Output(CHL7Msg* msg, char* buffer, short type, std::string& text, 
   if (type == 1) return SaveXml(buffer, msg);
   if (type != 0) return 0;
   unsigned long length = msg->GetHL7MsgOriginalLength();
-  std::vector<char> work(length + 1, '\0');
+  // Written in place: the tree and one copy of its text are all the heap holds.
+  text.assign(length, '\0');
   unsigned long written = 0;
-  if (msg->EncoderHL7OriginalMsg(work.data(), length, written) != CErrorCode::ms_RETURN_NO_ERROR) return kInit;
-  if (buffer) std::memcpy(buffer, work.data(), written);
-  text.assign(work.data(), written);
+  if (msg->EncoderHL7OriginalMsg(&text[0], length, written) != CErrorCode::ms_RETURN_NO_ERROR) {
+    text.clear();
+    return kInit;
+  }
+  text.resize(written);
+  if (buffer) std::memcpy(buffer, text.data(), written);
   encoded = true;
   return written;
 }

@@ -1,5 +1,6 @@
 #include "HL7Msg.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -21,48 +22,134 @@ void CopyName(char (&dst)[N], const char* src) {
   dst[n] = '\0';
 }
 
+// A field kept as its text alone: a run of its position and its length (two
+// bytes each) and the text's bytes, in the segment's string of such runs.
+constexpr size_t kRunHead = 4;
+constexpr unsigned long kRunMax = 0xFFFF;
+
+struct Run {
+  unsigned long position;
+  size_t at;  // of the run's head
+  size_t length;
+  size_t End() const { return at + kRunHead + length; }
+};
+
+Run RunAt(const std::string& runs, size_t at) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(runs.data()) + at;
+  return Run{static_cast<unsigned long>(p[0] | p[1] << 8), at, static_cast<size_t>(p[2] | p[3] << 8)};
+}
+
+void PutHead(std::string& runs, size_t at, unsigned long position, size_t length) {
+  runs[at] = static_cast<char>(position & 0xFF);
+  runs[at + 1] = static_cast<char>(position >> 8);
+  runs[at + 2] = static_cast<char>(length & 0xFF);
+  runs[at + 3] = static_cast<char>(length >> 8);
+}
+
+// The run of a position, or where it would go (length npos).
+Run FindRun(const std::string& runs, unsigned long position) {
+  size_t at = 0;
+  while (at < runs.size()) {
+    Run r = RunAt(runs, at);
+    if (r.position == position) return r;
+    if (r.position > position) break;
+    at = r.End();
+  }
+  return Run{position, at, std::string::npos};
+}
+
 }  // namespace
+
+// The fields of a plain segment. A field set at its first value only (most of
+// a built message) stays that text, run after run; it becomes an object, with
+// the text set again, the first time anything else is asked of it.
+struct CHL7Seg::FieldStore {
+  // Fields made so far, in position order.
+  std::vector<std::pair<unsigned long, CHL7RepField*>> made;
+  std::string runs;
+
+  CHL7RepField* Made(unsigned long fld) const {
+    auto it = std::lower_bound(made.begin(), made.end(), fld,
+                               [](const std::pair<unsigned long, CHL7RepField*>& m, unsigned long p) {
+                                 return m.first < p;
+                               });
+    return it != made.end() && it->first == fld ? it->second : nullptr;
+  }
+
+  void Add(unsigned long fld, CHL7RepField* field) {
+    auto it = std::lower_bound(made.begin(), made.end(), fld,
+                               [](const std::pair<unsigned long, CHL7RepField*>& m, unsigned long p) {
+                                 return m.first < p;
+                               });
+    made.insert(it, std::make_pair(fld, field));
+  }
+
+  // Calls each(position, field, text, length) for every position held, in
+  // order: field for a made one, else the text of a run.
+  template <typename Each>
+  void ForEach(Each each) const {
+    size_t at = 0;
+    auto m = made.begin();
+    while (m != made.end() || at < runs.size()) {
+      Run r = at < runs.size() ? RunAt(runs, at) : Run{~0ul, 0, 0};
+      if (m != made.end() && m->first < r.position) {
+        each(m->first, m->second, nullptr, 0);
+        ++m;
+      } else {
+        each(r.position, nullptr, runs.data() + r.at + kRunHead, r.length);
+        at = r.End();
+      }
+    }
+  }
+};
 
 // --------------------------------------------------------------------- segment
 
 CHL7Seg::CHL7Seg(CHL7SegRule* rule, std::string& name)
-    : m_dwFieldCount(rule ? rule->GetFieldCount() : 0), m_pSegRule(rule), m_bDone(false), m_eProperty(SEGMENT),
-      m_dwMemberCount(0), m_pParent(nullptr) {
+    : m_dwFieldCount(rule ? rule->GetFieldCount() : 0), m_pSegRule(rule), m_pParent(nullptr), m_eProperty(SEGMENT),
+      m_dwMemberCount(0), m_bDone(false) {
   CopyName(m_szName, name.c_str());
   BuildSegStruct();
 }
 
 CHL7Seg::CHL7Seg(HL7_SEGMENT_PROPERTY property)
-    : m_dwFieldCount(0), m_pSegRule(nullptr), m_bDone(false), m_eProperty(property), m_dwMemberCount(0),
-      m_pParent(nullptr) {
+    : m_dwFieldCount(0), m_pSegRule(nullptr), m_pParent(nullptr), m_eProperty(property), m_dwMemberCount(0),
+      m_bDone(false) {
   m_szName[0] = '\0';
 }
 
 CHL7Seg::CHL7Seg()
-    : m_dwFieldCount(0), m_pSegRule(nullptr), m_bDone(false), m_eProperty(SEGMENT), m_dwMemberCount(0),
-      m_pParent(nullptr) {
+    : m_dwFieldCount(0), m_pSegRule(nullptr), m_pParent(nullptr), m_eProperty(SEGMENT), m_dwMemberCount(0),
+      m_bDone(false) {
   m_szName[0] = '\0';
 }
 
 CHL7Seg::CHL7Seg(CHL7Seg& source)
-    : m_dwFieldCount(source.m_dwFieldCount), m_pSegRule(source.m_pSegRule), m_bDone(false),
-      m_eProperty(source.m_eProperty), m_dwMemberCount(source.m_dwMemberCount), m_pParent(source.m_pParent) {
+    : m_dwFieldCount(source.m_dwFieldCount), m_pSegRule(source.m_pSegRule), m_pParent(source.m_pParent),
+      m_eProperty(source.m_eProperty), m_dwMemberCount(source.m_dwMemberCount), m_bDone(false) {
   std::memcpy(m_szName, source.m_szName, sizeof m_szName);
   m_dwPositions = source.m_dwPositions;
-  for (auto& f : source.m_mapFields) m_mapFields[f.first] = new CHL7RepField(*f.second);
+  if (source.m_pFields) {
+    FieldStore& store = Store();
+    store.runs = source.m_pFields->runs;
+    store.made.reserve(source.m_pFields->made.size());
+    for (auto& f : source.m_pFields->made) store.made.emplace_back(f.first, new CHL7RepField(*f.second));
+  }
   // A group copies the members it was built with, not the repetitions added since.
   for (unsigned long i = 1; i <= source.m_dwMemberCount; ++i) {
     CHL7Seg* member = source.GetComplexSeg(i);
     if (member == nullptr) break;
     CHL7Seg* copy = new CHL7Seg(*member);
     copy->SetParent(this);
-    m_mapMembers[i] = copy;
+    MemberMap()[i] = copy;
   }
 }
 
 CHL7Seg::~CHL7Seg() {
-  for (auto& f : m_mapFields) delete f.second;
-  for (auto& m : m_mapMembers) delete m.second;
+  if (m_pFields)
+    for (auto& f : m_pFields->made) delete f.second;
+  if (m_pMembers)
+    for (auto& m : *m_pMembers) delete m.second;
 }
 
 // The positions are those of the definition in its order; each field is made
@@ -73,28 +160,82 @@ unsigned long CHL7Seg::BuildSegStruct() {
   return CErrorCode::ms_RETURN_NO_ERROR;
 }
 
+const std::map<unsigned long, CHL7Seg*>& CHL7Seg::Members() const {
+  static const std::map<unsigned long, CHL7Seg*> none;
+  return m_pMembers ? *m_pMembers : none;
+}
+
+std::map<unsigned long, CHL7Seg*>& CHL7Seg::MemberMap() {
+  if (!m_pMembers) m_pMembers.reset(new std::map<unsigned long, CHL7Seg*>());
+  return *m_pMembers;
+}
+
+CHL7Seg::FieldStore& CHL7Seg::Store() {
+  if (!m_pFields) m_pFields.reset(new FieldStore());
+  return *m_pFields;
+}
+
 CHL7RepField* CHL7Seg::FieldAt(unsigned long fld) {
   if (fld == 0 || fld > m_dwPositions || m_pSegRule == nullptr) return nullptr;
-  auto it = m_mapFields.find(fld);
-  if (it != m_mapFields.end()) return it->second;
+  if (m_pFields)
+    if (CHL7RepField* made = m_pFields->Made(fld)) return made;
   auto& rules = m_pSegRule->GetFields();
   if (fld > rules.size()) return nullptr;
+  FieldStore& store = Store();
   // Positions count the definition's fields in its order.
   CHL7RepField* field = new CHL7RepField(std::next(rules.begin(), static_cast<long>(fld - 1))->second);
-  m_mapFields[fld] = field;
+  Run run = FindRun(store.runs, fld);
+  if (run.length != std::string::npos) {
+    // The text took this very call on a new field: it takes it again.
+    std::string text = store.runs.substr(run.at + kRunHead, run.length);
+    field->SetRepFldString(1, 1, 1, text.c_str());
+    store.runs.erase(run.at, kRunHead + run.length);
+  }
+  store.Add(fld, field);
   return field;
+}
+
+bool CHL7Seg::SetFirstValue(unsigned long fld, const char* text, unsigned long& result) {
+  // The conditions CheckField puts first, then the field's shape.
+  if (IsComplexSeg() || text == nullptr || fld == 0 || fld > m_dwFieldCount || fld > m_dwPositions ||
+      fld > kRunMax || m_pSegRule == nullptr)
+    return false;
+  auto& rules = m_pSegRule->GetFields();
+  if (fld > rules.size()) return false;
+  if (m_pFields && m_pFields->Made(fld)) return false;
+  CHL7FieldRule* rule = std::next(rules.begin(), static_cast<long>(fld - 1))->second;
+  const size_t length = std::strlen(text);
+  if (length > kRunMax || !CHL7RepField::FirstValueIsWholeText(rule)) return false;
+  FieldStore& store = Store();
+  Run run = FindRun(store.runs, fld);
+  const size_t current = run.length == std::string::npos ? 0 : run.length;
+  // As the field counts it: its whole length, the value about to go included.
+  if (rule->GetLength() < current + length) {
+    result = CErrorCode::ms_ERROR_HL7_SET_OVER_FIELD_LENGTH;
+    return true;
+  }
+  if (run.length == std::string::npos) {
+    store.runs.insert(run.at, kRunHead, '\0');
+  } else {
+    store.runs.erase(run.at + kRunHead, run.length);
+  }
+  PutHead(store.runs, run.at, fld, length);
+  store.runs.insert(run.at + kRunHead, text, length);
+  result = CErrorCode::ms_RETURN_NO_ERROR;
+  return true;
 }
 
 unsigned long CHL7Seg::LinkComplexSegment(CHL7Seg* member) {
   if (!IsComplexSeg() || member == nullptr) return CErrorCode::ms_ERROR_HL7_UNKNOWN;
-  m_mapMembers[++m_dwMemberCount] = member;
+  MemberMap()[++m_dwMemberCount] = member;
   member->SetParent(this);
   return CErrorCode::ms_RETURN_NO_ERROR;
 }
 
 CHL7Seg* CHL7Seg::GetComplexSeg(unsigned long position) {
-  auto it = m_mapMembers.find(position);
-  return it == m_mapMembers.end() ? nullptr : it->second;
+  if (!m_pMembers) return nullptr;
+  auto it = m_pMembers->find(position);
+  return it == m_pMembers->end() ? nullptr : it->second;
 }
 
 bool CHL7Seg::CanInsertRepeateSeg(CHL7Seg*& group) {
@@ -119,8 +260,9 @@ unsigned long CHL7Seg::InsertRepeatedSeg(unsigned long count) {
       if (member == nullptr) break;
       CHL7Seg* copy = new CHL7Seg(*member);
       copy->SetParent(this);
-      unsigned long key = m_mapMembers.empty() ? 1 : m_mapMembers.rbegin()->first + 1;
-      m_mapMembers[key] = copy;
+      std::map<unsigned long, CHL7Seg*>& members = MemberMap();
+      unsigned long key = members.empty() ? 1 : members.rbegin()->first + 1;
+      members[key] = copy;
     }
   }
   return CErrorCode::ms_RETURN_NO_ERROR;
@@ -129,7 +271,7 @@ unsigned long CHL7Seg::InsertRepeatedSeg(unsigned long count) {
 CHL7Seg* CHL7Seg::RecursiveFindSeg(const char* name) {
   if (name == nullptr) return nullptr;
   if (!IsComplexSeg()) return std::strcmp(m_szName, name) == 0 ? this : nullptr;
-  for (auto& m : m_mapMembers)
+  for (auto& m : Members())
     if (CHL7Seg* s = m.second->RecursiveFindSeg(name)) return s;
   return nullptr;
 }
@@ -137,7 +279,7 @@ CHL7Seg* CHL7Seg::RecursiveFindSeg(const char* name) {
 CHL7Seg* CHL7Seg::RecursiveUnParsedFindSeg(const char* name) {
   if (name == nullptr) return nullptr;
   if (!IsComplexSeg()) return (!m_bDone && std::strcmp(m_szName, name) == 0) ? this : nullptr;
-  for (auto& m : m_mapMembers)
+  for (auto& m : Members())
     if (CHL7Seg* s = m.second->RecursiveUnParsedFindSeg(name)) return s;
   return nullptr;
 }
@@ -152,6 +294,8 @@ unsigned long CHL7Seg::CheckField(unsigned long fld, CHL7RepField*& out) {
 
 unsigned long CHL7Seg::SetSegString(unsigned long fld, unsigned long rep, unsigned long comp, unsigned long sub,
                                     const char* text) {
+  unsigned long result = CErrorCode::ms_RETURN_NO_ERROR;
+  if (rep == 1 && comp == 1 && sub == 1 && SetFirstValue(fld, text, result)) return result;
   CHL7RepField* f = nullptr;
   unsigned long r = CheckField(fld, f);
   return r != CErrorCode::ms_RETURN_NO_ERROR ? r : f->SetRepFldString(rep, comp, sub, text);
@@ -159,6 +303,14 @@ unsigned long CHL7Seg::SetSegString(unsigned long fld, unsigned long rep, unsign
 
 unsigned long CHL7Seg::GetSegString(unsigned long fld, unsigned long rep, unsigned long comp, unsigned long sub,
                                     std::string& out) {
+  if (rep == 1 && comp == 1 && sub == 1 && m_pFields && !IsComplexSeg() && fld <= m_dwFieldCount) {
+    // A run exists only where the field took it, so the field would give it.
+    Run run = FindRun(m_pFields->runs, fld);
+    if (run.length != std::string::npos) {
+      out.assign(m_pFields->runs, run.at + kRunHead, run.length);
+      return CErrorCode::ms_RETURN_NO_ERROR;
+    }
+  }
   CHL7RepField* f = nullptr;
   unsigned long r = CheckField(fld, f);
   if (r == CErrorCode::ms_ERROR_HL7_SET_OVER_FIELD_NUMBER) r = CErrorCode::ms_ERROR_HL7_SET_INVALID_FIELD;
@@ -288,15 +440,18 @@ unsigned long CHL7Seg::InitMSHSeg(const char* name) {
 
 unsigned long CHL7Seg::GetSegLength() const {
   // An absent field is empty: its closing "|" alone.
-  unsigned long n = m_dwPositions - m_mapFields.size();
-  for (auto& f : m_mapFields) n += f.second->GetLength();
+  unsigned long n = m_dwPositions;
+  if (m_pFields)
+    m_pFields->ForEach([&n](unsigned long, CHL7RepField* f, const char*, size_t length) {
+      n += f ? f->GetLength() - 1 : length;
+    });
   return n;
 }
 
 unsigned long CHL7Seg::RecursiveGetSegLength() const {
   if (!IsComplexSeg()) return std::strlen(m_szName) + 1 + GetSegLength() + 1;
   unsigned long n = 0;
-  for (auto& m : m_mapMembers) n += m.second->RecursiveGetSegLength();
+  for (auto& m : Members()) n += m.second->RecursiveGetSegLength();
   return n;
 }
 
@@ -306,11 +461,17 @@ unsigned long CHL7Seg::EncodeHL7FldMsg(char*& cursor) {
   *cursor++ = '|';
   // Every field is written, also when nothing was set: peers count positions.
   unsigned long next = 1;
-  for (auto& f : m_mapFields) {
-    for (; next < f.first; ++next) *cursor++ = '|';
-    f.second->EncodeHL7RepMsg(cursor);
-    next = f.first + 1;
-  }
+  if (m_pFields)
+    m_pFields->ForEach([&](unsigned long position, CHL7RepField* f, const char* text, size_t length) {
+      for (; next < position; ++next) *cursor++ = '|';
+      if (f) {
+        f->EncodeHL7RepMsg(cursor);
+      } else {
+        CHL7MsgDeal::HL7PoolToBuf(cursor, text, length);
+        *cursor++ = '|';
+      }
+      next = position + 1;
+    });
   for (; next <= m_dwPositions; ++next) *cursor++ = '|';
   *cursor++ = '\r';
   m_bDone = true;
@@ -320,7 +481,7 @@ unsigned long CHL7Seg::EncodeHL7FldMsg(char*& cursor) {
 unsigned long CHL7Seg::RecursiveEncodeMsg(char*& cursor, bool encodeOptional) {
   if (!IsComplexSeg()) return EncodeHL7FldMsg(cursor);
   if (m_eProperty == OPTION && !encodeOptional) return CErrorCode::ms_RETURN_NO_ERROR;
-  for (auto& m : m_mapMembers) m.second->RecursiveEncodeMsg(cursor, encodeOptional);
+  for (auto& m : Members()) m.second->RecursiveEncodeMsg(cursor, encodeOptional);
   return CErrorCode::ms_RETURN_NO_ERROR;
 }
 
@@ -421,7 +582,7 @@ unsigned long CHL7Msg::EncoderHL7OriginalMsg(char*& cursor) {
     if (!seg->IsComplexSeg()) {
       seg->EncodeHL7FldMsg(cursor);
     } else if (seg->GetProperty() != CHL7Seg::OPTION || m_bEncodeOption) {
-      for (auto& m : seg->GetComplexSegMap()) m.second->RecursiveEncodeMsg(cursor, m_bEncodeOption);
+      for (auto& m : seg->Members()) m.second->RecursiveEncodeMsg(cursor, m_bEncodeOption);
     }
   }
   return CErrorCode::ms_RETURN_NO_ERROR;
@@ -520,7 +681,8 @@ unsigned long CHL7Seg::DecodeHL7FldMsg(char*& cursor, char* segEnd, unsigned lon
   Advance(cursor, left, nameLength);
   bool header = std::strcmp(m_szName, "MSH") == 0;
   for (unsigned long p = 1; p <= m_dwPositions; ++p) FieldAt(p);
-  for (auto& f : m_mapFields) {
+  std::vector<std::pair<unsigned long, CHL7RepField*>> none;
+  for (auto& f : m_pFields ? m_pFields->made : none) {
     if (cursor >= segEnd) break;
     if (header && f.first == 1) {
       // The field separator and the four encoding characters.
@@ -642,7 +804,10 @@ unsigned long CHL7Msg::HL7ParseComplexSegMsg(CHL7Seg* node, char*& cursor, char*
 
 unsigned long CHL7Seg::EncodeHL7XmlMsg(TiXmlNode* element) {
   if (element == nullptr) return kOK;
-  for (auto& f : m_mapFields) f.second->EncodeHL7XmlMsg(element, f.first);
+  if (m_pFields == nullptr) return kOK;
+  // Every field in its object form, as the XML writer reads them.
+  while (!m_pFields->runs.empty()) FieldAt(RunAt(m_pFields->runs, 0).position);
+  for (auto& f : m_pFields->made) f.second->EncodeHL7XmlMsg(element, f.first);
   return kOK;
 }
 
@@ -654,7 +819,7 @@ unsigned long CHL7Seg::RecursiveEncodeXML(TiXmlNode* parent, bool encodeOptional
     return EncodeHL7XmlMsg(element);
   }
   if (m_eProperty == OPTION && !encodeOptional) return kOK;
-  for (auto& m : m_mapMembers) m.second->RecursiveEncodeXML(parent, encodeOptional);
+  for (auto& m : Members()) m.second->RecursiveEncodeXML(parent, encodeOptional);
   return kOK;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "HL7ErrorCode.h"
@@ -35,8 +36,8 @@ class CHL7Seg {
   HL7_SEGMENT_PROPERTY GetProperty() const { return m_eProperty; }
   const char* GetSegName() const { return m_szName; }
   CHL7Seg* GetComplexSeg(unsigned long position);
-  std::map<unsigned long, CHL7Seg*> GetComplexSegMap() const { return m_mapMembers; }
-  const std::map<unsigned long, CHL7Seg*>& Members() const { return m_mapMembers; }
+  std::map<unsigned long, CHL7Seg*> GetComplexSegMap() const { return Members(); }
+  const std::map<unsigned long, CHL7Seg*>& Members() const;
   unsigned long GetMemberCount() const { return m_dwMemberCount; }
   unsigned long GetFieldCount() const { return m_dwFieldCount; }
   CHL7SegRule* GetSegRule() const { return m_pSegRule; }
@@ -86,22 +87,33 @@ class CHL7Seg {
   unsigned long DecodeHL7XmlMsg(TiXmlNode* element);
 
  private:
+  struct FieldStore;
+
   unsigned long CheckField(unsigned long fld, CHL7RepField*& out);
-  // The field at a position of the definition, made on first use; null when
-  // the definition has no such position.
+  // The field at a position of the definition, made on first use (from its
+  // first value when it held only that); null when the definition has no such
+  // position.
   CHL7RepField* FieldAt(unsigned long fld);
+  // Sets the first value of a field that holds no more than that without
+  // making the field; false when the field's shape or state needs the object.
+  bool SetFirstValue(unsigned long fld, const char* text, unsigned long& result);
+  FieldStore& Store();
+  std::map<unsigned long, CHL7Seg*>& MemberMap();
 
   // Only the positions set or read so far; an absent one is an empty field.
-  std::map<unsigned long, CHL7RepField*> m_mapFields;
+  // Null until the first one (groups never have any).
+  std::unique_ptr<FieldStore> m_pFields;
+  // A group's members; null for a plain segment and until the first one.
+  std::unique_ptr<std::map<unsigned long, CHL7Seg*>> m_pMembers;
   unsigned long m_dwPositions = 0;
   unsigned long m_dwFieldCount;
   CHL7SegRule* m_pSegRule;
-  bool m_bDone;
-  char m_szName[4];
-  HL7_SEGMENT_PROPERTY m_eProperty;
-  std::map<unsigned long, CHL7Seg*> m_mapMembers;
-  unsigned long m_dwMemberCount;
   CHL7Seg* m_pParent;
+  HL7_SEGMENT_PROPERTY m_eProperty;
+  // Members of the group as built (repetitions added later not counted).
+  unsigned int m_dwMemberCount;
+  char m_szName[4];
+  bool m_bDone;
 };
 
 class CHL7Msg {

@@ -2,6 +2,7 @@
 
 #include <cups/adminutil.h>
 #include <cups/cups.h>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <cerrno>
@@ -55,6 +56,32 @@ std::mutex& ProbeLock() {
 }
 std::atomic<bool> g_restartPending{true};
 std::atomic<int> g_retryPauseMs{1000};
+
+// The print service's client library is opened at the first printer query,
+// not linked: nothing before it needs the library, and it brings some thirty
+// others (TLS, Kerberos, D-Bus, ...) into every start of the program.
+struct CupsClient {
+  using SetServer = void (*)(const char*);
+  using GetDevices = ipp_status_t (*)(http_t*, int, const char*, const char*, cups_device_cb_t, void*);
+  SetServer setServer = nullptr;
+  GetDevices getDevices = nullptr;
+};
+
+const CupsClient& Cups() {
+  static const CupsClient client = [] {
+    CupsClient c;
+    void* lib = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (lib == nullptr) {
+      std::fprintf(stderr, "printer: the print service's client library does not load: %s\n", ::dlerror());
+      return c;
+    }
+    c.setServer = reinterpret_cast<CupsClient::SetServer>(::dlsym(lib, "cupsSetServer"));
+    c.getDevices = reinterpret_cast<CupsClient::GetDevices>(::dlsym(lib, "cupsGetDevices"));
+    if (c.setServer == nullptr || c.getDevices == nullptr) c = CupsClient();
+    return c;
+  }();
+  return client;
+}
 
 bool ReadPortStatus(int fd, int* status) { return ::ioctl(fd, kLpGetStatus, status) == 0; }
 std::atomic<CUSBPrinterDevice::PortStatusReader> g_reader{&ReadPortStatus};
@@ -129,13 +156,12 @@ void CUSBPrinterDevice::_DeviceCB(const char* device_class, const char*, const c
 int CUSBPrinterDevice::_GetPrinterName() {
   // Under a root only a print service on loopback (a test's own) is asked.
   if (host::HasRoot() && !host::PrintServerIsLoopback()) return -1;
+  const CupsClient& cups = Cups();
+  if (cups.getDevices == nullptr) return -1;
   // Read CUPS_SERVER afresh: the client library keeps the server per thread.
-  cupsSetServer(nullptr);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  ipp_status_t status = cupsGetDevices(CUPS_HTTP_DEFAULT, CUPS_TIMEOUT_DEFAULT, CUPS_INCLUDE_ALL,
-                                       CUPS_EXCLUDE_NONE, &CUSBPrinterDevice::_DeviceCB, this);
-#pragma GCC diagnostic pop
+  cups.setServer(nullptr);
+  ipp_status_t status = cups.getDevices(CUPS_HTTP_DEFAULT, CUPS_TIMEOUT_DEFAULT, CUPS_INCLUDE_ALL,
+                                        CUPS_EXCLUDE_NONE, &CUSBPrinterDevice::_DeviceCB, this);
   return status == IPP_STATUS_OK ? 0 : -1;
 }
 

@@ -104,6 +104,20 @@ Doc* Reopened(const char* path) {
   return doc;
 }
 
+// After a first copy, for a document the log-in screen does not read: one
+// made before its file existed is loaded from the copy now, one not made yet
+// loads the copy at its first use. The stale save copies its load would clear
+// are cleared now, as the load at start-up always did.
+template <typename Doc>
+void ReopenedWhenMade(const char* path) {
+  Doc* doc = YOZ::CYozSingleton<Doc>::IfMade();
+  if (doc == nullptr) {
+    host::RemoveStaleTemporaries(path);
+    return;
+  }
+  if (!doc->IsLoaded()) doc->LoadFromOtherFile(path);
+}
+
 // Factory "Version" against the working copy's; true when a refresh is due.
 // A factory default without a readable Version disables the refresh.
 template <typename Bak, typename Doc>
@@ -232,7 +246,7 @@ void CSystemInit::DataStatisticsFileInit() {
   KeepAsideIfUnreadable(xmlfile::kDataStatistics);
   if (!FileExists(xmlfile::kDataStatistics)) {
     _Exec("cp -rf /home/quvo/etc/DataStatistics.xml /home/quvo/data/DataStatistics.xml");
-    Reopened<DataStatistics>(xmlfile::kDataStatistics);
+    ReopenedWhenMade<DataStatistics>(xmlfile::kDataStatistics);
     return;
   }
   std::string factoryVersion;

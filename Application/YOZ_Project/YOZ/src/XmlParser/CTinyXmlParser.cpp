@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <stdio_ext.h>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -244,6 +245,9 @@ bool PrintThroughStdio(const TiXmlDocument& doc, std::string& out) {
   size_t len = 0;
   FILE* mem = open_memstream(&buf, &len);
   if (mem == nullptr) return false;
+  // The stream is this call's own: its thousands of small writes need not
+  // take the stream lock each (the process has threads, so stdio would).
+  __fsetlocking(mem, FSETLOCKING_BYCALLER);
   bool ok = doc.SaveFile(mem);
   ok = (fclose(mem) == 0) && ok;
   if (ok) out.assign(buf, len);
@@ -640,6 +644,14 @@ bool CTinyXmlParser::MoveToChild(int index) {
     }
   }
   return false;
+}
+
+bool CTinyXmlParser::MoveToNextSibling() {
+  if (_m_pCurrent == nullptr || _m_pDocument == nullptr || _m_pCurrent == _m_pDocument->RootElement()) return false;
+  TiXmlElement* next = _m_pCurrent->NextSiblingElement();
+  if (next == nullptr) return false;
+  _m_pCurrent = next;
+  return true;
 }
 
 bool CTinyXmlParser::MoveToChild(const std::string& name, int index) {

@@ -36,6 +36,9 @@ class CTinyXmlParser : public CXmlParser {
   bool MoveToParent() override;
   bool MoveToChild(int index) override;
   bool MoveToChild(const std::string& name, int index) override;
+  // To the next element at the same level; false (staying put) after the last.
+  // Walking a long list this way is linear, where MoveToChild(i) for each i is not.
+  bool MoveToNextSibling();
   unsigned int GetChildCount() const override;
   std::string GetNodeText() const override;
   void SetNodeText(const std::string& text) override;

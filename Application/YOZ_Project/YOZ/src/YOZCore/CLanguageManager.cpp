@@ -24,11 +24,11 @@ bool CLanguageManager::LoadString(const std::string& file, const std::string& no
   bool at = nodePath.empty() ? parser.MoveToRoot() : parser.MoveToPath(nodePath);
   if (!at) return false;
   std::map<std::string, std::string> table;
-  unsigned int n = parser.GetChildCount();
-  for (unsigned int i = 0; i < n; ++i) {
-    if (!parser.MoveToChild(static_cast<int>(i))) break;
-    table.emplace(parser.GetNodeTag(), parser.GetNodeText());  // the first of a repeated id wins
-    parser.MoveToParent();
+  // Thousands of strings: walked sibling to sibling, in document order.
+  if (parser.MoveToChild(0)) {
+    do {
+      table.emplace(parser.GetNodeTag(), parser.GetNodeText());  // the first of a repeated id wins
+    } while (parser.MoveToNextSibling());
   }
   TableLock().WRLock();
   _m_mapLanStr.swap(table);

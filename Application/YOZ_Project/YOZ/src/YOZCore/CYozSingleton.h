@@ -19,6 +19,9 @@ class CYozSingleton {
     return _m_instance.load(std::memory_order_acquire);
   }
 
+  // The instance if it has been made, else nullptr; never makes it.
+  static T* IfMade() { return _m_instance.load(std::memory_order_acquire); }
+
   // The per-class lock, for users that serialise work on the instance.
   static CYozThreadMutex& Mutex() {
     static CYozThreadMutex* m = new CYozThreadMutex;
