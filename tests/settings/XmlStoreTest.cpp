@@ -174,6 +174,113 @@ TEST_F(XmlStoreTest, SaveWritesTinyXmlsOwnPrintOut) {
   EXPECT_EQ(root_.Read("/home/quvo/data/new.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<Top />\n");
 }
 
+// TinyXML's SaveFile(FILE*) of a document, the print-out the in-memory one
+// must match byte for byte.
+std::string StdioPrint(const TiXmlDocument& doc) {
+  char* buf = nullptr;
+  size_t len = 0;
+  FILE* mem = open_memstream(&buf, &len);
+  EXPECT_NE(mem, nullptr);
+  if (mem == nullptr) return std::string();
+  EXPECT_TRUE(doc.SaveFile(mem));
+  fclose(mem);
+  std::string out(buf, len);
+  free(buf);
+  return out;
+}
+
+bool LoadBytes(TiXmlDocument& doc, const std::string& bytes) {
+  FILE* fp = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+  if (fp == nullptr) return false;
+  bool ok = doc.LoadFile(fp, TIXML_DEFAULT_ENCODING);
+  fclose(fp);
+  return ok;
+}
+
+TEST_F(XmlStoreTest, InMemoryPrintOutIsTinyXmlsFilePrintOut) {
+  std::vector<std::string> docs = {
+      kDoc,
+      "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n"
+      "<!DOCTYPE R>\r\n<!-- lead \xE4\xB8\xAD -->\r\n<?style sheet?>\r\n"
+      "<R a='say \"hi\"' b=\"it's\" c=\"&lt;&amp;&gt;&#x41;&#66;\" d=\"\">"
+      "head<M>mid</M>tail<![CDATA[x<y & z]]>more<!-- in --><E/><F></F>"
+      "<G><![CDATA[only]]></G><H>  spaced   text  </H><I>&quot;&apos;&#x7F;\xC3\xA9\x7F</I>"
+      "<J><K><L>deep</L></K><!--c--></J><N>a<![CDATA[b]]></N><O><P/>text</O></R>\r\n<!-- after -->",
+      "<a/>",
+      "<?xml version=\"1.0\"?><r><x>1</x></r><!--two roots--><s/>",
+  };
+  for (const auto& entry : {"SysSetup.xml", "Ch.xml", "ErrorData.xml", "MainLogin.xml", "SampleData.xml",
+                            "SystemConfig.xml", "Database.xml", "En.xml", "DataStatistics.xml"}) {
+    const std::string logical = std::string("/home/quvo/etc/") + entry;
+    root_.Stage(logical);
+    docs.push_back(root_.Read(logical));
+  }
+  for (size_t i = 0; i < docs.size(); ++i) {
+    TiXmlDocument doc;
+    ASSERT_TRUE(LoadBytes(doc, docs[i])) << i;
+    const bool bom = docs[i].compare(0, 3, "\xEF\xBB\xBF") == 0;
+    std::string image;
+    ASSERT_TRUE(CTinyXmlParser::PrintFileImage(doc, bom, image)) << i;
+    EXPECT_EQ(image, StdioPrint(doc)) << i;
+
+    // Texts and attributes the print-out encodes, written through TinyXML.
+    const std::vector<std::string> texts = {"plain", "x & y", "&#x41;", "&#xZZ", "a&#x", "&#x1;b", "\"'<>",
+                                            "a\x01\x1F\tb\n", "\xF0\x9F\x98\x80", "\x7F", ""};
+    TiXmlElement* root = doc.RootElement();
+    ASSERT_NE(root, nullptr);
+    for (size_t t = 0; t < texts.size(); ++t) {
+      // Linked, not inserted: an inserted copy would end its texts at a NUL.
+      TiXmlElement* e = root->LinkEndChild(new TiXmlElement("T"))->ToElement();
+      e->LinkEndChild(new TiXmlText(texts[t]));
+      e->SetAttribute("v", texts[t]);
+      e->SetAttribute(std::string("n") + std::to_string(t), texts[(t + 1) % texts.size()]);
+      TiXmlText* cdata = new TiXmlText(texts[t]);
+      cdata->SetCDATA(true);
+      root->LinkEndChild(new TiXmlElement("C"))->LinkEndChild(cdata);
+      root->LinkEndChild(new TiXmlComment(texts[t].c_str()));
+      TiXmlElement* mixed = root->LinkEndChild(new TiXmlElement("M"))->ToElement();
+      mixed->LinkEndChild(new TiXmlText(texts[t]));
+      mixed->LinkEndChild(new TiXmlElement("X"));
+      mixed->LinkEndChild(new TiXmlText(texts[t]));
+    }
+    ASSERT_TRUE(CTinyXmlParser::PrintFileImage(doc, bom, image)) << i;
+    EXPECT_EQ(image, StdioPrint(doc)) << i;
+    // A NUL: encoded in a text or an attribute; where printed raw, the file
+    // print-out ends the piece there.
+    TiXmlElement* nul = root->LinkEndChild(new TiXmlElement("N"))->ToElement();
+    nul->LinkEndChild(new TiXmlText(std::string("a\0b", 3)));
+    nul->SetAttribute("v", std::string("a\0b", 3));
+    ASSERT_TRUE(CTinyXmlParser::PrintFileImage(doc, bom, image)) << i;
+    EXPECT_EQ(image, StdioPrint(doc)) << i;
+    TiXmlText* cdata = new TiXmlText(std::string("a\0b", 3));
+    cdata->SetCDATA(true);
+    root->LinkEndChild(new TiXmlElement("C"))->LinkEndChild(cdata);
+    ASSERT_TRUE(CTinyXmlParser::PrintFileImage(doc, bom, image)) << i;
+    EXPECT_EQ(image, StdioPrint(doc)) << i;
+    root->LinkEndChild(new TiXmlElement(std::string("na\0me", 5)));
+    ASSERT_TRUE(CTinyXmlParser::PrintFileImage(doc, bom, image)) << i;
+    EXPECT_EQ(image, StdioPrint(doc)) << i;
+  }
+
+  // The parser keeps a loaded file's byte order mark as TinyXML does.
+  root_.Write("/home/quvo/data/bom.xml", docs[1]);
+  CTinyXmlParser p('|');
+  ASSERT_TRUE(p.LoadFromFile("/home/quvo/data/bom.xml"));
+  ASSERT_TRUE(p.SaveToFile("/home/quvo/data/bom-copy.xml"));
+  TiXmlDocument tiny(root_.Path("/home/quvo/data/bom.xml"));
+  ASSERT_TRUE(tiny.LoadFile());
+  ASSERT_TRUE(tiny.SaveFile(root_.Path("/home/quvo/data/bom-tiny.xml")));
+  EXPECT_EQ(root_.Read("/home/quvo/data/bom-copy.xml"), root_.Read("/home/quvo/data/bom-tiny.xml"));
+  EXPECT_EQ(root_.Read("/home/quvo/data/bom-copy.xml").compare(0, 3, "\xEF\xBB\xBF"), 0);
+  ASSERT_TRUE(p.LoadFromString(docs[1]));
+  std::string image;
+  ASSERT_TRUE(p.PrintFileImage(image));
+  EXPECT_EQ(image, StdioPrint(tiny));
+  ASSERT_TRUE(p.LoadFromString(kDoc));
+  ASSERT_TRUE(p.PrintFileImage(image));
+  EXPECT_NE(image.compare(0, 3, "\xEF\xBB\xBF"), 0);
+}
+
 TEST_F(XmlStoreTest, EditorCachesAndPendingWrites) {
   CXmlEditor e("/home/quvo/data/t.xml", '|');
   std::string s = "keep";
@@ -577,6 +684,51 @@ TEST_F(XmlStoreTest, QuickReadBackCheckPassesOnlyWhatLoads) {
     }
   }
   EXPECT_GT(passed, 0);
+}
+
+// The quick check steps over long texts and names many bytes at a time: a
+// byte it must stop at is found wherever it falls in such a stretch.
+TEST_F(XmlStoreTest, QuickReadBackCheckFindsEveryByteInLongStretches) {
+  const std::string name = "LongElementName_with-dots.and:colons0123456789";
+  const std::string text = "a text long enough to span several steps of the scan, well past forty bytes";
+  auto doc = [](const std::string& open, const std::string& body, const std::string& close) {
+    return "<?xml version=\"1.0\" ?>\n<Root>\n    <" + open + " attribute_name_that_is_long=\"" + body + "\">" + body +
+           "</" + close + ">\n</Root>\n";
+  };
+  const std::string good = doc(name, text, name);
+  ASSERT_TRUE(CTinyXmlParser::IsPlainWellFormed(good));
+  ASSERT_TRUE(TinyLoads(good));
+  for (size_t i = 0; i < text.size(); ++i) {
+    for (const std::string& bad : {std::string("\x01"), std::string("\x1F"), std::string(1, '\0'), std::string("\x80"),
+                                   std::string("\xC3"), std::string("&"), std::string("<")}) {
+      std::string t = text;
+      t.replace(i, 1, bad);
+      EXPECT_FALSE(CTinyXmlParser::IsPlainWellFormed(doc(name, t, name))) << i << " " << int(bad[0]);
+    }
+    for (const std::string& fine : {std::string("\t"), std::string("\n"), std::string("\r"), std::string("\x7F"),
+                                    std::string(">"), std::string("\xC3\xA9"), std::string("&amp;")}) {
+      std::string t = text;
+      t.replace(i, 1, fine);
+      const std::string d = doc(name, t, name);
+      EXPECT_TRUE(CTinyXmlParser::IsPlainWellFormed(d)) << i << " " << int(fine[0]);
+      EXPECT_TRUE(TinyLoads(d)) << i;
+    }
+  }
+  for (size_t i = 1; i < name.size(); ++i) {
+    for (char bad : {'!', '\x01', '\x80', '@', '[', '`', '{', '/', '\0'}) {
+      std::string n = name;
+      n[i] = bad;
+      EXPECT_FALSE(CTinyXmlParser::IsPlainWellFormed(doc(n, text, n))) << i << " " << int(bad);
+      EXPECT_FALSE(CTinyXmlParser::IsPlainWellFormed(doc(name, text, n))) << i << " " << int(bad);
+    }
+    std::string other = name;
+    other[i] = other[i] == 'x' ? 'y' : 'x';
+    EXPECT_FALSE(CTinyXmlParser::IsPlainWellFormed(doc(name, text, other))) << i;
+    EXPECT_FALSE(CTinyXmlParser::IsPlainWellFormed(doc(name, text, name.substr(0, i)))) << i;
+    EXPECT_FALSE(CTinyXmlParser::IsPlainWellFormed(doc(name.substr(0, i), text, name))) << i;
+  }
+  EXPECT_FALSE(CTinyXmlParser::IsPlainWellFormed(doc(name, text, name + "x")));
+  EXPECT_TRUE(CTinyXmlParser::IsPlainWellFormed(doc(name, text, name + " ")));
 }
 
 TEST_F(XmlStoreTest, LoadingRemovesCopiesLeftByKilledSaves) {

@@ -49,6 +49,25 @@ bool ReadFd(int fd, std::string* out) {
   }
 }
 
+// The whole file from offset 0, room made for the size expected and one byte
+// more, so a file of that size takes one read and the end of file one more.
+bool PreadAll(int fd, size_t expected, std::string* out) {
+  out->resize(expected + 1);
+  size_t done = 0;
+  for (;;) {
+    if (done == out->size()) out->resize(out->size() * 2);
+    ssize_t n = ::pread(fd, &(*out)[done], out->size() - done, static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  out->resize(done);
+  return true;
+}
+
 bool WriteAll(int fd, const char* p, size_t n) {
   while (n > 0) {
     ssize_t w = ::write(fd, p, n);
@@ -163,8 +182,12 @@ bool WriteFileAtomic(const std::string& logical, const std::string& data, mode_t
   std::string tmp = p + ".tmp";
   // A stale temporary may be a symbolic link or have another owner's mode:
   // start from a fresh file.
-  ::unlink(tmp.c_str());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_EXCL | O_NOFOLLOW, mode);
+  const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_EXCL | O_NOFOLLOW;
+  int fd = ::open(tmp.c_str(), flags, mode);
+  if (fd < 0 && errno == EEXIST) {
+    ::unlink(tmp.c_str());
+    fd = ::open(tmp.c_str(), flags, mode);
+  }
   if (fd < 0) return false;
   ::fchmod(fd, mode);  // the umask must not widen or narrow what the caller asked
   bool ok = !fault::Hit("write") && WriteAll(fd, data.data(), data.size());
@@ -173,7 +196,7 @@ bool WriteFileAtomic(const std::string& logical, const std::string& data, mode_t
   if (ok && check) {
     std::string back;
     int rfd = ::open(tmp.c_str(), O_RDONLY | O_NOFOLLOW);
-    ok = rfd >= 0 && ReadFd(rfd, &back);
+    ok = rfd >= 0 && PreadAll(rfd, data.size(), &back);
     if (rfd >= 0) ::close(rfd);
     ok = ok && check(back);
   }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,10 @@
 #include <cstring>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "HostFile.h"
 
@@ -25,7 +30,14 @@ void CTinyXmlParser::_Clear() {
   delete _m_pDocument;
   _m_pDocument = nullptr;
   _m_pCurrent = nullptr;
+  _m_bBom = false;
 }
+
+namespace {
+// TinyXML writes the UTF-8 byte order mark again when the bytes it parsed
+// began with one.
+bool StartsWithBom(const char* p, size_t n) { return n >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0; }
+}  // namespace
 
 void CTinyXmlParser::CreateEmptyFile(const std::string& path, const std::string& version,
                                      const std::string& encoding, const std::string& rootTag) {
@@ -40,6 +52,9 @@ bool CTinyXmlParser::LoadFromFile(const std::string& path) {
   _Clear();
   FILE* fp = host::Fopen(path, "rb");
   if (fp == nullptr) return false;
+  char lead[3];
+  const size_t got = fread(lead, 1, sizeof lead, fp);
+  rewind(fp);
   _m_pDocument = new TiXmlDocument(path);
   // LoadFile(FILE*) folds CR-LF as TinyXML's own file load does.
   bool ok = _m_pDocument->LoadFile(fp, TIXML_DEFAULT_ENCODING);
@@ -49,6 +64,7 @@ bool CTinyXmlParser::LoadFromFile(const std::string& path) {
     return false;
   }
   _m_pCurrent = _m_pDocument->RootElement();
+  _m_bBom = StartsWithBom(lead, got);
   return true;
 }
 
@@ -61,11 +77,170 @@ bool CTinyXmlParser::LoadFromString(const std::string& text) {
     return false;
   }
   _m_pCurrent = _m_pDocument->RootElement();
+  _m_bBom = StartsWithBom(text.data(), text.size());
   return true;
 }
 
-bool CTinyXmlParser::PrintFileImage(std::string& out) const {
-  if (_m_pDocument == nullptr) return false;
+namespace {
+
+// Byte classes of the print-out and of the check, one table look-up per byte.
+enum : unsigned char {
+  kNameStart = 1,
+  kNameChar = 2,
+  kBlank = 4,
+  // Needs no decoding in text: printable ASCII but '&' and '<', and tab, line
+  // feed, carriage return (the bulk of a settings document).
+  kPlain = 8,
+  // TiXmlBase::EncodeString copies it as it is.
+  kVerbatim = 16,
+};
+
+struct ByteClasses {
+  unsigned char of[256] = {};
+  constexpr ByteClasses() {
+    for (int c = 0; c < 256; ++c) {
+      const bool start = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':';
+      unsigned char k = 0;
+      if (start) k |= kNameStart;
+      if (start || (c >= '0' && c <= '9') || c == '-' || c == '.') k |= kNameChar;
+      if (c == ' ' || c == '\t' || c == '\n' || c == '\r') k |= kBlank | kPlain;
+      if (c >= 0x20 && c < 0x80 && c != '&' && c != '<') k |= kPlain;
+      if (c >= 32 && c != '&' && c != '<' && c != '>' && c != '"' && c != '\'') k |= kVerbatim;
+      of[c] = k;
+    }
+  }
+};
+constexpr ByteClasses kClasses;
+
+// Appends to a string whose size runs ahead of what was written (cut back
+// by Done), so a piece costs a copy, not a call.
+class Sink {
+ public:
+  explicit Sink(std::string& out) : _out(out), _n(out.size()) { _out.resize(std::max(_out.capacity(), _n + 4096)); }
+  void Put(const char* p, size_t k) {
+    if (_out.size() - _n < k) _out.resize(std::max(_out.size() * 2, _n + k));
+    std::memcpy(&_out[_n], p, k);
+    _n += k;
+  }
+  void Put(const std::string& s) { Put(s.data(), s.size()); }
+  void Put(char c) {
+    if (_out.size() == _n) _out.resize(_out.size() * 2);
+    _out[_n++] = c;
+  }
+  // An empty string for TinyXML to append a piece to, put with PutScratch.
+  std::string& Scratch() {
+    _scratch.clear();
+    return _scratch;
+  }
+  void PutScratch() { Put(_scratch); }
+  void Done() { _out.resize(_n); }
+
+ private:
+  std::string& _out;
+  size_t _n;
+  std::string _scratch;
+};
+
+// TinyXML's own file print-out of a node (TiXmlNode::Print on a FILE*), made
+// in memory: the same bytes without a formatted write per piece.
+void PrintIndent(Sink& out, int depth) {
+  static const char kSpaces[] = "                                                                ";
+  size_t n = static_cast<size_t>(depth) * 4;
+  for (; n > sizeof kSpaces - 1; n -= sizeof kSpaces - 1) out.Put(kSpaces, sizeof kSpaces - 1);
+  out.Put(kSpaces, n);
+}
+
+// Whether TiXmlBase::EncodeString leaves s as it is.
+bool EncodesAsItself(const std::string& s) {
+  for (unsigned char c : s)
+    if ((kClasses.of[c] & kVerbatim) == 0) return false;
+  return true;
+}
+
+void PrintNode(Sink& out, const TiXmlNode* node, int depth) {
+  switch (node->Type()) {
+    case TiXmlNode::TINYXML_ELEMENT: {
+      const TiXmlElement* e = static_cast<const TiXmlElement*>(node);
+      PrintIndent(out, depth);
+      out.Put('<');
+      out.Put(e->ValueStr());
+      for (const TiXmlAttribute* a = e->FirstAttribute(); a != nullptr; a = a->Next()) {
+        out.Put(' ');
+        if (EncodesAsItself(a->NameTStr()) && EncodesAsItself(a->ValueStr())) {
+          out.Put(a->NameTStr());
+          out.Put("=\"", 2);
+          out.Put(a->ValueStr());
+          out.Put('"');
+        } else {
+          a->Print(nullptr, 0, &out.Scratch());
+          out.PutScratch();
+        }
+      }
+      const TiXmlNode* first = e->FirstChild();
+      if (first == nullptr) {
+        out.Put(" />", 3);
+      } else if (first == e->LastChild() && first->Type() == TiXmlNode::TINYXML_TEXT) {
+        out.Put('>');
+        PrintNode(out, first, depth + 1);
+        out.Put("</", 2);
+        out.Put(e->ValueStr());
+        out.Put('>');
+      } else {
+        out.Put('>');
+        for (const TiXmlNode* c = first; c != nullptr; c = c->NextSibling()) {
+          if (c->Type() != TiXmlNode::TINYXML_TEXT) out.Put('\n');
+          PrintNode(out, c, depth + 1);
+        }
+        out.Put('\n');
+        PrintIndent(out, depth);
+        out.Put("</", 2);
+        out.Put(e->ValueStr());
+        out.Put('>');
+      }
+      return;
+    }
+    case TiXmlNode::TINYXML_TEXT: {
+      const TiXmlText* t = static_cast<const TiXmlText*>(node);
+      if (t->CDATA()) {
+        out.Put('\n');
+        PrintIndent(out, depth);
+        out.Put("<![CDATA[", 9);
+        out.Put(t->ValueStr());
+        out.Put("]]>\n", 4);
+      } else if (EncodesAsItself(t->ValueStr())) {
+        out.Put(t->ValueStr());
+      } else {
+        TiXmlBase::EncodeString(t->ValueStr(), &out.Scratch());
+        out.PutScratch();
+      }
+      return;
+    }
+    case TiXmlNode::TINYXML_COMMENT:
+      PrintIndent(out, depth);
+      out.Put("<!--", 4);
+      out.Put(node->ValueStr());
+      out.Put("-->", 3);
+      return;
+    case TiXmlNode::TINYXML_UNKNOWN:
+      PrintIndent(out, depth);
+      out.Put('<');
+      out.Put(node->ValueStr());
+      out.Put('>');
+      return;
+    case TiXmlNode::TINYXML_DECLARATION:
+      static_cast<const TiXmlDeclaration*>(node)->Print(nullptr, depth, &out.Scratch());
+      out.PutScratch();
+      return;
+    default:
+      // Nothing else hangs in a document; should it, stdio prints it.
+      out.Put('\0');
+      return;
+  }
+}
+
+// TinyXML's SaveFile(FILE*) itself, for a document the in-memory print cannot
+// match alone.
+bool PrintThroughStdio(const TiXmlDocument& doc, std::string& out) {
   char* buf = nullptr;
   size_t len = 0;
   FILE* mem = open_memstream(&buf, &len);
@@ -73,18 +248,99 @@ bool CTinyXmlParser::PrintFileImage(std::string& out) const {
   // The stream is this call's own: its thousands of small writes need not
   // take the stream lock each (the process has threads, so stdio would).
   __fsetlocking(mem, FSETLOCKING_BYCALLER);
-  bool ok = _m_pDocument->SaveFile(mem);
+  bool ok = doc.SaveFile(mem);
   ok = (fclose(mem) == 0) && ok;
   if (ok) out.assign(buf, len);
   free(buf);
   return ok;
 }
 
+}  // namespace
+
+bool CTinyXmlParser::PrintFileImage(const TiXmlDocument& doc, bool bom, std::string& out) {
+  out.clear();
+  Sink sink(out);
+  if (bom) sink.Put("\xEF\xBB\xBF", 3);
+  for (const TiXmlNode* n = doc.FirstChild(); n != nullptr; n = n->NextSibling()) {
+    PrintNode(sink, n, 0);
+    sink.Put('\n');
+  }
+  sink.Done();
+  // The file print-out writes each piece with "%s", which ends at a NUL; a
+  // document holding one is rare enough to take that road itself.
+  return out.find('\0') == std::string::npos || PrintThroughStdio(doc, out);
+}
+
+bool CTinyXmlParser::PrintFileImage(std::string& out) const {
+  return _m_pDocument != nullptr && PrintFileImage(*_m_pDocument, _m_bBom, out);
+}
+
 namespace {
 
-bool NameStart(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':'; }
-bool NameChar(unsigned char c) { return NameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
-bool Blank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool NameStart(unsigned char c) { return (kClasses.of[c] & kNameStart) != 0; }
+bool NameChar(unsigned char c) { return (kClasses.of[c] & kNameChar) != 0; }
+bool Blank(unsigned char c) { return (kClasses.of[c] & kBlank) != 0; }
+
+// The scans below take sixteen bytes a step where the processor can, and
+// stop exactly where the byte-by-byte loop after them would.
+#if defined(__SSE2__)
+struct alignas(16) Lanes {
+  unsigned char b[16];
+};
+constexpr Lanes Splat(unsigned char c) {
+  Lanes l{};
+  for (unsigned char& b : l.b) b = c;
+  return l;
+}
+constexpr Lanes kLanes[] = {Splat(0x20), Splat('a' - 1), Splat('z' + 1), Splat('0' - 1), Splat('9' + 1),
+                            Splat('_'),  Splat(':'),     Splat('-'),     Splat('.'),     Splat('\t'),
+                            Splat('\n'), Splat('\r'),    Splat('&'),     Splat('<')};
+enum Lane { kSpace, kBeforeA, kAfterZ, kBefore0, kAfter9, kUnderscore, kColon, kDash, kDot, kTab, kLf, kCr, kAmp, kLt };
+inline __m128i L(Lane l) { return _mm_load_si128(reinterpret_cast<const __m128i*>(kLanes[l].b)); }
+#endif
+const unsigned char* SkipName(const unsigned char* p, const unsigned char* end) {
+#if defined(__SSE2__)
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Bytes from 0x80 up compare as negative and fall outside every range.
+    const __m128i lower = _mm_or_si128(v, L(kSpace));
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(lower, L(kBeforeA)), _mm_cmplt_epi8(lower, L(kAfterZ)));
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, L(kBefore0)), _mm_cmplt_epi8(v, L(kAfter9)));
+    const __m128i mark = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, L(kUnderscore)), _mm_cmpeq_epi8(v, L(kColon))),
+                                      _mm_or_si128(_mm_cmpeq_epi8(v, L(kDash)), _mm_cmpeq_epi8(v, L(kDot))));
+    const int in = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), mark));
+    if (in != 0xFFFF) return p + __builtin_ctz(~in & 0xFFFF);
+    p += 16;
+  }
+#endif
+  while (p != end && NameChar(*p)) ++p;
+  return p;
+}
+
+// Text that needs no decoding (kPlain) from p on.
+const unsigned char* SkipPlain(const unsigned char* p, const unsigned char* end) {
+#if defined(__SSE2__)
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    // Below space as signed bytes: the control characters and every byte
+    // from 0x80 up.
+    const __m128i low = _mm_cmplt_epi8(v, L(kSpace));
+    const __m128i blank =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, L(kTab)), _mm_cmpeq_epi8(v, L(kLf))), _mm_cmpeq_epi8(v, L(kCr)));
+    const __m128i stop =
+        _mm_or_si128(_mm_andnot_si128(blank, low), _mm_or_si128(_mm_cmpeq_epi8(v, L(kAmp)), _mm_cmpeq_epi8(v, L(kLt))));
+    const int at = _mm_movemask_epi8(stop);
+    if (at != 0) return p + __builtin_ctz(at);
+    p += 16;
+  }
+#endif
+  while (p != end && (kClasses.of[*p] & kPlain) != 0) ++p;
+  return p;
+}
+const unsigned char* SkipBlanks(const unsigned char* p, const unsigned char* end) {
+  while (p != end && Blank(*p)) ++p;
+  return p;
+}
 
 // One character of text at p: well-formed UTF-8 of a character XML allows.
 // Returns its length, 0 for anything else.
@@ -123,19 +379,20 @@ size_t Entity(const unsigned char* p, const unsigned char* end) {
 
 // Character data up to the next '<' (or the closing quote of an attribute).
 bool Chars(const unsigned char*& p, const unsigned char* end, unsigned char stop) {
-  while (p != end && *p != stop && *p != '<') {
-    // Printable ASCII, the bulk of a settings document (indentation and
-    // values), needs no decoding.
-    const unsigned char c = *p;
-    if (c >= 0x20 && c < 0x7F && c != '&') {
-      ++p;
-      continue;
+  for (;;) {
+    const unsigned char* plain = SkipPlain(p, end);
+    if (stop != '<') {
+      const void* quote = std::memchr(p, stop, static_cast<size_t>(plain - p));
+      if (quote != nullptr) plain = static_cast<const unsigned char*>(quote);
     }
-    size_t n = *p == '&' ? Entity(p, end) : TextChar(p, end);
+    p = plain;
+    if (p == end) return false;
+    if (*p == stop) return true;
+    if (*p == '<') return false;
+    const size_t n = *p == '&' ? Entity(p, end) : TextChar(p, end);
     if (n == 0) return false;
     p += n;
   }
-  return p != end && *p == stop;
 }
 
 bool Skip(const unsigned char*& p, const unsigned char* end, const char* close) {
@@ -152,32 +409,54 @@ bool Skip(const unsigned char*& p, const unsigned char* end, const char* close) 
   return false;
 }
 
+// A stretch of the checked bytes: a name or a raw value.
+struct Span {
+  const unsigned char* at;
+  size_t size;
+  bool operator==(const Span& o) const { return size == o.size && std::memcmp(at, o.at, size) == 0; }
+  bool Is(const char* s) const { return size == std::strlen(s) && std::memcmp(at, s, size) == 0; }
+};
+struct Attribute {
+  Span name, value;
+};
+
 // Blank-separated name="value" pairs up to the first character that cannot
 // start one; names unique. Values are kept raw (entities unexpanded).
-bool Attributes(const unsigned char*& p, const unsigned char* end,
-                std::vector<std::pair<std::string, std::string>>& out) {
+bool Attributes(const unsigned char*& p, const unsigned char* end, std::vector<Attribute>& out) {
+  out.clear();
   for (;;) {
     const unsigned char* before = p;
-    while (p != end && Blank(*p)) ++p;
+    p = SkipBlanks(p, end);
     if (p == end) return false;
     if (!NameStart(*p)) return true;
     if (p == before) return false;
     const unsigned char* a = p;
-    while (p != end && NameChar(*p)) ++p;
-    std::string attribute(a, p);
+    p = SkipName(p, end);
+    const Span attribute{a, static_cast<size_t>(p - a)};
     for (const auto& seen : out)
-      if (seen.first == attribute) return false;
-    while (p != end && Blank(*p)) ++p;
+      if (seen.name == attribute) return false;
+    p = SkipBlanks(p, end);
     if (p == end || *p != '=') return false;
     ++p;
-    while (p != end && Blank(*p)) ++p;
+    p = SkipBlanks(p, end);
     if (p == end || (*p != '"' && *p != '\'')) return false;
     const unsigned char quote = *p++;
     const unsigned char* value = p;
     if (!Chars(p, end, quote)) return false;
-    out.emplace_back(attribute, std::string(value, p));
+    out.push_back({attribute, {value, static_cast<size_t>(p - value)}});
     ++p;
   }
+}
+
+bool DeclarationValue(const Span& v) {
+  if (v.size == 0) return false;
+  for (size_t i = 0; i < v.size; ++i) {
+    const unsigned char c = v.at[i];
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+          c == '-'))
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -185,11 +464,14 @@ bool Attributes(const unsigned char*& p, const unsigned char* end,
 bool CTinyXmlParser::IsPlainWellFormed(const std::string& bytes) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const unsigned char* end = p + bytes.size();
-  std::vector<std::string> open;
+  std::vector<Span> open;
+  open.reserve(kMaxSegments + 4);
+  std::vector<Attribute> attributes;
+  attributes.reserve(8);
   bool rootSeen = false;
   for (;;) {
     if (open.empty()) {
-      while (p != end && Blank(*p)) ++p;
+      p = SkipBlanks(p, end);
       if (p == end) return rootSeen;
       if (*p != '<') return false;
     } else if (!Chars(p, end, '<')) {
@@ -200,15 +482,12 @@ bool CTinyXmlParser::IsPlainWellFormed(const std::string& bytes) {
       // Only the XML declaration, its attributes as an element's, in UTF-8.
       if (!open.empty() || end - p < 6 || std::memcmp(p, "<?xml", 5) != 0 || !Blank(p[5])) return false;
       p += 5;
-      std::vector<std::pair<std::string, std::string>> attributes;
       if (!Attributes(p, end, attributes) || end - p < 2 || p[0] != '?' || p[1] != '>') return false;
       p += 2;
       for (const auto& a : attributes) {
-        if (a.first != "version" && a.first != "encoding" && a.first != "standalone") return false;
-        if (a.second.empty() || a.second.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                                           "0123456789._-") != std::string::npos)
-          return false;
-        if (a.first == "encoding" && a.second != "UTF-8" && a.second != "utf-8") return false;
+        if (!a.name.Is("version") && !a.name.Is("encoding") && !a.name.Is("standalone")) return false;
+        if (!DeclarationValue(a.value)) return false;
+        if (a.name.Is("encoding") && !a.value.Is("UTF-8") && !a.value.Is("utf-8")) return false;
       }
       continue;
     }
@@ -220,10 +499,13 @@ bool CTinyXmlParser::IsPlainWellFormed(const std::string& bytes) {
     }
     if (p[1] == '/') {
       p += 2;
-      const unsigned char* name = p;
-      while (p != end && NameChar(*p)) ++p;
-      if (open.empty() || std::string(name, p) != open.back()) return false;
-      while (p != end && Blank(*p)) ++p;
+      // The name of the open element and no name character after it.
+      if (open.empty()) return false;
+      const Span& top = open.back();
+      if (static_cast<size_t>(end - p) < top.size || std::memcmp(p, top.at, top.size) != 0) return false;
+      p += top.size;
+      if (p != end && NameChar(*p)) return false;
+      p = SkipBlanks(p, end);
       if (p == end || *p != '>') return false;
       ++p;
       open.pop_back();
@@ -233,10 +515,12 @@ bool CTinyXmlParser::IsPlainWellFormed(const std::string& bytes) {
     if (open.empty() && rootSeen) return false;
     if (p == end || !NameStart(*p)) return false;
     const unsigned char* name = p;
-    while (p != end && NameChar(*p)) ++p;
-    std::string element(name, p);
-    std::vector<std::pair<std::string, std::string>> attributes;
-    if (!Attributes(p, end, attributes) || p == end || (*p != '>' && *p != '/')) return false;
+    p = SkipName(p, end);
+    const Span element{name, static_cast<size_t>(p - name)};
+    // Most elements have no attributes: right after the name, '>' or '/'
+    // leaves Attributes nothing to take.
+    if (p != end && *p != '>' && *p != '/' && !Attributes(p, end, attributes)) return false;
+    if (p == end || (*p != '>' && *p != '/')) return false;
     rootSeen = true;
     if (*p == '/') {
       if (end - p < 2 || p[1] != '>') return false;
@@ -267,7 +551,13 @@ bool ReadsBack(const std::string& bytes) {
 
 bool CTinyXmlParser::SaveToFileMode(const std::string& path, mode_t mode, std::string* written) {
   std::string image;
+  // Room for the last print-out and a little growth: one allocation, none
+  // when the caller hands in an empty string that still has the room of the
+  // bytes it kept from the last save.
+  if (written != nullptr && written->empty()) image.swap(*written);
+  image.reserve(_m_uImageSize + _m_uImageSize / 8 + 64);
   if (!PrintFileImage(image)) return false;
+  _m_uImageSize = image.size();
   bool readBack = true;
   bool ok = host::WriteFileAtomic(path, image, mode, [&readBack](const std::string& bytes) {
     readBack = ReadsBack(bytes);

@@ -63,8 +63,12 @@ class CTinyXmlParser : public CXmlParser {
   // A save that worked hands the bytes it wrote to *written when given.
   bool SaveToFileMode(const std::string& path, mode_t mode, std::string* written = nullptr);
   bool SaveToFileKeepingMode(const std::string& path, std::string* written);
-  // The bytes SaveToFile writes (TinyXML's own file print-out).
+  // The bytes SaveToFile writes (TinyXML's own file print-out, made in
+  // memory).
   bool PrintFileImage(std::string& out) const;
+  // The same for any document; bom: its bytes began with a UTF-8 byte order
+  // mark (TinyXML then writes one again).
+  static bool PrintFileImage(const TiXmlDocument& doc, bool bom, std::string& out);
   char GetSeparator() const { return _m_cSeparator; }
   // A conservative check for the saver's own output: plain UTF-8 XML of
   // elements, attributes, text, comments and declarations with one root.
@@ -79,6 +83,10 @@ class CTinyXmlParser : public CXmlParser {
   TiXmlDocument* _m_pDocument;
   TiXmlElement* _m_pCurrent;
   char _m_cSeparator;
+  // The loaded bytes began with a UTF-8 byte order mark (TinyXML keeps it).
+  bool _m_bBom = false;
+  // Size of the last print-out saved, to reserve the next one.
+  size_t _m_uImageSize = 0;
 };
 
 }  // namespace YOZ
