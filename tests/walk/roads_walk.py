@@ -147,7 +147,27 @@ def error(root):
     return "error 2068 shown, logged %r, clots counted %d" % (errors, sum(statistics(root, "SampleClot")))
 
 
+def shown_inside(value, low, high):
+    """The program's judgement of a stored QC value: the board sends values at
+    the resolution they are shown with, as single floats, and the program
+    compares them with the limits as shown, so a value a float's noise off a
+    limit is at the limit and inside."""
+    v, lo, hi = float(value), float(low), float(high)
+    def noise(x):
+        return 1e-5 * max(1.0, abs(x))
+    return lo - noise(lo) <= v <= hi + noise(hi)
+
+
+# (value, low, high, inside): values as stored from the board's floats.
+SHOWN_CASES = [("7.34999990", "7.35", "7.45", True), ("7.45000010", "7.35", "7.45", True),
+               ("7.349", "7.35", "7.45", False), ("7.451", "7.35", "7.45", False),
+               ("4.40000010", "3.6", "4.4", True), ("4.41", "3.6", "4.4", False), ("40", "38", "46", True)]
+
+
 def qc(root):
+    for case in SHOWN_CASES:
+        if shown_inside(*case[:3]) != case[3]:
+            w.fail("judgement of %r" % (case,))
     board(root, "qc-out", "K", "high")
     w.tap(400, 360, 1.0)
     w.tap(400, 168, 0.5)
@@ -175,7 +195,7 @@ def qc(root):
     for p, (v, lo, hi, pf, lock) in judged.items():
         if lock == "1":
             continue
-        inside = float(lo) <= float(v) <= float(hi)
+        inside = shown_inside(v, lo, hi)
         if pf != ("UnderControl" if inside else "OutControl"):
             w.fail("%s %s in %s..%s judged %s" % (p, v, lo, hi, pf))
     return "QC K %s outside %s..%s judged %s" % (k, low, high, k_pf)
