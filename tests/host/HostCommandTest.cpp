@@ -2,7 +2,11 @@
 // inside the root without a shell, host-changing commands only recorded.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "HostCommand.h"
 #include "HostFault.h"
@@ -93,6 +97,30 @@ TEST_F(CommandSeamTest, TarRunsInsideTheRoot) {
   host::CommandOutcome o = CommandSeam::Execute("tar -czf /mnt/usb/POCT/backup.tar.gz -C /home/quvo data");
   EXPECT_EQ(o.status, 0);
   EXPECT_TRUE(root_.Exists("/mnt/usb/POCT/backup.tar.gz"));
+}
+
+// The program forks for its archivers while other threads allocate: a child
+// that allocated before its exec could find the allocator's lock held by a
+// thread that no longer exists in it, and wait for ever (the export's tar
+// never ended and the program waited with it).
+TEST_F(CommandSeamTest, ArchiversRunWhileOtherThreadsAllocate) {
+  root_.Write("/home/quvo/data/information.db", "DB");
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> churn;
+  for (int t = 0; t < 8; ++t) {
+    churn.emplace_back([&stop, t] {
+      std::vector<std::unique_ptr<char[]>> held(64);
+      for (size_t i = 0; !stop.load(std::memory_order_relaxed); ++i)
+        held[i % held.size()].reset(new char[1 + (i * 7 + static_cast<size_t>(t)) % 40]);
+    });
+  }
+  int made = 0;
+  for (int i = 0; i < 300; ++i)
+    if (CommandSeam::Execute("tar -cf /home/quvo/t.tar -C /home/quvo data").status == 0) ++made;
+  stop = true;
+  for (auto& th : churn) th.join();
+  EXPECT_EQ(made, 300);
+  EXPECT_TRUE(root_.Exists("/home/quvo/t.tar"));
 }
 
 // "cd" sets the working folder for the rest of its line; "*" operands of gzip

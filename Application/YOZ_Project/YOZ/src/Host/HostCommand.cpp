@@ -75,6 +75,13 @@ void SplitFlags(const std::vector<std::string>& argv, std::string* flags, std::v
 bool Has(const std::string& flags, const char* any) { return flags.find_first_of(any) != std::string::npos; }
 
 int RunExec(const std::vector<std::string>& argv, const std::string& cwdHost, std::string* output) {
+  // Everything the child needs is made before the fork: the child of a
+  // threaded process may not allocate (another thread can hold the
+  // allocator's lock at the fork, and the child would wait for it forever).
+  std::vector<char*> cargv;
+  for (const auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
+  cargv.push_back(nullptr);
+  const char* cwd = cwdHost.empty() ? nullptr : cwdHost.c_str();
   int pipefd[2];
   if (::pipe(pipefd) != 0) return -1;
   pid_t pid = ::fork();
@@ -84,9 +91,6 @@ int RunExec(const std::vector<std::string>& argv, const std::string& cwdHost, st
     return -1;
   }
   if (pid == 0) {
-    std::vector<char*> cargv;
-    for (const auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
-    cargv.push_back(nullptr);
     ::dup2(pipefd[1], 1);
     int devnull = ::open("/dev/null", O_RDWR);
     if (devnull >= 0) {
@@ -94,7 +98,7 @@ int RunExec(const std::vector<std::string>& argv, const std::string& cwdHost, st
       ::dup2(devnull, 2);
     }
     ::close(pipefd[0]);
-    if (!cwdHost.empty() && ::chdir(cwdHost.c_str()) != 0) ::_exit(126);
+    if (cwd != nullptr && ::chdir(cwd) != 0) ::_exit(126);
     ::execvp(cargv[0], cargv.data());
     ::_exit(127);
   }
