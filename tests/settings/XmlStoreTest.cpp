@@ -637,12 +637,8 @@ TEST_F(XmlStoreTest, SaveThatDoesNotReadBackKeepsTheOldFile) {
 // and stray UTF-8, truncation) are either refused by it or load.
 bool TinyLoads(const std::string& bytes) {
   if (bytes.empty()) return false;
-  FILE* fp = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
-  if (fp == nullptr) return false;
   TiXmlDocument doc;
-  bool ok = doc.LoadFile(fp, TIXML_DEFAULT_ENCODING) && doc.RootElement() != nullptr;
-  fclose(fp);
-  return ok;
+  return LoadBytes(doc, bytes) && doc.RootElement() != nullptr;
 }
 
 TEST_F(XmlStoreTest, QuickReadBackCheckPassesOnlyWhatLoads) {

@@ -268,13 +268,17 @@ bool CHL7ParseConfig::RestoreKept() {
   if (!m_bHaveKept) return false;
   for (int k = 0; k < 3; ++k)
     if (!m_KeptStamps[k].StillMatches(RuleFilePath(k))) return false;
-  m_mapMsgRules.swap(m_mapKeptMsgRules);
-  m_mapSegRules.swap(m_mapKeptSegRules);
-  m_mapTypeRules.swap(m_mapKeptTypeRules);
+  SwapKept();
   for (int k = 0; k < 3; ++k) m_ReadStamps[k] = m_KeptStamps[k];
   m_bHaveKept = false;
   m_bStoreIsOneRead = true;
   return true;
+}
+
+void CHL7ParseConfig::SwapKept() {
+  m_mapMsgRules.swap(m_mapKeptMsgRules);
+  m_mapSegRules.swap(m_mapKeptSegRules);
+  m_mapTypeRules.swap(m_mapKeptTypeRules);
 }
 
 void CHL7ParseConfig::DropKept() {
@@ -573,9 +577,7 @@ void CHL7ParseConfig::ClearMap() {
   // read takes them back when none of the three files has changed since.
   if (m_bStoreIsOneRead) {
     DropKept();
-    m_mapKeptMsgRules.swap(m_mapMsgRules);
-    m_mapKeptSegRules.swap(m_mapSegRules);
-    m_mapKeptTypeRules.swap(m_mapTypeRules);
+    SwapKept();
     for (int k = 0; k < 3; ++k) m_KeptStamps[k] = m_ReadStamps[k];
     m_bHaveKept = true;
     m_bStoreIsOneRead = false;

@@ -196,6 +196,8 @@ class CHL7ParseConfig {
   std::string RuleFilePath(int kind) const;
   bool RestoreKept();
   void DropKept();
+  // Exchanges the rules in use with the ones put aside.
+  void SwapKept();
   static void DeleteRules(std::map<std::string, CHL7MSGRule*>& msgs, std::map<std::string, CHL7SegRule*>& segs,
                           std::map<std::string, CHL7TypeRule*>& types);
   void AddTerm(CHL7MSGRule* rule, unsigned long& number, CHL7MSGTerm* term, CHL7MSGTerm* current);
