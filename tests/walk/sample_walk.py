@@ -80,8 +80,7 @@ def program(prefix):
     except SystemExit:
         shot("failed")
         print("board log, last lines:\n" + "\n".join(board_log(root).splitlines()[-40:]), flush=True)
-        log.seek(0)
-        print("run log, last lines:\n" + "\n".join(log.read().splitlines()[-40:]), flush=True)
+        print("run log, last lines:\n" + "\n".join(read_log(log).splitlines()[-40:]), flush=True)
         raise
     finally:
         stop(run)
@@ -92,12 +91,19 @@ def program(prefix):
             os.unlink(current)
 
 
+def read_log(log):
+    """The run command's log so far, read through a file of its own: the log's
+    file shares its offset with the programs writing it, and a seek on it sent
+    their next lines over the start of the log."""
+    with open(log.name, errors="replace") as f:
+        return f.read()
+
+
 def log_in(run, log):
     """Logs in with the service password the run command printed."""
     def password():
-        log.seek(0)
         # Only a whole line: the run command may be writing it.
-        for line in log.read().split("\n")[:-1]:
+        for line in read_log(log).split("\n")[:-1]:
             if "service log-in:" in line:
                 return line.rsplit("password ", 1)[1].strip()
         return None
