@@ -2,14 +2,19 @@
 // inside the root without a shell, host-changing commands only recorded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "HostCommand.h"
 #include "HostFault.h"
+#include "PtyPeer.h"
 #include "TempRoot.h"
 
 namespace {
@@ -227,6 +232,179 @@ TEST_F(CommandSeamTest, InjectedFullDiskLeavesHalfAFileAndFails) {
   EXPECT_EQ(CommandSeam::Execute("mv /home/quvo/data/b.tar.gz /mnt/usb/POCT/").status, 0);
   EXPECT_EQ(root_.Read("/mnt/usb/POCT/b.tar.gz"), "abcdefgh");
   host::fault::Clear();
+}
+
+// A folder copied (cp -r) meets the full disk too: the file it is writing
+// when the disk fills up lands half written and the copy fails.
+TEST_F(CommandSeamTest, InjectedFullDiskCutsAFileOfAFolderCopied) {
+  root_.Write("/mnt/usb/POCT/Backup/PatientSample/a.tar.gz", "0123456789");
+  root_.Write("/mnt/usb/POCT/Backup/PatientSample/b.tar.gz", "abcdefgh");
+  root_.MakeDir("/mnt/usb/q73Vet/A1/Database");
+  host::fault::Arm("disk-full", 2);
+  const host::CommandOutcome cut =
+      CommandSeam::Execute("cp -rf /mnt/usb/POCT/Backup/*  /mnt/usb/q73Vet/A1/Database/");
+  host::fault::Clear();
+  EXPECT_NE(cut.status, 0);
+  EXPECT_EQ(root_.Read("/mnt/usb/q73Vet/A1/Database/PatientSample/a.tar.gz"), "0123456789");
+  EXPECT_EQ(root_.Read("/mnt/usb/q73Vet/A1/Database/PatientSample/b.tar.gz"), "abcd");
+  EXPECT_EQ(root_.Read("/mnt/usb/POCT/Backup/PatientSample/b.tar.gz"), "abcdefgh");
+}
+
+// Links inside the root that lead out of it (to a folder of the test's own
+// outside it): every file verb refuses a path that reaches the outside
+// through one, wherever the link stands on the path, and nothing is done;
+// tar takes no link out of the root, and no operand climbs out of the folder
+// it is taken in.
+TEST_F(CommandSeamTest, LinksAndClimbsOutOfTheRootAreRefused) {
+  quvo_test::TempFolder outside;
+  const std::string away = std::filesystem::path(outside.host()).filename().string();
+  ASSERT_EQ(std::filesystem::path(outside.host()).parent_path(), std::filesystem::path(root_.host()).parent_path());
+  struct Case {
+    std::string line;
+    std::string absent;  // what the verb must not have made in the root
+  };
+  const std::string out = "/home/quvo/out.tar.gz";
+  const Case cases[] = {
+      // cp
+      {"cp /home/quvo/data/a.txt /home/quvo/data/sl/", ""},
+      {"cp /home/quvo/data/a.txt /home/quvo/data/sl/victim/keep.txt", ""},
+      {"cp /home/quvo/data/a.txt /home/quvo/data/hf", ""},
+      {"cp /home/quvo/data/a.txt /home/quvo/data/here/", ""},
+      {"cp /home/quvo/data/hf /home/quvo/copy.txt", "/home/quvo/copy.txt"},
+      {"cp /home/quvo/data/sl/host.txt /home/quvo/copy.txt", "/home/quvo/copy.txt"},
+      {"cp /home/quvo/data/a.txt /mnt/usb/POCT/", ""},
+      // cp -r
+      {"cp -rf /home/quvo/data/dir /home/quvo/data/sl/", ""},
+      {"cp -r /home/quvo/data/sl /home/quvo/copy", "/home/quvo/copy"},
+      {"cp -rf /home/quvo/data/sl/victim /home/quvo/copy", "/home/quvo/copy"},
+      {"cp -rf /home/quvo/data /home/quvo/copy", "/home/quvo/copy/sl"},
+      {"cp -rf /home/quvo/data/dir /mnt/usb/POCT/", ""},
+      // mv
+      {"mv /home/quvo/data/a.txt /home/quvo/data/sl/", ""},
+      {"mv /home/quvo/data/sl/victim /home/quvo/moved", "/home/quvo/moved"},
+      {"mv /home/quvo/data/sl /home/quvo/moved", "/home/quvo/moved"},
+      {"mv /home/quvo/data/a.txt /mnt/usb/POCT/PatientSample/a.tar.gz", ""},
+      // rm -rf
+      {"rm -rf /home/quvo/data/sl/victim", ""},
+      {"rm -rf /home/quvo/data/sl/", ""},
+      {"rm -rf /home/quvo/data/sl/*", ""},
+      {"rm -rf /home/quvo/data/hf", ""},
+      {"rm -rf /mnt/usb/POCT/PatientSample", ""},
+      // mkdir, touch, the redirection, chmod
+      {"mkdir -p /home/quvo/data/sl/new", ""},
+      {"mkdir /home/quvo/data/sl/new", ""},
+      {"mkdir -p /mnt/usb/POCT/Backup", ""},
+      {"touch /home/quvo/data/sl/new.txt", ""},
+      {"touch /home/quvo/data/hf", ""},
+      {"echo x > /home/quvo/data/sl/new.txt", ""},
+      {"echo x > /home/quvo/data/hf", ""},
+      {"echo x >> /home/quvo/data/sl/host.txt", ""},
+      {"chmod 600 /home/quvo/data/hf", ""},
+      {"chmod 700 /home/quvo/data/sl/victim", ""},
+      // gzip
+      {"gzip /home/quvo/data/sl/host.txt", ""},
+      {"gzip -f /home/quvo/data/hf", "/home/quvo/data/hf.gz"},
+      {"cd /home/quvo/data;gzip -f hf", "/home/quvo/data/hf.gz"},
+      {"cd /home/quvo/data;gzip sl/host.txt", ""},
+      {"cd /home/quvo/data/sl;gzip *.txt", ""},
+      {"gzip -rf /home/quvo/data", "/home/quvo/data/a.txt.gz"},
+      // tar
+      {"tar -czf " + out + " -C /home/quvo/data/sl victim", out},
+      {"tar -czf " + out + " --directory=/home/quvo/data/sl victim", out},
+      {"tar -czf " + out + " -C / home/quvo/data/sl/victim", out},
+      {"tar -czf " + out + " /home/quvo/data/sl/victim", out},
+      {"tar -czf " + out + " -C /home/quvo/data sl", out},
+      {"cd /home/quvo/data;tar -czf " + out + " sl/victim", out},
+      {"tar -czhf " + out + " -C /home/quvo data", out},
+      {"tar -czf " + out + " -h -C /home/quvo data", out},
+      {"tar --dereference -czf " + out + " -C /home/quvo data", out},
+      {"tar czf " + out + " -C /home/quvo data/dir", out},
+      {"tar -czf /home/quvo/data/sl/out.tar.gz -C /home/quvo data/dir", ""},
+      {"tar -czf /home/quvo/data/hf -C /home/quvo data/dir", ""},
+      {"tar -czf /mnt/usb/POCT/out.tar.gz -C /home/quvo data/dir", ""},
+      {"tar -xzf /home/quvo/data/planted.tar.gz -C /home/quvo/data", ""},
+      // Every "../" form: none climbs out of the root or of its folder.
+      {"tar -czf " + out + " -C /home/quvo ../../../" + away + "/victim", out},
+      {"tar -czf " + out + " -C / ../" + away, out},
+      {"tar -czf " + out + " -C /home/quvo data/../../../../" + away, out},
+      {"tar -czf " + out + " -C /home/quvo -C ../../../" + away + " victim", out},
+      {"tar -czf " + out + " --directory=../" + away + " victim", out},
+      {"tar -czf ../" + away + "/out.tar.gz -C /home/quvo data/dir", ""},
+      {"cd /home/quvo;tar -czf ../../../" + away + "/out.tar.gz data/dir", ""},
+      {"tar -czf " + out + " /home/../../" + away, out},
+      {"cd /home/quvo;gzip ../../../" + away + "/host.txt", ""},
+      {"gzip /home/../../" + away + "/host.txt", ""},
+      {"cp /home/quvo/data/a.txt ../" + away + "/", ""},
+      {"cp -r ../" + away + " /home/quvo/copy", "/home/quvo/copy"},
+      {"mv /home/quvo/data/a.txt /home/../../" + away + "/", ""},
+      {"rm -rf ../" + away + "/victim", ""},
+      {"mkdir -p /home/../../" + away + "/new", ""},
+      {"touch ../" + away + "/new.txt", ""},
+      {"echo x > ../" + away + "/new.txt", ""},
+      {"chmod 600 /../" + away + "/host.txt", ""},
+  };
+  // An archive whose member would land through the link "sl".
+  root_.Write("/stage/sl/planted", "p");
+  ASSERT_EQ(std::system(("tar -czf " + root_.Path("/planted.tar.gz") + " -C " + root_.Path("/stage") + " sl/planted").c_str()),
+            0);
+  const std::string planted = root_.Read("/planted.tar.gz");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::error_code ec;
+    std::filesystem::remove_all(outside.host(), ec);
+    outside.Write("/victim/keep.txt", "keep");
+    outside.Write("/host.txt", "host");
+    outside.Write("/usb/PatientSample/old.tar.gz", "old");
+    const std::string before = outside.Snapshot();
+    for (const char* top : {"/home", "/mnt"}) std::filesystem::remove_all(root_.Path(top), ec);
+    root_.Write("/home/quvo/data/a.txt", "1");
+    root_.Write("/home/quvo/data/dir/f.txt", "2");
+    root_.MakeDir("/mnt/usb");
+    ASSERT_EQ(::symlink(outside.host().c_str(), root_.Path("/home/quvo/data/sl").c_str()), 0);
+    ASSERT_EQ(::symlink(outside.Path("/host.txt").c_str(), root_.Path("/home/quvo/data/hf").c_str()), 0);
+    ASSERT_EQ(::symlink("sl", root_.Path("/home/quvo/data/here").c_str()), 0);
+    ASSERT_EQ(::symlink(outside.Path("/usb").c_str(), root_.Path("/mnt/usb/POCT").c_str()), 0);
+    root_.Write("/home/quvo/data/planted.tar.gz", planted);
+
+    const host::CommandOutcome o = CommandSeam::Execute(c.line);
+    EXPECT_TRUE(o.answered);
+    EXPECT_NE(o.status, 0);
+    EXPECT_EQ(outside.Snapshot(), before) << "the outside was changed";
+    if (!c.absent.empty()) {
+      EXPECT_FALSE(root_.Exists(c.absent)) << c.absent;
+    }
+    EXPECT_TRUE(root_.Exists("/home/quvo/data/sl"));
+    EXPECT_TRUE(root_.Exists("/home/quvo/data/hf"));
+  }
+}
+
+// Links that stay inside the root work as before, and the serial line's
+// device link is still a device: a redirect to it is only recorded.
+TEST_F(CommandSeamTest, LinksInsideTheRootKeepWorking) {
+  root_.Write("/home/quvo/real/f.txt", "f");
+  root_.Write("/home/quvo/data/dir/g.txt", "g");
+  ASSERT_EQ(::symlink("../real", root_.Path("/home/quvo/data/in").c_str()), 0);
+  ASSERT_EQ(::symlink("g.txt", root_.Path("/home/quvo/data/dir/g-link").c_str()), 0);
+  quvo_test::PtyPeer serial("/dev/ttyS1");
+  ASSERT_TRUE(serial.ok());
+  for (const char* line : {"cp /home/quvo/data/dir/g.txt /home/quvo/data/in/", "cp -rf /home/quvo/data/dir /home/quvo/data/in/",
+                           "mkdir -p /home/quvo/data/in/sub", "echo x > /home/quvo/data/in/sub/e.txt",
+                           "tar -czf /home/quvo/in.tar.gz -C /home/quvo/data/in f.txt dir",
+                           "cd /home/quvo/data/in;gzip f.txt", "rm -rf /home/quvo/data/in/sub", "echo 1 > /dev/ttyS1"}) {
+    EXPECT_EQ(CommandSeam::Execute(line).status, 0) << line;
+  }
+  EXPECT_EQ(root_.Read("/home/quvo/real/g.txt"), "g");
+  EXPECT_EQ(root_.Read("/home/quvo/real/dir/g.txt"), "g");
+  ASSERT_TRUE(std::filesystem::is_symlink(root_.Path("/home/quvo/real/dir/g-link")))
+      << "a folder's copy takes its links as links";
+  EXPECT_EQ(std::filesystem::read_symlink(root_.Path("/home/quvo/real/dir/g-link")).string(), "g.txt");
+  EXPECT_TRUE(root_.Exists("/home/quvo/real/f.txt.gz"));
+  EXPECT_FALSE(root_.Exists("/home/quvo/real/sub"));
+  const std::string listed = CommandSeam::Execute("tar -tzf /home/quvo/in.tar.gz").output;
+  for (const char* member : {"f.txt\n", "dir/\n", "dir/g.txt\n", "dir/g-link\n"})
+    EXPECT_NE(listed.find(member), std::string::npos) << member;
+  const std::vector<std::string> journal = CommandSeam::Journal();
+  EXPECT_NE(std::find(journal.begin(), journal.end(), "echo 1 > /dev/ttyS1"), journal.end());
 }
 
 TEST(ShellQuote, QuotesForAPosixShell) {

@@ -1,6 +1,7 @@
 // Logical paths resolve under the root prefix at the call and never escape it.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "HostFile.h"
 #include "HostPath.h"
+#include "PtyPeer.h"
 #include "TempRoot.h"
 
 namespace {
@@ -73,6 +75,91 @@ TEST(HostPath, RelativePathsStayInTheRoot) {
   EXPECT_TRUE(root.Exists("/etc/new"));
   EXPECT_FALSE(std::filesystem::exists(cwd + "/etc/new"));
   ASSERT_EQ(::chdir(before), 0);
+}
+
+// The part of a path that exists is followed through the file system: a
+// link inside the root that leads out of it is refused wherever it stands on
+// the path, except as the last part where the program opens a device node
+// (a serial line's pseudo-terminal) or only reads a file (the report font).
+TEST(HostPath, LinksThatLeadOutOfTheRootAreRefused) {
+  quvo_test::TempFolder outside;
+  outside.Write("/dir/f.txt", "host");
+  outside.Write("/file.txt", "host");
+  const std::string untouched = outside.Snapshot();
+  quvo_test::TempRoot root;
+  root.Write("/home/quvo/real/f.txt", "root");
+  root.MakeDir("/home/quvo/data");
+  const auto link = [&](const std::string& target, const std::string& logical) {
+    ASSERT_EQ(::symlink(target.c_str(), root.Path(logical).c_str()), 0) << logical;
+  };
+  link(outside.Path("/dir"), "/home/quvo/data/out");
+  link(outside.Path("/file.txt"), "/home/quvo/data/hostfile");
+  link("../real", "/home/quvo/data/in");
+  link(root.Path("/home/quvo/real"), "/home/quvo/data/inAbsolute");
+  link("in/../../../..", "/home/quvo/data/climb");
+  link("out", "/home/quvo/data/chain");
+  link("/nonexistent/x", "/home/quvo/data/dangling");
+  link("loop2", "/home/quvo/data/loop1");
+  link("loop1", "/home/quvo/data/loop2");
+  quvo_test::PtyPeer serial("/dev/ttyS1");
+  ASSERT_TRUE(serial.ok());
+  using host::LastLink;
+  struct Case {
+    const char* logical;
+    bool refuse, device, readable;  // accepted under each kind of last part
+  };
+  const Case cases[] = {
+      {"/home/quvo/data/out/f.txt", false, false, false},
+      {"/home/quvo/data/out", false, false, false},
+      {"/home/quvo/data/out/", false, false, false},
+      {"/home/quvo/data/out/new/file", false, false, false},
+      {"/home/quvo/data/chain/f.txt", false, false, false},
+      {"/home/quvo/data/climb", false, false, false},
+      {"/home/quvo/data/climb/tmp", false, false, false},
+      {"/home/quvo/data/dangling", false, false, false},
+      {"/home/quvo/data/loop1", false, false, false},
+      {"/home/quvo/data/hostfile", false, false, true},
+      {"/dev/ttyS1", false, true, true},
+      {"/home/quvo/data/in/f.txt", true, true, true},
+      {"/home/quvo/data/in", true, true, true},
+      {"/home/quvo/data/inAbsolute/f.txt", true, true, true},
+      {"/home/quvo/data/in/new/file", true, true, true},
+      {"/home/quvo/data/plain/new", true, true, true},
+      {"home/quvo/data/out/f.txt", false, false, false},
+  };
+  for (const auto& c : cases) {
+    const std::pair<LastLink, bool> kinds[] = {
+        {LastLink::kRefuse, c.refuse}, {LastLink::kDevice, c.device}, {LastLink::kReadable, c.readable}};
+    for (const auto& k : kinds) {
+      std::string out;
+      EXPECT_EQ(host::ResolveChecked(c.logical, &out, k.first), k.second)
+          << c.logical << " kind " << static_cast<int>(k.first);
+      EXPECT_EQ(out.empty(), !k.second) << c.logical;
+    }
+  }
+  // The calls on logical paths draw the same line.
+  std::string text;
+  EXPECT_TRUE(host::ReadFile("/home/quvo/data/hostfile", &text)) << "read only";
+  EXPECT_EQ(text, "host");
+  EXPECT_LT(host::Open("/home/quvo/data/hostfile", O_WRONLY), 0);
+  EXPECT_EQ(host::Fopen("/home/quvo/data/hostfile", "a"), nullptr);
+  EXPECT_FALSE(host::WriteFileAtomic("/home/quvo/data/hostfile", "x"));
+  EXPECT_FALSE(host::ReadFile("/home/quvo/data/out/f.txt", &text));
+  EXPECT_FALSE(host::IsDir("/home/quvo/data/out"));
+  EXPECT_FALSE(host::MkdirP("/home/quvo/data/out/made"));
+  EXPECT_NE(host::Unlink("/home/quvo/data/out/f.txt"), 0);
+  EXPECT_FALSE(host::WriteFileAtomic("/home/quvo/data/out/new.txt", "x"));
+  EXPECT_FALSE(host::CopyPath("/home/quvo/real/f.txt", "/home/quvo/data/out", false));
+  EXPECT_FALSE(host::RemovePath("/home/quvo/data/out", true));
+  EXPECT_TRUE(host::ListDir("/home/quvo/data/out").empty());
+  const int fd = host::Open("/dev/ttyS1", O_RDWR | O_NOCTTY);
+  EXPECT_GE(fd, 0) << "the serial line's device node opens";
+  if (fd >= 0) ::close(fd);
+  EXPECT_TRUE(host::ReadFile("/home/quvo/data/in/f.txt", &text));
+  EXPECT_EQ(text, "root");
+  EXPECT_TRUE(host::WriteFileAtomic("/home/quvo/data/in/g.txt", "y"));
+  EXPECT_EQ(root.Read("/home/quvo/real/g.txt"), "y");
+  EXPECT_EQ(outside.Snapshot(), untouched);
 }
 
 TEST(HostPath, UnchangedWithoutRoot) {

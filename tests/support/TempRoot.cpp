@@ -1,9 +1,11 @@
 #include "TempRoot.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -78,6 +80,48 @@ void TempRoot::Stage(const std::string& logical) const {
   fs::create_directories(dest.parent_path());
   std::error_code ec;
   fs::copy(InstrumentDir() + logical, dest, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+}
+
+TempFolder::TempFolder() {
+  std::string tmpl = (fs::temp_directory_path() / "quvo-outside-XXXXXX").string();
+  char* made = ::mkdtemp(&tmpl[0]);
+  if (made == nullptr) std::abort();
+  host_ = made;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  fs::remove_all(host_, ec);
+}
+
+void TempFolder::Write(const std::string& relative, const std::string& content) const {
+  fs::path p = Path(relative);
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << content;
+}
+
+std::string TempFolder::Snapshot() const {
+  std::vector<std::string> lines;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(host_, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const fs::path& p = it->path();
+    const fs::file_status st = fs::symlink_status(p, ec);
+    std::ostringstream line;
+    line << p.string().substr(host_.size()) << " " << static_cast<int>(st.type()) << " " << std::oct
+         << static_cast<unsigned>(st.permissions()) << " ";
+    if (fs::is_symlink(st)) {
+      line << fs::read_symlink(p, ec).string();
+    } else if (fs::is_regular_file(st)) {
+      std::ifstream in(p, std::ios::binary);
+      line << in.rdbuf();
+    }
+    lines.push_back(line.str());
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string out;
+  for (const auto& l : lines) out += l + "\n";
+  return out;
 }
 
 }  // namespace quvo_test

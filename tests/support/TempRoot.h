@@ -35,6 +35,27 @@ class TempRoot {
   bool hadPrevious_ = false;
 };
 
+// A temporary folder that is no root (QUVO_ROOT is left alone): the host
+// outside a root, where a test's links out of one lead. Removed afterwards.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& host() const { return host_; }
+  std::string Path(const std::string& relative) const { return host_ + relative; }
+  // Writes a file at a path below the folder (folders made as needed).
+  void Write(const std::string& relative, const std::string& content) const;
+  // Every entry below the folder, one line each with its kind, mode and the
+  // content of a file or the target of a link: equal snapshots, nothing changed.
+  std::string Snapshot() const;
+
+ private:
+  std::string host_;
+};
+
 // Test fixture base with a root of its own per test.
 class RootTest : public ::testing::Test {
  protected:

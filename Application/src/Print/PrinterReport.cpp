@@ -103,7 +103,8 @@ CPrinterReport::~CPrinterReport() {
 
 bool CPrinterReport::_SetFont(const char* path, unsigned size) {
   if (m_library == nullptr || path == nullptr) return false;
-  std::string hostPath = host::Resolve(path);
+  // Only read: on a PC the face may be the root's link to a host font.
+  std::string hostPath = host::Resolve(path, host::LastLink::kReadable);
   if (hostPath.empty()) return false;
   FT_Face face = nullptr;
   if (FT_New_Face(m_library, hostPath.c_str(), 0, &face) != 0) return false;

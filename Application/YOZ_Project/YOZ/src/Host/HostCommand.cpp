@@ -33,12 +33,21 @@ bool HasGlob(const std::string& s) { return s.find_first_of("*?[") != std::strin
 // nothing under a root prefix can reach the process's working folder.
 std::string Logical(const std::string& arg) { return arg.empty() || arg[0] == '/' ? arg : "/" + arg; }
 
+// The host path of a file verb's operand: refused ("" and false) when any part
+// of it that exists leads out of the root through a link, its last part too.
+bool InRoot(const std::string& logical, std::string* hostPath = nullptr) {
+  std::string p;
+  if (!ResolveChecked(logical, &p, LastLink::kRefuse) || p.empty()) return false;
+  if (hostPath != nullptr) *hostPath = p;
+  return true;
+}
+
 // Expands a glob inside the root; the result is logical paths.
 std::vector<std::string> Expand(const std::string& arg) {
   std::string logical = Logical(arg);
   if (!HasGlob(logical)) return {logical};
   std::string pattern;
-  if (!ResolveChecked(logical, &pattern) || pattern.empty()) return {};
+  if (!InRoot(logical, &pattern)) return {};
   std::vector<std::string> out;
   glob_t g{};
   if (::glob(pattern.c_str(), 0, nullptr, &g) == 0) {
@@ -117,32 +126,174 @@ int RunExec(const std::vector<std::string>& argv, const std::string& cwdHost, st
   return WIFEXITED(st) ? WEXITSTATUS(st) : 128;
 }
 
+// A relative operand of an archiver, taken in the logical folder `folder`:
+// the form passed on (normalised, still relative, so the tool walks the path
+// that was checked) and the logical path it names. Refused when it climbs out
+// of that folder or its path leads out of the root.
+bool RelativeIn(const std::string& folder, const std::string& operand, std::string* passed,
+                std::string* logical = nullptr) {
+  std::string inside;
+  if (!NormaliseLogical("/" + operand, &inside)) return false;
+  const std::string full = inside == "/" ? folder : (folder == "/" ? "" : folder) + inside;
+  if (!InRoot(full)) return false;
+  *passed = inside == "/" ? "." : inside.substr(1);
+  if (logical != nullptr) *logical = full;
+  return true;
+}
+
+// The names a relative "*" operand matches in the logical folder, as plain
+// relative names; the pattern itself when nothing matches, as a shell leaves it.
+std::vector<std::string> ExpandIn(const std::string& folder, const std::string& pattern) {
+  const std::string base = folder == "/" ? "/" : folder + "/";
+  std::vector<std::string> names = Expand(base + pattern);
+  if (names.empty() || HasGlob(names[0])) return {pattern};
+  for (auto& n : names)
+    if (n.compare(0, base.size(), base) == 0) n = n.substr(base.size());
+  return names;
+}
+
+// gzip and gunzip: absolute operands resolved, relative ones taken in the
+// working folder. A recursive run is refused: with -f it would follow the
+// links it finds.
+int RunGzip(const Simple& c, std::string* output, const std::string& cwd, const std::string& dir) {
+  std::vector<std::string> argv{c.argv[0]};
+  bool optsDone = false;
+  for (size_t i = 1; i < c.argv.size(); ++i) {
+    const std::string& a = c.argv[i];
+    if (!optsDone && a == "--") {
+      optsDone = true;
+      argv.push_back(a);
+    } else if (!optsDone && a.size() > 1 && a[0] == '-') {
+      if (a == "--recursive" || (a[1] != '-' && a.find('r') != std::string::npos)) return 1;
+      argv.push_back(a);
+    } else if (!a.empty() && a[0] == '/') {
+      std::string p;
+      if (!InRoot(a, &p)) return 1;
+      argv.push_back(p);
+    } else {
+      for (const std::string& name : HasGlob(a) ? ExpandIn(cwd, a) : std::vector<std::string>{a}) {
+        std::string passed;
+        if (HasGlob(name)) {
+          argv.push_back(name);  // no match: gzip reports it
+        } else if (RelativeIn(cwd, name, &passed)) {
+          argv.push_back(passed);
+        } else {
+          return 1;
+        }
+      }
+    }
+  }
+  return RunExec(argv, dir, output);
+}
+
+// tar in the forms the program uses (create and list, gzip, verbose, -f, -C):
+// the archive and every folder and member resolved and checked, each member
+// taken in the folder the last -C named. tar stores the links it meets as
+// links; -h (follow them), extraction (a member could land through a link)
+// and the options this seam cannot check are refused, as is a first word
+// without its dash (old-style options it cannot read).
+int RunTar(const Simple& c, std::string* output, const std::string& cwd, const std::string& dir) {
+  std::vector<std::string> argv{"tar"};
+  if (c.argv.size() < 2 || c.argv[1].empty() || c.argv[1][0] != '-') return 1;
+  std::string folder = cwd;  // where the members that follow are taken from
+  // -f names the archive from the working folder, -C a folder from the last.
+  auto archive = [&](const std::string& v) {
+    std::string p;
+    if (v == "-") {
+      argv.push_back(v);
+      return true;
+    }
+    if (v.empty()) return false;
+    if (v[0] == '/') {
+      if (!InRoot(v, &p)) return false;
+    } else {
+      std::string passed, logical;
+      if (!RelativeIn(cwd, v, &passed, &logical) || !InRoot(logical, &p)) return false;
+    }
+    argv.push_back(p);
+    return true;
+  };
+  auto change = [&](const std::string& v) {
+    std::string logical = v, p;
+    if (v.empty()) return false;
+    if (v[0] != '/') {
+      std::string passed;
+      if (!RelativeIn(folder, v, &passed, &logical)) return false;
+    }
+    while (logical.size() > 1 && logical.back() == '/') logical.pop_back();
+    if (!InRoot(logical, &p)) return false;
+    NormaliseLogical(logical, &folder);
+    argv.push_back(p);
+    return true;
+  };
+  bool optsDone = false;
+  for (size_t i = 1; i < c.argv.size(); ++i) {
+    const std::string& a = c.argv[i];
+    const bool hasNext = i + 1 < c.argv.size();
+    if (!optsDone && a == "--") {
+      optsDone = true;
+      argv.push_back(a);
+    } else if (!optsDone && a.compare(0, 2, "--") == 0) {
+      const size_t eq = a.find('=');
+      const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+      if (name == "file" || name == "directory") {
+        std::string v;
+        if (eq != std::string::npos) v = a.substr(eq + 1);
+        else if (hasNext) v = c.argv[++i];
+        else return 1;
+        argv.push_back(name == "file" ? "-f" : "-C");
+        if (!(name == "file" ? archive(v) : change(v))) return 1;
+      } else if (eq == std::string::npos && (name == "create" || name == "list" || name == "gzip" || name == "verbose")) {
+        argv.push_back(a);
+      } else {
+        return 1;
+      }
+    } else if (!optsDone && a.size() > 1 && a[0] == '-') {
+      for (size_t k = 1; k < a.size(); ++k) {
+        const char o = a[k];
+        if (o == 'c' || o == 't' || o == 'z' || o == 'v') {
+          argv.push_back(std::string("-") + o);
+        } else if (o == 'f' || o == 'C') {
+          // The option's value: the rest of this word or the next word.
+          std::string v = a.substr(k + 1);
+          if (v.empty()) {
+            if (!hasNext) return 1;
+            v = c.argv[++i];
+          }
+          argv.push_back(std::string("-") + o);
+          if (!(o == 'f' ? archive(v) : change(v))) return 1;
+          break;
+        } else {
+          return 1;
+        }
+      }
+    } else if (!a.empty() && a[0] == '/') {
+      std::string p;
+      if (!InRoot(a, &p)) return 1;
+      argv.push_back(p);
+    } else {
+      for (const std::string& name : HasGlob(a) ? ExpandIn(folder, a) : std::vector<std::string>{a}) {
+        std::string passed;
+        if (HasGlob(name)) {
+          argv.push_back(name);  // no match: tar reports it
+        } else if (RelativeIn(folder, name, &passed)) {
+          argv.push_back(passed);
+        } else {
+          return 1;
+        }
+      }
+    }
+  }
+  return RunExec(argv, dir, output);
+}
+
 // Archive tools run inside the root with their path operands resolved.
 // cwd is the logical working folder a "cd" set earlier on the line; relative
 // operands are taken from it and "*" operands expand there to plain names.
 int RunArchiver(const Simple& c, std::string* output, const std::string& cwd) {
   std::string dir;
-  if (!ResolveChecked(cwd, &dir) || dir.empty()) return 1;
-  const std::string base = cwd == "/" ? "/" : cwd + "/";
-  std::vector<std::string> argv{c.argv[0]};
-  for (size_t i = 1; i < c.argv.size(); ++i) {
-    const std::string& a = c.argv[i];
-    if (!a.empty() && a[0] == '/') {
-      std::string p;
-      if (!ResolveChecked(a, &p) || p.empty()) return 1;
-      argv.push_back(p);
-    } else if (!a.empty() && a[0] != '-' && HasGlob(a)) {
-      std::vector<std::string> names = Expand(base + a);
-      if (names.empty() || HasGlob(names[0])) {
-        argv.push_back(a);  // no match: the archiver sees the pattern, as a shell leaves it
-        continue;
-      }
-      for (const auto& n : names) argv.push_back(n.compare(0, base.size(), base) == 0 ? n.substr(base.size()) : n);
-    } else {
-      argv.push_back(a);
-    }
-  }
-  return RunExec(argv, dir, output);
+  if (!InRoot(cwd, &dir)) return 1;
+  return c.argv[0] == "tar" ? RunTar(c, output, cwd, dir) : RunGzip(c, output, cwd, dir);
 }
 
 // The host copy of the report font map: the root's map with every absolute
@@ -164,8 +315,10 @@ std::string StageFontMap() {
       out += map.substr(i);
       break;
     }
+    // Ghostscript only reads the faces: one may be the PC's link to a host font.
     std::string resolved;
-    if (!ResolveChecked(map.substr(open + 1, close - open - 1), &resolved) || resolved.empty()) return "";
+    if (!ResolveChecked(map.substr(open + 1, close - open - 1), &resolved, LastLink::kReadable) || resolved.empty())
+      return "";
     out += map.substr(i, open - i) + "(" + resolved + ")";
     i = close + 1;
   }
@@ -191,14 +344,14 @@ int RunGhostscript(const Simple& c, std::string* output) {
     const std::string& a = c.argv[i];
     std::string p;
     if (a.compare(0, outOpt.size(), outOpt) == 0) {
-      if (!ResolveChecked(Logical(a.substr(outOpt.size())), &p) || p.empty()) return 1;
+      if (!InRoot(Logical(a.substr(outOpt.size())), &p)) return 1;
       argv.push_back(outOpt + p);
     } else if (!a.empty() && a[0] == '-') {
       if (a == "-dSAFER") safer = true;
       if (a == "-dNOSAFER" || a == "-dDELAYSAFER") continue;  // never loosened here
       argv.push_back(a);
     } else {
-      if (!ResolveChecked(Logical(a), &p) || p.empty()) return 1;
+      if (!InRoot(Logical(a), &p)) return 1;
       argv.push_back(p);
     }
   }
@@ -216,7 +369,7 @@ int RunLp(const Simple& c, std::string* output) {
     bool operand = !a.empty() && a[0] == '/' && (i < 2 || c.argv[i - 1] != "-d");
     if (operand) {
       std::string p;
-      if (!ResolveChecked(a, &p) || p.empty()) return 1;
+      if (!InRoot(a, &p)) return 1;
       argv.push_back(p);
     } else {
       argv.push_back(a);
@@ -262,7 +415,7 @@ int RunTftp(const Simple& c, std::string* output, const std::string& cwd) {
   if (local.empty()) local = remote.substr(remote.find_last_of('/') + 1);
   if (local.empty() || local.find('/') != std::string::npos || local == "." || local == "..") return 1;
   std::string dir;
-  if (!ResolveChecked(cwd, &dir) || dir.empty()) return 1;
+  if (!InRoot(cwd, &dir) || !InRoot((cwd == "/" ? "" : cwd) + "/" + local)) return 1;
   std::string port = rest.size() > 1 ? rest[1] : "";
   if (port.empty()) {
     const char* env = std::getenv("QUVO_TFTP_PORT");
@@ -281,33 +434,13 @@ int RunFileVerb(const Simple& c, std::string* output, const std::string& cwd) {
     if (ops.size() < 2) return 1;
     std::string dest = Logical(ops.back());
     ops.pop_back();
-    bool recursive = verb == "mv" || Has(flags, "rRa");
+    if (!InRoot(dest)) return 1;
+    bool recursive = Has(flags, "rRa");
     for (const auto& op : ops) {
       auto srcs = Expand(op);
       if (srcs.empty()) status = 1;
       for (const auto& s : srcs) {
-        bool ok;
-        if (!IsDir(s) && fault::Hit("disk-full")) {
-          // The target disk fills up part way: half the file reaches it, the
-          // verb fails and the source stays, as cp and mv leave them.
-          std::string target = dest;
-          if (IsDir(dest)) target = dest + (dest.back() == '/' ? "" : "/") + s.substr(s.find_last_of('/') + 1);
-          std::string bytes;
-          if (ReadFile(s, &bytes)) {
-            const int fd = Open(target, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd >= 0) {
-              if (::write(fd, bytes.data(), bytes.size() / 2) < 0) status = 1;
-              ::close(fd);
-            }
-          }
-          ok = false;
-        } else if (verb == "mv") {
-          std::string target = dest;
-          if (IsDir(dest)) target = dest + (dest.back() == '/' ? "" : "/") + s.substr(s.find_last_of('/') + 1);
-          ok = Rename(s, target) == 0 || (CopyPath(s, target, true) && RemovePath(s, true));
-        } else {
-          ok = CopyPath(s, dest, recursive);
-        }
+        const bool ok = InRoot(s) && (verb == "mv" ? MovePath(s, dest) : CopyPath(s, dest, recursive));
         if (!ok) status = 1;
       }
     }
@@ -316,15 +449,14 @@ int RunFileVerb(const Simple& c, std::string* output, const std::string& cwd) {
   if (verb == "rm") {
     bool force = Has(flags, "f");
     for (const auto& op : ops) {
-      std::string probe;
-      if (!ResolveChecked(Logical(op), &probe)) {
+      if (!InRoot(Logical(op))) {
         status = 1;  // leaves the root: refused even with -f
         continue;
       }
       auto paths = Expand(op);
       if (paths.empty() && !force) status = 1;
       for (const auto& p : paths)
-        if (!RemovePath(p, Has(flags, "rR")) && !force) status = 1;
+        if (!InRoot(p) || (!RemovePath(p, Has(flags, "rR")) && !force)) status = 1;
     }
     return status;
   }
@@ -337,7 +469,7 @@ int RunFileVerb(const Simple& c, std::string* output, const std::string& cwd) {
   }
   if (verb == "touch") {
     for (const auto& op : ops) {
-      int fd = Open(Logical(op), O_WRONLY | O_CREAT, 0644);
+      int fd = InRoot(Logical(op)) ? Open(Logical(op), O_WRONLY | O_CREAT, 0644) : -1;
       if (fd < 0) status = 1; else ::close(fd);
     }
     return status;
@@ -347,7 +479,7 @@ int RunFileVerb(const Simple& c, std::string* output, const std::string& cwd) {
     mode_t mode = static_cast<mode_t>(std::strtoul(ops[0].c_str(), nullptr, 8));
     for (size_t i = 1; i < ops.size(); ++i) {
       std::string p;
-      if (!ResolveChecked(Logical(ops[i]), &p) || p.empty() || ::chmod(p.c_str(), mode) != 0) status = 1;
+      if (!InRoot(Logical(ops[i]), &p) || ::chmod(p.c_str(), mode) != 0) status = 1;
     }
     return status;
   }
@@ -361,7 +493,7 @@ int RunFileVerb(const Simple& c, std::string* output, const std::string& cwd) {
     if (!(c.argv.size() > 1 && c.argv[1] == "-n")) text += "\n";
     if (output && c.redirectOut.empty()) *output += text;
     if (c.redirectOut.empty()) return 0;
-    int fd = Open(c.redirectOut, O_WRONLY | O_CREAT | (c.append ? O_APPEND : O_TRUNC), 0644);
+    int fd = InRoot(c.redirectOut) ? Open(c.redirectOut, O_WRONLY | O_CREAT | (c.append ? O_APPEND : O_TRUNC), 0644) : -1;
     if (fd < 0) return 1;
     bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ::close(fd);
@@ -434,8 +566,7 @@ CommandOutcome RunUnderRoot(const std::string& line) {
                                                                 : (cwd == "/" ? "/" : cwd + "/") + c.argv[1];
         // "cd DIR/" is the same folder; the operands are joined with one "/".
         while (to.size() > 1 && to.back() == '/') to.pop_back();
-        std::string probe;
-        out.status = ResolveChecked(to, &probe) && !probe.empty() && IsDir(to) ? 0 : 1;
+        out.status = InRoot(to) && IsDir(to) && NormaliseLogical(to, &to) ? 0 : 1;
         if (out.status == 0) cwd = to;
       } else if (IsFileVerb(c.argv[0]) && !hostTarget) {
         out.status = RunFileVerb(c, &out.output, cwd);

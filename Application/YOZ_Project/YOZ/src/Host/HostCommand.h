@@ -6,12 +6,13 @@
 // local command service client installs. Under a root prefix the host is never
 // changed: each line is appended to a journal inside the root, file verbs (cp,
 // mv, rm, mkdir, touch, chmod, echo/redirect, tar, gzip, gunzip) are carried out
-// on resolved paths without a shell, as are gs (always -dSAFER, the root's
-// report font map first on its search path) and lp (only while CUPS_SERVER is
-// a loopback address, else recorded) and tftp fetches (only from a loopback
-// server, by busybox's client), and everything else (reboot, mount, umount,
-// sync, pkill, ifconfig, route, udhcpc, date, hwclock, ...) is only recorded and
-// answered as done.
+// on resolved paths without a shell (refused on a path that leads out of the
+// root through a link; tar makes and lists archives only), as are gs (always
+// -dSAFER, the root's report font map first on its search path) and lp (only
+// while CUPS_SERVER is a loopback address, else recorded) and tftp fetches
+// (only from a loopback server, by busybox's client), and everything else
+// (reboot, mount, umount, sync, pkill, ifconfig, route, udhcpc, date, hwclock,
+// ...) is only recorded and answered as done.
 #pragma once
 
 #include <functional>

@@ -1,8 +1,9 @@
 // Injectable faults at the host seams: a test arms a point ("write", "fsync",
 // "rename", "command", "serial-write" ...) to fail at its Nth hit, so a torn
 // save, a full disk or a dead peer can be tested in an ordinary build.
-// "disk-full": a file that the command seam's cp or mv copies reaches its
-// target only half written, the verb fails and the source stays.
+// "disk-full": a file that the command seam's cp or mv writes (each file of a
+// folder copied counts) reaches its target only half written, the verb fails
+// and the source stays.
 #pragma once
 
 #include <string>

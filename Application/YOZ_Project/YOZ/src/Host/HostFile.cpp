@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 namespace host {
 namespace {
 // Resolve or fail with ENOENT: a refused path behaves as one that does not exist.
-bool R(const std::string& logical, std::string* out) {
-  if (!ResolveChecked(logical, out) || out->empty()) {
+bool R(const std::string& logical, std::string* out, LastLink last = LastLink::kDevice) {
+  if (!ResolveChecked(logical, out, last) || out->empty()) {
     errno = ENOENT;
     return false;
   }
@@ -84,25 +84,27 @@ bool WriteAll(int fd, const char* p, size_t n) {
 
 int Open(const std::string& logical, int flags, mode_t mode) {
   std::string p;
-  if (!R(logical, &p)) return -1;
+  const bool reads = (flags & O_ACCMODE) == O_RDONLY && (flags & (O_CREAT | O_TRUNC)) == 0;
+  if (!R(logical, &p, reads ? LastLink::kReadable : LastLink::kDevice)) return -1;
   return ::open(p.c_str(), flags, mode);
 }
 
 FILE* Fopen(const std::string& logical, const char* mode) {
   std::string p;
-  if (!R(logical, &p)) return nullptr;
+  const bool reads = std::string(mode).find_first_of("wa+") == std::string::npos;
+  if (!R(logical, &p, reads ? LastLink::kReadable : LastLink::kDevice)) return nullptr;
   return ::fopen(p.c_str(), mode);
 }
 
 int Stat(const std::string& logical, struct stat* st) {
   std::string p;
-  if (!R(logical, &p)) return -1;
+  if (!R(logical, &p, LastLink::kReadable)) return -1;
   return ::stat(p.c_str(), st);
 }
 
 int Access(const std::string& logical, int how) {
   std::string p;
-  if (!R(logical, &p)) return -1;
+  if (!R(logical, &p, LastLink::kReadable)) return -1;
   return ::access(p.c_str(), how);
 }
 
@@ -115,13 +117,13 @@ bool IsDir(const std::string& logical) {
 
 int Mkdir(const std::string& logical, mode_t mode) {
   std::string p;
-  if (!R(logical, &p)) return -1;
+  if (!R(logical, &p, LastLink::kRefuse)) return -1;
   return ::mkdir(p.c_str(), mode);
 }
 
 bool MkdirP(const std::string& logical, mode_t mode) {
   std::string p;
-  if (!R(logical, &p)) return false;
+  if (!R(logical, &p, LastLink::kRefuse)) return false;
   std::error_code ec;
   fs::create_directories(p, ec);
   if (ec) return false;
@@ -131,13 +133,13 @@ bool MkdirP(const std::string& logical, mode_t mode) {
 
 int Unlink(const std::string& logical) {
   std::string p;
-  if (!R(logical, &p)) return -1;
+  if (!R(logical, &p, LastLink::kRefuse)) return -1;
   return ::unlink(p.c_str());
 }
 
 int Rename(const std::string& from, const std::string& to) {
   std::string a, b;
-  if (!R(from, &a) || !R(to, &b)) return -1;
+  if (!R(from, &a, LastLink::kRefuse) || !R(to, &b, LastLink::kRefuse)) return -1;
   return ::rename(a.c_str(), b.c_str());
 }
 
@@ -149,7 +151,7 @@ DIR* Opendir(const std::string& logical) {
 
 int Mkfifo(const std::string& logical, mode_t mode) {
   std::string p;
-  if (!R(logical, &p)) return -1;
+  if (!R(logical, &p, LastLink::kRefuse)) return -1;
   return ::mkfifo(p.c_str(), mode);
 }
 
@@ -177,7 +179,7 @@ bool WriteFileAtomic(const std::string& logical, const std::string& data, mode_t
 
 bool WriteFileAtomic(const std::string& logical, const std::string& data, mode_t mode, const ReadBackCheck& check) {
   std::string p;
-  if (!R(logical, &p)) return false;
+  if (!R(logical, &p, LastLink::kRefuse)) return false;
   std::lock_guard<std::mutex> turn(SaveLockOf(p));
   std::string tmp = p + ".tmp";
   // A stale temporary may be a symbolic link or have another owner's mode:
@@ -217,7 +219,7 @@ bool WriteFileAtomic(const std::string& logical, const std::string& data, mode_t
 
 int RemoveStaleTemporaries(const std::string& logical) {
   std::string p;
-  if (!R(logical, &p)) return 0;
+  if (!R(logical, &p, LastLink::kRefuse)) return 0;
   std::lock_guard<std::mutex> turn(SaveLockOf(p));
   fs::path file(p);
   std::string dir = file.parent_path().string();
@@ -253,28 +255,108 @@ bool WriteSysfs(const std::string& logical, const std::string& value) {
   return ok;
 }
 
-bool CopyPath(const std::string& from, const std::string& to, bool recursive) {
-  std::string a, b;
-  if (!R(from, &a) || !R(to, &b)) return false;
-  std::error_code ec;
-  if (!fs::exists(a, ec)) return false;
-  if (fs::is_directory(a, ec)) {
-    if (!recursive) return false;
-    fs::path dest = b;
-    // "cp -r dir existing-dir" puts dir inside existing-dir, as cp does.
-    if (fs::is_directory(dest, ec)) dest /= fs::path(a).filename();
-    fs::copy(a, dest, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-    return !ec;
+namespace {
+
+std::string Join(const std::string& folder, const std::string& name) {
+  return folder + (!folder.empty() && folder.back() == '/' ? "" : "/") + name;
+}
+
+std::string BaseName(std::string logical) {
+  while (logical.size() > 1 && logical.back() == '/') logical.pop_back();
+  return logical.substr(logical.find_last_of('/') + 1);
+}
+
+// Half of a file's bytes at the target: what a disk that fills up part way
+// leaves of a copy.
+void CutCopy(const std::string& from, const std::string& to) {
+  const int in = ::open(from.c_str(), O_RDONLY);
+  std::string bytes;
+  const bool read = in >= 0 && ReadFd(in, &bytes);
+  if (in >= 0) ::close(in);
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (read && out >= 0) WriteAll(out, bytes.data(), bytes.size() / 2);
+  if (out >= 0) ::close(out);
+}
+
+// One regular file (host paths); the "disk-full" point cuts it and fails.
+bool CopyFileBytes(const std::string& from, const std::string& to) {
+  if (fault::Hit("disk-full")) {
+    CutCopy(from, to);
+    return false;
   }
-  fs::path dest = b;
-  if (fs::is_directory(dest, ec)) dest /= fs::path(a).filename();
-  fs::copy_file(a, dest, fs::copy_options::overwrite_existing, ec);
+  std::error_code ec;
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
   return !ec;
+}
+
+// A folder's tree, entry by entry on logical paths, so that every entry read
+// and every one written is checked against the root. A link is copied as a
+// link (as cp -r does) where it leads nowhere outside the root, at either
+// place; the tree goes on after an entry that fails, and the copy fails.
+bool CopyTree(const std::string& from, const std::string& to, bool top) {
+  std::string a, b;
+  if (!R(from, &a, LastLink::kRefuse) || !R(to, &b, LastLink::kRefuse)) return false;
+  struct stat st;
+  if ((top ? ::stat(a.c_str(), &st) : ::lstat(a.c_str(), &st)) != 0) return false;
+  if (S_ISDIR(st.st_mode)) {
+    struct stat dst;
+    if (::lstat(b.c_str(), &dst) != 0) {
+      if (::mkdir(b.c_str(), st.st_mode & 07777) != 0) return false;
+    } else if (!S_ISDIR(dst.st_mode)) {
+      return false;
+    }
+    bool ok = true;
+    for (const std::string& name : ListDir(from))
+      if (!CopyTree(Join(from, name), Join(to, name), false)) ok = false;
+    return ok;
+  }
+  if (S_ISREG(st.st_mode)) return CopyFileBytes(a, b);
+  if (!S_ISLNK(st.st_mode)) return false;
+  std::error_code ec;
+  const fs::path target = fs::read_symlink(a, ec);
+  if (ec) return false;
+  struct stat dst;
+  if (::lstat(b.c_str(), &dst) == 0 && (S_ISDIR(dst.st_mode) || ::unlink(b.c_str()) != 0)) return false;
+  if (::symlink(target.c_str(), b.c_str()) != 0) return false;
+  std::string there;
+  if (ResolveChecked(to, &there, LastLink::kRefuse)) return true;
+  ::unlink(b.c_str());  // from its new place it would lead out of the root
+  return false;
+}
+
+}  // namespace
+
+bool CopyPath(const std::string& from, const std::string& to, bool recursive) {
+  std::string a;
+  if (!R(from, &a, LastLink::kRefuse)) return false;
+  struct stat st;
+  if (::stat(a.c_str(), &st) != 0) return false;
+  // "cp x existing-dir" puts x inside existing-dir, as cp does.
+  const std::string target = IsDir(to) ? Join(to, BaseName(from)) : to;
+  if (S_ISDIR(st.st_mode)) return recursive && CopyTree(from, target, true);
+  std::string b;
+  if (!R(target, &b, LastLink::kRefuse)) return false;
+  return CopyFileBytes(a, b);
+}
+
+bool MovePath(const std::string& from, const std::string& to) {
+  std::string a, b;
+  const std::string target = IsDir(to) ? Join(to, BaseName(from)) : to;
+  if (!R(from, &a, LastLink::kRefuse) || !R(target, &b, LastLink::kRefuse)) return false;
+  struct stat st;
+  if (::lstat(a.c_str(), &st) != 0) return false;
+  // A file moved to a disk that fills up: half of it lands, the source stays.
+  if (!S_ISDIR(st.st_mode) && fault::Hit("disk-full")) {
+    CutCopy(a, b);
+    return false;
+  }
+  if (::rename(a.c_str(), b.c_str()) == 0) return true;
+  return CopyPath(from, target, true) && RemovePath(from, true);
 }
 
 bool RemovePath(const std::string& logical, bool recursive) {
   std::string p;
-  if (!R(logical, &p)) return false;
+  if (!R(logical, &p, LastLink::kRefuse)) return false;
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(p, ec))) return false;
   if (recursive) {

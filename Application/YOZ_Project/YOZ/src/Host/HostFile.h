@@ -1,6 +1,9 @@
 // System calls on logical paths. Each resolves its path at the call (HostPath.h);
 // a path that would leave the root fails with ENOENT-like results, never touching
-// the host outside it.
+// the host outside it. Calls that make, change or remove (Mkdir, Unlink, Rename,
+// saves, copies) refuse a path that ends in a link leading out; Open and Fopen
+// take one to a device node, and to a regular file when they only read, as do
+// Stat and Access.
 #pragma once
 
 #include <cstdio>
@@ -49,8 +52,13 @@ int RemoveStaleTemporaries(const std::string& logical);
 // under a root prefix the regular file holds the last value as sysfs does.
 bool WriteSysfs(const std::string& logical, const std::string& value);
 
-// Recursive copy and removal on logical paths (the file verbs of the command seam).
+// Copy, move and removal on logical paths (the file verbs of the command seam).
+// "x existing-folder" puts x inside the folder, as cp and mv do. A folder's
+// copy takes its links as links, and fails on one that would lead out of the
+// root. Fault point "disk-full": the file copied reaches its target half
+// written and the copy fails (a move leaves its source).
 bool CopyPath(const std::string& from, const std::string& to, bool recursive);
+bool MovePath(const std::string& from, const std::string& to);
 bool RemovePath(const std::string& logical, bool recursive);
 // Names in a folder, sorted, without "." and "..".
 std::vector<std::string> ListDir(const std::string& logical);
