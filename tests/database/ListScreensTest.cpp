@@ -28,9 +28,11 @@
 #include "DatabaseUI.h"
 #include "DateTimeWidget.h"
 #include "HostCommand.h"
+#include "HostFault.h"
 #include "HostFile.h"
 #include "LogInUI.h"
 #include "NetConfig.h"
+#include "NetThread.h"
 #include "PatientDatDatabase.h"
 #include "QuvoMwBrowser.h"
 #include "QuvoWindow.h"
@@ -740,6 +742,72 @@ TEST_F(ListScreens, BackupSendsTheTickedNonEmptyChoicesAndDeletesOnlyWhatIsStill
   ASSERT_TRUE(bus.WaitCount(1));
   EXPECT_EQ(Strings{"172"}, bus.Log());
   EXPECT_TRUE(hook.boxes().empty());
+}
+
+// The network thread's backup of the patient samples with the real stores:
+// the archives are read back from where the move under the system ID left
+// them before the menu may offer to delete the records. A disk that fills up
+// during that move, or a record whose report is in no archive, gives "fail"
+// and no question; a whole backup still offers the delete.
+TEST_F(ListScreens, ABackupIsReadBackBeforeItsRecordsMayBeDeleted) {
+  ui::DatabaseUI menu;
+  struct Case {
+    const char* name;
+    int fullAt;  // the file written at which the disk is full; 0 never
+    bool reportMissing;
+    bool whole;
+  };
+  const Case cases[] = {
+      // The archive's move into the backup folder, then its copy under the ID.
+      {"the disk fills up during the copy under the system ID", 2, false, false},
+      {"a record whose report reached no archive", 0, true, false},
+      {"whole", 0, false, true},
+  };
+  auto& root = Environment::root();
+  const std::string reports = "/home/quvo/database/SampleReport/";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host::RemovePath("/mnt/usb/POCT", true);
+    host::RemovePath("/mnt/usb/q73Vet", true);
+    host::RemovePath(reports, true);
+    UsbDisk(100 * 1024);
+    Patients(3);
+    for (int i = 1; i <= 3; ++i) {
+      if (!(c.reportMissing && i == 3)) root.Write(reports + "SampleReport_" + std::to_string(i) + ".xml.gz", "s");
+      root.Write(reports + "PatientInforReport_" + std::to_string(i) + ".xml.gz", "p");
+    }
+    Show("DataBackup.xml");
+    for (int i = 0; i < 6; ++i) Choice(i)->value(i == 0);
+    quvo_test::BoxHook hook;
+    hook.Queue({1, 1});
+    quvo_test::MessageRecorder bus({172, 292, 308, 309});
+    if (c.fullAt > 0) host::fault::Arm("disk-full", c.fullAt);
+    {
+      NetThread net;
+      std::string selection = {1, 0, 0, 0, 0, 0};
+      net.DataBackUp(&selection[0]);
+    }
+    host::fault::Clear();
+    ASSERT_TRUE(bus.WaitCount(3));
+    Pump(3);
+    const Strings archives = host::ListDir("/mnt/usb/q73Vet/A0001/Database/PatientSample");
+    EXPECT_EQ(1u, archives.size());
+    if (c.whole) {
+      EXPECT_EQ(Strings({"309", "292{6F 6B 00}", "172"}), bus.Log());
+      EXPECT_EQ(Strings({"BackUpOK", "SureDeleteBackupDB", "DeleteOK"}), Said(hook, kIds));
+      EXPECT_EQ(-1, Rows("SELECT COUNT(*) FROM PatientMeasureDB"));
+      EXPECT_FALSE(host::Exists("/mnt/usb/POCT"));
+    } else {
+      EXPECT_EQ(Strings({"308{42 61 63 6B 55 70 45 72 72 00}", "292{66 61 69 6C 00}", "172"}), bus.Log());
+      EXPECT_TRUE(hook.boxes().empty()) << "no delete question";
+      EXPECT_EQ(3, Rows("SELECT COUNT(*) FROM PatientMeasureDB"));
+      EXPECT_TRUE(root.Exists(reports + "PatientInforReport_1.xml.gz"));
+    }
+    if (c.fullAt > 0) {
+      // Nothing staged is removed after a copy that did not land.
+      EXPECT_EQ(1u, host::ListDir("/mnt/usb/POCT/Backup/PatientSample").size());
+    }
+  }
 }
 
 }  // namespace

@@ -712,6 +712,9 @@ TEST_F(UsbBackupTest, OneStoreMovesUnderTheSystemId) {
   StageUsb();
   InChild([] {
     quvo_test::StartBus();
+    // The store's table holds no records: the read-back has none to find.
+    ASSERT_EQ(objDB.Open("/home/quvo/data/information.db"), 0);
+    objDB.ExecSQL("CREATE TABLE LiquidCtlDB (Accession TEXT)");
     Stores stores;
     NetThread net;
     quvo_test::MessageRecorder rec{292, 308, 309};

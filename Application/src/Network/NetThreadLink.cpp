@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
@@ -570,9 +572,19 @@ namespace {
 
 NetThread::ServiceExport g_serviceExport = nullptr;
 
-bool Shell(const std::string& line) {
-  if (tf != nullptr) return tf->Cmd_Exec(line);
-  return host::CommandSeam::Run(line);
+// One step of the backup's move on the disk: true when the line ran and
+// ended well (on the instrument the command service tells only that it ran).
+bool Step(const std::string& line) {
+  const host::CommandOutcome o = host::CommandSeam::Execute(line);
+  return o.answered && o.status == 0;
+}
+
+// Something other than `except` in the folder (a step that copies it must
+// then succeed; with nothing there it has nothing to copy).
+bool Holds(const std::string& folder, const std::string& except = "") {
+  for (const std::string& name : host::ListDir(folder))
+    if (name != except) return true;
+  return false;
 }
 
 // The stores of the backup screen's choices, by byte.
@@ -586,6 +598,11 @@ database::DataAbstract* BackupStoreOf(int byte) {
     default: return nullptr;
   }
 }
+
+// The table of each of the first five choices: what the backup must hold
+// before the database menu may offer to delete it.
+const char* const kBackupTable[] = {"PatientMeasureDB", "CalverDB", "ProficiencyMeasureDB", "LiquidCtlDB",
+                                    "SimulatorDB"};
 
 int BackupOne(database::DataAbstract* store, const char* what) {
   const int r = store != nullptr ? store->data_export("ALL", 2) : -1;
@@ -632,11 +649,19 @@ int NetThread::DataBackUp(char* selection) {
   }
   static const char* const kWhat[] = {"patient samples", "calibration verification", "proficiency tests",
                                       "liquid QC", "simulator checks"};
+  const std::string staged = "/mnt/usb/POCT/Backup/";
   int r = -1;
+  bool whole = true;  // every store of choices 0 to 4 backed up all of its records
+  std::vector<std::pair<std::string, std::vector<std::string>>> archives;  // table, archives staged
   for (int i = 0; i < 6; ++i) {
     if (selection[i] != 1) continue;
     if (i < 5) {
+      // Every record, whatever search a list screen left in force: the
+      // records may be deleted after it.
+      database::DataAbstract::WholeTableExport all;
       r = BackupOne(BackupStoreOf(i), kWhat[i]);
+      if (r != 0) whole = false;
+      archives.emplace_back(kBackupTable[i], all.archives());
     } else {
       BackupOne(ui::DatabaseUI::ERRDB, "error log");
       BackupOne(ui::DatabaseUI::NDB, "event log");
@@ -649,16 +674,43 @@ int NetThread::DataBackUp(char* selection) {
       break;
     }
   }
+  // The move runs after a failed store too, so what was backed up reaches the
+  // system ID's folder; a step that fails ends it, and nothing staged is
+  // removed after a copy that did not land.
   const std::string base = "/mnt/usb/q73Vet/" + id;
-  Shell("mkdir -p " + base + "/Database/");
-  Shell("mkdir -p " + base + "/SystemData/");
-  Shell("cp -rf /mnt/usb/POCT/Backup/q73VetData/*  " + base + "/SystemData/");
-  Shell("rm -rf /mnt/usb/POCT/Backup/q73VetData;  cp -rf /mnt/usb/POCT/Backup/*  " + base + "/Database/");
-  Shell("rm -rf /mnt/usb/POCT/Backup");
-  if (host::IsDir("/mnt/usb/POCT") && host::ListDir("/mnt/usb/POCT").empty()) Shell("rm -rf /mnt/usb/POCT ");
-  if (selection[5] == 1) {
-    Shell("mkdir -p " + base + "/SystemData/CaliNote/");
-    Shell("cp  /home/quvo/data/SampleData.xml   " + base + "/SystemData/CaliNote/");
+  bool moved = Step("mkdir -p " + base + "/Database/") && Step("mkdir -p " + base + "/SystemData/");
+  if (moved) {
+    const bool service = Holds(staged + "q73VetData");
+    moved = Step("cp -rf /mnt/usb/POCT/Backup/q73VetData/*  " + base + "/SystemData/") || !service;
+  }
+  if (moved) {
+    const bool records = Holds("/mnt/usb/POCT/Backup", "q73VetData");
+    moved = Step("rm -rf /mnt/usb/POCT/Backup/q73VetData;  cp -rf /mnt/usb/POCT/Backup/*  " + base + "/Database/") ||
+            !records;
+  }
+  moved = moved && Step("rm -rf /mnt/usb/POCT/Backup");
+  if (moved && host::IsDir("/mnt/usb/POCT") && host::ListDir("/mnt/usb/POCT").empty())
+    moved = Step("rm -rf /mnt/usb/POCT ");
+  if (moved && selection[5] == 1) {
+    moved = Step("mkdir -p " + base + "/SystemData/CaliNote/") &&
+            Step("cp  /home/quvo/data/SampleData.xml   " + base + "/SystemData/CaliNote/");
+  }
+  // Read back from where the archives now lie: each chosen table's records
+  // must all be there.
+  bool held = moved;
+  for (const auto& t : archives) {
+    if (!held) break;
+    std::vector<std::string> onDisk;
+    for (const std::string& a : t.second) {
+      if (a.compare(0, staged.size(), staged) != 0) held = false;
+      else onDisk.push_back(base + "/Database/" + a.substr(staged.size()));
+    }
+    held = held && database::DataAbstract::ArchivesHoldTable(t.first, onDisk);
+  }
+  if (r == 0 && !(whole && held)) {
+    std::fprintf(stderr, "network: backup %s\n",
+                 !whole ? "incomplete: a store failed" : !moved ? "not moved whole on the disk" : "not read back whole");
+    r = -1;
   }
   if (r == 0) {
     YOZ::CYozMessageCenter::SendMessage(309);
