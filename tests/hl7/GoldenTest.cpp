@@ -152,8 +152,9 @@ TEST(GoldenExport, QcRecordTextIsUnchanged) {
   CheckGolden("qc-4", Masked(Export(d, true)));
 }
 
-// Empty names, separators and the escape character inside values (written
-// unchanged), a value longer than its field (refused), eight-bit text.
+// Empty names, separators and the escape character inside values (escaped;
+// the reference ranges' "^" the store's own), a value longer than its field
+// (refused), eight-bit text.
 TEST(GoldenExport, OddAndEmptyFieldsTextIsUnchanged) {
   quvo_test::TempRoot root(true);
   static SMeasureData d;
