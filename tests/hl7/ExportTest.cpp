@@ -18,6 +18,7 @@
 #include "ExportReportHL7.h"
 #include "HL7Item.h"
 #include "HL7Msg.h"
+#include "Hl7TestUtil.h"
 #include "HostFile.h"
 #include "Spawn.h"
 #include "Er7Fields.h"
@@ -265,20 +266,6 @@ std::string At(const Segments& segs, size_t seg, size_t field) {
   return segs[seg].second[field - 1];
 }
 
-std::string Encoded(SMeasureData& d, bool qc) {
-  database::ExportReportHL7 exporter;
-  if (qc)
-    exporter.SetMSHDataQc(&d);
-  else
-    exporter.SetMSHData(&d);
-  exporter.SetOBXDataSample(&d);
-  std::string message;
-  const int length = exporter.EncodeData(&d, message);
-  EXPECT_GT(length, 0);
-  EXPECT_EQ(static_cast<size_t>(length), message.size());
-  return message;
-}
-
 // Each text stays inside its field: the message holds the record's segments
 // and no other, and every field reads back as stored, by python3-hl7 and by
 // the program's own reader.
@@ -298,7 +285,8 @@ TEST(HL7Export, HostileTextsStayInsideTheirFieldsAndReadBackAsStored) {
     d.info_count = 1;
     const std::string entry[7] = {"ST", "2", c.text, c.text, "", "20230705140309", c.text};
     for (int k = 0; k < 7; ++k) d.info[0][k] = entry[k];
-    const std::string message = Encoded(d, false);
+    const std::string message = hl7_test::Export(d, false);
+    ASSERT_FALSE(message.empty());
 
     const Segments segs = quvo_test::ReadWithPythonHl7(root, message, true);
     EXPECT_EQ(Names(segs), "MSH PID OBR OBX OBX ");
@@ -371,7 +359,9 @@ TEST(HL7Export, HostileTextsOfAQcRecordStayInsideTheirFields) {
                                    c.text, "20240102030405", c.text};
       for (int k = 0; k < 11; ++k) d.result[r].text[k] = row[k];
     }
-    const Segments segs = quvo_test::ReadWithPythonHl7(root, Encoded(d, true), true);
+    const std::string message = hl7_test::Export(d, true);
+    ASSERT_FALSE(message.empty());
+    const Segments segs = quvo_test::ReadWithPythonHl7(root, message, true);
     EXPECT_EQ(Names(segs), "MSH PID OBR OBX OBX ");
     EXPECT_EQ(At(segs, 2, 2), c.sample);
     EXPECT_EQ(At(segs, 2, 3), "Control");
