@@ -17,16 +17,28 @@ std::string InstrumentDir() {
   return QUVO_SOURCE_INSTRUMENT_DIR;
 }
 
+namespace {
+// A fresh folder in the temporary folder, named from prefix.
+std::string MadeTemporary(const char* prefix) {
+  std::string tmpl = (fs::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+  char* made = ::mkdtemp(&tmpl[0]);
+  if (made == nullptr) std::abort();
+  return made;
+}
+
+void WriteMaking(const fs::path& p, const std::string& content) {
+  fs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << content;
+}
+}  // namespace
+
 TempRoot::TempRoot(bool stageInstrument) {
   const char* prev = std::getenv("QUVO_ROOT");
   if (prev) {
     hadPrevious_ = true;
     previous_ = prev;
   }
-  std::string tmpl = (fs::temp_directory_path() / "quvo-root-XXXXXX").string();
-  char* made = ::mkdtemp(&tmpl[0]);
-  if (made == nullptr) std::abort();
-  host_ = made;
+  host_ = MadeTemporary("quvo-root");
   if (stageInstrument) {
     std::error_code ec;
     fs::copy(InstrumentDir(), host_, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
@@ -55,11 +67,7 @@ TempRoot::~TempRoot() {
   }
 }
 
-void TempRoot::Write(const std::string& logical, const std::string& content) const {
-  fs::path p = Path(logical);
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << content;
-}
+void TempRoot::Write(const std::string& logical, const std::string& content) const { WriteMaking(Path(logical), content); }
 
 std::string TempRoot::Read(const std::string& logical) const {
   std::ifstream in(Path(logical), std::ios::binary);
@@ -82,23 +90,14 @@ void TempRoot::Stage(const std::string& logical) const {
   fs::copy(InstrumentDir() + logical, dest, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
 }
 
-TempFolder::TempFolder() {
-  std::string tmpl = (fs::temp_directory_path() / "quvo-outside-XXXXXX").string();
-  char* made = ::mkdtemp(&tmpl[0]);
-  if (made == nullptr) std::abort();
-  host_ = made;
-}
+TempFolder::TempFolder() : host_(MadeTemporary("quvo-outside")) {}
 
 TempFolder::~TempFolder() {
   std::error_code ec;
   fs::remove_all(host_, ec);
 }
 
-void TempFolder::Write(const std::string& relative, const std::string& content) const {
-  fs::path p = Path(relative);
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << content;
-}
+void TempFolder::Write(const std::string& relative, const std::string& content) const { WriteMaking(Path(relative), content); }
 
 std::string TempFolder::Snapshot() const {
   std::vector<std::string> lines;

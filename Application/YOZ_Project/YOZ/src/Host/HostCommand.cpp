@@ -152,6 +152,29 @@ std::vector<std::string> ExpandIn(const std::string& folder, const std::string& 
   return names;
 }
 
+// One path operand of an archiver onto its argument list: an absolute one
+// resolved, a relative one taken in `folder` ("*" expanded there). False when
+// one is refused.
+bool PushOperand(const std::string& a, const std::string& folder, std::vector<std::string>* argv) {
+  if (!a.empty() && a[0] == '/') {
+    std::string p;
+    if (!InRoot(a, &p)) return false;
+    argv->push_back(p);
+    return true;
+  }
+  for (const std::string& name : HasGlob(a) ? ExpandIn(folder, a) : std::vector<std::string>{a}) {
+    std::string passed;
+    if (HasGlob(name)) {
+      argv->push_back(name);  // no match: the archiver reports it
+    } else if (RelativeIn(folder, name, &passed)) {
+      argv->push_back(passed);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 // gzip and gunzip: absolute operands resolved, relative ones taken in the
 // working folder. A recursive run is refused: with -f it would follow the
 // links it finds.
@@ -166,21 +189,8 @@ int RunGzip(const Simple& c, std::string* output, const std::string& cwd, const 
     } else if (!optsDone && a.size() > 1 && a[0] == '-') {
       if (a == "--recursive" || (a[1] != '-' && a.find('r') != std::string::npos)) return 1;
       argv.push_back(a);
-    } else if (!a.empty() && a[0] == '/') {
-      std::string p;
-      if (!InRoot(a, &p)) return 1;
-      argv.push_back(p);
-    } else {
-      for (const std::string& name : HasGlob(a) ? ExpandIn(cwd, a) : std::vector<std::string>{a}) {
-        std::string passed;
-        if (HasGlob(name)) {
-          argv.push_back(name);  // no match: gzip reports it
-        } else if (RelativeIn(cwd, name, &passed)) {
-          argv.push_back(passed);
-        } else {
-          return 1;
-        }
-      }
+    } else if (!PushOperand(a, cwd, &argv)) {
+      return 1;
     }
   }
   return RunExec(argv, dir, output);
@@ -267,21 +277,8 @@ int RunTar(const Simple& c, std::string* output, const std::string& cwd, const s
           return 1;
         }
       }
-    } else if (!a.empty() && a[0] == '/') {
-      std::string p;
-      if (!InRoot(a, &p)) return 1;
-      argv.push_back(p);
-    } else {
-      for (const std::string& name : HasGlob(a) ? ExpandIn(folder, a) : std::vector<std::string>{a}) {
-        std::string passed;
-        if (HasGlob(name)) {
-          argv.push_back(name);  // no match: tar reports it
-        } else if (RelativeIn(folder, name, &passed)) {
-          argv.push_back(passed);
-        } else {
-          return 1;
-        }
-      }
+    } else if (!PushOperand(a, folder, &argv)) {
+      return 1;
     }
   }
   return RunExec(argv, dir, output);
