@@ -209,6 +209,35 @@ TEST_F(LoginScreen, RightPasswordLogsInAtOnceAfterRepeatedFailures) {
   host::Clock::Reset();
 }
 
+// An account stored without a password (as the data manager's accounts could
+// be) and an empty system password never open with an empty password field.
+TEST_F(LoginScreen, NoAccountOpensWithAnEmptyPassword) {
+  Sql("INSERT INTO SecurityDB VALUES ('opnone', '')");
+  auto* setup = YOZ::CYozSingleton<SysSetup>::Instance();
+  std::string system;
+  ASSERT_TRUE(setup->GetStringNodeValue("Security|Login|SysPassword", system));
+  setup->SetStringNodeValue("Security|Login|SysPassword", "");
+  for (const char* id : {"opnone", "admin", "op42", "demo", "service", "mfrs"}) {
+    SCOPED_TRACE(id);
+    rec_->Clear();
+    hook_.Clear();
+    Sql("DELETE FROM NoteDB");
+    Press(id, "");
+    EXPECT_EQ(LogInUI::loginlevel, 0);
+    EXPECT_EQ(g_iLogUserLevel, 0);
+    EXPECT_EQ(rec_->Joined(), "194{00}, 171, 172");
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{YOZ::CLanguageManager::GetStringByID("InputError")});
+    EXPECT_EQ(Setting("Security|Login|OperatorID"), "-1");
+    EXPECT_EQ(NoteRows(), "");
+  }
+  setup->SetStringNodeValue("Security|Login|SysPassword", system);
+  // A typed password still opens the account it belongs to.
+  hook_.Clear();
+  Press("admin", system);
+  EXPECT_EQ(LogInUI::loginlevel, 2);
+  EXPECT_TRUE(hook_.boxes().empty());
+}
+
 TEST_F(LoginScreen, NetworkScriptRunsThroughTheSeamWhenTheAddressIsStatic) {
   auto* setup = YOZ::CYozSingleton<SysSetup>::Instance();
   int saved = 0;
