@@ -7,8 +7,9 @@ with a root of its own and plays one road:
                 printed and links a data manager (on a loopback address of
                 its own), which sends operators and asks for every pack; then
                 every file of the staged root that holds a password is its
-                owner's only, and none of the printed values is a constant of
-                the build (programs, libraries, build cache)
+                owner's only, the provisioned secrets are in no file in the
+                clear, and none is a constant of the build (programs,
+                libraries, build cache)
   data-manager  the data manager sends three operators, one with a valid
                 password, one with a one-letter password, one with none:
                 only the first is stored, the two refusals are logged, and
@@ -76,8 +77,7 @@ def log_in_as(user, password):
 
 
 def account(root, user, password):
-    """An operator row in the record database, as an earlier exchange with the
-    data manager could have stored it."""
+    """An operator account, put into the record database beside the program."""
     db = os.path.join(root, "home", "quvo", "data", "information.db")
     with sqlite3.connect(db, timeout=10) as c:
         c.execute("CREATE TABLE IF NOT EXISTS SecurityDB (OperatorID TEXT , Password TEXT )")
@@ -255,23 +255,34 @@ def holders(top, values, plain=()):
     for folder, _, files in os.walk(top):
         for name in files:
             path = os.path.join(folder, name)
-            st = os.lstat(path)
-            if stat.S_ISREG(st.st_mode) and holds(path, patterns):
-                found.append((path, stat.S_IMODE(st.st_mode)))
+            try:
+                st = os.lstat(path)
+                if stat.S_ISREG(st.st_mode) and holds(path, patterns):
+                    found.append((path, stat.S_IMODE(st.st_mode)))
+            except OSError:
+                pass  # a save's temporary copy, renamed meanwhile
     return found
 
 
 def built_holders(values):
     """The files of the build (the tests' own output left out) that hold one of
-    the values; grep finds the candidates, the word test decides."""
-    command = ["grep", "-rlaF", "--exclude-dir=Testing", "--exclude-dir=screenshots"]
+    the values; grep finds the candidates, the word test decides. Files that
+    tests running beside this one remove meanwhile are passed over."""
+    if not os.path.isfile(os.path.join(BUILD, "CMakeCache.txt")):
+        w.fail("no build tree at " + BUILD)
+    command = ["grep", "-rlasF", "--exclude-dir=Testing", "--exclude-dir=screenshots"]
     for v in values:
         command += ["-e", v]
     out = subprocess.run(command + [BUILD], capture_output=True, text=True)
-    if out.returncode > 1:
-        w.fail("grep of the build failed: " + out.stderr)
     patterns = [bounded(v) for v in values]
-    return [p for p in out.stdout.splitlines() if holds(p, patterns)]
+    found = []
+    for path in out.stdout.splitlines():
+        try:
+            if holds(path, patterns):
+                found.append(path)
+        except OSError:
+            pass
+    return found
 
 
 def operators(root):
@@ -300,9 +311,9 @@ def secrets(run, root, log):
             w.fail("the packs do not list the accounts")
     finally:
         server.close()
-    # Every file that holds a password is its owner's only: the settings and
-    # their factory copy, the packs, the received document, the accounts.
-    found = holders(root, values.values(), ["pass5678", "pass9012"])
+    # Every file that holds a password in the clear is its owner's only: the
+    # settings and their factory copy, the packs, the accounts.
+    found = holders(root, [values["admin"]], ["pass5678", "pass9012"])
     names = sorted(os.path.relpath(p, root) for p, _ in found)
     for need in ("home/quvo/etc/SysSetup.xml", "home/quvo/data/SysSetup.xml",
                  "home/quvo/data/dms_config/DMSSettingPack.xml", "home/quvo/data/information.db"):
@@ -312,10 +323,15 @@ def secrets(run, root, log):
     exposed = ["%s %04o" % (os.path.relpath(p, root), m) for p, m in found if m & 0o077]
     if exposed:
         problems.append("files holding a password readable by others: %r" % (exposed,))
-    # None of the built-in secrets is in the build: neither compiled in nor a
-    # build setting. (The four-letter, six-character and six-digit values
-    # also occur by chance in a build of this size; the longer ones cannot.)
-    built = [os.path.relpath(p, BUILD) for p in built_holders([values[n] for n in ("service", "mfrs", "clear-data")])]
+    # The provisioned secrets are kept as hashes only. (The four-letter and
+    # six-character ones also occur by chance in files of this size; the
+    # longer ones cannot.)
+    provisioned = [values[n] for n in ("service", "mfrs", "clear-data")]
+    clear = [os.path.relpath(p, root) for p, _ in holders(root, provisioned)]
+    if clear:
+        problems.append("provisioned values in the clear: %r" % (clear,))
+    # Nor are they in the build: neither compiled in nor a build setting.
+    built = [os.path.relpath(p, BUILD) for p in built_holders(provisioned)]
     if built:
         problems.append("provisioned values found in the build: %r" % (built,))
     if problems:
