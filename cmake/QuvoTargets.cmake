@@ -29,16 +29,18 @@ function(quvo_test name)
     ENVIRONMENT "FONTCONFIG_FILE=${QUVO_INSTRUMENT_DIR}/fonts.conf;QUVO_INSTRUMENT_DIR=${QUVO_INSTRUMENT_DIR};QUVO_SCREENSHOT_DIR=${CMAKE_BINARY_DIR}/screenshots;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
 endfunction()
 
-# quvo_fuzzer(NAME SOURCES ... [DEPS ...] CORPUS DIR [RUNS N])
+# quvo_fuzzer(NAME SOURCES ... [DEPS ...] CORPUS DIR [RUNS N] [MAX_LEN N] [ENVIRONMENT ...])
 # A libFuzzer program over instrumented libraries (QUVO_FUZZ builds where the
 # runtime links; nothing otherwise), built by the target quvo_fuzzers, and a
 # short run of it from the seed corpus DIR registered with the label "fuzz":
 # a fixed seed and N inputs (a few seconds), so the suite's result does not
-# depend on chance. QUVO_FUZZ_SECONDS in the environment turns each into a
-# random-seeded campaign of that length (see fuzz-run.sh); no ctest time limit
-# stands in its way, a hang in one input ends the run on its own.
+# depend on chance. MAX_LEN bounds the inputs (by default the largest seed, or
+# 4096 bytes); ENVIRONMENT adds to the run's environment. QUVO_FUZZ_SECONDS in
+# the environment turns each into a random-seeded campaign of that length (see
+# fuzz-run.sh); no ctest time limit stands in its way, a hang in one input
+# ends the run on its own.
 function(quvo_fuzzer name)
-  cmake_parse_arguments(QF "" "CORPUS;RUNS" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(QF "" "CORPUS;RUNS;MAX_LEN" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   if(NOT QUVO_FUZZER_LINKS)
     return()
   endif()
@@ -50,9 +52,9 @@ function(quvo_fuzzer name)
   target_link_libraries(${name} PRIVATE ${QF_DEPS} quvo_testsupport GTest::gtest)
   add_dependencies(quvo_fuzzers ${name})
   add_test(NAME ${name}_run COMMAND ${CMAKE_SOURCE_DIR}/tests/support/fuzz/fuzz-run.sh $<TARGET_FILE:${name}>
-           ${QF_RUNS} ${QF_CORPUS} ${CMAKE_CURRENT_BINARY_DIR}/${name}-work)
-  set_tests_properties(${name}_run PROPERTIES LABELS fuzz
-    ENVIRONMENT "FONTCONFIG_FILE=${QUVO_INSTRUMENT_DIR}/fonts.conf;QUVO_INSTRUMENT_DIR=${QUVO_INSTRUMENT_DIR}")
+           ${QF_RUNS} ${QF_CORPUS} ${CMAKE_CURRENT_BINARY_DIR}/${name}-work ${QF_MAX_LEN})
+  set(env FONTCONFIG_FILE=${QUVO_INSTRUMENT_DIR}/fonts.conf QUVO_INSTRUMENT_DIR=${QUVO_INSTRUMENT_DIR} ${QF_ENVIRONMENT})
+  set_tests_properties(${name}_run PROPERTIES LABELS fuzz ENVIRONMENT "${env}")
 endfunction()
 
 # quvo_glob_library(NAME [SUBDIRS ...] [DEPS ...])
@@ -86,29 +88,4 @@ function(quvo_glob_library name)
       target_link_libraries(${name} INTERFACE ${QG_DEPS})
     endif()
   endif()
-endfunction()
-
-# quvo_clang_fuzzer_links(VAR): VAR is TRUE when clang++ is found and links a
-# libFuzzer target with AddressSanitizer here (probed once per configure).
-function(quvo_clang_fuzzer_links out)
-  find_program(QUVO_CLANGXX NAMES clang++ clang++-16 clang++-15 clang++-14)
-  get_property(probed GLOBAL PROPERTY QUVO_CLANG_FUZZER_PROBED)
-  if(NOT probed)
-    set(ok FALSE)
-    if(QUVO_CLANGXX)
-      set(probe_dir ${CMAKE_BINARY_DIR}/fuzz_probe)
-      file(MAKE_DIRECTORY ${probe_dir})
-      file(WRITE ${probe_dir}/probe.cpp
-        "#include <cstddef>\n#include <cstdint>\nextern \"C\" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }\n")
-      execute_process(COMMAND ${QUVO_CLANGXX} -fsanitize=fuzzer,address probe.cpp -o probe
-        WORKING_DIRECTORY ${probe_dir} RESULT_VARIABLE probe_rc OUTPUT_QUIET ERROR_QUIET)
-      if(probe_rc EQUAL 0)
-        set(ok TRUE)
-      endif()
-    endif()
-    set_property(GLOBAL PROPERTY QUVO_CLANG_FUZZER_PROBED TRUE)
-    set_property(GLOBAL PROPERTY QUVO_CLANG_FUZZER_OK ${ok})
-  endif()
-  get_property(ok GLOBAL PROPERTY QUVO_CLANG_FUZZER_OK)
-  set(${out} ${ok} PARENT_SCOPE)
 endfunction()

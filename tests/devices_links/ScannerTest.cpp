@@ -235,6 +235,56 @@ TEST_F(ScannerTest, SerialFraming) {
   }
 }
 
+// The USB scanner's lines on their own: bytes put straight into the module's
+// queue, each chunk after the request it answers (if any) and before one event.
+TEST_F(ScannerTest, UsbScannerLineByLine) {
+  device::USBScannerModule usb;  // not opened, not registered
+  struct Step {
+    bool request;  // an operator-ID request for the log-in screen first
+    std::string chunk;
+  };
+  auto scans = [](std::vector<Step> steps, const std::vector<std::string>& ids) {
+    for (const std::string& id : ids) steps.push_back({true, id + "\n"});
+    return steps;
+  };
+  auto posts = [](const std::vector<std::string>& ids) {
+    std::string joined;
+    for (const std::string& id : ids) joined += (joined.empty() ? "" : ", ") + ("239{" + TextHex(id) + "}");
+    return joined;
+  };
+  const std::vector<std::string> nine = {"op61", "op62", "op63", "op64", "op65", "op66", "op67", "op68", "op69"};
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::string posts;
+  } cases[] = {
+      {"a long line, then nine scans", scans({{true, std::string(5000, 'L') + "\n"}}, nine), posts(nine)},
+      {"two scans in one write", {{true, "op61\nop62\n"}}, posts({"op61"}) + ", 246"},
+      {"a scan over two reads", {{true, "op"}, {false, "61\n"}}, posts({"op61"})},
+      {"CR LF and CR ends", {{true, "op61\r\n"}, {true, "op62\r"}, {false, "\n"}, {true, "op63\n"}},
+       posts({"op61", "op62", "op63"})},
+      {"the longest barcode", {{true, std::string(1023, '7') + "\n"}}, posts({std::string(1023, '7')})},
+      {"one character more", scans({{true, std::string(1024, '7') + "\n"}}, {"op61"}), posts({"op61"})},
+      {"a long line in pieces", scans({{true, std::string(1500, 'L')}, {false, std::string(1500, 'L')}, {false, "L\n"}},
+                                      {"op61"}),
+       posts({"op61"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    usb.GetRecvQueue().Clear();
+    usb.SetBarCodeType(0, 0);
+    Recorder rec{239, 240, 245, 246};
+    for (const Step& step : c.steps) {
+      if (step.request) usb.SetBarCodeType(0, 7);
+      usb.GetRecvQueue().Write(step.chunk.data(), static_cast<unsigned>(step.chunk.size()));
+      usb.FdHandleEvent(0, nullptr);
+    }
+    for (int i = 0; i < 20; ++i) YOZ::CYozMessageCenter::DispatchPending();
+    EXPECT_EQ(rec.Joined(), c.posts);
+    EXPECT_EQ(usb.GetRecvQueue().Size(), 0u);
+  }
+}
+
 TEST_F(ScannerTest, UsbScannerTakesOverWhenPresent) {
   root_.MakeDir("/dev");
   ASSERT_EQ(host::Mkfifo("/dev/usbscanner"), 0);
@@ -268,6 +318,15 @@ TEST_F(ScannerTest, UsbScannerTakesOverWhenPresent) {
   }
   EXPECT_EQ(Value("ExSimulatorInformation|Barcode"), "123455");
   EXPECT_EQ(Value("ExSimulatorInformation|Lot"), "12345");
+
+  // Two scans in one write are two barcodes: the second finds no request.
+  rec_.Clear();
+  const char badge[2] = {0, 7};
+  YOZ::CYozMessageCenter::SendMessage(device::linkmsg::SCAN_REQUEST, 2, badge);
+  ASSERT_TRUE(WaitFor([&] { return usb.GetBarCodeType() == 7; }));
+  ASSERT_EQ(write(writer, "op61\nop62\n", 10), 10);
+  ASSERT_TRUE(rec_.WaitCount(3)) << rec_.Joined();
+  EXPECT_EQ(rec_.Joined(), "230{00 07}, 239{" + TextHex("op61") + "}, 246");
   close(writer);
   links_test::Unregister(usb);
 

@@ -49,8 +49,10 @@ struct Bench {
   FuzzThread* thread = nullptr;
   int far = -1;
   Bench() {
-    char tmpl[] = "/tmp/quvo-dmsfuzz-XXXXXX";
-    const char* dir = mkdtemp(tmpl);
+    // On a memory file system where there is one: every save of a document
+    // flushes it to disk, and the wait is not what is under test.
+    std::string tmpl = std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/quvo-dmsfuzz-XXXXXX";
+    const char* dir = mkdtemp(&tmpl[0]);
     if (dir == nullptr) return;
     setenv("QUVO_ROOT", dir, 1);
     static std::string root = dir;
@@ -99,6 +101,22 @@ Bench& TheBench() {
   return *b;
 }
 
+// Every account the server's lists left in the operator table is one the
+// account screen would have taken: an ID of its form and a password of its
+// rule (an empty one would log in with an empty field).
+void CheckAccounts() {
+  YOZ::CSqlite3Table table = objDB.QuerySQL("SELECT OperatorID, Password FROM SecurityDB");
+  for (int r = 0; r < table.GetRowCount() && table.GetColCount() >= 2; ++r) {
+    table.GoRow(r);
+    const char* id = table.GetValue(0);
+    const char* password = table.GetValue(1);
+    if (!database::SecurityDatabase::OperatorIdFormMessage(id != nullptr ? id : "").empty())
+      quvo_test::FailFuzzProperty("an operator ID the account rules refuse was stored");
+    if (!database::SecurityDatabase::PasswordMessage(password != nullptr ? password : "").empty())
+      quvo_test::FailFuzzProperty("operator " + std::string(id) + " was stored with a password the account rules refuse");
+  }
+}
+
 // Every document the command handlers write still loads from disk, keeps its
 // marker and holds printable text only.
 void CheckDocuments() {
@@ -136,6 +154,7 @@ int DmsDocumentFuzzOne(const uint8_t* data, size_t size) {
   function::SetUIParameter::SendCMDFromInstrumentPro();
   b.Drain();
   CheckDocuments();
+  CheckAccounts();
   return 0;
 }
 
@@ -156,6 +175,7 @@ int DmsReceiveFuzzOne(const uint8_t* data, size_t size) {
   b.thread->_SetCmdState(1);
   b.Drain();
   CheckDocuments();
+  CheckAccounts();
   return 0;
 }
 

@@ -1,8 +1,9 @@
 // Fuzz entries over what the data-manager server sends: a command document
 // as stored and applied, and the texts of the file transfer receiver. Each
-// input is followed by a reload of every document the handlers write; a
-// document that no longer loads, lost its marker or holds unprintable text
-// aborts with the reason.
+// input is followed by a reload of every document the handlers write and the
+// input changed, and a look at the operator table; a document that no longer
+// loads, lost its marker or holds unprintable text, or an account the account
+// rules refuse, aborts with the reason.
 #pragma once
 
 #include <cstddef>

@@ -129,7 +129,7 @@ void UARTScannerModule::FdHandleEvent(int, void*) {
 
 // --- USB scanner -------------------------------------------------------------
 
-USBScannerModule::USBScannerModule() : BarcodeScannerModule(8192) {
+USBScannerModule::USBScannerModule() : BarcodeScannerModule(8192), _m_bDropLine(false) {
   YOZ::CYozMessageCenter::SubscribeMessage(*this, linkmsg::SCAN_REQUEST_USB);
 }
 
@@ -164,12 +164,31 @@ bool USBScannerModule::FdClose() {
 }
 
 void USBScannerModule::FdHandleEvent(int, void*) {
-  char buf[kLineMax + 1];
-  const int n = m_objRecvQueue.Read(buf, kLineMax);
-  if (n <= 0) return;
-  // The last byte is the scanner's line end, not part of the barcode.
-  buf[n - 1] = '\0';
-  AnalyzeBarCode(buf, n);
+  // The reads of the node meet in the queue: what one event finds may hold
+  // several scans, or the start of one. Every line is one scan, in order; its
+  // end byte (LF or CR, a CR LF pair included) is not part of it.
+  char line[kLineMax + 1];
+  for (;;) {
+    const int n = m_objRecvQueue.ReadTry(line, kLineMax);
+    if (n <= 0) return;
+    int end = 0;
+    while (end < n && line[end] != '\n' && line[end] != '\r') ++end;
+    if (end == n) {
+      if (static_cast<unsigned int>(n) < kLineMax) return;  // wait for the rest of the line
+      // No barcode is this long: the line is dropped up to its end.
+      m_objRecvQueue.Skip(static_cast<unsigned int>(n));
+      _m_bDropLine = true;
+      continue;
+    }
+    m_objRecvQueue.Skip(static_cast<unsigned int>(end + 1));
+    if (_m_bDropLine) {
+      _m_bDropLine = false;
+      continue;
+    }
+    if (end == 0) continue;  // the LF of a CR LF, or an empty line
+    line[end] = '\0';
+    AnalyzeBarCode(line, end + 1);
+  }
 }
 
 }  // namespace device

@@ -1,6 +1,6 @@
 // The barcode scanners: the serial scanner on "/dev/ttyS3", triggered through
 // GPIO line 0 and sending CR LF-ended lines, and the USB scanner on the node
-// "/dev/usbscanner", triggered by hand, one barcode per read. Each keeps the
+// "/dev/usbscanner", triggered by hand, one barcode per line. Each keeps the
 // pending scan request and applies the barcode rules (BarcodeRules.h) to what
 // arrives: values into SampleData, results and refusals onto the bus.
 #pragma once
@@ -56,7 +56,13 @@ class USBScannerModule : public BarcodeScannerModule {
   void ThreadMessageHandle(YOZ::CYozMessage* message) override;
   bool FdOpen() override;
   bool FdClose() override;
+  // Each line that arrives is one barcode; a line too long for any barcode
+  // is dropped whole.
   void FdHandleEvent(int fd, void* data) override;
+
+ private:
+  // The rest of an overlong line is still to come and to be dropped.
+  bool _m_bDropLine;
 };
 
 }  // namespace device

@@ -4,9 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 #include "CTinyXmlParser.h"
 #include "CXmlEditor.h"
+#include "HostFile.h"
 #include "YozConvert.h"
 
 namespace quvo_test {
@@ -80,8 +82,19 @@ void FailFuzzProperty(const std::string& why) {
 void RequireDocumentsReadBack(const std::vector<WrittenDocument>& documents) {
   std::string why;
   if (!NoWriteRefused(&why)) FailFuzzProperty(why);
-  for (const WrittenDocument& d : documents)
+  // The bytes each document had when it last passed: most inputs write one
+  // document or none, and parsing the others again found nothing new.
+  static std::map<std::string, std::string> passed;
+  for (const WrittenDocument& d : documents) {
+    std::string key = d.logical;
+    for (const auto& m : d.markers) key += '\n' + m.first + '\n' + m.second;
+    std::string bytes;
+    const bool read = host::ReadFile(d.logical, &bytes);
+    auto at = passed.find(key);
+    if (read && at != passed.end() && at->second == bytes) continue;
     if (!DocumentReadsBack(d.logical, d.markers, &why)) FailFuzzProperty(why);
+    if (read) passed[key] = std::move(bytes);
+  }
 }
 
 }  // namespace quvo_test

@@ -30,6 +30,8 @@ struct WrittenDocument {
 
 // The check after each input: no write was refused since the last call and
 // every document reads back (DocumentReadsBack); otherwise FailFuzzProperty.
+// A document whose bytes are those it passed with last time is not parsed
+// again.
 void RequireDocumentsReadBack(const std::vector<WrittenDocument>& documents);
 
 }  // namespace quvo_test

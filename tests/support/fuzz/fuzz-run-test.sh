@@ -19,6 +19,7 @@ expect suite PRESENT -seed=1
 expect suite PRESENT -runs=1234
 expect suite PRESENT -reload=0
 grep -q -- '-max_total_time' "$tmp/args" && { echo "suite: the run is bounded by time"; status=1; }
+grep -q -- '-max_len' "$tmp/args" && { echo "suite: a length bound nobody asked for"; status=1; }
 # Where addresses can be kept in place, the suite's run has them so.
 if setarch -R true 2>/dev/null && [ $(( 0x$(cat "$tmp/personality") & 0x0040000 )) -eq 0 ]; then
   echo "suite: addresses randomised"; status=1
@@ -28,5 +29,12 @@ QUVO_FUZZ_SECONDS=77 bash "$here/fuzz-run.sh" "$tmp/fuzzer" 1234 "$tmp/seeds" "$
 expect campaign PRESENT -seed=0
 expect campaign PRESENT -max_total_time=77
 expect campaign ABSENT -runs=1234
+# A length bound holds in both forms.
+bash "$here/fuzz-run.sh" "$tmp/fuzzer" 1234 "$tmp/seeds" "$tmp/work" 16384 || { echo "bounded run failed"; status=1; }
+expect bounded PRESENT -max_len=16384
+expect bounded PRESENT -runs=1234
+QUVO_FUZZ_SECONDS=77 bash "$here/fuzz-run.sh" "$tmp/fuzzer" 1234 "$tmp/seeds" "$tmp/work" 16384 ||
+  { echo "bounded campaign failed"; status=1; }
+expect "bounded campaign" PRESENT -max_len=16384
 [ -e "$tmp/work" ] && { echo "the work folder is left behind"; status=1; }
 exit $status
