@@ -2,7 +2,8 @@
 """Writes the built-in log-in secrets file (demo, service, mfrs, first-use and the
 service screen's clear-data password) of an
 instrument root: salted PBKDF2-HMAC-SHA256 hashes, mode 0600. The instrument
-tree ships without this file; until it is written those log-ins are disabled.
+tree ships without this file; until it is written those log-ins, and the
+clearing of all data, are disabled.
 
     scripts/provision-secrets.py ROOT           # asks for each value, without echo
     scripts/provision-secrets.py --random ROOT  # fresh random values, printed once
@@ -32,9 +33,6 @@ ACCOUNTS = [
      [DIGIT] * 3 + [LETTER] + [DIGIT] * 2),
     ("clear-data", r"[a-z][0-9]{8}", "a lower-case letter and 8 digits", [LETTER] + [DIGIT] * 8),
 ]
-# Secrets with a factory value: asked with that value as the default (an empty
-# answer keeps it), and kept by --random.
-FACTORY = {"clear-data": "k71528364"}
 # How the printed values are named for the person who uses them.
 SHOWN = {
     "demo": "demonstration log-in: ID demo, password",
@@ -47,10 +45,7 @@ SHOWN = {
 
 def asked(name, form, words):
     while True:
-        hint = " [Enter: factory value]" if name in FACTORY else ""
-        value = getpass.getpass(f"{name} ({words}){hint}: ")
-        if not value and name in FACTORY:
-            return FACTORY[name]
+        value = getpass.getpass(f"{name} ({words}): ")
         if re.fullmatch(form, value):
             return value
         print(f"  must be {words}", file=sys.stderr)
@@ -78,7 +73,7 @@ def main(argv):
     shown = []
     for name, form, words, alphabets in ACCOUNTS:
         if rand:
-            value = FACTORY.get(name) or random_value(alphabets)
+            value = random_value(alphabets)
         else:
             value = asked(name, form, words)
         assert re.fullmatch(form, value)

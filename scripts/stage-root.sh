@@ -17,6 +17,9 @@ dir=${1:?usage: stage-root.sh [--pack BARCODE] DIR}
 rm -rf "$dir"
 mkdir -p "$dir"
 cp -a "$here/instrument/." "$dir/"
+# The factory settings hold the administrator's password: owner-only, as the
+# program keeps its working copy (a password written into it later keeps the mode).
+chmod 600 "$dir/home/quvo/etc/SysSetup.xml"
 # The thermal printer's report font: a free CJK face from fonts-wqy-zenhei.
 ln -sf /usr/share/fonts/truetype/wqy/wqy-zenhei.ttc "$dir/home/quvo/Template/simsun.ttf"
 if [ -n "$pack" ]; then

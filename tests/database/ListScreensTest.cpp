@@ -655,6 +655,56 @@ TEST_F(ListScreens, GuardedMenuEntriesFollowTheLogInLevel) {
   widget::LogInUI::loginlevel = 0;
 }
 
+// The event log's rows (the selected one, a search's, the whole table) go
+// only at level 2 or more; below, the delete button is refused as the
+// accounts screen is, and every row stays.
+TEST_F(ListScreens, EventLogRowsGoOnlyAtLevelTwoOrMore) {
+  auto notes = [] { return Rows("SELECT COUNT(*) FROM NoteDB"); };
+  for (int level = 0; level <= 4; ++level) {
+    SCOPED_TRACE(level);
+    widget::LogInUI::loginlevel = level;
+    const bool may = level >= 2;
+    Table("NoteDB");
+    for (int i = 1; i <= 3; ++i)
+      objDB.ExecSQL("INSERT INTO NoteDB VALUES (?1, 'op1', '0', ?2)", {MinutesAgo(i), std::to_string(i)});
+    quvo_test::BoxHook hook;
+
+    Show("NoteDBUI.xml");
+    ASSERT_EQ(3, List()->size());
+    List()->current_line(1);
+    if (level == 1) quvo_test::SaveScreenshot("database_lists_event_log_operator");
+    DataAbstract::delete_cb(Win(), Win());
+    EXPECT_EQ(Strings{may ? "SureDelItem" : "AccessReject"}, Said(hook, kIds));
+    EXPECT_EQ(may ? 2 : 3, notes());
+
+    hook.Clear();
+    DataAbstract::SetSearch(true, "SELECT * FROM NoteDB WHERE OperatorID = ?1", {"op1"});
+    Show("NoteSearchResult.xml");
+    DataAbstract::delete_cb(Win(), Win());
+    EXPECT_EQ(Strings{may ? "SureDel" : "AccessReject"}, Said(hook, kIds));
+    EXPECT_EQ(may ? 0 : 3, notes());
+
+    hook.Clear();
+    DataAbstract::SetSearch(false);
+    Show("NoteDBUI.xml");
+    DataAbstract::delete_cb(Win(), Win());
+    EXPECT_EQ(Strings{may ? "DBIsEmpty" : "AccessReject"}, Said(hook, kIds));
+    EXPECT_EQ(may ? 0 : 3, notes());
+  }
+  // Other lists keep their delete button at every level.
+  widget::LogInUI::loginlevel = 1;
+  Table("SimulatorDB");
+  objDB.ExecSQL("INSERT INTO SimulatorDB VALUES (?1, 'op1', '1', 'Inter', 'Pass')", {MinutesAgo(1)});
+  Show("SimulatorDBUI.xml");
+  ASSERT_EQ(1, List()->size());
+  List()->current_line(1);
+  quvo_test::BoxHook hook;
+  DataAbstract::delete_cb(Win(), Win());
+  EXPECT_EQ(Strings{"SureDelItem"}, Said(hook, kIds));
+  EXPECT_EQ(0, Rows("SELECT COUNT(*) FROM SimulatorDB"));
+  widget::LogInUI::loginlevel = 0;
+}
+
 Fl_Check_Button* Choice(int i) { return dynamic_cast<Fl_Check_Button*>(Win()->child(2)->as_group()->child(i)); }
 
 TEST_F(ListScreens, BackupSendsTheTickedNonEmptyChoicesAndDeletesOnlyWhatIsStillTicked) {

@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -155,6 +157,96 @@ TEST_F(PatientStoreTest, ASampleIsStoredAndReadBack) {
     PatientDatDatabase::patientinfor_set_tempdata("13");
     EXPECT_EQ(Get("PatientInforDB|SampleID|Result"), "typed");
   });
+}
+
+// Two records of each staged insert in one process, the second with an
+// identity text the staging document refuses (a byte that is no UTF-8): the
+// second is stored with that field empty, its other values kept, never under
+// the first record's identity; the log names each emptied key.
+TEST_F(PatientStoreTest, ARefusedIdentityTextIsStoredEmptyNotAsTheRecordBefore) {
+  struct Field {
+    std::string key, table, column;
+  };
+  struct Case {
+    std::string name;
+    std::vector<Field> identity;
+    Field kept;
+    std::function<void(int record)> stage;
+    std::function<void()> insert;
+  };
+  auto head = [](const std::string& t) {
+    return [t](int n) {
+      Set(t + "|Date", "2025-06-10 08:00:0" + std::to_string(n));
+      Set(t + "|Accession", std::to_string(n));
+    };
+  };
+  const std::vector<Case> cases = {
+      {"patient sample",
+       {{"PatientInforDB|PatientID|Result", "PatientInforDB", "PatientIDResult"},
+        {"PatientInforDB|SampleID|Result", "PatientInforDB", "SampleIDResult"},
+        {"PatientMeasureDB|PatientID", "PatientMeasureDB", "PatientID"}},
+       {"PatientMeasureDB|pH|Result", "PatientMeasureDB", "pHResult"},
+       [](int n) {
+         // The second sample's identity is staged only by the refused writes.
+         if (n == 1) StageSample("201", "2025-06-10 08:00:01", "x");
+         for (const char* t : {"PatientMeasureDB", "PatientCalculateDB", "PatientInforDB"})
+           Set(std::string(t) + "|Accession", std::to_string(200 + n));
+       },
+       [] { PatientDatDatabase::patientdat_insert(); }},
+      {"liquid QC",
+       {{"LiquidCtlDB|OperatorID", "LiquidCtlDB", "OperatorID"}, {"LiquidCtlDB|QCLot", "LiquidCtlDB", "QCLot"}},
+       {"LiquidCtlDB|pH|Result", "LiquidCtlDB", "pHResult"},
+       head("LiquidCtlDB"),
+       [] { database::LiquidCtlDatabase::liquidctl_insert(); }},
+      {"calibration verification",
+       {{"CalverDB|OperatorID", "CalverDB", "OperatorID"}, {"CalverDB|QCLot", "CalverDB", "QCLot"}},
+       {"CalverDB|pH|Result", "CalverDB", "pHResult"},
+       head("CalverDB"),
+       [] { database::CalverDatabase::calver_insert(); }},
+      {"proficiency test",
+       {{"ProficiencyMeasureDB|OperatorID", "ProficiencyMeasureDB", "OperatorID"},
+        {"ProficiencyMeasureDB|QCLot", "ProficiencyMeasureDB", "QCLot"}},
+       {"ProficiencyMeasureDB|pH|Result", "ProficiencyMeasureDB", "pHResult"},
+       head("ProficiencyMeasureDB"),
+       [] { database::ProficiencyDatabase::proficiency_insert(); }},
+      {"simulator check",
+       {{"SimulatorDB|OperatorID", "SimulatorDB", "OperatorID"}},
+       {"SimulatorDB|Type", "SimulatorDB", "Type"},
+       head("SimulatorDB"),
+       [] { database::SimulatorDatabase::Simulator_insert(); }},
+      {"event log",
+       {{"NoteDB|OperatorID", "NoteDB", "OperatorID"}},
+       {"NoteDB|Event", "NoteDB", "Event"},
+       [](int n) { Set("NoteDB|Date", "2025-06-10 08:00:0" + std::to_string(n)); },
+       [] { database::NoteDatabase::Note_insert(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InChild([&c] {
+      YOZ::YozInit("");
+      store_test::OpenDb();
+      std::unique_ptr<ui::DatabaseUI> menu(new ui::DatabaseUI());
+      c.stage(1);
+      for (const Field& f : c.identity) Set(f.key, "Rex42");
+      Set(c.kept.key, "1");
+      c.insert();
+      c.stage(2);
+      testing::internal::CaptureStderr();
+      for (const Field& f : c.identity)
+        EXPECT_FALSE(Temp()->SetStringNodeValue(f.key, "Rex\xFF" "43")) << f.key;
+      const std::string log = testing::internal::GetCapturedStderr();
+      Set(c.kept.key, "2");
+      c.insert();
+      for (const Field& f : c.identity) {
+        EXPECT_EQ(Column(f.table, f.column), (Names{"Rex42", ""})) << f.key;
+        EXPECT_NE(log.find("xml: refused a text that is not well-formed for " + f.key +
+                           " in /home/quvo/data/TempData.xml; stored empty\n"),
+                  std::string::npos)
+            << log;
+      }
+      EXPECT_EQ(Column(c.kept.table, c.kept.column), (Names{"1", "2"})) << "the second record's values are kept";
+    });
+  }
 }
 
 // The statements a storing child may still start before its power is cut.

@@ -258,6 +258,42 @@ TEST_F(PatientTabTest, SaveStagesEveryShownField) {
   });
 }
 
+// A list shows its first option when the tab is built; for a new sample that
+// option is what is staged, so a run nobody confirms goes out with what the
+// form showed (the factory animal list starts with Dog, not "NUL"). A change
+// keeps the stored value until it is saved; the demonstration stages nothing.
+TEST_F(PatientTabTest, ListsStageTheOptionTheyShow) {
+  struct Case {
+    const char* what;
+    const char* user;
+    bool modify;
+    const char* animal;  // staged before the tab is built
+    const char* shown;   // the animal list's item
+    const char* staged;  // the animal staged once it is built
+    const char* sex;
+  } cases[] = {
+      {"new sample", "op1", false, "Cat", "Dog", "Dog", "NUL"},
+      {"change of a stored Cat", "op1", true, "Cat", "Cat", "Cat", "Male"},
+      {"demonstration", "demo", false, "Horse", "Dog", "Horse", "Male"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InChild([this, &c] {
+      Start(root_);
+      Operator(c.user);
+      Switch({"Sex", "AnimalType", "Temperature"});
+      Staging()->SetStringNodeValue("PatientInforDB|AnimalType|Result", c.animal);
+      Staging()->SetStringNodeValue("PatientInforDB|Sex|Result", "Male");
+      TabWindow w(c.modify);
+      widget::MwComboList* animal = Field<widget::MwComboList>("AnimalType");
+      ASSERT_NE(animal, nullptr);
+      EXPECT_EQ(animal->get_string(animal->get_index()), c.shown);
+      EXPECT_EQ(Result("AnimalType"), c.staged);
+      EXPECT_EQ(Result("Sex"), c.sex);
+    });
+  }
+}
+
 TEST_F(PatientTabTest, DemoOperatorGetsNoScanAndNothingStaged) {
   InChild([this] {
     Start(root_);

@@ -15,6 +15,7 @@
 
 #include "AnalogBoardModule.h"
 #include "BoardSim.h"
+#include "BusPump.h"
 #include "CFdDevice.h"
 #include "CLanguageManager.h"
 #include "CYozMessageCenter.h"
@@ -637,6 +638,128 @@ TEST_F(ReplacedScreensTest, AnyScreenChangeDuringARun) {
         }
       });
       EXPECT_TRUE(changed);
+    });
+  }
+}
+
+// ---- The patient stage to the stored record -----------------------------------
+
+// Samples run by their stage messages in one process: 58 puts the patient
+// screen up through the screen switcher, the test fills the tab (or leaves
+// it) and confirms (or not), and 65 stores the sample.
+class PatientToRecordTest : public SampleStageTest {
+ protected:
+  void Begin(const std::vector<std::string>& fields) {
+    SampleStageTest::Begin();
+    // One root for a table of cases: each starts with empty tables.
+    for (const char* t : {"PatientMeasureDB", "PatientCalculateDB", "PatientInforDB"})
+      objDB.ExecSQL((std::string("DROP TABLE IF EXISTS ") + t).c_str());
+    Store();
+    Switch(fields);
+    Operator("op1");
+    SF::_m_bConfirmInfo = false;
+    widget::WidgetCallBack::add_xml_widget_cb("InputPatientInfo", PatientInfoEdit::InputPatientInfo);
+    widget::WidgetCallBack::add_xml_widget_cb("SampleConfirmInfoCB", SF::SampleConfirmInfoCB);
+    screens_.reset(new UIManager());
+  }
+  // One sample under accession: fill(tab) with the tab built (null when the
+  // screen holds none), then the confirm button when confirm is true.
+  void Run(int accession, const std::function<void(PIW*)>& fill, bool confirm) {
+    SetSample("Accession|Sample", std::to_string(accession));
+    Results(8);
+    Send(58);
+    ASSERT_TRUE(quvo_test::bus::PumpWithin(
+        [] { return UIManager::get_cur_ui_file() == kDir + "InputPatientInfo.xml"; }, 5000));
+    PIW* tab = window::win->children() > 1 ? dynamic_cast<PIW*>(window::win->child(1)) : nullptr;
+    if (fill) fill(tab);
+    if (confirm) SF::SampleConfirmInfoCB(ConfirmButton(), nullptr);
+    measure_start_time = "2025-06-10 09:5" + std::to_string(accession % 10) + ":00";
+    Send(65);
+    ASSERT_EQ(Rows("PatientMeasureDB", accession), 1);
+  }
+  static std::string Stored(const std::string& table, const std::string& column, int accession) {
+    YOZ::CSqlite3Table t = objDB.QuerySQL(
+        ("SELECT " + column + " FROM " + table + " WHERE Accession = ?1").c_str(), {std::to_string(accession)});
+    if (t.GetRowCount() < 1) return "<no row>";
+    t.GoRow(0);
+    return t.GetStringValue(0) != nullptr ? t.GetStringValue(0) : "<null>";
+  }
+  std::unique_ptr<UIManager> screens_;
+};
+
+// Two samples in one process; the second's patient ID is a text the staging
+// document refuses (bytes that are no UTF-8, as a field can hold them past
+// its check), and a third comes on a patient screen that builds no tab. No
+// sample is stored under the patient or sample ID of the one before it: the
+// refused field is empty, the screen without a tab gives "NUL", and each
+// keeps its own results.
+TEST_F(PatientToRecordTest, NoSampleIsStoredUnderTheIdentityOfTheOneBefore) {
+  InChild([this] {
+    Begin({"PatientID", "SampleID"});
+    Run(201, [](PIW* tab) {
+      ASSERT_NE(tab, nullptr);
+      Field<widget::MwInput>("PatientID")->value("Rex42");
+    }, true);
+    EXPECT_EQ(Stored("PatientInforDB", "PatientIDResult", 201), "Rex42");
+    EXPECT_EQ(Stored("PatientMeasureDB", "PatientID", 201), "Rex42");
+    const std::string first = Stored("PatientInforDB", "SampleIDResult", 201);
+    EXPECT_EQ(first, "20250610001");
+
+    Run(202, [](PIW* tab) {
+      ASSERT_NE(tab, nullptr);
+      Field<widget::MwInput>("PatientID")->value("Rex\xFF" "43");
+    }, true);
+    EXPECT_EQ(Stored("PatientInforDB", "PatientIDResult", 202), "");
+    EXPECT_EQ(Stored("PatientMeasureDB", "PatientID", 202), "");
+    EXPECT_EQ(Stored("PatientInforDB", "SampleIDResult", 202), "20250610002");
+    EXPECT_EQ(Stored("PatientMeasureDB", "pHResult", 202), "7.400") << "the results are kept";
+
+    // A screen file whose tab element is gone: nothing restages the patient.
+    std::string screen = root_.Read(kDir + "InputPatientInfo.xml");
+    const size_t at = screen.find("<InputPatientInfo ");
+    ASSERT_NE(at, std::string::npos);
+    screen.erase(at, screen.find("/>", at) + 2 - at);
+    root_.Write(kDir + "InputPatientInfo.xml", screen);
+    Staging()->SetStringNodeValue("PatientInforDB|PatientID|Result", "Rex42");
+    Run(203, [](PIW* tab) { EXPECT_EQ(tab, nullptr); }, true);
+    for (const char* f : {"PatientIDResult", "SampleIDResult", "OperatorIDResult"})
+      EXPECT_EQ(Stored("PatientInforDB", f, 203), "NUL") << f;
+    EXPECT_EQ(Stored("PatientMeasureDB", "PatientID", 203), "NUL");
+    EXPECT_EQ(Stored("PatientInforDB", "PatientIDResult", 201), "Rex42") << "the first sample keeps its own";
+  });
+}
+
+// What the patient form shows is what the record gets: a run nobody confirms
+// is stored with the animal the form showed (the list's first option, Dog)
+// and judged against the dog's ranges, not as no animal against the general
+// ones; a run confirmed with Cat gets the cat's.
+TEST_F(PatientToRecordTest, TheAnimalTheFormShowsIsStoredAndJudged) {
+  struct Case {
+    const char* what;
+    int option;  // -1: never confirmed
+    const char* animal;
+    const char* ph[2];
+    const char* hct[2];
+  } cases[] = {
+      {"never confirmed", -1, "Dog", {"7.360", "7.440"}, {"37", "55"}},
+      {"confirmed with Cat", 1, "Cat", {"7.310", "7.460"}, {"30", "45"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InChild([this, &c] {
+      Begin({"PatientID", "AnimalType"});
+      Run(301, [&c](PIW* tab) {
+        ASSERT_NE(tab, nullptr);
+        widget::MwComboList* animal = Field<widget::MwComboList>("AnimalType");
+        ASSERT_NE(animal, nullptr);
+        EXPECT_EQ(animal->get_string(animal->get_index()), Tr("Dog")) << "the form shows";
+        if (c.option >= 0) animal->set_index(c.option);
+      }, c.option >= 0);
+      EXPECT_EQ(Stored("PatientInforDB", "AnimalTypeResult", 301), c.animal);
+      EXPECT_EQ(Stored("PatientMeasureDB", "pHReferLow", 301), c.ph[0]);
+      EXPECT_EQ(Stored("PatientMeasureDB", "pHReferHigh", 301), c.ph[1]);
+      EXPECT_EQ(Stored("PatientMeasureDB", "HctReferLow", 301), c.hct[0]);
+      EXPECT_EQ(Stored("PatientMeasureDB", "HctReferHigh", 301), c.hct[1]);
     });
   }
 }

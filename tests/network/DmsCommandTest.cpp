@@ -181,17 +181,24 @@ struct UserCase {
 
 TEST(DmsUserData, AddChangeAndDeleteLists) {
   const std::vector<UserCase> cases = {
-      {"add absent only", {"op3=old"}, "op3;op4", "new3;new4", "", {"op3=old", "op4=new4"}, 0},
+      {"add absent only", {"op3=old"}, "op3;op4", "new3pw;new4pw", "", {"op3=old", "op4=new4pw"}, 0},
       {"delete present only", {"op1=a", "op2=b"}, "", "", "op1;op9", {"op2=b"}, 0},
-      {"in both: new password", {"op1=old"}, "op1", "new", "op1", {"op1=new"}, 0},
-      {"in both but absent: nothing", {}, "op1", "new", "op1", {}, 0},
-      {"mixed", {"op2=b0", "op4=d0"}, "op1;op2;op3", "a;b;c", "op2;op4", {"op1=a", "op3=c", "op2=b"}, 0},
+      {"in both: new password", {"op1=old"}, "op1", "newpw1", "op1", {"op1=newpw1"}, 0},
+      {"in both but absent: nothing", {}, "op1", "newpw1", "op1", {}, 0},
+      {"mixed", {"op2=b0", "op4=d0"}, "op1;op2;op3", "pwaa;pwbb;pwcc", "op2;op4", {"op1=pwaa", "op3=pwcc", "op2=pwbb"},
+       0},
       {"case and prefix", {"op1=a", "op10=b"}, "", "", "OP1;op", {"op1=a", "op10=b"}, 0},
       {"exact match deletes", {"op1=a", "op10=b", "OP1=c"}, "", "", "op1", {"op10=b", "OP1=c"}, 0},
-      {"empty entries dropped before positions", {}, "op1;;op2;", ";pw1", "", {"op1=pw1", "op2="}, 0},
-      {"refused IDs", {}, "Admin;a b;abcdefghijklmnopq;ok1;service", "x;y;z;w;v", "", {"ok1=w"}, 4},
-      {"refused in both lists", {"op1=a"}, "DEMO", "x", "DEMO;op1", {}, 1},
-      {"level ignored", {}, "op7", "p7", "", {"op7=p7"}, 0},
+      // A password list shorter than the ID list leaves the last IDs without
+      // a password: those accounts are refused, the others stored.
+      {"empty entries dropped before positions", {}, "op1;;op2;", ";pw1x", "", {"op1=pw1x"}, 1},
+      {"passwords short of the IDs", {}, "opa;opb", "pw1234", "", {"opa=pw1234"}, 1},
+      {"password rule", {}, "opc;opd;ope;opf;opg;oph", "x;pw1;pass-wd;abcdefghijklmnopq;abcd;abcdefghijklmnop", "",
+       {"opg=abcd", "oph=abcdefghijklmnop"}, 4},
+      {"in both, bad password: the old account stays", {"op1=oldpw1"}, "op1", "pw1", "op1", {"op1=oldpw1"}, 1},
+      {"refused IDs", {}, "Admin;a b;abcdefghijklmnopq;ok1;service", "xxxx;yyyy;zzzz;wwww;vvvv", "", {"ok1=wwww"}, 4},
+      {"refused in both lists", {"op1=a"}, "DEMO", "xxxx", "DEMO;op1", {}, 1},
+      {"level ignored", {}, "op7", "pass7", "", {"op7=pass7"}, 0},
   };
   for (const UserCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -202,7 +209,7 @@ TEST(DmsUserData, AddChangeAndDeleteLists) {
         accounts.Add(row.substr(0, eq), row.substr(eq + 1));
       }
       std::string doc = UserSection(c.ids, c.passwords, c.deletes);
-      if (std::string(c.name) == "level ignored") doc = Command("252", Section(1, "38", El("UserID", "op7") + El("Password", "p7") + El("Level", "2")));
+      if (std::string(c.name) == "level ignored") doc = Command("252", Section(1, "38", El("UserID", "op7") + El("Password", "pass7") + El("Level", "2")));
       testing::internal::CaptureStderr();
       Receive(root, doc);
       const std::string err = testing::internal::GetCapturedStderr();
@@ -287,8 +294,8 @@ TEST(DmsDispatch, EachPresentSectionIsAppliedOnce) {
   Case([](const TempRoot& root) {
     Accounts accounts;
     const std::string doc =
-        Command("252", Section(1, "38", El("UserID", "a b;op1") + El("Password", "x;p1")) +
-                           Section(3, "38", El("UserID", "Admin;op3") + El("Password", "y;p3")) +
+        Command("252", Section(1, "38", El("UserID", "a b;op1") + El("Password", "xxxx;pass1")) +
+                           Section(3, "38", El("UserID", "Admin;op3") + El("Password", "yyyy;pass3")) +
                            Section(13, "22", El("pH", "7.1-7.2")) + Section(25, "34", El("QCLockout", "1")));
     testing::internal::CaptureStderr();
     Receive(root, doc);
@@ -296,7 +303,7 @@ TEST(DmsDispatch, EachPresentSectionIsAppliedOnce) {
     int refusals = 0;
     for (size_t at = err.find("refused"); at != std::string::npos; at = err.find("refused", at + 1)) ++refusals;
     EXPECT_EQ(refusals, 2) << err;
-    EXPECT_EQ(accounts.Rows(), Rows({"op1=p1", "op3=p3"}));
+    EXPECT_EQ(accounts.Rows(), Rows({"op1=pass1", "op3=pass3"}));
     // A bare 22 and a section past ROOT24 change nothing.
     EXPECT_EQ(Saved("ReferenceRanges|pH|Range1|RefLow"), OnDisk("/home/quvo/etc/SysSetup.xml", "ReferenceRanges|pH|Range1|RefLow"));
     EXPECT_EQ(Saved("LiquidLockout|EnableLock"), "0");
@@ -720,7 +727,7 @@ TEST(DmsLink, NoFileHoldingASecretIsReadableByOthers) {
     socket_connect_attribute = -1;
     NetThread::SetTransferTimer(NoTimer, NoTimer);
     DmServer server(DmServer::kPassive);
-    const std::vector<std::string> secrets = {"Sys-Pw-5512", "Wifi-Key-8807", "Op-Pw-7731", "Op-Pw-9944"};
+    const std::vector<std::string> secrets = {"Sys-Pw-5512", "Wifi-Key-8807", "OpPw7731", "OpPw9944"};
     PresetSetup({{"Net|DMIP|IP1", "127"}, {"Net|DMIP|IP2", "0"}, {"Net|DMIP|IP3", "0"}, {"Net|DMIP|IP4", "1"},
                  {"Net|DMIP|Port", std::to_string(server.Port())}, {"Security|Login|SysPassword", secrets[0]},
                  {"Net|ConnectWifi|psk", secrets[1]}, {"Net|WiFi|psk", secrets[1]}},

@@ -160,7 +160,8 @@ class MenusTest : public ::testing::Test {
   // The language ids of the boxes shown (the boxes carry the looked-up texts).
   std::vector<std::string> BoxTexts() const {
     static const char* const ids[] = {"AccessReject",        "SureResetSyspas",  "ResetSysPasswordOK",
-                                      "PleaseUpdateAnalogSoftWare", "ChangePasswordOK", "ChangePasswordError"};
+                                      "PleaseUpdateAnalogSoftWare", "ChangePasswordOK", "ChangePasswordError",
+                                      "SaveFail"};
     std::vector<std::string> out;
     for (const auto& b : hook_.boxes()) {
       std::string id = "?" + b.text;
@@ -275,14 +276,16 @@ TEST_F(MenusTest, PasswordResetOnlyAtLevelFourAndOnlyAfterOk) {
   EXPECT_NE(std::string::npos,
             nav_test::Environment::root().Read(kSettingsFile).find("<SysPassword>804719</SysPassword>"));
 
-  // A factory copy without the value: the build's factory setting is used.
+  // A factory copy without the value: the program holds no value of its own,
+  // so the password stays as it is and the reset says it failed.
   SysSetupBak* bak = YOZ::CYozSingleton<SysSetupBak>::Instance();
   bak->SetStringNodeValue("Security|Login|SysPassword", "");
   SetPassword("222222");
   Run("DiagnoseResetPassWordCB", true);
   bak->SetStringNodeValue("Security|Login|SysPassword", factory);
-  EXPECT_EQ((std::vector<std::string>{"SureResetSyspas", "ResetSysPasswordOK"}), BoxTexts());
-  EXPECT_EQ("804719", Password());
+  EXPECT_EQ((std::vector<std::string>{"SureResetSyspas", "SaveFail"}), BoxTexts());
+  EXPECT_EQ(2, hook_.boxes().back().kind);
+  EXPECT_EQ("222222", Password());
 }
 
 // The password-change dialog, answered by a timer inside its own loop: the

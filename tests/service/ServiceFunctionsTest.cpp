@@ -339,6 +339,8 @@ TEST_F(ServiceFunctionsTest, RootAuthorisationTextIsWrittenByteForByte) {
 
 TEST_F(ServiceFunctionsTest, ClearDataBehindItsPassword) {
   Stage();
+  root_.Write("/home/quvo/etc/LoginSecrets", LoginSecrets::MakeEntry("clear-data", "x12345678", "salt-of-the-test", 100));
+  ::chmod(root_.Path("/home/quvo/etc/LoginSecrets").c_str(), 0600);
   root_.Write("/home/quvo/data/TempData.xml", root_.Read("/home/quvo/etc/TempData.xml").empty()
                                                    ? "<?xml version=\"1.0\" ?>\n<TempData><Version>1</Version></TempData>\n"
                                                    : root_.Read("/home/quvo/etc/TempData.xml"));
@@ -360,7 +362,7 @@ TEST_F(ServiceFunctionsTest, ClearDataBehindItsPassword) {
       w->child(2)->do_callback();
       Pump(0.05);
     };
-    for (const char* wrong : {"", "k7152836", "k715283645", "K71528364"}) {
+    for (const char* wrong : {"", "x1234567", "x123456789", "X12345678"}) {
       hook.Clear();
       run(wrong);
       EXPECT_EQ(Texts(hook), Strings{"InputError"}) << wrong;
@@ -369,7 +371,7 @@ TEST_F(ServiceFunctionsTest, ClearDataBehindItsPassword) {
     }
     EXPECT_FALSE(JournalHas("reboot"));
     hook.Clear();
-    run("k71528364");
+    run("x12345678");
     EXPECT_EQ(Texts(hook), Strings{"ClrDataSuccess"});
     EXPECT_FALSE(host::Exists("/home/quvo/data/information.db"));
     EXPECT_FALSE(host::Exists("/home/quvo/data/SampleData.xml"));
@@ -385,15 +387,29 @@ TEST_F(ServiceFunctionsTest, ClearDataBehindItsPassword) {
   });
 }
 
-TEST_F(ServiceFunctionsTest, ClearDataWithAProvisionedPassword) {
+// Without a provisioned entry no text opens the clearing: the program holds
+// no password of its own for it.
+TEST_F(ServiceFunctionsTest, ClearDataStaysClosedUntilItsPasswordIsProvisioned) {
   Stage();
-  root_.Write("/home/quvo/etc/LoginSecrets", LoginSecrets::MakeEntry("clear-data", "x12345678", "salt-of-the-test", 100));
-  ::chmod(root_.Path("/home/quvo/etc/LoginSecrets").c_str(), 0600);
   InChild([] {
     Begin();
-    ASSERT_TRUE(LoginSecrets::Load());
-    EXPECT_FALSE(LoginSecrets::Verify(LoginSecrets::kClearData, "k71528364")) << "the factory value gives way";
-    EXPECT_TRUE(LoginSecrets::Verify(LoginSecrets::kClearData, "x12345678"));
+    quvo_test::BoxHook hook;
+    EXPECT_FALSE(LoginSecrets::Load());
+    EXPECT_NE(LoginSecrets::Disabled().find("clear-data"), std::string::npos) << LoginSecrets::Disabled();
+    for (const char* typed : {"", "x12345678", "a00000000"}) {
+      hook.Clear();
+      EXPECT_FALSE(LoginSecrets::Verify(LoginSecrets::kClearData, typed)) << typed;
+      DiagnoseFunction::DiagnoseClrDataCB(nullptr, nullptr);
+      Pump(0.05);
+      Fl_Window* w = OpenWindow();
+      ASSERT_NE(w, nullptr);
+      static_cast<Fl_Input*>(w->child(1))->value(typed);
+      w->child(2)->do_callback();
+      Pump(0.05);
+      EXPECT_EQ(Texts(hook), Strings{"InputError"}) << typed;
+    }
+    EXPECT_TRUE(host::Exists("/home/quvo/data/SampleData.xml"));
+    EXPECT_FALSE(JournalHas("reboot"));
   });
 }
 

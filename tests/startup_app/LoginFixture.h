@@ -28,6 +28,7 @@ constexpr const char* kDemoPassword = "wxyz";
 constexpr const char* kServicePassword = "1234567890";
 constexpr const char* kMfrsPassword = "k654321";
 constexpr const char* kFirstUseCode = "246m80";
+constexpr const char* kClearDataPassword = "c13579246";
 constexpr const char* kSecretsFile = "/home/quvo/etc/TestLoginSecrets";
 
 class AppRoot : public ::testing::Environment {
@@ -44,7 +45,8 @@ class AppRoot : public ::testing::Environment {
     std::string secrets = LoginSecrets::MakeEntry("demo", kDemoPassword, "salt-demo", 50) +
                           LoginSecrets::MakeEntry("service", kServicePassword, "salt-service", 50) +
                           LoginSecrets::MakeEntry("mfrs", kMfrsPassword, "salt-mfrs", 50) +
-                          LoginSecrets::MakeEntry("first-use", kFirstUseCode, "salt-first", 50);
+                          LoginSecrets::MakeEntry("first-use", kFirstUseCode, "salt-first", 50) +
+                          LoginSecrets::MakeEntry("clear-data", kClearDataPassword, "salt-clear", 50);
     root_->Write(kSecretsFile, secrets);
     LoginSecrets::Load(kSecretsFile);
     objDB.Open("/home/quvo/data/information.db");

@@ -209,6 +209,35 @@ TEST_F(LoginScreen, RightPasswordLogsInAtOnceAfterRepeatedFailures) {
   host::Clock::Reset();
 }
 
+// An account stored without a password (as the data manager's accounts could
+// be) and an empty system password never open with an empty password field.
+TEST_F(LoginScreen, NoAccountOpensWithAnEmptyPassword) {
+  Sql("INSERT INTO SecurityDB VALUES ('opnone', '')");
+  auto* setup = YOZ::CYozSingleton<SysSetup>::Instance();
+  std::string system;
+  ASSERT_TRUE(setup->GetStringNodeValue("Security|Login|SysPassword", system));
+  setup->SetStringNodeValue("Security|Login|SysPassword", "");
+  for (const char* id : {"opnone", "admin", "op42", "demo", "service", "mfrs"}) {
+    SCOPED_TRACE(id);
+    rec_->Clear();
+    hook_.Clear();
+    Sql("DELETE FROM NoteDB");
+    Press(id, "");
+    EXPECT_EQ(LogInUI::loginlevel, 0);
+    EXPECT_EQ(g_iLogUserLevel, 0);
+    EXPECT_EQ(rec_->Joined(), "194{00}, 171, 172");
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{YOZ::CLanguageManager::GetStringByID("InputError")});
+    EXPECT_EQ(Setting("Security|Login|OperatorID"), "-1");
+    EXPECT_EQ(NoteRows(), "");
+  }
+  setup->SetStringNodeValue("Security|Login|SysPassword", system);
+  // A typed password still opens the account it belongs to.
+  hook_.Clear();
+  Press("admin", system);
+  EXPECT_EQ(LogInUI::loginlevel, 2);
+  EXPECT_TRUE(hook_.boxes().empty());
+}
+
 TEST_F(LoginScreen, NetworkScriptRunsThroughTheSeamWhenTheAddressIsStatic) {
   auto* setup = YOZ::CYozSingleton<SysSetup>::Instance();
   int saved = 0;
@@ -529,12 +558,12 @@ TEST(LoginSecretsVerifier, RandomProvisioningIsAcceptedByTheVerifier) {
   const std::string service = value("ID service, password");
   const std::string mfrs = value("ID mfrs, password");
   const std::string code = value("first-use code:");
-  // The data-clearing password keeps its factory value.
-  EXPECT_EQ(value("data-clearing password:"), "k71528364") << printed;
+  const std::string clearing = value("data-clearing password:");
   EXPECT_EQ(demo.size(), 4u) << printed;
   EXPECT_EQ(service.size(), 10u) << printed;
   EXPECT_EQ(mfrs.size(), 7u) << printed;
   EXPECT_EQ(code.size(), 6u) << printed;
+  EXPECT_EQ(clearing.size(), 9u) << printed;
   const std::string file = "/home/quvo/provisioned/home/quvo/etc/LoginSecrets";
   struct stat st;
   ASSERT_EQ(stat(root.Path(file).c_str(), &st), 0);
@@ -547,7 +576,21 @@ TEST(LoginSecretsVerifier, RandomProvisioningIsAcceptedByTheVerifier) {
   EXPECT_TRUE(LoginSecrets::Verify(LoginSecrets::kService, service));
   EXPECT_TRUE(LoginSecrets::Verify(LoginSecrets::kManufacturer, mfrs));
   EXPECT_TRUE(LoginSecrets::Verify(LoginSecrets::kFirstUse, code));
+  EXPECT_TRUE(LoginSecrets::Verify(LoginSecrets::kClearData, clearing));
   EXPECT_FALSE(LoginSecrets::Verify(LoginSecrets::kService, mfrs));
+  // Every value is drawn afresh, the data-clearing password too: none is a
+  // constant of the script or the program.
+  out = popen(command.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  std::string again;
+  while (fgets(buf, sizeof buf, out)) again += buf;
+  ASSERT_EQ(pclose(out), 0) << again;
+  printed = again;
+  EXPECT_NE(value("data-clearing password:"), clearing) << again;
+  EXPECT_NE(value("ID service, password"), service) << again;
+  ASSERT_TRUE(LoginSecrets::Load(file));
+  EXPECT_FALSE(LoginSecrets::Verify(LoginSecrets::kClearData, clearing));
+  EXPECT_TRUE(LoginSecrets::Verify(LoginSecrets::kClearData, value("data-clearing password:")));
   LoginSecrets::Load(kSecretsFile);
 }
 
@@ -564,11 +607,11 @@ TEST(LoginSecretsVerifier, DisabledLogInsAreNamedInOneLineWithoutValues) {
     std::string line;  // "" for none
   } cases[] = {
       {"/home/quvo/etc/Absent", false,
-       "log-in: /home/quvo/etc/Absent is missing; disabled log-ins: demo, service, mfrs, first-use\n"},
+       "log-in: /home/quvo/etc/Absent is missing; disabled log-ins: demo, service, mfrs, first-use, clear-data\n"},
       {"/home/quvo/etc/Unreadable", false,
-       "log-in: /home/quvo/etc/Unreadable cannot be read; disabled log-ins: demo, service, mfrs, first-use\n"},
+       "log-in: /home/quvo/etc/Unreadable cannot be read; disabled log-ins: demo, service, mfrs, first-use, clear-data\n"},
       {"/home/quvo/etc/Partial", true,
-       "log-in: /home/quvo/etc/Partial lacks entries; disabled log-ins: demo, mfrs, first-use\n"},
+       "log-in: /home/quvo/etc/Partial lacks entries; disabled log-ins: demo, mfrs, first-use, clear-data\n"},
       {kSecretsFile, true, ""},
   };
   for (const auto& c : cases) {

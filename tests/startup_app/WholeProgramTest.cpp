@@ -130,7 +130,7 @@ TEST_F(WholeProgram, StartsUpShowsTheLogInScreenAndShutsDownOnThePowerKey) {
   // disables, once.
   const std::string err = root_.Read("/tmp/program.err");
   const std::string disabled =
-      "log-in: /home/quvo/etc/LoginSecrets is missing; disabled log-ins: demo, service, mfrs, first-use\n";
+      "log-in: /home/quvo/etc/LoginSecrets is missing; disabled log-ins: demo, service, mfrs, first-use, clear-data\n";
   EXPECT_NE(err.find(disabled), std::string::npos) << err;
   EXPECT_EQ(err.find(disabled), err.rfind(disabled)) << err;
   std::string settings = root_.Read("/home/quvo/data/SysSetup.xml");

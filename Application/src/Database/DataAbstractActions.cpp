@@ -18,6 +18,7 @@
 #include "DataAbstract.h"
 #include "HostCommand.h"
 #include "HostFile.h"
+#include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "PatientDatDatabase.h"
 #include "PrinterManager.h"
@@ -107,6 +108,12 @@ std::string KeyColumn(const std::string& table) {
   return std::string();
 }
 
+// The event log is the record of who did what: an operator may read it but
+// not take rows out of it, its own log-in among them.
+bool DeletionRefused(const std::string& table) {
+  return table == "NoteDB" && widget::LogInSession::loginlevel < 2;
+}
+
 bool PatientList(const std::string& table) {
   return table == "PatientMeasureDB" || table == "PatientInforDB" || table == "PatientCalculateDB";
 }
@@ -143,6 +150,10 @@ void DataAbstract::delete_cb(Fl_Widget* widget, void* data) {
   if (widget == nullptr || data == nullptr || browser == nullptr) return;
   const std::string table = browser->table_name();
   if (!KnownTable(table)) return;
+  if (DeletionRefused(table)) {
+    Notice("AccessReject");
+    return;
+  }
   const std::string key = KeySelected(browser);
   if (key.empty()) {
     if (JudgeDBEmpty(table)) {

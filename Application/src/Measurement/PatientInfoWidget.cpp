@@ -247,17 +247,22 @@ void PatientInfoWidget::_CreateWidget(int mode) {
         list->callback(_ListBoxCB, nullptr);
         const std::string options = "PatientInforSelect|" + f + "Value";
         const int count = Setup()->GetCurOptCount(options);
+        std::string shown;
         for (int k = 0; k < count; ++k) {
           char key[128];
           std::snprintf(key, sizeof key, "PatientInforSelect|%sValue|Opt%d", f.c_str(), k);
           std::string text;
           Setup()->GetStringNodeValue(key, text);
           list->add(text == "NUL" ? std::string() : Tr(text));
+          if (k == 0) shown = text;
         }
         list->set_index(0);
         list->labelfont(font);
         list->set_text_font(font);
         staging->SetStringNodeValue(LockKey(f), "0");
+        // The option shown is the one staged: a run nobody confirms is stored,
+        // judged and printed with what the form showed (Dog, not "NUL").
+        if (mode == 0 && _user != "demo" && !shown.empty()) staging->SetStringNodeValue(ResultKey(f), shown);
       } else if (f == "SampleID" || f == "DateOfBirth") {
         MwNumInput* in = new MwNumInput(x, y, kFieldW, kFieldH, Tr(f).c_str());
         first = in;

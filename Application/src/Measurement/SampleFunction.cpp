@@ -351,6 +351,10 @@ void SampleFunction::_LoadPatientUI(Fl_Widget*, void*) {
   _SampleCalibra_Label = nullptr;
   _SampleMeasure_Label = nullptr;
   Post(162);
+  // The tab restages these when it is built; a patient screen that builds no
+  // tab must not leave the record under the last sample's patient and ID.
+  for (const char* f : {"PatientID", "SampleID", "OperatorID"})
+    Temp()->SetStringNodeValue(std::string("PatientInforDB|") + f + "|Result", "NUL");
   _SaveParaKBInput();
   if (PatientInfoSelectNum() != 0) {
     PostScreen(kSampleDir + "InputPatientInfo.xml");

@@ -118,8 +118,7 @@ void LoginSecrets::Clear() {
 std::string LoginSecrets::Disabled() {
   std::string names;
   for (int k = 0; k < kKinds; ++k) {
-    // The data-clearing password has a factory value: never disabled.
-    if (s_entries[k].present || k == kClearData) continue;
+    if (s_entries[k].present) continue;
     if (!names.empty()) names += ", ";
     names += kNames[k];
   }
@@ -180,7 +179,7 @@ bool LoginSecrets::Verify(Kind kind, const std::string& typed) {
   if (kind < 0 || kind >= kKinds) return false;
   if (!s_loaded) Load();
   const Entry& e = s_entries[kind];
-  if (!e.present) return kind == kClearData && ConstantTimeEqual(typed, QUVO_FACTORY_CLEAR_PASSWORD);
+  if (!e.present) return false;
   std::string derived = Derive(typed, e.salt, e.iterations);
   bool ok = ConstantTimeEqual(derived, e.key);
   Wipe(derived);

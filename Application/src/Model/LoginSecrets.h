@@ -7,8 +7,7 @@
 // File format, one entry per line ('#' starts a comment):
 //   <name> <iterations> <salt, hex> <derived key of 32 bytes, hex>
 // with the names "demo", "service", "mfrs", "first-use" and "clear-data" (the
-// service screen's data-clearing password; without its entry the factory
-// value of the build setting QUVO_FACTORY_CLEAR_PASSWORD holds).
+// service screen's data-clearing password).
 #pragma once
 
 #include <string>
@@ -32,8 +31,7 @@ class LoginSecrets {
   static std::string Disabled();
 
   // True when the typed text is the provisioned secret of the kind. A kind
-  // without an entry never matches, but for the data-clearing password, whose
-  // factory value then holds. Loads the default file on first use.
+  // without an entry never matches. Loads the default file on first use.
   static bool Verify(Kind kind, const std::string& typed);
 
   // Equal length and bytes, without returning early on the first difference.

@@ -81,6 +81,15 @@ bool IdAcceptable(const std::string& id, const char* list, size_t position) {
   return false;
 }
 
+// The account screen's password rule holds for the server's accounts too: an
+// empty one (a password list shorter than the ID list) would log in with an
+// empty field.
+bool PasswordAcceptable(const std::string& password, size_t position) {
+  if (SecurityDatabase::PasswordMessage(password).empty()) return true;
+  Refused("ID", position, "password rule");
+  return false;
+}
+
 }  // namespace
 
 std::vector<std::string> SetUIParameter::SplitList(const std::string& text) {
@@ -150,6 +159,11 @@ void SetUIParameter::UserDataSettingPackage() {
   for (size_t k = 0; k < ids.size(); ++k) {
     if (!IdAcceptable(ids[k], "ID", k)) continue;
     Entry e{ids[k], k < passwords.size() ? passwords[k] : std::string()};
+    // Refused in both lists: a bad new password keeps the old account.
+    if (!PasswordAcceptable(e.password, k)) {
+      Wipe(e.password);
+      continue;
+    }
     (inList(deletes, ids[k]) ? changes : adds).push_back(std::move(e));
   }
   for (size_t k = 0; k < deletes.size(); ++k) {

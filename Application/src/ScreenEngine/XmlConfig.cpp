@@ -105,13 +105,15 @@ void XmlConfig::load_reset_syspass(Fl_Widget*, void*) {
   bool ok = false;
   Box("SureResetSyspas", "Cancel", 1, &ok);
   if (!ok) return;
-  // The factory value comes from the factory-default settings; an instrument
-  // whose factory copy lacks it falls back on the build's setting (the same
-  // value), so a confirmed reset never ends without a password.
+  // The factory value comes from the factory-default settings only, never
+  // from the program; a factory copy that lacks it leaves the password as it
+  // is rather than empty.
   std::string factory;
   if (!YOZ::CYozSingleton<SysSetupBak>::Instance()->GetStringNodeValue("Security|Login|SysPassword", factory) ||
-      factory.empty())
-    factory = QUVO_FACTORY_SYS_PASSWORD;
+      factory.empty()) {
+    Box("SaveFail", nullptr, 2);
+    return;
+  }
   SysSetup* setup = YOZ::CYozSingleton<SysSetup>::Instance();
   setup->LockedSave(true);
   setup->SetStringNodeValue("Security|Login|SysPassword", factory);

@@ -178,7 +178,9 @@ int LogInUI::idpassword_match(Fl_Widget*, void* data) {
     _wipe(password);
     return 0;
   }
-  if (id == "demo" && LoginSecrets::Verify(LoginSecrets::kDemo, password)) {
+  // No account opens with an empty password field, whatever is stored for it.
+  const bool typed = !password.empty();
+  if (typed && id == "demo" && LoginSecrets::Verify(LoginSecrets::kDemo, password)) {
     _WriteLoginBatch("demo");
     cur_opr = "demo";
     _wipe(cur_pas);
@@ -191,7 +193,9 @@ int LogInUI::idpassword_match(Fl_Widget*, void* data) {
   std::string system;
   bool haveSystem = YOZ::CYozSingleton<SysSetup>::Instance()->GetStringNodeValue("Security|Login|SysPassword", system);
   char permission = 0;
-  if (id == "admin" && haveSystem && LoginSecrets::ConstantTimeEqual(password, system)) {
+  if (!typed) {
+    // Nothing to compare: the attempt fails below.
+  } else if (id == "admin" && haveSystem && LoginSecrets::ConstantTimeEqual(password, system)) {
     loginlevel = 2;
   } else if (id == "service" && LoginSecrets::Verify(LoginSecrets::kService, password)) {
     loginlevel = 3;
@@ -203,7 +207,7 @@ int LogInUI::idpassword_match(Fl_Widget*, void* data) {
   YOZ::CYozMessageCenter::SendMessage(kMsgUserPermission, 1, &permission);
 
   bool ok = loginlevel >= 2;
-  if (!ok) {
+  if (!ok && typed) {
     std::string stored;
     if (database::SecurityDatabase::OprIsExist(id, stored) == 1 && LoginSecrets::ConstantTimeEqual(password, stored)) {
       loginlevel = 1;

@@ -31,6 +31,11 @@ bool CXmlEditor::IsLoaded() {
   return _m_bLoaded;
 }
 
+void CXmlEditor::StoreRefusedEmpty(bool on) {
+  std::lock_guard<std::recursive_mutex> lock(_m_objMutex);
+  _m_bRefusedEmpty = on;
+}
+
 void CXmlEditor::SetFileMode(mode_t mode) {
   std::lock_guard<std::recursive_mutex> lock(_m_objMutex);
   _m_uFileMode = mode;
@@ -90,7 +95,8 @@ bool CXmlEditor::SetStringNodeValue(const std::string& path, const std::string& 
   std::lock_guard<std::recursive_mutex> lock(_m_objMutex);
   if (!_m_bLoaded) return false;
   if (!IsXmlText(text)) {
-    _ReportRefused(path);
+    _ReportRefused(path, _m_bRefusedEmpty);
+    if (_m_bRefusedEmpty) _SetNodeValue(path, "");
     return false;
   }
   return _SetNodeValue(path, text);
@@ -107,7 +113,7 @@ bool CXmlEditor::SetStringAttribute(const std::string& path, const std::string& 
   std::lock_guard<std::recursive_mutex> lock(_m_objMutex);
   if (!_m_bLoaded) return false;
   if (!IsXmlText(value)) {
-    _ReportRefused(path + ":" + attribute);
+    _ReportRefused(path + ":" + attribute, false);
     return false;
   }
   return _SetAttribute(path + ":" + attribute, value);
@@ -153,10 +159,10 @@ std::atomic<unsigned long> g_refusedWrites{0};
 
 unsigned long CXmlEditor::RefusedWriteCount() { return g_refusedWrites.load(); }
 
-void CXmlEditor::_ReportRefused(const std::string& key) const {
+void CXmlEditor::_ReportRefused(const std::string& key, bool emptied) const {
   g_refusedWrites.fetch_add(1);
-  std::fprintf(stderr, "xml: refused a text that is not well-formed for %s in %s\n", key.c_str(),
-               _m_strFilePath.c_str());
+  std::fprintf(stderr, "xml: refused a text that is not well-formed for %s in %s%s\n", key.c_str(),
+               _m_strFilePath.c_str(), emptied ? "; stored empty" : "");
 }
 
 bool CXmlEditor::SaveFile() {

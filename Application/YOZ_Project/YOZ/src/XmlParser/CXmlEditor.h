@@ -30,7 +30,8 @@ class CXmlEditor {
 
   bool GetStringNodeValue(const std::string& path, std::string& text);
   // Setters refuse (false, old value kept) a text that is not well-formed UTF-8
-  // or holds a character XML 1.0 forbids.
+  // or holds a character XML 1.0 forbids; a document of staged rows takes an
+  // empty text in its place (StoreRefusedEmpty).
   bool SetStringNodeValue(const std::string& path, const std::string& text);
   bool GetStringAttribute(const std::string& path, const std::string& attribute, std::string& value);
   bool SetStringAttribute(const std::string& path, const std::string& attribute, const std::string& value);
@@ -76,6 +77,9 @@ class CXmlEditor {
   // Mode of the file written by SaveFile; 0 keeps the mode the file has.
   // Documents that hold passwords use 0600.
   void SetFileMode(mode_t mode);
+  // A refused node text empties the element: a row staged from the document
+  // must not go out with the value an earlier record left there.
+  void StoreRefusedEmpty(bool on);
 
  protected:
   // Splits source at delimiter and delivers field index; false when the source
@@ -92,9 +96,9 @@ class CXmlEditor {
   // One diagnostics line naming a pending write SaveFile could not place.
   void _ReportDropped(const std::string& key) const;
   // One diagnostics line naming a write refused because its text would make
-  // the document unreadable (malformed UTF-8, a character XML forbids). The
-  // value is never printed.
-  void _ReportRefused(const std::string& key) const;
+  // the document unreadable (malformed UTF-8, a character XML forbids), and
+  // whether the element was emptied. The value is never printed.
+  void _ReportRefused(const std::string& key, bool emptied) const;
 
   // Numbers written by the editor: a char as the decimal number of its byte.
   template <typename T>
@@ -138,6 +142,7 @@ class CXmlEditor {
   bool _m_bReloaded;
   char _m_cSeparator;
   mode_t _m_uFileMode;
+  bool _m_bRefusedEmpty = false;
   // The bytes this editor last wrote, kept while the document is unchanged
   // since; a save that changes nothing leaves a file that still holds them.
   bool _m_bFileInSync = false;

@@ -32,7 +32,11 @@ SysSetup::SysSetup() : CXmlConfig(xmlfile::kSysSetup) { SetFileMode(kSecret); }
 SystemConfig::SystemConfig() : CXmlConfig(xmlfile::kSystemConfig) { SetFileMode(kSecret); }
 MacTable::MacTable() : CXmlConfig(xmlfile::kMacTable) {}
 SampleData::SampleData() : YOZ::CXmlEditor(xmlfile::kSampleData, '|') { SetFileMode(kSecret); }
-TempData::TempData() : YOZ::CXmlEditor(xmlfile::kTempData, '|') { SetFileMode(kSecret); }
+TempData::TempData() : YOZ::CXmlEditor(xmlfile::kTempData, '|') {
+  SetFileMode(kSecret);
+  // Records are inserted from the staged values as they stand.
+  StoreRefusedEmpty(true);
+}
 DataStatistics::DataStatistics() : YOZ::CXmlEditor(xmlfile::kDataStatistics, '|') {}
 DemoData::DemoData() : YOZ::CXmlEditor(xmlfile::kDemoData, '|') {}
 ErrorData::ErrorData() : YOZ::CXmlEditor(xmlfile::kErrorData, '|') {}
