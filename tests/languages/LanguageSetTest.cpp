@@ -74,7 +74,7 @@ const char* const kCodeIds[] = {
     "BoardTemperatureFault", "BoardPressureFault", "BoardPumpFault",
     // Error handler: barcode, printer and main-board boxes, the kinds of barcode.
     "BarcodeScanError", "ErrorBarcode", "TestCartridge", "CalibrantFluidPack", "BGControlLiquid",
-    "HCTControlLiquid", "TestCartridgeHuman", "TestCartridgeVet", "BarcodeUnrecognized", "BarcodeChecksumErr",
+    "HCTControlLiquid", "TestCartridgeHuman", "TestCartridgeVet", "BarcodeUnrecognized", "TapScanCardFirst", "BarcodeChecksumErr",
     "PrtShortPaper", "InstallCalPack", "Error5007", "Error5008", "Error5009",
     // Sample reports: head, sections and footnotes.
     "SampleReport", "ReportPatientID", "LotID", "PatientInfoReport", "PatientRangeReport", "CommentHead",

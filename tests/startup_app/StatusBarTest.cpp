@@ -237,6 +237,9 @@ TEST_F(StatusBar, ShutdownButtonRefusalsAndPopup) {
     bPrinting = row.printing;
     StatusUI::shut_logout_cb(nullptr, bar_.get());
     EXPECT_EQ(Boxes(), std::vector<std::string>{T(row.box, 2)});
+    // The button logs out too: its refusal says so, not only shut down.
+    const std::string text = YOZ::CLanguageManager::GetStringByID(row.box);
+    EXPECT_NE(text.find("log out"), std::string::npos) << text;
   }
   hook_.Clear();
   rec_->Clear();

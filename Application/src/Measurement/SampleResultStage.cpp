@@ -19,6 +19,7 @@
 #include "PatientDatDatabase.h"
 #include "QuvoMwBrowser.h"
 #include "ResultMarks.h"
+#include "RunRefusals.h"
 #include "SampleFunction.h"
 #include "UIManager.h"
 #include "UnitTranslate.h"
@@ -214,6 +215,7 @@ void SampleFunction::_LoadResultUI(Fl_Widget*, void*) {
 
   // The rows are committed here, before anyone is told the sample is stored.
   database::PatientDatDatabase::patientdat_insert();
+  RunResultStored();
   Post(197);
   PostText(316, "Sample");
   SetCurrentProceduce("Unkown");
