@@ -91,7 +91,10 @@ echo "board events: bash scripts/board.sh EVENT [ARGS] (README, \"Try a sample o
 sleep 0.5
 if [ -n "${DISPLAY:-}" ]; then
   rc=0
-  "$build/Application/src/quvo" || rc=$?
+  # The power board's cut ends the program with SIGKILL, as a power cut
+  # would: the shell's own report of that ("Killed") goes nowhere, the
+  # program's lines still reach the terminal.
+  { "$build/Application/src/quvo" 2>&3 3>&- || rc=$?; } 3>&2 2>/dev/null
   if grep -q "power cut" "$root/tmp/powersim.log" 2>/dev/null; then
     echo "shut down: the power board cut the power"
     exit 0

@@ -407,6 +407,38 @@ TEST_F(PatientExportTest, OneSampleAsAnHl7MessageToAnMllpServer) {
   });
 }
 
+// A stored patient ID holding the delimiters stays inside PID-3, escaped; a
+// sample ID too long for OBR-3 fails the export, and the laboratory gets no
+// results under no sample: the next message is the first it receives.
+TEST_F(PatientExportTest, StoredIdentifiersReachTheLaboratoryWholeOrNotAtAll) {
+  root_.Stage("/home/quvo/HL7v24");
+  Case([&](PatientDatDatabase& store) {
+    MllpPeer peer(root_);
+    ASSERT_GT(peer.port, 0);
+    Setup(0, 1, peer.port);
+    TempData* t = YOZ::CYozSingleton<TempData>::Instance();
+    StageSample("41");
+    t->SetStringNodeValue("PatientInforDB|SampleID|Result", std::string(36, 'S'));
+    t->SetStringNodeValue("PatientInforDB|SampleID|Lock", "0");
+    PatientDatDatabase::patientdat_insert();
+    EXPECT_EQ(store.data_export_HL7("41"), -1);
+    StageSample("42");
+    t->SetStringNodeValue("PatientInforDB|PatientID|Result", "A|B^C~D\\E&F");
+    t->SetStringNodeValue("PatientInforDB|SampleID|Result", "S-42");
+    PatientDatDatabase::patientdat_insert();
+    EXPECT_EQ(store.data_export_HL7("42"), 0);
+    auto messages = peer.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    Names segs;
+    for (const auto& s : messages[0]) segs.push_back(s.first);
+    EXPECT_EQ(segs, (Names{"MSH", "PID", "OBR", "OBX", "OBX", "OBX", "OBX", "OBX", "OBX", "OBX"}));
+    ASSERT_GE(segs.size(), 3u);
+    EXPECT_EQ(messages[0][1].second[2], "A\\F\\B\\S\\C\\R\\D\\E\\E\\T\\F");
+    EXPECT_EQ(messages[0][1].second[3], "");
+    EXPECT_EQ(messages[0][2].second[2], "S-42");
+  });
+}
+
 // ---------------------------------------------------------------------------
 // QC records as HL7
 

@@ -15,11 +15,13 @@
 #include "AnalogBoardCodec.h"
 #include "BarcodeRules.h"
 #include "BoardSim.h"
+#include "CTinyXmlParser.h"
 #include "DemoBarcodes.h"
 #include "CFdDevice.h"
 #include "HostClock.h"
 #include "LogInSession.h"
 #include "MeasureCommon.h"
+#include "TempRoot.h"
 
 using boardsim::Bytes;
 using M = device::analog::AnalogBoardModule;
@@ -287,13 +289,16 @@ TEST_F(DevicesBoardSimRun, InteractiveBoardPlaysAWholeRunForTheScannedCard) {
             (std::vector<int>{55, 56, 250, 57, 58, 59, 60, 67, 61, 62, 63, 68, 64, 65}));
   EXPECT_EQ(Doc("CartridgeInformation|Type"), "9");
   EXPECT_EQ(M::_analog_state, 0);
-  // Plausible canine venous values, every calibration passed.
+  // Plausible canine venous values of what the card carries, every
+  // calibration passed; a card without gases has no pH, nor a cH from it.
   const double na = std::stod(Doc("MeasureResult|Na|Result"));
   EXPECT_GT(na, 138.0);
   EXPECT_LT(na, 155.0);
-  const double ph = std::stod(Doc("MeasureResult|pH|Result"));
-  EXPECT_GT(ph, 7.30);
-  EXPECT_LT(ph, 7.45);
+  EXPECT_EQ(Doc("MeasureResult|pH|Result"), "-9999.999");
+  EXPECT_EQ(Doc("CalculateResult|cH|Result"), "-9999.999");
+  const double osm = std::stod(Doc("CalculateResult|mOsm|Result"));
+  EXPECT_GT(osm, 280.0);
+  EXPECT_LT(osm, 320.0);
   EXPECT_EQ(Doc("CalibrateResult|Na|Result"), "1");
   // The live reports came in steps; the card comes out at the end.
   int live = 0;
@@ -602,8 +607,8 @@ TEST(DevicesBoardSimValues, CalculationFollowsThePatientsInputs) {
   warm.temperature = 39.5f;
   const std::vector<float> at39 = boardsim::scenario::PlausibleCalculated(m, warm);
   // pH(T) 16, pCO2(T) 17, pO2(T) 18; HCO3act 2 and tHb 0 stay.
-  EXPECT_FLOAT_EQ(at37[16], std::round(m[0] * 100.0f) / 100.0f);
-  EXPECT_NEAR(at39[16], m[0] - 0.0147 * 2.5, 0.006);
+  EXPECT_FLOAT_EQ(at37[16], m[0]);
+  EXPECT_NEAR(at39[16], m[0] - 0.0147 * 2.5, 1e-5);
   EXPECT_GT(at39[17], at37[17]);
   EXPECT_GT(at39[18], at37[18]);
   EXPECT_EQ(at39[2], at37[2]);
@@ -622,6 +627,128 @@ TEST(DevicesBoardSimValues, CalculationFollowsThePatientsInputs) {
   EXPECT_EQ(read.fio2, 0.5f);
   EXPECT_EQ(read.thb, 12.5f);
   EXPECT_EQ(read.mchc, 33.0f);
+}
+
+// The calculated values agree with the measured ones and with each other at
+// the three decimals the program keeps: pH(T) is the pH moved by the
+// temperature (the pH itself at 37 degrees) and cH(T) belongs to it; the
+// osmolality comes from the sodium and potassium alone, whatever else the
+// card measured; an arterial sample on room air has the oxygen indices of a
+// living dog, at 37 degrees and with a fever's temperature correction.
+TEST(DevicesBoardSimValues, CalculatedValuesAgreeWithTheMeasuredOnes) {
+  namespace sc = boardsim::scenario;
+  enum { kTHb = 0, kCH = 1, kAa = 9, kaA = 10, kRI = 11, kCHT = 15, kPHT = 16, kAaT = 19, kaAT = 20, kRIT = 21, kOsm = 23 };
+  auto text = [](float v, const char* format) {
+    char b[32];
+    std::snprintf(b, sizeof b, format, static_cast<double>(v));
+    return std::string(b);
+  };
+  struct Row {
+    float pH, temperature;
+    const char *pHT, *cHT;
+  } rows[] = {{7.367f, 38.5f, "7.345", "45.2"}, {7.411f, 37.0f, "7.411", "38.8"}, {7.411f, 0.0f, "7.411", "38.8"},
+              {7.2f, 39.5f, "7.163", "68.7"},   {7.5f, 36.0f, "7.515", "30.6"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(text(r.pH, "pH %.3f") + text(r.temperature, " at %.1f"));
+    std::vector<float> m = sc::PlausibleMeasured(1, '1', 0.0);
+    m[0] = r.pH;
+    sc::PatientInputs in;
+    in.temperature = r.temperature;
+    const std::vector<float> c = sc::PlausibleCalculated(m, in);
+    EXPECT_EQ(text(c[kPHT], "%.3f"), r.pHT);
+    EXPECT_EQ(text(c[kCHT], "%.1f"), r.cHT);
+    EXPECT_NEAR(c[kCHT], std::pow(10.0, 9.0 - c[kPHT]), 1e-4 * c[kCHT]);
+    EXPECT_NEAR(c[kCH], std::pow(10.0, 9.0 - r.pH), 1e-4 * c[kCH]);
+    if (r.temperature == 37.0f || r.temperature == 0.0f) {
+      EXPECT_EQ(c[kCHT], c[kCH]);
+    }
+  }
+  // A KBA card has no creatinine, BUN or TCO2: the board has no result for
+  // them, and the osmolality is that of its sodium and potassium.
+  std::vector<float> kba = sc::PlausibleMeasured(1, '1', 0.0);
+  for (int i : {10, 11, 12}) kba[static_cast<size_t>(i)] = -9999.999f;
+  const float osm = sc::PlausibleCalculated(kba)[kOsm];
+  EXPECT_NEAR(osm, 2.0 * (kba[3] + kba[4]), 1e-3);
+  EXPECT_GT(osm, 280.0f);
+  EXPECT_LT(osm, 320.0f);
+  std::vector<float> withBun = sc::PlausibleMeasured(9, '1', 0.0);
+  EXPECT_NEAR(sc::PlausibleCalculated(withBun)[kOsm], 2.0 * (withBun[3] + withBun[4]), 1e-3);
+  // Arterial, capillary and bypass samples of every blood card, run to run.
+  for (int card : {1, 2, 3, 4, 5, 6, 7, 8, 20, 22}) {
+    for (char type : {'1', '4', '5'}) {
+      for (double jitter : {-1.0, -0.5, 0.0, 0.5, 1.0}) {
+        const std::vector<float> m = sc::PlausibleMeasured(card, type, jitter);
+        SCOPED_TRACE(text(static_cast<float>(card), "card %.0f") + " sample " + type + text(m[1], " pO2 %.1f") +
+                     text(m[2], " pCO2 %.1f"));
+        const std::vector<float> c = sc::PlausibleCalculated(m);
+        EXPECT_GE(c[kAa], 0.0f);
+        EXPECT_LE(c[kAa], 30.0f);
+        EXPECT_GE(c[kaA], 70.0f);
+        EXPECT_LE(c[kaA], 100.0f);
+        EXPECT_GE(c[kRI], 0.0f);
+        EXPECT_LE(c[kRI], 40.0f) << "RI in % within its reference";
+        for (float t : {38.5f, 39.0f}) {
+          sc::PatientInputs fever;
+          fever.temperature = t;
+          const std::vector<float> f = sc::PlausibleCalculated(m, fever);
+          EXPECT_GE(f[kAaT], 0.0f) << t;
+          EXPECT_LE(f[kaAT], 100.0f) << t;
+          EXPECT_GE(f[kRIT], 0.0f) << t;
+        }
+        EXPECT_NEAR(c[kTHb], m[9] / 3.0, 1e-3);
+      }
+    }
+  }
+}
+
+// What the interactive board reports for each card type: no result for a
+// parameter the card does not carry, and none for a calculated value derived
+// from one (as the program's tables of the cards and of the derivations name
+// them); every other value inside its factory measuring range.
+TEST(DevicesBoardSimValues, TheBoardDerivesOnlyFromWhatTheCardCarries) {
+  namespace sc = boardsim::scenario;
+  std::string factory;
+  {
+    FILE* f = std::fopen((quvo_test::InstrumentDir() + "/home/quvo/etc/SysSetup.xml").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char buf[65536];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) factory.append(buf, n);
+    std::fclose(f);
+  }
+  YOZ::CTinyXmlParser ranges('|');
+  ASSERT_TRUE(ranges.LoadFromString(factory));
+  auto limit = [&ranges](const std::string& name, const char* which) {
+    EXPECT_TRUE(ranges.MoveToPath("ReferenceRanges|" + name + "|" + which)) << name;
+    return std::stod(ranges.GetNodeText());
+  };
+  for (int card = 1; card <= 22; ++card) {
+    int carries[13] = {};
+    ASSERT_EQ(measure_para_in_card(card, carries), 1);
+    for (char type : {'1', '2', '3', '4', '5'}) {
+      SCOPED_TRACE(std::to_string(card) + " " + type);
+      const std::vector<float> m = sc::OnCard(card, sc::PlausibleMeasured(card, type, 0.3));
+      for (int i = 0; i < 13; ++i) {
+        EXPECT_EQ(sc::CardCarries(card, i), carries[i] != 0) << measure_para[i];
+        EXPECT_EQ(m[static_cast<size_t>(i)] == -9999.999f, carries[i] == 0) << measure_para[i];
+      }
+      sc::PatientInputs warm;
+      warm.temperature = 38.5f;
+      const std::vector<float> c = sc::PlausibleCalculated(m, warm);
+      for (int j = 0; j < 24; ++j) {
+        bool inputs = true;
+        for (int i = 0; i < 13; ++i)
+          if (calculate_related_list[j][i] != 0 && carries[i] == 0) inputs = false;
+        const float v = c[static_cast<size_t>(j)];
+        EXPECT_EQ(v != -9999.999f, inputs) << calculate_para[j];
+        // Venous and mixed samples' oxygen indices are not shown.
+        const bool venousIndex = (type == '2' || type == '3') && (j == 9 || j == 10 || j == 11 || j == 19 ||
+                                                                  j == 20 || j == 21);
+        if (!inputs || venousIndex) continue;
+        EXPECT_GE(v, limit(calculate_para[j], "MeasureLow")) << calculate_para[j];
+        EXPECT_LE(v, limit(calculate_para[j], "MeasureHigh")) << calculate_para[j];
+      }
+    }
+  }
 }
 
 // A stored record on the interactive board: 0x08 with its values, then 0x06

@@ -103,6 +103,11 @@ TEST(WifiPort, GpioPins) {
   EXPECT_EQ(h.bus.gpio, (std::vector<std::string>{"/dev/quvo-gpio_9113_interrupt 3", "/dev/quvo-gpio 1",
                                                   "/dev/quvo-gpio 0", "/dev/quvo-gpio 0", "/dev/quvo-gpio 1"}));
   EXPECT_TRUE(h.said.empty());
+  // The module's start says nothing on its way (a debug line of the start's
+  // name stood in the program's output at every start).
+  EXPECT_EQ(h.port.SpiInit9113(), 0);
+  EXPECT_EQ(h.bus.gpio.back(), "spi 25000000");
+  EXPECT_EQ(h.said, "");
   h.bus.nodes = false;
   h.port.SetGpio(1);
   EXPECT_EQ(h.said, "Can't open /dev/quvo-gpio\n");

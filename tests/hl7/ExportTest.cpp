@@ -4,19 +4,26 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <ctime>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "CYozSingleton.h"
 #include "ExportReportHL7.h"
+#include "HL7Item.h"
+#include "HL7Msg.h"
+#include "Hl7TestUtil.h"
 #include "HostFile.h"
 #include "Spawn.h"
 #include "Er7Fields.h"
 #include "TempRoot.h"
+#include "XmlDocuments.h"
 
 namespace {
 
@@ -208,6 +215,216 @@ TEST(HL7Export, MeasuredCalculatedAndInformationRowsNumberedFromZero) {
     // Measured rows: the QC status replaces the calibration result; none on the others.
     EXPECT_EQ(obx13, r < 3 ? "qc" : "") << r;
     EXPECT_EQ(obx7, r < 5 ? "1^2" : "") << r;
+  }
+}
+
+// Stored texts holding separators, the escape character or line ends, as a
+// restored database or a data-manager field may bring them.
+struct Hostile {
+  const char* name;
+  std::string text;    // patient ID, operator, sample type, QC type, names and values
+  std::string sample;  // sample ID, QC level and lot: fields of 22 and 26 bytes as sent
+};
+
+const Hostile kHostile[] = {
+    {"separators", "A|B^C~D\\E&F", "S|1^2~3&4"},
+    {"a segment of its own", "S1\rOBX|99|ST|EVIL||1", "1\rOBX|9|EVIL"},
+    {"line ends", "one\ntwo\r\nthree\r", "a\nb"},
+    {"escape sequences as text", "\\F\\ \\X0D\\ \\.br\\ \\H\\", "\\S\\\\T\\"},
+    {"lone escape characters", "\\", "end\\"},
+    {"eight-bit text", "M\xc3\xbcller~S\xc3\xb6hne & Co", "\xc3\xa9|\xc3\xa8"},
+};
+
+const std::string kSystemId = "Q7|4^2~&\\";
+
+// The settings document is read once per process: the ID is set in it too,
+// and put back afterwards.
+class HostileSystemId {
+ public:
+  explicit HostileSystemId(const quvo_test::TempRoot& root) {
+    root.Write("/home/quvo/data/SysSetup.xml",
+               "<?xml version=\"1.0\" ?>\n<SysSetup><SystemInfor><SystemID>Q7|4^2~&amp;\\</SystemID>"
+               "</SystemInfor></SysSetup>\n");
+    Settings()->GetStringNodeValue("SystemInfor|SystemID", before_);
+    Settings()->SetStringNodeValue("SystemInfor|SystemID", kSystemId);
+  }
+  ~HostileSystemId() { Settings()->SetStringNodeValue("SystemInfor|SystemID", before_); }
+
+ private:
+  static SysSetup* Settings() { return YOZ::CYozSingleton<SysSetup>::Instance(); }
+  std::string before_;
+};
+
+std::string Names(const Segments& segs) {
+  std::string list;
+  for (const auto& s : segs) list += s.first + " ";
+  return list;
+}
+
+std::string At(const Segments& segs, size_t seg, size_t field) {
+  if (seg >= segs.size() || field < 1 || field > segs[seg].second.size()) return "<none>";
+  return segs[seg].second[field - 1];
+}
+
+// Each text stays inside its field: the message holds the record's segments
+// and no other, and every field reads back as stored, by python3-hl7 and by
+// the program's own reader.
+TEST(HL7Export, HostileTextsStayInsideTheirFieldsAndReadBackAsStored) {
+  quvo_test::TempRoot root(true);
+  HostileSystemId systemId(root);
+  for (const Hostile& c : kHostile) {
+    SCOPED_TRACE(c.name);
+    static SMeasureData d;
+    d = SMeasureData();
+    const std::string header[8] = {"0", "", "20230705140309", c.text, c.text, "F", c.sample, c.text};
+    for (int i = 0; i < 8; ++i) d.header[i] = header[i];
+    d.measure_count = 1;
+    d.calculate_count = 0;
+    const std::string row[11] = {"ST", "0", c.text, c.text, "mmol/L", "", "", "Pass", "", "20230705140309", c.text};
+    for (int k = 0; k < 11; ++k) d.result[0].text[k] = row[k];
+    d.info_count = 1;
+    const std::string entry[7] = {"ST", "2", c.text, c.text, "", "20230705140309", c.text};
+    for (int k = 0; k < 7; ++k) d.info[0][k] = entry[k];
+    const std::string message = hl7_test::Export(d, false);
+    ASSERT_FALSE(message.empty());
+
+    const Segments segs = quvo_test::ReadWithPythonHl7(root, message, true);
+    EXPECT_EQ(Names(segs), "MSH PID OBR OBX OBX ");
+    EXPECT_EQ(At(segs, 0, 4), "q73^" + kSystemId);  // python3-hl7 counts MSH from its separator
+    EXPECT_EQ(At(segs, 1, 3), c.text);
+    EXPECT_EQ(At(segs, 2, 3), c.sample);
+    EXPECT_EQ(At(segs, 2, 4), "QUVO^q73");
+    EXPECT_EQ(At(segs, 2, 15), c.text);
+    EXPECT_EQ(At(segs, 2, 16), c.text);
+    for (size_t obx = 3; obx <= 4; ++obx) {
+      EXPECT_EQ(At(segs, obx, 4), c.text) << obx;
+      EXPECT_EQ(At(segs, obx, 5), c.text) << obx;
+      EXPECT_EQ(At(segs, obx, 16), c.text) << obx;
+    }
+
+    // The program's own reader: the message read by names into a tree.
+    ASSERT_TRUE(HL7Init());
+    std::unique_ptr<CHL7Msg> read(CHL7MsgFactory::GetInstance()->CreateHL7Msg("ORU^R01"));
+    ASSERT_NE(read, nullptr);
+    std::string er7 = message;
+    char* cursor = &er7[0];
+    unsigned long left = er7.size();
+    ASSERT_EQ(read->HL7ParseMsg(cursor, &er7[er7.size() - 1], left), CErrorCode::ms_RETURN_NO_ERROR);
+    auto value = [&](const char* tag, int occurrence, unsigned long field, unsigned long comp) {
+      CHL7Seg* seg = read->GetSegByTag(read->GetSegMap(), tag, occurrence);
+      std::string out = "<none>";
+      if (seg) seg->GetSegString(field, 1, comp, 1, out);
+      return out;
+    };
+    EXPECT_EQ(value("MSH", 1, 3, 2), kSystemId);  // MSH field n is MSH-(n+1)
+    EXPECT_EQ(value("PID", 1, 3, 1), c.text);
+    EXPECT_EQ(value("OBR", 1, 3, 1), c.sample);
+    EXPECT_EQ(value("OBR", 1, 15, 1), c.text);
+    EXPECT_EQ(value("OBR", 1, 16, 1), c.text);
+    for (int obx = 1; obx <= 2; ++obx) {
+      EXPECT_EQ(value("OBX", obx, 4, 1), c.text) << obx;
+      EXPECT_EQ(value("OBX", obx, 5, 1), c.text) << obx;
+    }
+    EXPECT_EQ(value("OBX", 3, 5, 1), "<none>");
+    read.reset();
+    // And through the item interface.
+    ASSERT_EQ(DecodeHL7Mes(&er7[0], 0), 0u);
+    std::string id(GetItemValueContent(0x100020, nullptr), '\0');
+    GetItemValueContent(0x100020, &id[0]);
+    EXPECT_EQ(id, c.text);
+    CHL7ParseConfig::GetInstance()->ClearMap();
+  }
+}
+
+// The QC road: level, type and lot, operator and the reference range's limits.
+TEST(HL7Export, HostileTextsOfAQcRecordStayInsideTheirFields) {
+  quvo_test::TempRoot root(true);
+  HostileSystemId systemId(root);
+  for (const Hostile& c : kHostile) {
+    SCOPED_TRACE(c.name);
+    static SMeasureData d;
+    d = SMeasureData();
+    d.header[0] = "1";
+    d.header[2] = "20240102030405";
+    d.header[3] = c.text;
+    d.header[8] = c.sample;
+    d.header[9] = "Control";
+    d.header[10] = c.text;
+    d.header[11] = c.sample;
+    d.measure_count = 2;
+    d.calculate_count = 0;
+    d.info_count = 0;
+    for (int r = 0; r < 2; ++r) {
+      const std::string row[11] = {"ST", "0", c.text, c.text, "mmHg", c.sample + "^" + c.text, "", "",
+                                   c.text, "20240102030405", c.text};
+      for (int k = 0; k < 11; ++k) d.result[r].text[k] = row[k];
+    }
+    const std::string message = hl7_test::Export(d, true);
+    ASSERT_FALSE(message.empty());
+    const Segments segs = quvo_test::ReadWithPythonHl7(root, message, true);
+    EXPECT_EQ(Names(segs), "MSH PID OBR OBX OBX ");
+    EXPECT_EQ(At(segs, 2, 2), c.sample);
+    EXPECT_EQ(At(segs, 2, 3), "Control");
+    EXPECT_EQ(At(segs, 2, 13), c.text);
+    EXPECT_EQ(At(segs, 2, 14), c.sample);
+    EXPECT_EQ(At(segs, 2, 16), c.text);
+    for (size_t obx = 3; obx <= 4; ++obx) {
+      EXPECT_EQ(At(segs, obx, 5), c.text) << obx;
+      // The range comes composed, its limits joined by "^".
+      EXPECT_EQ(At(segs, obx, 7), c.sample + "^" + c.text) << obx;
+      EXPECT_EQ(At(segs, obx, 16), c.text) << obx;
+    }
+  }
+}
+
+// An identifier is sent whole or not at all: a message whose PID-3 or OBR-3
+// cannot carry the text it was given is not made, and the export says which
+// field; an identifier at its field's limit (as sent, escapes counted) goes
+// out whole; any other field too long is left out as the rules have it.
+TEST(HL7Export, AnIdentifierIsSentWholeOrTheExportFails) {
+  quvo_test::TempRoot root(true);
+  struct Case {
+    const char* name;
+    std::string patient, sample, sampleType;
+    const char* refused;  // the field the export names, none when sent
+  };
+  const Case cases[] = {
+      {"36-character sample ID", "PAT-7", std::string(36, 'S'), "Arterial", "OBR-3"},
+      {"10 kB patient ID", std::string(10240, 'P'), "S-1", "Arterial", "PID-3"},
+      {"both too long", std::string(251, 'P'), std::string(23, 'S'), "Arterial", "PID-3"},
+      {"sample ID at the limit", "PAT-7", std::string(22, 'S'), "Arterial", nullptr},
+      {"patient ID at the limit", std::string(250, 'P'), "S-1", "Arterial", nullptr},
+      {"sample ID at the limit once escaped", "PAT-7", std::string(19, 'S') + "|", "Arterial", nullptr},
+      {"sample ID over the limit once escaped", "PAT-7", std::string(20, 'S') + "|", "Arterial", "OBR-3"},
+      {"patient ID over the limit once escaped", std::string(248, 'P') + "^", "S-1", "Arterial", "PID-3"},
+      {"sample type too long", "PAT-7", "S-1", std::string(301, 'T'), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    static SMeasureData d;
+    Fill(d);
+    d.header[4] = c.patient;
+    d.header[6] = c.sample;
+    d.header[7] = c.sampleType;
+    database::ExportReportHL7 exporter;
+    exporter.SetMSHData(&d);
+    exporter.SetOBXDataSample(&d);
+    std::string message = "left over";
+    const int length = exporter.EncodeData(&d, message);
+    if (c.refused != nullptr) {
+      EXPECT_EQ(length, 65536);
+      EXPECT_TRUE(message.empty());
+      EXPECT_EQ(GetRefusedField().compare(0, std::strlen(c.refused) + 1, std::string(c.refused) + " "), 0)
+          << GetRefusedField();
+      continue;
+    }
+    ASSERT_GT(length, 0);
+    EXPECT_EQ(GetRefusedField(), "");
+    const Segments segs = quvo_test::ReadWithPythonHl7(root, message, true);
+    EXPECT_EQ(Names(segs), "MSH PID OBR OBX OBX OBX OBX OBX ");
+    EXPECT_EQ(At(segs, 1, 3), c.patient);
+    EXPECT_EQ(At(segs, 2, 3), c.sample);
+    EXPECT_EQ(At(segs, 2, 15), c.sampleType.size() <= 300 ? c.sampleType : "");
   }
 }
 

@@ -15,6 +15,7 @@
 #include "HL7Item.h"
 #include "HL7Msg.h"
 #include "HL7Rules.h"
+#include "Hl7TestUtil.h"
 #include "TempRoot.h"
 
 namespace {
@@ -95,19 +96,6 @@ void Patient(SMeasureData& d, int measured, int calculated, int infos) {
   }
 }
 
-std::string Export(SMeasureData& d, bool qc) {
-  database::ExportReportHL7 exporter;
-  if (qc)
-    exporter.SetMSHDataQc(&d);
-  else
-    exporter.SetMSHData(&d);
-  exporter.SetOBXDataSample(&d);
-  std::string message;
-  const int length = exporter.EncodeData(&d, message);
-  EXPECT_EQ(static_cast<size_t>(length), message.size());
-  return message;
-}
-
 struct PatientCase {
   const char* name;
   int measured, calculated, infos;
@@ -120,7 +108,7 @@ TEST_P(GoldenExport, PatientRecordTextIsUnchanged) {
   static SMeasureData d;
   d = SMeasureData();
   Patient(d, GetParam().measured, GetParam().calculated, GetParam().infos);
-  CheckGolden(GetParam().name, Masked(Export(d, false)));
+  CheckGolden(GetParam().name, Masked(hl7_test::Export(d, false)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, GoldenExport,
@@ -149,11 +137,12 @@ TEST(GoldenExport, QcRecordTextIsUnchanged) {
                                r % 2 ? "Fail" : "Pass", "20240102030405", "qcop"};
     Row(d.result[r], r, t);
   }
-  CheckGolden("qc-4", Masked(Export(d, true)));
+  CheckGolden("qc-4", Masked(hl7_test::Export(d, true)));
 }
 
-// Empty names, separators and the escape character inside values (written
-// unchanged), a value longer than its field (refused), eight-bit text.
+// Empty names, separators and the escape character inside values (escaped;
+// the reference ranges' "^" the store's own), a value longer than its field
+// (refused), eight-bit text.
 TEST(GoldenExport, OddAndEmptyFieldsTextIsUnchanged) {
   quvo_test::TempRoot root(true);
   static SMeasureData d;
@@ -175,7 +164,7 @@ TEST(GoldenExport, OddAndEmptyFieldsTextIsUnchanged) {
   const std::string e1[7] = {"CE", "2", "Type", "a^b^c", "&&", "", ""};
   Info(d, 0, e0);
   Info(d, 1, e1);
-  CheckGolden("odd", Masked(Export(d, false)));
+  CheckGolden("odd", Masked(hl7_test::Export(d, false)));
 }
 
 // A message set by position over the shipped rules: components and

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ExportReportHL7.h"
 #include "HL7Msg.h"
 #include "HL7Rules.h"
 #include "HL7Table.h"
@@ -115,6 +116,21 @@ inline std::string Encode(CHL7RepField& field) {
   EXPECT_EQ(written, length) << "field length differs from the bytes written";
   text.resize(written);
   return text;
+}
+
+// The ER7 text the result exporter makes of a record: empty when it makes
+// none, and then the encoder's result is no length.
+inline std::string Export(SMeasureData& d, bool qc) {
+  database::ExportReportHL7 exporter;
+  if (qc)
+    exporter.SetMSHDataQc(&d);
+  else
+    exporter.SetMSHData(&d);
+  exporter.SetOBXDataSample(&d);
+  std::string message;
+  const int length = exporter.EncodeData(&d, message);
+  EXPECT_EQ(static_cast<size_t>(length), message.empty() ? 65536u : message.size());
+  return message;
 }
 
 }  // namespace hl7_test

@@ -231,6 +231,22 @@ TEST(HL7Items, FacilityReachesALaterAcknowledgement) {
   EXPECT_EQ(F(segs[1], 2), "CTL5");
 }
 
+// The acknowledgement carries the control ID it was given as a text, however
+// received: escaped in MSA-2, one segment, read back as given.
+TEST(HL7Items, AcknowledgedControlIdStaysInsideItsField) {
+  quvo_test::TempRoot root(true);
+  ASSERT_TRUE(HL7Init());
+  SetItemValueContent(0x300042, "q73^FAC-9");
+  SetItemValueContent(0x300003, "ACK");
+  SetItemValueContent(0x300004, std::to_string(CTagValue::ms_TAG_HL7_ACK_CODE_AA).c_str());
+  SetItemValueContent(0x300061, "C|1\rERR|x");
+  const Segments segs = quvo_test::ReadWithPythonHl7(root, Encode(), true);
+  ASSERT_EQ(segs.size(), 2u);
+  EXPECT_EQ(segs[1].first, "MSA");
+  EXPECT_EQ(F(segs[1], 2), "C|1\rERR|x");
+  SetItemValueContent(0x300061, "");
+}
+
 // The text less its header date and time, which moves with the clock.
 std::string WithoutHeaderTime(std::string text) {
   size_t at = 0;

@@ -271,6 +271,43 @@ TEST_F(MessageTest, CheckedWriterRefusesAShortBuffer) {
   EXPECT_EQ(text, std::string(buffer.begin(), buffer.end()));
 }
 
+// A text as a field carries it, and back: the delimiters, the escape
+// character and line ends as escape sequences; reading also takes
+// hexadecimal sequences and keeps any other sequence as it stands.
+TEST(MessageDeal, EscapedTextsReadBack) {
+  const std::pair<std::string, std::string> written[] = {
+      {"", ""},
+      {"plain 7.41 mmol/L", "plain 7.41 mmol/L"},
+      {"A|B^C~D\\E&F", "A\\F\\B\\S\\C\\R\\D\\E\\E\\T\\F"},
+      {"S1\rOBX|99", "S1\\X0D\\OBX\\F\\99"},
+      {"a\nb\r\n", "a\\X0A\\b\\X0D\\\\X0A\\"},
+      {"\\F\\", "\\E\\F\\E\\"},
+      {"\xc3\xa4\xe2\x82\xac", "\xc3\xa4\xe2\x82\xac"},
+  };
+  for (const auto& w : written) {
+    EXPECT_EQ(CHL7MsgDeal::EscapeText(w.first), w.second) << w.first;
+    EXPECT_EQ(CHL7MsgDeal::UnescapeText(w.second), w.first) << w.second;
+  }
+  const std::pair<std::string, std::string> read[] = {
+      {"\\X0D0A\\", "\r\n"},   {"\\X0d\\", "\r"},         {"\\X41\\\\X42\\", "AB"},
+      {"\\H\\bold\\N\\", "\\H\\bold\\N\\"}, {"\\.br\\", "\\.br\\"}, {"\\X0\\", "\\X0\\"},
+      {"\\XZZ\\", "\\XZZ\\"},  {"\\X\\", "\\X\\"},        {"end\\", "end\\"},
+      {"\\", "\\"},            {"a\\F\\b\\", "a|b\\"},   {"\\\\", "\\\\"},
+  };
+  for (const auto& r : read) EXPECT_EQ(CHL7MsgDeal::UnescapeText(r.first), r.second) << r.first;
+  // Every byte value, in runs of every length up to four, comes back as it went.
+  for (int length = 1; length <= 4; ++length) {
+    std::srand(static_cast<unsigned>(length));
+    for (int n = 0; n < 2000; ++n) {
+      std::string text;
+      for (int i = 0; i < length; ++i) text += static_cast<char>(std::rand() % 256);
+      const std::string er7 = CHL7MsgDeal::EscapeText(text);
+      EXPECT_EQ(er7.find_first_of("|^~&\r\n"), std::string::npos);
+      ASSERT_EQ(CHL7MsgDeal::UnescapeText(er7), text);
+    }
+  }
+}
+
 TEST(MessageDeal, SeparatorScans) {
   char text[] = "MSH|a~b^c&d|e\rPID|";
   char* segEnd = text + 13;  // the carriage return
@@ -589,10 +626,12 @@ TEST_F(ShippedMessages, IndependentParserSeesTheSameSegmentsAndFields) {
   // What is set, by segment occurrence and field position as the standard counts.
   Expected expected;
   auto set = [&](const char* tag, int occurrence, int field, int comp, const std::string& value,
-                 const std::string& wire) {
+                 const std::string& wire, bool composed = false) {
     CHL7Seg* seg = Seg(msg.get(), tag, occurrence);
     ASSERT_NE(seg, nullptr) << tag << occurrence;
-    ASSERT_EQ(seg->SetSegString(field, 1, comp, 1, value.c_str()), OK) << tag << "-" << field;
+    const unsigned long r = composed ? seg->SetSegER7(field, 1, comp, 1, value.c_str())
+                                     : seg->SetSegString(field, 1, comp, 1, value.c_str());
+    ASSERT_EQ(r, OK) << tag << "-" << field;
     expected[{tag, occurrence}][field] = wire;
   };
   set("PID", 1, 3, 1, "PAT-0042", "PAT-0042");
@@ -614,8 +653,9 @@ TEST_F(ShippedMessages, IndependentParserSeesTheSameSegmentsAndFields) {
     set("OBX", i, 4, 1, names[i - 1], names[i - 1]);
     set("OBX", i, 5, 1, values[i - 1], values[i - 1]);
     set("OBX", i, 6, 1, "mmol/L", "mmol/L");
-    set("OBX", i, 7, 1, "3.5^5.1", "3.5^5.1");  // the export relies on "^" making components
+    set("OBX", i, 7, 1, "3.5^5.1", "3.5^5.1", true);  // composed: its "^" makes components
     set("OBX", i, 8, 1, "N", "N");
+    set("OBX", i, 15, 1, "a|b^c", "a\\F\\b\\S\\c");  // a text: its separators escaped
     set("OBX", i, 13, 1, "Pass", "Pass");
     set("OBX", i, 14, 1, "20261130235958", "20261130235958");
     set("OBX", i, 16, 1, "op 7", "op 7");

@@ -131,8 +131,11 @@ TEST_F(NetConfigTest, ServerOutsideLoopbackIsRefusedUnderARoot) {
 TEST_F(NetConfigTest, RefusedServerAddressIsSaidOncePerChange) {
   WriteSetup(root_, SetupDoc(Comms(0, 0, 0), LoopbackServer()));
   InChild([] {
-    const std::string line = "network: server address outside loopback refused under a root prefix\n";
     auto said = [&](const char* address, int times) {
+      // What the refusal means to a person running the program on a PC.
+      const std::string line = std::string("network: data manager ") + address +
+                               " not contacted: on a PC only servers on this machine are reached (set its address to "
+                               "127.0.0.1 on the network page to use one here)\n";
       testing::internal::CaptureStderr();
       for (int i = 0; i < times; ++i) EXPECT_EQ(NetConfig::SetServerIP(address, 8000), -1);
       const std::string text = testing::internal::GetCapturedStderr();

@@ -80,10 +80,14 @@ class WifiControlTest : public quvo_test::RootTest {
   // program's kit over the board's bus installed; the probe has run.
   template <typename F>
   void Run(const std::string& scenario, F body, bool probe = true) {
+    Run(wifisim::ParseScenario(scenario), body, probe);
+  }
+  template <typename F>
+  void Run(const wifisim::Scenario& scenario, F body, bool probe = true) {
     InChild([&] {
       quvo_test::StartBus();
       wifisim::WifiSim sim;
-      ASSERT_TRUE(sim.Start(wifisim::ParseScenario(scenario)));
+      ASSERT_TRUE(sim.Start(scenario));
       device::WifiDeviceBus bus;
       NetWifiKit kit(&bus, [](const std::string&) {});
       kit.SetNewerWaitMs(1500);
@@ -452,6 +456,35 @@ TEST_F(WifiControlTest, StoredPassPhraseNulReadsEmpty) {
     EXPECT_EQ(Stored("Net|ConnectWifi|ssid"), "Open");
     EXPECT_EQ(NetConfig::wifi_rejoin(), -1);
   });
+}
+
+// The network joined by hand is joined again after a restart as it was
+// stored, blanks and all: a pass phrase may hold blanks anywhere, and a name
+// with a doubled blank is another network.
+TEST_F(WifiControlTest, StoredNetworkKeepsItsBlanksAcrossARestart) {
+  const std::string ssid = "Clinic  WLAN", psk = "  two  blanks between  ";
+  for (const char* generation : {"RS9113", "RS9110"}) {
+    SCOPED_TRACE(generation);
+    wifisim::Scenario scenario = wifisim::ParseScenario(Generation(kScenario, generation));
+    // The network the name stands for, beside the one its condensed name names.
+    wifisim::AccessPoint ap;
+    ap.ssid = ssid;
+    ap.security = 2;
+    ap.rssi = 40;
+    ap.pass = psk;
+    scenario.aps.push_back(ap);
+    Write(1, 1, "Home", "old", 2);
+    InChild([&] { NetConfig::_SaveWiFiConnectInfo(ssid, psk, 2); });
+    // The next start reads the settings afresh.
+    Run(scenario, [&](wifisim::WifiSim& sim, NetWifiKit&) {
+      EXPECT_EQ(NetConfig::_GetWiFiSSID(), ssid);
+      EXPECT_EQ(NetConfig::_GetWiFiPSK(), psk);
+      EXPECT_EQ(NetConfig::SetWIFILobalIP_InAutoConnect(), 0);
+      EXPECT_EQ(sim.Joined(), ssid);
+      EXPECT_EQ(NetConfig::GetJoinSSID(), ssid);
+      EXPECT_EQ(NetConfig::Wifi_Join_OK, 1);
+    });
+  }
 }
 
 // The older module's record carries the built-in values from the settings:

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <climits>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -17,10 +18,12 @@
 #include "CXmlEditor.h"
 #include "HostFault.h"
 #include "HostFile.h"
+#include "InChild.h"
 #include "TempRoot.h"
 
 using YOZ::CTinyXmlParser;
 using YOZ::CXmlEditor;
+using quvo_test::InChild;
 
 namespace {
 const char* kDoc =
@@ -267,8 +270,13 @@ TEST_F(XmlStoreTest, InMemoryPrintOutIsTinyXmlsFilePrintOut) {
   CTinyXmlParser p('|');
   ASSERT_TRUE(p.LoadFromFile("/home/quvo/data/bom.xml"));
   ASSERT_TRUE(p.SaveToFile("/home/quvo/data/bom-copy.xml"));
+  // TinyXML's own load, with the one-line text's blanks kept as the parser
+  // keeps them.
   TiXmlDocument tiny(root_.Path("/home/quvo/data/bom.xml"));
-  ASSERT_TRUE(tiny.LoadFile());
+  TiXmlBase::SetCondenseWhiteSpace(false);
+  const bool loaded = tiny.LoadFile();
+  TiXmlBase::SetCondenseWhiteSpace(true);
+  ASSERT_TRUE(loaded);
   ASSERT_TRUE(tiny.SaveFile(root_.Path("/home/quvo/data/bom-tiny.xml")));
   EXPECT_EQ(root_.Read("/home/quvo/data/bom-copy.xml"), root_.Read("/home/quvo/data/bom-tiny.xml"));
   EXPECT_EQ(root_.Read("/home/quvo/data/bom-copy.xml").compare(0, 3, "\xEF\xBB\xBF"), 0);
@@ -612,6 +620,164 @@ TEST_F(XmlStoreTest, TextsThatWouldNotReadBackAreRefused) {
     ASSERT_TRUE(again.GetStringNodeValue("A|B", text));
     EXPECT_EQ(text, c.ok ? c.text : "bee") << c.what;
   }
+}
+
+// A text comes back from the file byte for byte in the next process, blanks
+// and all: TinyXML's parse alone made "Clinic  WLAN" "Clinic WLAN" and dropped
+// a pass phrase's leading and trailing blanks.
+TEST_F(XmlStoreTest, TextsKeepTheirBlanksInTheNextProcess) {
+  const std::string phrase63 = "  wpa pass phrase, sixty-three characters, blanks at both ends ";
+  ASSERT_EQ(phrase63.size(), 63u);
+  struct Case {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"leading blanks", "  lead"},
+      {"trailing blanks", "trail  "},
+      {"doubled blanks", "Clinic  WLAN"},
+      {"blanks everywhere", "  two  blanks between  "},
+      {"a tab", "tab\there"},
+      {"tabs and blanks at the ends", "\t lead and trail \t"},
+      {"a line feed", "one\n  two"},
+      {"markup between blanks", " a  &  <b> "},
+      {"blanks only", "   "},
+      {"a tab only", "\t"},
+      {"63-character pass phrase", phrase63},
+      {"plain", "plain text"},
+  };
+  InChild([&] {
+    CXmlEditor e("/home/quvo/data/t.xml", '|');
+    for (const Case& c : cases) {
+      ASSERT_TRUE(e.SetStringNodeValue("A|B", c.text)) << c.what;
+      ASSERT_TRUE(e.SetStringAttribute("C", "x", c.text)) << c.what;
+      ASSERT_TRUE(e.SetStringNodeValue("Num", c.text + "|")) << c.what;
+      ASSERT_TRUE(e.SaveFile()) << c.what;
+      // The next process reads the file afresh.
+      InChild([&] {
+        CXmlEditor again("/home/quvo/data/t.xml", '|');
+        std::string text, attr, num;
+        ASSERT_TRUE(again.GetStringNodeValue("A|B", text)) << c.what;
+        ASSERT_TRUE(again.GetStringAttribute("C", "x", attr)) << c.what;
+        ASSERT_TRUE(again.GetStringNodeValue("Num", num)) << c.what;
+        EXPECT_EQ(text, c.text) << c.what;
+        EXPECT_EQ(attr, c.text) << c.what;
+        EXPECT_EQ(num, c.text + "|") << c.what;
+        // Saved again with another change, the text is printed as before.
+        auto printed = [this] {
+          const std::string f = root_.Read("/home/quvo/data/t.xml");
+          const size_t from = f.find("<B>");
+          return from == std::string::npos ? std::string() : f.substr(from, f.find("</B>") - from);
+        };
+        const std::string before = printed();
+        ASSERT_TRUE(again.SetStringNodeValue("Empty", "y"));
+        ASSERT_TRUE(again.SaveFile());
+        EXPECT_EQ(printed(), before) << c.what;
+        CTinyXmlParser p('|');
+        ASSERT_TRUE(p.LoadFromFile("/home/quvo/data/t.xml"));
+        ASSERT_TRUE(p.MoveToPath("A|B"));
+        EXPECT_EQ(p.GetNodeText(), c.text) << c.what;
+      });
+    }
+  });
+}
+
+// What is not one element's text on one line loads as TinyXML gives it: the
+// indentation between elements, texts beside elements or comments, and texts
+// spread over lines.
+TEST_F(XmlStoreTest, IndentationMixedAndMultiLineTextsLoadAsBefore) {
+  struct Case {
+    const char* what;
+    std::string doc;
+    const char* path;
+    std::string text;
+  } cases[] = {
+      {"indentation only", "<R>\n    <A>\n        <B>x</B>\n    </A>\n</R>", "A", ""},
+      {"an empty line in an element", "<R><A>\n    </A></R>", "A", ""},
+      {"beside a child element", "<R><A>  head  <B/>  tail  </A></R>", "A", "head"},
+      {"over lines", "<R><A>\n    two   words\n</A></R>", "A", "two words"},
+      {"over lines with CR-LF", "<R><A>one  \r\n  two</A></R>", "A", "one two"},
+      {"a comment first", "<R><A><!-- c -->  x  </A></R>", "A", ""},
+      {"one line", "<R><A>  x  </A></R>", "A", "  x  "},
+      {"one line after a comment", "<R><!-- <A>no</A> --><A b='>'>  x  </A></R>", "A", "  x  "},
+      {"references", "<R><A> &amp;  &#x41; </A></R>", "A", " &  A "},
+      {"after a document type", "<!DOCTYPE R>\n<?pi x?>\n<R><A>  x  </A></R>", "A", "  x  "},
+      {"a second root", "<R><A>a</A></R><S><A>  s  </A></S>", "A", "a"},
+  };
+  for (const Case& c : cases) {
+    for (bool file : {false, true}) {
+      CTinyXmlParser p('|');
+      if (file) {
+        root_.Write("/home/quvo/data/m.xml", c.doc);
+        ASSERT_TRUE(p.LoadFromFile("/home/quvo/data/m.xml")) << c.what;
+      } else {
+        ASSERT_TRUE(p.LoadFromString(c.doc)) << c.what;
+      }
+      ASSERT_TRUE(p.MoveToPath(c.path)) << c.what;
+      EXPECT_EQ(p.GetNodeText(), c.text) << c.what << (file ? " (file)" : " (text)");
+    }
+  }
+}
+
+// Every document and screen file the instrument ships loads as TinyXML's own
+// load gives it, but for one element's text on one line, which keeps its
+// blanks as TinyXML gives them with condensing off.
+TEST_F(XmlStoreTest, ShippedDocumentsLoadAsBeforeButForOneLineTexts) {
+  namespace fs = std::filesystem;
+  const fs::path top = quvo_test::InstrumentDir();
+  int files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(top)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".xml") continue;
+    const std::string logical = "/" + fs::relative(entry.path(), top).string();
+    root_.Stage(logical);
+    const std::string bytes = root_.Read(logical);
+    TiXmlDocument condensed, asWritten;
+    ASSERT_TRUE(LoadBytes(condensed, bytes)) << logical;
+    TiXmlBase::SetCondenseWhiteSpace(false);
+    const bool ok = LoadBytes(asWritten, bytes);
+    TiXmlBase::SetCondenseWhiteSpace(true);
+    ASSERT_TRUE(ok) << logical;
+    // The condensed load, with each one-line text alone in its element as written.
+    TiXmlNode* a = &condensed;
+    TiXmlNode* b = &asWritten;
+    while (a != nullptr && b != nullptr) {
+      ASSERT_EQ(a->Type(), b->Type()) << logical;
+      TiXmlText* ta = a->ToText();
+      if (ta != nullptr && a->Parent()->FirstChild() == a->Parent()->LastChild() &&
+          b->ValueStr().find('\n') == std::string::npos && ta->ValueStr() != b->ValueStr()) {
+        ta->SetValue(b->ValueStr());
+      }
+      if (a->FirstChild() != nullptr) {
+        ASSERT_NE(b->FirstChild(), nullptr) << logical;
+        a = a->FirstChild();
+        b = b->FirstChild();
+        continue;
+      }
+      while (a != nullptr && a->NextSibling() == nullptr) {
+        a = a->Parent();
+        b = b->Parent();
+      }
+      if (a != nullptr) {
+        ASSERT_NE(b->NextSibling(), nullptr) << logical;
+        a = a->NextSibling();
+        b = b->NextSibling();
+      }
+    }
+    std::string expected, loaded;
+    ASSERT_TRUE(CTinyXmlParser::PrintFileImage(condensed, bytes.compare(0, 3, "\xEF\xBB\xBF") == 0, expected));
+    CTinyXmlParser p('/');
+    ASSERT_TRUE(p.LoadFromFile(logical)) << logical;
+    ASSERT_TRUE(p.PrintFileImage(loaded));
+    if (loaded != expected) {
+      // The first line that differs, not the whole document.
+      size_t at = 0;
+      while (at < loaded.size() && at < expected.size() && loaded[at] == expected[at]) ++at;
+      const size_t from = loaded.rfind('\n', at) == std::string::npos ? 0 : loaded.rfind('\n', at) + 1;
+      ADD_FAILURE() << logical << " loads otherwise at\n  " << loaded.substr(from, loaded.find('\n', at) - from)
+                    << "\nnot\n  " << expected.substr(from, expected.find('\n', at) - from);
+    }
+    ++files;
+  }
+  EXPECT_GT(files, 100);
 }
 
 TEST_F(XmlStoreTest, SaveThatDoesNotReadBackKeepsTheOldFile) {

@@ -82,7 +82,8 @@ def readable(read, what):
 def check(root, temperature, measured, what):
     want = rule(temperature, measured)
     got = readable(lambda: record(root, "PatientCalculateDB", CALCULATED), "the calculated row")
-    bad = ["%s %s not %s" % (n, g, x) for n, g, x in zip(CALCULATED, got, want) if abs(g - x) > 0.011]
+    # The board's values as the program keeps them: three decimals.
+    bad = ["%s %s not %s" % (n, g, x) for n, g, x in zip(CALCULATED, got, want) if abs(g - x) > 0.0015]
     if bad:
         w.fail(what + ": " + "; ".join(bad))
     return got
@@ -115,7 +116,7 @@ def walk(run, root, disk, log):
     w.shot("result")
     measured = readable(lambda: record(root, "PatientMeasureDB", MEASURED), "the measured row")
     ran = check(root, 39.5, measured, "the run at 39.5")
-    if not abs(ran[CALCULATED.index("pHT")] - (measured[0] - 0.0147 * 2.5)) < 0.006:
+    if not abs(ran[CALCULATED.index("pHT")] - (measured[0] - 0.0147 * 2.5)) < 0.0006:
         w.fail("pH(T) %s at 39.5 for pH %s" % (ran[CALCULATED.index("pHT")], measured[0]))
     w.wait_for(lambda: int(p.sample_data(root, "CalibrationInformation/RemainTimesOpen")) == uses - 1, 20,
                "the pack's uses to go down by one")

@@ -99,7 +99,6 @@ void WifiPort::_Say(const std::string& text) const {
 int WifiPort::_ResponseType() const { return response[0] | response[1] << 8; }
 
 int WifiPort::SpiInit9113() {
-  _Say("14426 +++++++++++= rsi_spi_init_9113 \n");
   return bus_->OpenSpi(25000000) ? 0 : -1;
 }
 

@@ -6,6 +6,7 @@
 
 #include "HL7ErrorCode.h"
 #include "HL7Item.h"
+#include "HL7MsgDeal.h"
 #include "HL7Table.h"
 #include "MeasureCommon.h"
 #include "POCTHL7Message.h"
@@ -29,6 +30,16 @@ std::string NextControlId() {
   return now + number;
 }
 
+// The record's reference range is its limits joined by "^": each limit is a
+// text of the record, the "^" between them the store's own.
+std::string RangeER7(const std::string& range) {
+  std::string er7;
+  size_t at = 0;
+  for (size_t caret; (caret = range.find('^', at)) != std::string::npos; at = caret + 1)
+    er7 += CHL7MsgDeal::EscapeText(range.substr(at, caret - at)) + "^";
+  return er7 + CHL7MsgDeal::EscapeText(range.substr(at));
+}
+
 }  // namespace
 
 ExportReportHL7::ExportReportHL7() : m_Lock(HL7ExportMutex(), std::defer_lock) {}
@@ -43,7 +54,7 @@ void ExportReportHL7::SetHeader(SMeasureData* record, bool qc) {
   // The item record, the header settings and the rules are process-wide: one
   // export at a time from here to the last encode.
   if (!m_Lock.owns_lock()) m_Lock.lock();
-  const std::string facility = "q73^" + GetSystemID();
+  const std::string facility = "q73^" + CHL7MsgDeal::EscapeText(GetSystemID());
   HL7Init();
   CPOCTHL7SampleInfo& i = objHL7Msg.m_Info;
   i.ClearInfo();
@@ -107,7 +118,7 @@ void ExportReportHL7::SetOBXDataSample(SMeasureData* record) {
     i.SetOBXObserveName(t[2]);
     i.SetOBXObserveValue(t[3]);
     i.SetOBXObserveUnit(t[4]);
-    i.SetOBXObserveRange(t[5]);
+    i.SetOBXObserveRange(RangeER7(t[5]));
     i.SetOBXObserveFlag(t[6]);
     if (r < measured) {  // calculated rows carry neither
       i.SetOBXCaliResult(t[7]);
@@ -138,6 +149,7 @@ int ExportReportHL7::EncodeData(SMeasureData*, std::string& message) {
   std::vector<char> buffer(length + 1, '\0');
   const unsigned long result = EncodeHL7Mes(buffer.data(), 0);
   if (result != CErrorCode::ms_ERROR_HL7_INIT && result <= length) message.assign(buffer.data(), result);
+  else if (!GetRefusedField().empty()) std::fprintf(stderr, "HL7 export: not sent: %s\n", GetRefusedField().c_str());
   if (m_Lock.owns_lock()) m_Lock.unlock();
   return static_cast<int>(result);
 }

@@ -2,8 +2,9 @@
 // segment, its repetitions (CHL7Field), components (CHL7Com), subcomponents
 // (CHL7SubCom) and the leaf value (CHL7BaseType). Shapes come from the rules;
 // values are set by position as text or as coded values through the code tables.
-// Every position counts from 1. The ER7 text is written without escapes: the
-// result export relies on a "^" inside a value making components downstream.
+// Every position counts from 1. Values hold their bytes as they stand in the
+// ER7 text and are written unchanged: the segment level escapes a text on its
+// way in (CHL7Seg::SetSegString) and reads it back unescaped.
 #pragma once
 
 #include <map>

@@ -17,6 +17,9 @@ namespace {
 
 unsigned long g_dwErrorCode = 0;
 
+// Why the last result message was not made, or empty.
+std::string g_strRefusal;
+
 const unsigned long kInit = CErrorCode::ms_ERROR_HL7_INIT;
 
 }  // namespace
@@ -156,6 +159,8 @@ int HL7Init() {
 
 unsigned long GetErrorCode() { return g_dwErrorCode; }
 
+std::string GetRefusedField() { return g_strRefusal; }
+
 unsigned long SetItemValueContent(unsigned long id, const char* text) {
   if (g_POCTExamInfo == nullptr) g_POCTExamInfo = new CPOCTSampleInfo();
   if (text == nullptr) return 0;
@@ -281,6 +286,7 @@ unsigned long Build(CPOCTSampleInfo* info, char* buffer, short type, std::string
   const std::string& msgType = info->m_strMsgType;
   encoded = false;
   made = true;
+  g_strRefusal.clear();
   if (msgType == "ACK") {
     CHL7AckMsg ack;
     if (ack.GetMsg() == nullptr) return made = false, kInit;
@@ -299,6 +305,11 @@ unsigned long Build(CPOCTSampleInfo* info, char* buffer, short type, std::string
     oru.m_OBR = obr;
     oru.SetPIDData();
     oru.SetOBRData();
+    // Results under no patient or sample would be filed wrongly at the lab.
+    if (!oru.GetRefusal().empty()) {
+      g_strRefusal = oru.GetRefusal();
+      return kInit;
+    }
     const int n = info->m_iOBXNum;
     oru.InitOBX(n);
     for (int r = 0; r < n; ++r) {

@@ -80,6 +80,9 @@ class CConvertSegToPatExam {
 // True when the rules and the code tables were both read.
 int HL7Init();
 unsigned long GetErrorCode();
+// Texts go into their fields escaped; the universal service identifier
+// (0x300007), the sending facility (0x300042) and an OBX row's reference range
+// (0x500007) are ER7 text the caller composed ("QUVO^q73"): they stand as given.
 unsigned long SetItemValueContent(unsigned long id, const char* text);
 // -1 without an item record; else n empty rows and 0.
 int InitOBXItemNum(int n);
@@ -88,8 +91,10 @@ unsigned long SetOBXItemValueContent(int row, unsigned long id, const char* text
 unsigned long GetItemValueContent(unsigned long id, char* buffer);
 // The ER7 text (type 0) of the message the record names; a null buffer only
 // measures. The buffer gets no NUL. A call with a buffer releases the rules.
-// 0x10000 on failure.
+// 0x10000 on failure, also when an identifying field (PID-3, OBR-3) cannot
+// take the text it was given: GetRefusedField then says which and why.
 unsigned long EncodeHL7Mes(char* buffer, short type);
+std::string GetRefusedField();
 // Reads received ER7 text (type 0) into the record: 0 only when it was read.
 // Reads the rules first when none are loaded (an encode released them).
 unsigned long DecodeHL7Mes(char* text, short type);

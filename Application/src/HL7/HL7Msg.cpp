@@ -294,11 +294,19 @@ unsigned long CHL7Seg::CheckField(unsigned long fld, CHL7RepField*& out) {
 
 unsigned long CHL7Seg::SetSegString(unsigned long fld, unsigned long rep, unsigned long comp, unsigned long sub,
                                     const char* text) {
+  // Stored texts reach here (a restored database, a data-manager field): a
+  // separator or line end in one must not end its field or segment.
+  if (text == nullptr) return SetSegER7(fld, rep, comp, sub, text);
+  return SetSegER7(fld, rep, comp, sub, CHL7MsgDeal::EscapeText(text).c_str());
+}
+
+unsigned long CHL7Seg::SetSegER7(unsigned long fld, unsigned long rep, unsigned long comp, unsigned long sub,
+                                 const char* er7) {
   unsigned long result = CErrorCode::ms_RETURN_NO_ERROR;
-  if (rep == 1 && comp == 1 && sub == 1 && SetFirstValue(fld, text, result)) return result;
+  if (rep == 1 && comp == 1 && sub == 1 && SetFirstValue(fld, er7, result)) return result;
   CHL7RepField* f = nullptr;
   unsigned long r = CheckField(fld, f);
-  return r != CErrorCode::ms_RETURN_NO_ERROR ? r : f->SetRepFldString(rep, comp, sub, text);
+  return r != CErrorCode::ms_RETURN_NO_ERROR ? r : f->SetRepFldString(rep, comp, sub, er7);
 }
 
 unsigned long CHL7Seg::GetSegString(unsigned long fld, unsigned long rep, unsigned long comp, unsigned long sub,
@@ -307,14 +315,19 @@ unsigned long CHL7Seg::GetSegString(unsigned long fld, unsigned long rep, unsign
     // A run exists only where the field took it, so the field would give it.
     Run run = FindRun(m_pFields->runs, fld);
     if (run.length != std::string::npos) {
-      out.assign(m_pFields->runs, run.at + kRunHead, run.length);
+      out = CHL7MsgDeal::UnescapeText(m_pFields->runs.substr(run.at + kRunHead, run.length));
       return CErrorCode::ms_RETURN_NO_ERROR;
     }
   }
   CHL7RepField* f = nullptr;
   unsigned long r = CheckField(fld, f);
   if (r == CErrorCode::ms_ERROR_HL7_SET_OVER_FIELD_NUMBER) r = CErrorCode::ms_ERROR_HL7_SET_INVALID_FIELD;
-  return r != CErrorCode::ms_RETURN_NO_ERROR ? r : f->GetRepFldString(rep, comp, sub, out);
+  if (r != CErrorCode::ms_RETURN_NO_ERROR) return r;
+  // Received and written values alike hold their escaped bytes.
+  std::string er7;
+  r = f->GetRepFldString(rep, comp, sub, er7);
+  if (r == CErrorCode::ms_RETURN_NO_ERROR) out = CHL7MsgDeal::UnescapeText(er7);
+  return r;
 }
 
 unsigned long CHL7Seg::SetSegEncodeValue(unsigned long fld, unsigned long rep, unsigned long comp, unsigned long sub,
@@ -416,7 +429,7 @@ unsigned long CHL7Seg::SetOBXData(void* data, unsigned long size) {
 unsigned long CHL7Seg::InitMSHSeg(const char* name) {
   if (name == nullptr) return CErrorCode::ms_ERROR_HL7_PARA_ERROR;
   // Field n here is MSH-(n+1): the field separator after the name is no field.
-  SetSegString(1, 1, 1, 1, "^~\\&");
+  SetSegER7(1, 1, 1, 1, "^~\\&");
   std::string now;
   CHL7Facilitate::GetCurrentDateTime(now);
   SetSegString(6, 1, 1, 1, now.c_str());
@@ -425,7 +438,7 @@ unsigned long CHL7Seg::InitMSHSeg(const char* name) {
   if (type != "ACK" && type != "MCF") SetSegString(8, 1, 2, 1, type.size() > 4 ? type.substr(4, 3).c_str() : "");
   CGeneralInfo* info = CGeneralInfo::GetGeneralInstance();
   SetSegString(2, 1, 1, 1, info->GetSendProgram().c_str());
-  SetSegString(3, 1, 1, 1, info->GetSendDevice().c_str());
+  SetSegER7(3, 1, 1, 1, info->GetSendDevice().c_str());  // composed: "q73^" and the system ID
   SetSegString(4, 1, 1, 1, info->GetRecvProgram().c_str());
   SetSegString(5, 1, 1, 1, info->GetRecvDevice().c_str());
   SetSegString(9, 1, 1, 1, info->GetMSHControllerId().c_str());

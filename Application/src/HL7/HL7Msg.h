@@ -48,11 +48,17 @@ class CHL7Seg {
   CHL7Seg* RecursiveFindSeg(const char* name);
   CHL7Seg* RecursiveUnParsedFindSeg(const char* name);
 
-  // Fields by position.
+  // Fields by position. A text goes in escaped (CHL7MsgDeal::EscapeText) and
+  // comes out as it went in; the field's length limit counts it escaped, as
+  // it stands in the message.
   unsigned long SetSegString(unsigned long fld, unsigned long rep, unsigned long comp, unsigned long sub,
                              const char* text);
   unsigned long GetSegString(unsigned long fld, unsigned long rep, unsigned long comp, unsigned long sub,
                              std::string& out);
+  // ER7 text the caller composed (components joined by "^" on purpose, any
+  // text of its own in them escaped): it stands in the message as given.
+  unsigned long SetSegER7(unsigned long fld, unsigned long rep, unsigned long comp, unsigned long sub,
+                          const char* er7);
   unsigned long SetSegEncodeValue(unsigned long fld, unsigned long rep, unsigned long comp, unsigned long sub,
                                   unsigned long value);
   unsigned long GetSegEncodeValue(unsigned long fld, unsigned long rep, unsigned long comp, unsigned long sub,

@@ -22,6 +22,73 @@ unsigned long CHL7MsgDeal::HL7FlowCursor(char*& cursor, unsigned long& left, uns
   return CErrorCode::ms_RETURN_NO_ERROR;
 }
 
+std::string CHL7MsgDeal::EscapeText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '|': out += "\\F\\"; break;
+      case '^': out += "\\S\\"; break;
+      case '~': out += "\\R\\"; break;
+      case '&': out += "\\T\\"; break;
+      case '\\': out += "\\E\\"; break;
+      case '\r': out += "\\X0D\\"; break;
+      case '\n': out += "\\X0A\\"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+namespace {
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// The bytes of a hexadecimal sequence's digits ("0D0A"); false unless they
+// come in whole pairs.
+bool HexBytes(const std::string& digits, std::string& out) {
+  if (digits.empty() || digits.size() % 2 != 0) return false;
+  std::string bytes;
+  for (size_t i = 0; i < digits.size(); i += 2) {
+    const int high = HexDigit(digits[i]), low = HexDigit(digits[i + 1]);
+    if (high < 0 || low < 0) return false;
+    bytes += static_cast<char>(high << 4 | low);
+  }
+  out += bytes;
+  return true;
+}
+
+}  // namespace
+
+std::string CHL7MsgDeal::UnescapeText(const std::string& er7) {
+  if (er7.find('\\') == std::string::npos) return er7;
+  std::string out;
+  out.reserve(er7.size());
+  size_t at = 0;
+  while (at < er7.size()) {
+    const size_t open = er7.find('\\', at);
+    const size_t close = open == std::string::npos ? open : er7.find('\\', open + 1);
+    if (close == std::string::npos) break;
+    out.append(er7, at, open - at);
+    const std::string code = er7.substr(open + 1, close - open - 1);
+    if (code == "F") out += '|';
+    else if (code == "S") out += '^';
+    else if (code == "R") out += '~';
+    else if (code == "T") out += '&';
+    else if (code == "E") out += '\\';
+    else if (code.empty() || code[0] != 'X' || !HexBytes(code.substr(1), out))
+      out.append(er7, open, close - open + 1);  // formatting and the like: as it stands
+    at = close + 1;
+  }
+  if (at < er7.size()) out.append(er7, at, std::string::npos);
+  return out;
+}
+
 namespace {
 char* FirstOf(char* text, char* end, char c) {
   if (text == nullptr || end == nullptr) return nullptr;

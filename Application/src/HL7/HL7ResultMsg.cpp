@@ -1,5 +1,7 @@
 #include "HL7ResultMsg.h"
 
+#include <cstdio>
+
 #include "HL7ErrorCode.h"
 #include "HL7Msg.h"
 
@@ -14,7 +16,28 @@ void Put(CHL7Seg* seg, unsigned long field, unsigned long comp, const std::strin
   if (seg->SetSegString(field, 1, comp, 1, text.c_str()) != kOk) ok = false;
 }
 
+// The same for ER7 text the exporter composed ("QUVO^q73", "135^148").
+void PutER7(CHL7Seg* seg, unsigned long field, const std::string& er7, bool& ok) {
+  if (er7.empty()) return;
+  if (seg->SetSegER7(field, 1, 1, 1, er7.c_str()) != kOk) ok = false;
+}
+
 }  // namespace
+
+void CORU_R01::PutIdentifier(CHL7Seg* seg, unsigned long field, const char* name, const std::string& text,
+                             bool& ok) {
+  if (text.empty()) return;
+  const unsigned long r = seg->SetSegString(field, 1, 1, 1, text.c_str());
+  if (r == kOk) return;
+  ok = false;
+  if (!m_strRefusal.empty()) return;
+  const CHL7FieldRule* rule = seg->GetSegRule() ? seg->GetSegRule()->GetFieldRule(field) : nullptr;
+  char why[160];
+  std::snprintf(why, sizeof why, "%s-%lu (%s): %zu bytes as sent, the field takes at most %lu (code 0x%lx)",
+                seg->GetSegName(), field, name, CHL7MsgDeal::EscapeText(text).size(), rule ? rule->GetLength() : 0ul,
+                r);
+  m_strRefusal = why;
+}
 
 CORU_R01::CORU_R01() { m_pMsg = CHL7MsgFactory::GetInstance()->CreateHL7Msg("ORU^R01"); }
 
@@ -33,7 +56,7 @@ unsigned long CORU_R01::SetPIDData() {
   CHL7Seg* s = GetPIDSeg(1);
   if (s == nullptr) return kInit;
   bool ok = true;
-  Put(s, 3, 1, m_PID.PatientID, ok);
+  PutIdentifier(s, 3, "patient ID", m_PID.PatientID, ok);
   Put(s, 5, 1, m_PID.FamilyName, ok);
   Put(s, 5, 2, m_PID.GivenName, ok);
   Put(s, 7, 1, m_PID.BirthDate, ok);
@@ -45,13 +68,15 @@ unsigned long CORU_R01::SetOBRData() {
   CHL7Seg* s = GetOBRSeg(1);
   if (s == nullptr) return kInit;
   bool ok = true;
-  Put(s, 4, 1, m_OBR.UniqueService, ok);
-  Put(s, 3, 1, m_OBR.SampleID, ok);
+  PutER7(s, 4, m_OBR.UniqueService, ok);
+  // A QC name replaces the sample id; the field takes the one meant for it
+  // (the length test would count the one replaced too).
+  if (m_OBR.QCName.empty()) PutIdentifier(s, 3, "sample ID", m_OBR.SampleID, ok);
   Put(s, 7, 1, m_OBR.ExamDate, ok);
   Put(s, 15, 1, m_OBR.SampleType, ok);
   Put(s, 16, 1, m_OBR.OprID, ok);
   Put(s, 2, 1, m_OBR.QCLevel, ok);
-  Put(s, 3, 1, m_OBR.QCName, ok);  // a QC name replaces the sample id
+  PutIdentifier(s, 3, "QC name", m_OBR.QCName, ok);
   Put(s, 13, 1, m_OBR.QCType, ok);
   Put(s, 14, 1, m_OBR.QCLotNum, ok);
   return ok ? kOk : kInit;
@@ -61,7 +86,11 @@ unsigned long CORU_R01::SetOBXData(int n) {
   CHL7Seg* s = GetOBXSeg(n);
   if (s == nullptr) return kInit;
   bool ok = true;
-  for (int k = 0; k < 8; ++k) Put(s, static_cast<unsigned long>(k + 1), 1, m_OBX.text[k], ok);
+  for (int k = 0; k < 8; ++k) {
+    // The reference range comes composed: its limits are its components.
+    if (k == 6) PutER7(s, 7, m_OBX.text[k], ok);
+    else Put(s, static_cast<unsigned long>(k + 1), 1, m_OBX.text[k], ok);
+  }
   // The observation result status is required: every result sent is final.
   Put(s, 11, 1, "F", ok);
   Put(s, 13, 1, m_OBX.text[8], ok);

@@ -28,6 +28,9 @@ class CORU_R01 {
   int InitOBX(int n);
   unsigned long InitPdfOBXSeg();
   PID GetStructPID();
+  // Why an identifying field (PID-3, OBR-3) could not take the text it was
+  // given, or empty: such a message must not be sent.
+  const std::string& GetRefusal() const { return m_strRefusal; }
 
   PID m_PID;
   OBX m_OBX;
@@ -38,6 +41,9 @@ class CORU_R01 {
   CHL7Seg* m_pPIDSeg = nullptr;
   CHL7Seg* m_pOBXSeg = nullptr;
   CHL7Seg* m_pOBRSeg = nullptr;
+  std::string m_strRefusal;
+
+  void PutIdentifier(CHL7Seg* seg, unsigned long field, const char* name, const std::string& text, bool& ok);
 };
 
 class CHL7AckMsg {

@@ -301,8 +301,16 @@ int NetConfig::SetServerIP(const char* address, int port, int transport) {
     static in_addr_t saidFor = 0;
     if (!_AllowedServer(next.sin_addr)) {
       std::lock_guard<std::mutex> lock(saidMutex);
-      if (!said || saidFor != next.sin_addr.s_addr)
-        std::fprintf(stderr, "network: server address outside loopback refused under a root prefix\n");
+      if (!said || saidFor != next.sin_addr.s_addr) {
+        char dotted[INET_ADDRSTRLEN] = "";
+        ::inet_ntop(AF_INET, &next.sin_addr, dotted, sizeof dotted);
+        // What the newcomer running it on a PC needs: the factory settings
+        // name a data manager on the clinic's network.
+        std::fprintf(stderr,
+                     "network: data manager %s not contacted: on a PC only servers on this machine are reached "
+                     "(set its address to 127.0.0.1 on the network page to use one here)\n",
+                     dotted);
+      }
       said = true;
       saidFor = next.sin_addr.s_addr;
       return -1;

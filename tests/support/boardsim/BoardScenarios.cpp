@@ -343,8 +343,10 @@ std::vector<float> PlausibleMeasured(int cardType, char sampleType, double jitte
   if (sampleType == '1' || sampleType == '4' || sampleType == '5') {
     // Arterial, capillary (arterialised) and bypass blood carry oxygen.
     kP[0] = {7.40, 0.02, 3};
-    kP[1] = {94.0, 6.0, 1};
-    kP[2] = {37.0, 3.0, 1};
+    // A dog on room air: an alveolar-arterial difference of 16 to 22 mmHg,
+    // which the temperature correction of a fever to 39 degrees keeps positive.
+    kP[1] = {88.0, 3.0, 1};
+    kP[2] = {35.0, 2.0, 1};
   } else if (sampleType == '3') {
     kP[1] = {46.0, 4.0, 1};
   } else if (sampleType == '6') {
@@ -386,53 +388,112 @@ std::vector<float> FloatsOf(const std::string& payload, size_t count) {
   return out;
 }
 
+namespace {
+
+// Which of the 13 measured parameters each card type carries (types 1 to 22,
+// pH .. TCO2), the board's own table.
+const char* const kCardCarries[22] = {
+    "1111111111000", "1111111101000", "1111111001000", "1111110001000", "1111101001000", "1111100001000",
+    "1110000010000", "1110000000000", "0001111101111", "0001111111000", "0001111101000", "0001111001000",
+    "0001101001000", "0000000000000", "0000000000000", "0000000000000", "0000000000000", "0000000000000",
+    "0000000000000", "1110000110000", "0001111101001", "1111111011000"};
+
+constexpr float kNoResult = -9999.999f;
+
+// The board's validity rule for a value it was sent.
+bool HasResult(float v) { return !(v > -10005.0f && v < -9995.0f) && v <= 20000.0f && v >= -20000.0f; }
+
+}  // namespace
+
+bool CardCarries(int cardType, int parameter) {
+  if (cardType < 1 || cardType > 22 || parameter < 0 || parameter > 12) return false;
+  return kCardCarries[cardType - 1][parameter] == '1';
+}
+
+std::vector<float> OnCard(int cardType, std::vector<float> values) {
+  for (size_t i = 0; i < values.size() && i < 13; ++i)
+    if (!CardCarries(cardType, static_cast<int>(i))) values[i] = kNoResult;
+  return values;
+}
+
 std::vector<float> PlausibleCalculated(const std::vector<float>& m, const PatientInputs& in) {
-  const double pH = m[0], pO2 = m[1], pCO2 = m[2], na = m[3], k = m[4], ca = m[5], cl = m[6], glu = m[7],
-               hct = m[9], bun = m[11];
-  // Inputs not entered (0) count as the board's defaults: 37 degrees, room
-  // air, RQ 0.8, haemoglobin estimated from the Hct.
-  const double t = in.temperature > 0.0f ? in.temperature : 37.0;
-  const double fio2 = in.fio2 > 0.0f ? in.fio2 : 0.21;
-  const double rq = in.rq > 0.0f ? in.rq : 0.8;
-  const double hco3 = 0.0307 * pCO2 * std::pow(10.0, pH - 6.1);
-  const double thb = in.thb > 0.0f ? in.thb : hct / 3.0;
-  const double be = 0.93 * (hco3 - 24.4 + 14.8 * (pH - 7.4));
-  const double pAO2 = fio2 * (kBarometricMmHg - 47.0) - pCO2 / rq;
-  const double aa = pAO2 - pO2;
-  const double so2 = 100.0 * std::pow(pO2, 2.7) / (std::pow(pO2, 2.7) + std::pow(26.8, 2.7));
-  // At the patient's temperature: the usual blood-gas temperature factors.
+  // A value the board has no result for (a parameter the card does not
+  // carry) leaves every value derived from it without one.
+  auto has = [&m](std::initializer_list<int> inputs) {
+    for (int i : inputs)
+      if (static_cast<size_t>(i) >= m.size() || !HasResult(m[static_cast<size_t>(i)])) return false;
+    return true;
+  };
+  auto at = [&m](int i) { return static_cast<size_t>(i) < m.size() ? static_cast<double>(m[static_cast<size_t>(i)]) : 0.0; };
+  const double pH = at(0), pO2 = at(1), pCO2 = at(2), na = at(3), k = at(4), ca = at(5), cl = at(6), hct = at(9);
+  // Inputs not entered (0, or the no-result value) count as the board's
+  // defaults: 37 degrees, room air, RQ 0.8, the haemoglobin from the Hct and
+  // the MCHC (33.3 g/dL), 15 g/dL without either.
+  const auto entered = [](float v) { return v > 0.0f && HasResult(v); };
+  const double t = entered(in.temperature) ? in.temperature : 37.0;
+  const double fio2 = entered(in.fio2) ? in.fio2 : 0.21;
+  const double rq = entered(in.rq) ? in.rq : 0.8;
+  const double mchc = entered(in.mchc) ? in.mchc : 100.0 / 3.0;
+  const bool hbKnown = entered(in.thb) || has({9});
+  const double thb = entered(in.thb) ? in.thb : has({9}) ? hct * mchc / 100.0 : 15.0;
+  const double pb = kBarometricMmHg;
+  // Acid-base status (mmol/L, g/dL haemoglobin).
+  const double hco3 = 0.0307 * pCO2 * std::pow(10.0, pH - 6.105);
+  const double beecf = hco3 - 24.8 + 16.2 * (pH - 7.40);
+  const double beb = (1.0 - 0.014 * thb) * (hco3 - 24.8 + (1.43 * thb + 7.7) * (pH - 7.40));
+  // Saturation from the pO2 brought to pH 7.4 (Severinghaus).
+  const double pO2v = pO2 * std::pow(10.0, 0.48 * (pH - 7.40) - 0.0013 * beb);
+  const double so2 = 100.0 / (1.0 + 23400.0 / (pO2v * pO2v * pO2v + 150.0 * pO2v));
+  // Standard bicarbonate from the base excess of oxygenated blood.
+  const double z = beb - 0.3 * (1.0 - so2 / 100.0);
+  const double hbMmol = thb * 0.6206;
+  const double hco3std = 24.47 + 0.919 * z + z * (0.00404 + 0.000425 * hbMmol) * (z - 8.0);
+  // Alveolar oxygen (the alveolar gas equation) at a temperature: water
+  // vapour saturates the alveolar gas at it.
+  auto alveolar = [&](double temp, double co2) {
+    const double water = 47.0 * std::pow(10.0, 0.0237 * (temp - 37.0));
+    return fio2 * (pb - water) - co2 * (fio2 + (1.0 - fio2) / rq);
+  };
+  const double pAO2 = alveolar(37.0, pCO2);
+  // At the patient's temperature.
   const double pHT = pH - 0.0147 * (t - 37.0);
   const double pCO2T = pCO2 * std::pow(10.0, 0.019 * (t - 37.0));
   const double pO2T = pO2 * std::pow(10.0, 0.0252 * (t - 37.0));
-  const double pAO2T = fio2 * (kBarometricMmHg - 47.0) - pCO2T / rq;
-  const double aaT = pAO2T - pO2T;
-  // pO2(a/A) and RI in %, as the board reports them.
-  const double v[24] = {thb,
-                        std::pow(10.0, 9.0 - pH),
-                        hco3,
-                        hco3 + 0.5,
-                        be,
-                        be + 0.3,
-                        hco3 + 0.42 * thb + 20.0,
-                        hco3 + 0.03 * pCO2,
-                        so2,
-                        aa,
-                        100.0 * pO2 / pAO2,
-                        100.0 * aa / pO2,
-                        pO2 / fio2,
-                        ca * (1.0 - 0.53 * (7.4 - pH)),
-                        na + k - cl - hco3,
-                        std::pow(10.0, 9.0 - pHT),
-                        pHT,
-                        pCO2T,
-                        pO2T,
-                        aaT,
-                        100.0 * pO2T / pAO2T,
-                        100.0 * aaT / pO2T,
-                        pO2T / fio2,
-                        2.0 * na + glu + bun};
+  const double pAO2T = alveolar(t, pCO2T);
+  const bool gases = has({1, 2}) && pO2 > 0.0 && pAO2 > 0.0 && pAO2T > 0.0;
+  struct Value {
+    bool ok;
+    double v;
+  };
+  const bool acid = has({0, 2});
+  // In the board's units and the order of the report; pO2(a/A) and RI in %.
+  const Value v[24] = {{hbKnown, thb},
+                       {has({0}), std::pow(10.0, 9.0 - pH)},
+                       {acid, hco3},
+                       {has({0, 1, 2}), hco3std},
+                       {acid, beecf},
+                       {acid, beb},
+                       {acid, beb + 41.7 + 0.42 * thb},
+                       {acid, hco3 + 0.0307 * pCO2},
+                       {has({0, 1, 2}) && pO2 > 0.0, so2},
+                       {gases, pAO2 - pO2},
+                       {gases, 100.0 * pO2 / pAO2},
+                       {gases, 100.0 * (pAO2 - pO2) / pO2},
+                       {has({1}), pO2 / fio2},
+                       {has({0, 5}), ca * (1.0 - 0.53 * (7.40 - pH))},
+                       {acid && has({3, 4, 6}), na + k - cl - hco3},
+                       {has({0}), std::pow(10.0, 9.0 - pHT)},
+                       {has({0}), pHT},
+                       {has({2}), pCO2T},
+                       {has({1}), pO2T},
+                       {gases, pAO2T - pO2T},
+                       {gases, 100.0 * pO2T / pAO2T},
+                       {gases, 100.0 * (pAO2T - pO2T) / pO2T},
+                       {has({1}), pO2T / fio2},
+                       {has({3, 4}), 2.0 * (na + k)}};
+  // Reported as the board's singles: the program keeps three decimals.
   std::vector<float> out(24);
-  for (int i = 0; i < 24; ++i) out[static_cast<size_t>(i)] = static_cast<float>(std::round(v[i] * 100.0) / 100.0);
+  for (int i = 0; i < 24; ++i) out[static_cast<size_t>(i)] = v[i].ok ? static_cast<float>(v[i].v) : kNoResult;
   return out;
 }
 
@@ -875,7 +936,7 @@ Scenario Interactive(double speed) {
     const std::string digits = UnpackBarcode(payload);
     run->cardType = CardTypeOfBarcode(digits);
     std::uniform_real_distribution<double> d(-1.0, 1.0);
-    run->measured = PlausibleMeasured(run->cardType, run->sampleType, d(run->random));
+    run->measured = OnCard(run->cardType, PlausibleMeasured(run->cardType, run->sampleType, d(run->random)));
     std::string info = CartridgeData(false);
     info[0] = static_cast<char>(run->cardType);
     info.replace(5, 12, CardLotOfBarcode(digits));
@@ -900,7 +961,7 @@ Scenario Interactive(double speed) {
     const int wanted = QcMaterialOfMeasureType(run->measureType);
     if (run->measureType == 4) {
       std::uniform_real_distribution<double> d(-1.0, 1.0);
-      run->measured = PlausibleMeasured(run->cardType, '2', d(run->random));
+      run->measured = OnCard(run->cardType, PlausibleMeasured(run->cardType, '2', d(run->random)));
       t.push_back({ms(1), Report(0x8C, Bytes({0}))});
     } else if (wanted != 0) {
       run->material = QcMaterialOfBarcode(UnpackBarcode(payload), wanted);
@@ -927,7 +988,7 @@ Scenario Interactive(double speed) {
   type.play = [run](const std::string& payload) {
     if (!payload.empty()) run->sampleType = payload[0];
     std::uniform_real_distribution<double> d(-1.0, 1.0);
-    run->measured = PlausibleMeasured(run->cardType, run->sampleType, d(run->random));
+    run->measured = OnCard(run->cardType, PlausibleMeasured(run->cardType, run->sampleType, d(run->random)));
     return std::vector<Timed>();
   };
   s.rules.push_back(type);

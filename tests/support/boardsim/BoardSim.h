@@ -266,7 +266,13 @@ std::string UnpackBarcode(const std::string& payload);
 // '4' capillary, '5' bypass, '6' aqueous), with `jitter` in -1..1 scaling a
 // small run-to-run difference.
 std::vector<float> PlausibleMeasured(int cardType, char sampleType, double jitter);
-// The patient's inputs of command 0x06 (five floats; 0 when not entered).
+// Whether the card type (1 to 22) carries measured parameter i (0 to 12).
+bool CardCarries(int cardType, int parameter);
+// The values as the board reports them for a card type: no result
+// (-9999.999) for a parameter the card does not carry.
+std::vector<float> OnCard(int cardType, std::vector<float> values);
+// The patient's inputs of command 0x06 (five floats; 0 or -9999.999 when not
+// entered).
 struct PatientInputs {
   float temperature = 0.0f;  // degrees C
   float fio2 = 0.0f;         // fraction
@@ -277,10 +283,13 @@ struct PatientInputs {
 PatientInputs PatientInputsOf(const std::string& payload);
 // `count` little-endian floats of a payload (0 where it ends early).
 std::vector<float> FloatsOf(const std::string& payload, size_t count);
-// The 24 calculated values that go with them: the board's rule, with the
-// temperature-corrected gases at the patient's temperature (37 when not
-// entered), the alveolar values from the FIO2 and RQ (room air, 0.8) and the
-// entered haemoglobin (else Hct / 3).
+// The 24 calculated values that go with them, in the board's units: the
+// board's rule, with the temperature-corrected gases at the patient's
+// temperature (37 when not entered), the alveolar values from the FIO2 and RQ
+// (room air, 0.8) and the entered haemoglobin (else Hct x MCHC, 33.3 g/dL when
+// not entered). A value derived from a measured value without a result has
+// none itself (-9999.999); the others are not rounded (the program keeps
+// three decimals).
 std::vector<float> PlausibleCalculated(const std::vector<float>& measured,
                                        const PatientInputs& inputs = PatientInputs());
 

@@ -9,11 +9,13 @@
 
 namespace quvo_test {
 
-Er7Segments ReadWithPythonHl7(const TempRoot& root, const std::string& text) {
+Er7Segments ReadWithPythonHl7(const TempRoot& root, const std::string& text, bool unescape) {
   Er7Segments out;
   root.Write("/tmp/message.er7", text);
   const std::string in = root.Path("/tmp/message.er7"), result = root.Path("/tmp/fields.txt");
-  EXPECT_EQ(Spawn({"/usr/bin/python3", QUVO_HL7_FIELDS_SCRIPT, in, result}), 0)
+  std::vector<std::string> command = {"/usr/bin/python3", QUVO_HL7_FIELDS_SCRIPT, in, result};
+  if (unescape) command.push_back("unescape");
+  EXPECT_EQ(Spawn(command), 0)
       << "python3-hl7 could not read the message";
   std::ifstream f(result);
   for (std::string line; std::getline(f, line);) {

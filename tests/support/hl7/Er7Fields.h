@@ -14,7 +14,8 @@ namespace quvo_test {
 using Er7Segments = std::vector<std::pair<std::string, std::vector<std::string>>>;
 
 // Writes text into the root's /tmp and parses it; a failed parse is a test
-// failure and gives what was read.
-Er7Segments ReadWithPythonHl7(const TempRoot& root, const std::string& text);
+// failure and gives what was read. With unescape, each field's text has its
+// escape sequences read back, as a receiving system takes it.
+Er7Segments ReadWithPythonHl7(const TempRoot& root, const std::string& text, bool unescape = false);
 
 }  // namespace quvo_test

@@ -10,6 +10,7 @@
 #include <stdio_ext.h>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <utility>
 #include <vector>
 
@@ -48,31 +49,262 @@ void CTinyXmlParser::CreateEmptyFile(const std::string& path, const std::string&
   SaveToFile(path);
 }
 
+namespace {
+
+// TinyXML condenses the white space of every text it parses: leading and
+// trailing blanks go and a run of them becomes one space, so a network name or
+// a pass phrase saved with blanks came back changed. Its switch for that is one
+// flag for the whole process, read by every parse on every thread, so it stays
+// as it is. Instead a text that stands alone in its element on one line goes
+// to the parse with its blanks written as character references, which TinyXML
+// keeps as they are; a text of blanks only, which it drops whatever it is told,
+// is put back after the parse. Texts beside elements or comments, and texts
+// spread over lines (a hand-written file's indentation), load as before.
+
+// Blanks as TinyXML's IsWhiteSpace knows them.
+bool TextBlank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// An element's text as it must load, where the parse alone would change it.
+struct KeptText {
+  size_t element;   // the element's number in document order
+  std::string tag;  // its tag, to check the parse found the same element
+  bool blankOnly;   // the text is blanks only and is put back after the parse
+  std::string text;
+};
+
+// A character reference at s[at] to a blank, its value; 0 for anything else.
+char BlankReference(const std::string& s, size_t at, size_t end, size_t* length) {
+  if (end - at < 4 || s[at] != '&' || s[at + 1] != '#') return 0;
+  size_t i = at + 2;
+  const bool hex = s[i] == 'x';
+  if (hex) ++i;
+  unsigned long v = 0;
+  const size_t digits = i;
+  for (; i < end && i - digits < 8 && std::isxdigit(static_cast<unsigned char>(s[i])); ++i) {
+    const unsigned char d = static_cast<unsigned char>(s[i]);
+    if (!hex && !std::isdigit(d)) break;
+    v = v * (hex ? 16 : 10) + static_cast<unsigned long>(std::isdigit(d) ? d - '0' : (d | 0x20) - 'a' + 10);
+  }
+  if (i == digits || i == end || s[i] != ';' || v > 0x7F || !TextBlank(static_cast<unsigned char>(v))) return 0;
+  *length = i + 1 - at;
+  return static_cast<char>(v);
+}
+
+// End of a tag from `from` on: its '>' outside quoted values; npos when none.
+size_t TagEnd(const std::string& s, size_t from) {
+  for (size_t i = from; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '"' || c == '\'') {
+      i = s.find(c, i + 1);
+      if (i == std::string::npos) return i;
+    } else if (c == '>') {
+      return i;
+    }
+  }
+  return std::string::npos;
+}
+
+// Writes s with the blanks of the texts that would change written as
+// references into out, and lists those texts; false when nothing needs it
+// (or the bytes are not what the scan knows: they then load as they are).
+bool KeepTextBlanks(const std::string& s, std::string& out, std::vector<KeptText>& kept) {
+  size_t at = 0, copied = 0, elements = 0;
+  // The last markup was a start tag still open: its text runs from textFrom.
+  bool open = false;
+  size_t textFrom = 0, openElement = 0, tagFrom = 0, tagSize = 0;
+  auto text = [&](size_t from, size_t to) {
+    bool raw = false, stable = true;
+    char first = 0;  // the first byte that is no blank
+    for (size_t i = from; i < to; ++i) {
+      const unsigned char c = static_cast<unsigned char>(s[i]);
+      if (!TextBlank(c)) {
+        if (first == 0) first = static_cast<char>(c);
+        continue;
+      }
+      if (c == '\n' || c == '\r') return;
+      raw = true;
+      if (c != ' ' || i == from || i + 1 == to || TextBlank(static_cast<unsigned char>(s[i + 1]))) stable = false;
+    }
+    if (from == to) return;
+    if (first == 0 || first == '&') {
+      // Blanks only, raw or as references (the saver writes a tab as one).
+      std::string blanks;
+      size_t i = from;
+      for (size_t n = 0; i < to; i += n) {
+        n = 1;
+        if (TextBlank(static_cast<unsigned char>(s[i]))) {
+          blanks += s[i];
+        } else if (const char ref = BlankReference(s, i, to, &n)) {
+          blanks += ref;
+        } else {
+          break;
+        }
+      }
+      if (i >= to) {
+        kept.push_back({openElement, s.substr(tagFrom, tagSize), true, blanks});
+        return;
+      }
+    }
+    if (!raw || stable) return;
+    if (out.empty()) out.reserve(s.size() + 64);
+    out.append(s, copied, from - copied);
+    for (size_t i = from; i < to; ++i) {
+      const unsigned char c = static_cast<unsigned char>(s[i]);
+      if (TextBlank(c)) {
+        char ref[8];
+        std::snprintf(ref, sizeof ref, "&#x%02X;", c);
+        out += ref;
+      } else {
+        out += static_cast<char>(c);
+      }
+    }
+    copied = to;
+    kept.push_back({openElement, s.substr(tagFrom, tagSize), false, std::string()});
+  };
+  for (;;) {
+    const size_t lt = s.find('<', at);
+    if (lt == std::string::npos) break;
+    const bool closing = lt + 1 < s.size() && s[lt + 1] == '/';
+    if (open && closing) text(textFrom, lt);
+    open = false;
+    size_t end;
+    if (s.compare(lt, 4, "<!--") == 0) {
+      end = s.find("-->", lt + 4);
+      if (end != std::string::npos) end += 2;
+    } else if (s.compare(lt, 9, "<![CDATA[") == 0) {
+      end = s.find("]]>", lt + 9);
+      if (end != std::string::npos) end += 2;
+    } else if (lt + 5 <= s.size() && strncasecmp(s.c_str() + lt, "<?xml", 5) == 0) {
+      end = TagEnd(s, lt + 5);
+    } else {
+      const unsigned char c = lt + 1 < s.size() ? static_cast<unsigned char>(s[lt + 1]) : 0;
+      const bool element = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 127;
+      if (!element) {
+        // An end tag, a declaration of another kind or a document type: to
+        // its first '>', as TinyXML reads them.
+        end = s.find('>', lt + 1);
+      } else {
+        end = TagEnd(s, lt + 1);
+        if (end == std::string::npos) return false;
+        tagFrom = lt + 1;
+        tagSize = s.find_first_of(" \t\n\r/>", tagFrom) - tagFrom;
+        if (s[end - 1] != '/') {
+          open = true;
+          textFrom = end + 1;
+          openElement = elements;
+        }
+        ++elements;
+      }
+    }
+    if (end == std::string::npos) return false;
+    at = end + 1;
+  }
+  if (kept.empty()) return false;
+  if (!out.empty() || copied != 0) out.append(s, copied, std::string::npos);
+  return true;
+}
+
+// Checks the parse found each listed element where the scan did, and puts the
+// texts of blanks back; false when an element is not where it was looked for.
+bool PutBackTexts(TiXmlDocument& doc, const std::vector<KeptText>& kept) {
+  size_t number = 0, next = 0;
+  TiXmlElement* e = doc.FirstChildElement();
+  while (e != nullptr) {
+    if (next < kept.size() && kept[next].element == number) {
+      const KeptText& k = kept[next++];
+      if (e->ValueStr() != k.tag) return false;
+      const TiXmlNode* only = e->FirstChild();
+      if (k.blankOnly) {
+        if (only != nullptr) return false;
+        e->LinkEndChild(new TiXmlText(k.text));
+      } else if (only == nullptr || only != e->LastChild() || only->ToText() == nullptr) {
+        return false;
+      }
+    }
+    ++number;
+    // The next element in document order.
+    if (TiXmlElement* child = e->FirstChildElement()) {
+      e = child;
+      continue;
+    }
+    while (e != nullptr && e->NextSiblingElement() == nullptr) {
+      TiXmlNode* up = e->Parent();
+      e = up != nullptr ? up->ToElement() : nullptr;
+    }
+    if (e != nullptr) e = e->NextSiblingElement();
+  }
+  return next == kept.size();
+}
+
+// Parses text (which ends at its first NUL, as TinyXML's parse does) into doc,
+// the blanks of its texts kept.
+bool ParseKeepingBlanks(TiXmlDocument& doc, const std::string& text) {
+  const size_t nul = text.find('\0');
+  const std::string whole = nul == std::string::npos ? std::string() : text.substr(0, nul);
+  const std::string& s = nul == std::string::npos ? text : whole;
+  std::string marked;
+  std::vector<KeptText> kept;
+  if (KeepTextBlanks(s, marked, kept)) {
+    doc.Parse((marked.empty() ? s : marked).c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+    if (!doc.Error() && PutBackTexts(doc, kept)) return true;
+    // Bytes the scan read otherwise than TinyXML: they load as they are.
+    doc.Clear();
+    doc.ClearError();
+  }
+  doc.Parse(s.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+  return !doc.Error();
+}
+
+// TinyXML's own file load reads up to the first NUL and makes every CR-LF
+// and lone CR one LF.
+void FoldLineEnds(std::string& bytes) {
+  const size_t nul = bytes.find('\0');
+  if (nul != std::string::npos) bytes.resize(nul);
+  size_t w = bytes.find('\r');
+  if (w == std::string::npos) return;
+  for (size_t r = w; r < bytes.size(); ++r) {
+    if (bytes[r] == '\r') {
+      bytes[w++] = '\n';
+      if (r + 1 < bytes.size() && bytes[r + 1] == '\n') ++r;
+    } else {
+      bytes[w++] = bytes[r];
+    }
+  }
+  bytes.resize(w);
+}
+
+}  // namespace
+
 bool CTinyXmlParser::LoadFromFile(const std::string& path) {
   _Clear();
   FILE* fp = host::Fopen(path, "rb");
   if (fp == nullptr) return false;
-  char lead[3];
-  const size_t got = fread(lead, 1, sizeof lead, fp);
-  rewind(fp);
-  _m_pDocument = new TiXmlDocument(path);
-  // LoadFile(FILE*) folds CR-LF as TinyXML's own file load does.
-  bool ok = _m_pDocument->LoadFile(fp, TIXML_DEFAULT_ENCODING);
+  std::string bytes;
+  struct stat st;
+  bool ok = fstat(fileno(fp), &st) == 0 && st.st_size > 0;
+  if (ok) {
+    bytes.resize(static_cast<size_t>(st.st_size));
+    ok = fread(&bytes[0], 1, bytes.size(), fp) == bytes.size();
+  }
   fclose(fp);
-  if (!ok) {
+  if (!ok) return false;
+  const bool bom = StartsWithBom(bytes.data(), bytes.size());
+  FoldLineEnds(bytes);
+  _m_pDocument = new TiXmlDocument(path);
+  if (!ParseKeepingBlanks(*_m_pDocument, bytes)) {
     _Clear();
     return false;
   }
   _m_pCurrent = _m_pDocument->RootElement();
-  _m_bBom = StartsWithBom(lead, got);
+  _m_bBom = bom;
   return true;
 }
 
 bool CTinyXmlParser::LoadFromString(const std::string& text) {
   _Clear();
+  if (text.empty()) return false;
   _m_pDocument = new TiXmlDocument();
-  _m_pDocument->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-  if (_m_pDocument->Error() || text.empty()) {
+  if (!ParseKeepingBlanks(*_m_pDocument, text)) {
     _Clear();
     return false;
   }
