@@ -83,6 +83,10 @@ void SampleFunction::_LoadMeasuringUI() {
     SetDefaultFont(YOZ::FONT_ARIAL);
     UIManager::save_old_ui();
     UIManager::load_new_ui(kMeasuringUI.c_str());
+    // Only this screen is built in its own face: a run that leaves it other
+    // than by its results must not leave the next screens (the next patient
+    // tab) in it.
+    SetDefaultFont(YOZ::FONT_YAHEI);
   }
   Fl_Group* group = GroupAt(window::win, 2);
   widget::QuvoMwBrowser* lists[2] = {ListAt(group, 0), ListAt(group, 1)};
