@@ -360,7 +360,9 @@ TEST_F(PatientDetail, PatientTabFollowsTheSwitchesAndPlacesTheLot) {
   Strings lines = Patient("30");
   ASSERT_EQ(4u, lines.size());
   EXPECT_EQ(lot, lines[2]);
-  EXPECT_TRUE(Has({lines[1]}, "@c" + Tr("Temperature") + "\t@c" + Cur("Temperature", "37.0") + "\t"));
+  // The unit as the screen's face draws it: "°C", the words of the units
+  // page, not the one character "℃".
+  EXPECT_EQ(lines[1], "@c" + Tr("Temperature") + "\t@c" + Cur("Temperature", "37.0") + "\t@c\xC2\xB0" "C\t");
   EXPECT_TRUE(Has({lines[3]}, "@c" + Tr("FIO2") + "\t@c" + Cur("FIO2", "21") + "\t"));
   Switch({"BiLevelPressure", "IERatio", "Sex"});
   lines = Patient("30");

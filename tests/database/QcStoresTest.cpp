@@ -93,6 +93,7 @@ class QcStoresTest : public quvo_test::RootTest {
     root_.Stage("/home/quvo/etc/TempData.xml");
     root_.Write("/home/quvo/data/TempData.xml", root_.Read("/home/quvo/etc/TempData.xml"));
     root_.Stage("/home/quvo/etc/En.xml");
+    root_.Stage("/home/quvo/etc/ErrorData.xml");
     root_.Stage("/home/quvo/etc/SysSetup.xml");
     root_.Write("/home/quvo/data/SysSetup.xml", root_.Read("/home/quvo/etc/SysSetup.xml"));
     root_.Stage("/home/quvo/pics");
@@ -231,7 +232,9 @@ TEST_F(QcStoresTest, StatisticsWindowShowsOneLinePerReportedParameter) {
     r[6 + 6 * 0 + 4] = "0";  // pH reported
     r[6 + 6 * 4 + 4] = "2";  // K calibration failed
     store_test::Seed("LiquidCtlDB", {r});
-    store_test::Seed("ErrorDB", {{"2026-03-10 10:00:00", "101", "2", "9"}});
+    store_test::Seed("ErrorDB", {{"2026-03-10 10:00:00", "101", "2", "9"},
+                                 {"2026-03-10 10:05:00", "2068", "1", "10"},
+                                 {"2026-03-10 10:06:00", "5007", "3", "11"}});
 
     ListScreen screen("LiquidCtlDB");
     screen.list->add("@c5\t@c1\t");
@@ -265,23 +268,38 @@ TEST_F(QcStoresTest, StatisticsWindowShowsOneLinePerReportedParameter) {
     EXPECT_TRUE(quvo_test::WordBesideIcon(back, &why)) << why;
     delete window;
 
-    // An error record: one line.
+    // An error record: one line with the words its box showed, never the
+    // key of its text: a measuring-board error through the error document, a
+    // main-board error by its own text, a code without a text alone.
+    struct ErrorCase {
+      const char* accession;
+      const char* words;
+      const char* level;
+    } cases[] = {{"9", "101", "2"},
+                 {"10", "2068 A clot was found in the sample.", "1"},
+                 {"11", "5007 The calibrant pack was removed.", "3"}};
     ListScreen errors_screen("ErrorDB");
     errors_screen.list->add("@c9\t@c1\t");
-    errors_screen.list->select(1);
-    errors_screen.list->current_line(1);
-    database::ErrorDatabase::Error_statistic_cb(errors_screen.list, &errors_screen.group);
-    window = Fl::first_window();
-    ASSERT_NE(window, nullptr);
-    list = nullptr;
-    for (int i = 0; i < window->children() && list == nullptr; ++i)
-      list = dynamic_cast<widget::QuvoMwBrowser*>(window->child(i));
-    ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->size(), 1);
-    EXPECT_EQ(std::string(list->text(1)).substr(0, 4), "101 ");
-    for (int i = 0; i < 5; ++i) Fl::wait(0.02);
-    quvo_test::SaveScreenshot("qc_statistics_error");
-    delete window;
+    errors_screen.list->add("@c10\t@c2\t");
+    errors_screen.list->add("@c11\t@c3\t");
+    for (int n = 0; n < 3; ++n) {
+      SCOPED_TRACE(cases[n].accession);
+      errors_screen.list->select(n + 1);
+      errors_screen.list->current_line(n + 1);
+      database::ErrorDatabase::Error_statistic_cb(errors_screen.list, &errors_screen.group);
+      window = Fl::first_window();
+      ASSERT_NE(window, nullptr);
+      list = nullptr;
+      for (int i = 0; i < window->children() && list == nullptr; ++i)
+        list = dynamic_cast<widget::QuvoMwBrowser*>(window->child(i));
+      ASSERT_NE(list, nullptr);
+      ASSERT_EQ(list->size(), 1);
+      EXPECT_EQ(std::string(list->text(1)), std::string(cases[n].words) + ", " +
+                                                YOZ::CLanguageManager::GetStringByID("LevelIs") + cases[n].level + "\t");
+      for (int i = 0; i < 5; ++i) Fl::wait(0.02);
+      if (n == 1) quvo_test::SaveScreenshot("qc_statistics_error");
+      delete window;
+    }
 
     // Nothing selected: no window.
     errors_screen.list->deselect();

@@ -168,10 +168,11 @@ TEST_F(ScannerTest, SerialScannerLineByLine) {
   EXPECT_EQ(uart.GetBarCodeType(), 0);
   EXPECT_EQ(uart.GetRequester(), 1);
 
-  // A second barcode without a new request is refused.
+  // A second barcode without a new request is refused: a card, read while
+  // no scan was asked for.
   ASSERT_TRUE(pty.Write(card + "\r\n"));
   ASSERT_TRUE(rec_.WaitCount(3));
-  EXPECT_EQ(rec_.Log()[2], "246");
+  EXPECT_EQ(rec_.Log()[2], "246{01 00}");
 
   // A wrong pack check digit; a MECARD badge at the log-in.
   rec_.Clear();

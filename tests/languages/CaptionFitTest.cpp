@@ -27,6 +27,7 @@
 #include "DateTimeWidget.h"
 #include "GroupElements.h"
 #include "MwTabs.h"
+#include "PatientInfoWidget.h"
 #include "QuvoWindow.h"
 #include "ScreenApplication.h"
 #include "TempRoot.h"
@@ -296,6 +297,62 @@ TEST_F(CaptionFitTest, EveryCaptionOfEveryScreenFitsInEveryLanguage) {
     }
   }
   EXPECT_EQ(measured, static_cast<int>(screens.size() * 10));
+  std::string all;
+  for (const auto& o : overflows) all += o + "\n";
+  EXPECT_TRUE(overflows.empty()) << overflows.size() << " captions do not fit:\n" << all;
+}
+
+// The patient tab as an administrator may ask for it, every field switched
+// on: each label and unit fits beside its field on every page, in every
+// language.
+TEST_F(CaptionFitTest, PatientTabWithEveryFieldFitsInEveryLanguage) {
+  SysSetup* setup = YOZ::CYozSingleton<SysSetup>::Instance();
+  for (const std::string& f : widget::PatientInfoWidget::_all_info)
+    ASSERT_TRUE(setup->SetNumericalNodeValue<int>("PatientInforSelect|" + f, 1)) << f;
+  std::vector<std::string> overflows;
+  for (const char* lang : kLanguages) {
+    ASSERT_TRUE(YOZ::CLanguageManager::LoadString(std::string("/home/quvo/etc/") + lang + ".xml", "", '/'));
+    YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->SetDefaultFont(YOZ::FONT_YAHEI);
+    window::win = nullptr;
+    Fl_Group::current(nullptr);
+    std::unique_ptr<widget::Application> app(new widget::Application());
+    ASSERT_TRUE(app->load("/home/quvo/etc/GUIxml/Sample/InputPatientInfo.xml"));
+    widget::QuvoWindow* win = window::win;
+    ASSERT_NE(win, nullptr);
+    Check(win, std::string(lang) + " every patient field", overflows);
+    // Inside the tab's frame: which fields are asked decides the column a
+    // field takes, so every field's label, put left of a left-column field,
+    // stays off the frame at the page's left edge.
+    auto* tabs = win->children() > 1 ? dynamic_cast<widget::PatientInfoWidget*>(win->child(1)) : nullptr;
+    ASSERT_NE(tabs, nullptr);
+    const int leftColumn = tabs->child(0)->as_group()->child(0)->x();
+    for (int page = 0; page < tabs->children(); ++page) {
+      Fl_Group* g = tabs->child(page)->as_group();
+      ASSERT_NE(g, nullptr);
+      for (int i = 0; i < g->children(); ++i) {
+        Fl_Widget* w = g->child(i);
+        if (w->label() == nullptr || Trimmed(w->label()).empty() || Inside(w->align())) continue;
+        const Rect text = TextRect(w);
+        if (leftColumn - (w->x() - text.x) < tabs->x() + Fl::box_dx(tabs->box()) + 2)
+          Report(overflows, std::string(lang) + " every patient field", w, "reaches the tab's frame in the left column");
+      }
+    }
+    if (std::string(lang) == "En" || std::string(lang) == "German" || std::string(lang) == "Russian") {
+      app->loop_run();
+      auto* tab = win->children() > 1 ? dynamic_cast<widget::PatientInfoWidget*>(win->child(1)) : nullptr;
+      ASSERT_NE(tab, nullptr);
+      for (int page = 0; page < tab->children(); ++page) {
+        tab->value(tab->child(page));
+        tab->redraw();
+        quvo_test::Settle();
+        quvo_test::SaveScreenshot(std::string("languages_") + lang + "_patient_fields_" + std::to_string(page + 1));
+      }
+      win->hide();
+    }
+    app.reset();
+    delete win;
+    window::win = nullptr;
+  }
   std::string all;
   for (const auto& o : overflows) all += o + "\n";
   EXPECT_TRUE(overflows.empty()) << overflows.size() << " captions do not fit:\n" << all;

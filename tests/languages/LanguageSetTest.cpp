@@ -74,7 +74,7 @@ const char* const kCodeIds[] = {
     "BoardTemperatureFault", "BoardPressureFault", "BoardPumpFault",
     // Error handler: barcode, printer and main-board boxes, the kinds of barcode.
     "BarcodeScanError", "ErrorBarcode", "TestCartridge", "CalibrantFluidPack", "BGControlLiquid",
-    "HCTControlLiquid", "TestCartridgeHuman", "TestCartridgeVet", "BarcodeUnrecognized", "BarcodeChecksumErr",
+    "HCTControlLiquid", "TestCartridgeHuman", "TestCartridgeVet", "BarcodeUnrecognized", "TapScanCardFirst", "BarcodeChecksumErr",
     "PrtShortPaper", "InstallCalPack", "Error5007", "Error5008", "Error5009",
     // Sample reports: head, sections and footnotes.
     "SampleReport", "ReportPatientID", "LotID", "PatientInfoReport", "PatientRangeReport", "CommentHead",
@@ -313,6 +313,9 @@ TEST_F(LanguageSetTest, OperatorWordsInEnglish) {
       {"Pf", "Result"},
       {"Inter", "Internal"},
       {"Exter", "External"},
+      // Ticking a parameter makes its failed calibration stop the run; an
+      // unticked one is only marked failed.
+      {"CaliFailChoice", "A failed calibration of a ticked parameter stops the run"},
   };
   for (const auto& w : words) EXPECT_EQ(en[w.first], w.second) << w.first;
   // The symbols read the same in every language.
@@ -323,6 +326,22 @@ TEST_F(LanguageSetTest, OperatorWordsInEnglish) {
     EXPECT_EQ(texts["FIO2"], "FiO2") << lang;
     EXPECT_EQ(texts["pO2FIO2"], "pO2/FiO2") << lang;
     EXPECT_NE(texts["UnitFraction"], "x.xx") << lang;
+  }
+}
+
+// The record lists' page buttons sit beside their Return button: in every
+// language the words for the previous and the next page are not the words
+// for going back.
+TEST_F(LanguageSetTest, PageWordsAreNotTheBackWords) {
+  for (const char* lang : kLanguages) {
+    SCOPED_TRACE(lang);
+    std::map<std::string, std::string> texts;
+    std::vector<std::string> ids;
+    ASSERT_TRUE(ReadIds(std::string(kEtc) + lang + ".xml", ids, texts));
+    for (const char* page : {"PreviousPage", "NextPage"}) {
+      for (const char* back : {"Return", "ButtonReturn"}) EXPECT_NE(texts[page], texts[back]) << page << " and " << back;
+    }
+    EXPECT_NE(texts["PreviousPage"], texts["NextPage"]);
   }
 }
 

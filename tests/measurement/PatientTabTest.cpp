@@ -80,8 +80,9 @@ TEST_F(PatientTabTest, AllFieldsFillFourPagesOfEight) {
     // Unit labels and scan buttons beside the fields, in creation order.
     Fl_Box* unit = dynamic_cast<Fl_Box*>(After("Temperature", 1));
     ASSERT_NE(unit, nullptr);
-    EXPECT_TRUE(At(unit) == (Place{690, 215, 60, 40})) << At(unit);
-    EXPECT_STREQ(unit->label(), "\xE2\x84\x83");
+    EXPECT_TRUE(At(unit) == (Place{690, 215, 64, 40})) << At(unit);
+    // The degree unit in the words of the units page, which every face draws.
+    EXPECT_EQ(std::string(unit->label()), YOZ::CLanguageManager::GetStringByID("UnitC"));
     EXPECT_STREQ(dynamic_cast<Fl_Box*>(After("FIO2", 1))->label(), "");  // the fraction shows no unit
     EXPECT_STREQ(dynamic_cast<Fl_Box*>(After("PatientID", 1))->label(), "");
     for (const char* f : {"PatientID", "SampleID", "DateOfBirth"}) {
@@ -114,7 +115,7 @@ TEST_F(PatientTabTest, TwoPartFieldAloneAndTheUnreadableSwitch) {
       EXPECT_TRUE(At(page->child(0)) == (Place{140, 105, 75, 40})) << At(page->child(0));
       EXPECT_TRUE(At(page->child(1)) == (Place{225, 105, 75, 40})) << At(page->child(1));
       EXPECT_STREQ(page->child(1)->label(), "/");
-      EXPECT_TRUE(At(page->child(2)) == (Place{310, 105, 60, 40})) << At(page->child(2));
+      EXPECT_TRUE(At(page->child(2)) == (Place{310, 105, 64, 40})) << At(page->child(2));
       EXPECT_EQ(Lock("IERatio"), "0");
       EXPECT_EQ(Lock("IERatio2"), "0");
       EXPECT_EQ(Lock("BiLevelPressure2"), "1");

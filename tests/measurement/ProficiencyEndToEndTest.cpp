@@ -336,11 +336,12 @@ TEST_F(ProficiencyEndToEnd, FromTheMenuToTheStoredAndPrintedRecord) {
       if (r.compare(0, 7, "render:") == 0) again.push_back(r.substr(7));
     ASSERT_EQ(again.size(), 1u);
     EXPECT_NE(again[0].find("2024030512"), std::string::npos);
-    // Return leaves for the sample main screen: idle, pack query.
+    // Return leaves for the sample main screen: no scan left asked for,
+    // idle, pack query.
     rec.Clear();
     Press("Return");
     ASSERT_TRUE(On("Sample/MainUI.xml"));
-    EXPECT_EQ(IdsWithout(rec, 50), (std::vector<int>{172}));
+    EXPECT_EQ(IdsWithout(rec, 50), (std::vector<int>{228, 172}));
     EXPECT_FALSE(PF::_m_bRcvAck);
     End();
   });

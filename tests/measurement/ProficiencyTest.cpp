@@ -161,8 +161,9 @@ TEST_F(ProficiencyTest, ScanAgainChecksTheCardAndThePackThenAsksTheState) {
     PF::ProficiencyScanCartridgeBarCodeCB(nullptr, nullptr);
     Pump();
     ASSERT_EQ(Texts(hook_), std::vector<std::string>{Tr("InsertCardLater")});
-    EXPECT_EQ(rec.Count(), 0u);
+    EXPECT_EQ(rec.Joined(), "228{00 00}") << "nothing but the end of the scan";
     Set("CardInsert", "0");
+    rec.Clear();
     PF::ProficiencyScanCartridgeBarCodeCB(nullptr, nullptr);
     Pump();
     EXPECT_EQ(rec.Joined(), "191");
@@ -175,7 +176,7 @@ TEST_F(ProficiencyTest, ScanAgainChecksTheCardAndThePackThenAsksTheState) {
     YOZ::CYozMessageCenter::SendMessage(118, 2, const_cast<char*>(three));
     YOZ::CYozMessageCenter::SendMessage(118, 2, const_cast<char*>(high));
     Pump();
-    EXPECT_EQ(rec.Joined(), "228{04 01}");
+    EXPECT_EQ(rec.Joined(), "228{04 01}, 228{00 00}, 228{00 00}") << "each refused state ends the scan";
     ASSERT_EQ(hook_.boxes().size(), 2u);
     std::string error3;
     YOZ::CYozSingleton<ErrorData>::Instance()->GetStringNodeValue("Error3", error3);
@@ -189,7 +190,8 @@ TEST_F(ProficiencyTest, ScanAgainChecksTheCardAndThePackThenAsksTheState) {
     PF::ProficiencyScanCartridgeBarCodeCB(nullptr, nullptr);
     Pump();
     EXPECT_EQ(Texts(hook_), std::vector<std::string>{Tr("CalibrationUsedUp")});
-    EXPECT_EQ(rec.Joined(), "50{" + quvo_test::TextHex("/home/quvo/etc/GUIxml/Sample/MainUI.xml") + "}, 172, 150");
+    EXPECT_EQ(rec.Joined(),
+              "228{00 00}, 50{" + quvo_test::TextHex("/home/quvo/etc/GUIxml/Sample/MainUI.xml") + "}, 172, 150");
     EXPECT_FALSE(PF::_m_bRcvAck);
     // An invalid pack at the report: the box only, the run stays armed.
     hook_.Clear();
@@ -538,7 +540,7 @@ TEST_F(ProficiencyTest, StageMessagesOfTheRun) {
     const char human[2] = {1, 1};
     YOZ::CYozMessageCenter::SendMessage(249, 2, const_cast<char*>(human));
     Pump();
-    EXPECT_EQ(rec.Joined(), "175, 166, 246{01 01}");
+    EXPECT_EQ(rec.Joined(), "228{00 00}, 175, 166, 246{01 01}");
     // 125: cancel, then the error box.
     rec.Clear();
     YOZ::CYozMessageCenter::SendMessage(125, 0, nullptr);
@@ -572,7 +574,10 @@ TEST_F(ProficiencyTest, StageMessagesOfTheRun) {
     EXPECT_FALSE(PF::_m_bMeasureStart);
     EXPECT_TRUE(PF::_m_bQueryCal);
     EXPECT_FALSE(PF::_m_bRcvAck);
-    EXPECT_EQ(rec.Ids().front(), 172);
+    const std::vector<int> ids = rec.Ids();
+    ASSERT_GE(ids.size(), 2u) << rec.Joined();
+    EXPECT_EQ(ids[0], 228) << "the run's scan ends";
+    EXPECT_EQ(ids[1], 172);
     EXPECT_EQ(rec.Log().back(), "50{" + quvo_test::TextHex("/home/quvo/etc/GUIxml/QC/QC.xml") + "}");
     EXPECT_EQ(hook_.boxes().size(), 1u);
     // 124: both marks clear and the result step runs.

@@ -34,6 +34,7 @@
 #include "PrinterManager.h"
 #include "QuvoMwBrowser.h"
 #include "RunLinks.h"
+#include "SampleFunction.h"
 #include "TestPrinter.h"
 #include "UIManager.h"
 #include "WindowElements.h"
@@ -207,8 +208,8 @@ TEST_F(QcEndToEnd, LiquidQcFromTheMenuToTheStoredPrintedAndExportedRecord) {
     // posted as the start (90) is handled while the board goes on with its
     // stages: it is checked between what it follows from and what follows
     // from it.
-    EXPECT_EQ(IdsWithout(rec, {50, 162}), (std::vector<int>{177, 171, 161, 228, 85, 234, 179, 88, 228, 234, 180, 89, 90,
-                                                      91, 96, 92, 93, 97, 94, 163, 197, 316, 285}))
+    EXPECT_EQ(IdsWithout(rec, {50, 162}), (std::vector<int>{177, 171, 161, 228, 85, 234, 179, 228, 88, 228, 234, 180, 228,
+                                                      89, 90, 91, 96, 92, 93, 97, 94, 163, 197, 316, 285}))
         << rec.Joined();
     EXPECT_EQ(IdsAmong(rec, {90, 162, 163}), (std::vector<int>{90, 162, 163})) << rec.Joined();
     EXPECT_EQ(ScreensUnder(rec, kGui), (std::vector<std::string>{"Liquid/InputBarcode.xml", "Liquid/InputLiquidInfor.xml",
@@ -223,7 +224,9 @@ TEST_F(QcEndToEnd, LiquidQcFromTheMenuToTheStoredPrintedAndExportedRecord) {
     std::vector<std::string> requests;
     for (const quvo_test::Posted& m : rec.Messages())
       if (m.id == 228) requests.push_back(quvo_test::Hex(m.payload));
-    EXPECT_EQ(requests, (std::vector<std::string>{"02 01", "02 03"}));
+    // The card; the material as soon as the card's code went out and again
+    // with the information screen; the scan's end once the material went out.
+    EXPECT_EQ(requests, (std::vector<std::string>{"02 01", "02 03", "02 03", "00 00"}));
     // The board got: date, measure type, pack, card, material, sample id,
     // start.
     EXPECT_EQ(CommandCodes(sim_.Commands()), "0B 01 02 03 07 11 05:01");
@@ -311,8 +314,8 @@ TEST_F(QcEndToEnd, CalibrationVerificationWithHctMaterial) {
     ASSERT_TRUE(PumpWithin([&] { return rec.Count(285) == 1; }, 5000)) << rec.Joined();
     Shot("qc_e2e_calver_result");
     EXPECT_TRUE(hook_.boxes().empty()) << hook_.boxes()[0].text;
-    EXPECT_EQ(IdsWithout(rec, 50), (std::vector<int>{177, 228, 101, 235, 179, 103, 228, 235, 180, 105, 106, 107, 112, 108,
-                                               109, 113, 110, 316, 285}))
+    EXPECT_EQ(IdsWithout(rec, 50), (std::vector<int>{177, 228, 101, 235, 179, 228, 103, 228, 235, 180, 228, 105, 106, 107,
+                                               112, 108, 109, 113, 110, 316, 285}))
         << rec.Joined();
     EXPECT_EQ(quvo_test::Hex(FirstPayload(rec, 177)), "08");
     EXPECT_EQ(FirstPayload(rec, 180), material);
@@ -320,7 +323,7 @@ TEST_F(QcEndToEnd, CalibrationVerificationWithHctMaterial) {
     std::vector<std::string> requests;
     for (const quvo_test::Posted& m : rec.Messages())
       if (m.id == 228) requests.push_back(quvo_test::Hex(m.payload));
-    EXPECT_EQ(requests, (std::vector<std::string>{"08 01", "08 04"}));
+    EXPECT_EQ(requests, (std::vector<std::string>{"08 01", "08 04", "08 04", "00 00"}));
     // Only Hct is judged in an Hct run; its level stays as the board gave it.
     ASSERT_NE(CV::_m_pBrowserResult, nullptr);
     ASSERT_EQ(CV::_m_pBrowserResult->size(), 1);
@@ -334,6 +337,66 @@ TEST_F(QcEndToEnd, CalibrationVerificationWithHctMaterial) {
       EXPECT_EQ(std::string(v ? v : "<null>"), expect[static_cast<size_t>(c)]) << "column " << c;
     }
     EXPECT_EQ(objDB.QuerySQL("SELECT * FROM LiquidCtlDB").GetRowCount(), 0) << "the liquid twin stored nothing";
+    End();
+  });
+}
+
+// The control material scanned right after the card, while the board is still
+// reading the card: it is kept and goes out once the board took the card. The
+// run's busy state ends when its result is stored and its card is out.
+TEST_F(QcEndToEnd, AMaterialScannedBeforeTheBoardTookTheCardGoesOnWithIt) {
+  InChild([this] {
+    Begin();
+    quvo_test::ClockTicker ticker;
+    Settings()->SetNumericalNodeValue<int>("Printer|AutoPrint", 0);
+    Settings()->SetCurOptIndex("Communications|Export", 1);
+    // The board's answer to the card's code is held until the test sends it.
+    boardsim::Scenario s = HeldInsert(boardsim::scenario::QcRun(1, 1));
+    std::string cardInfo;
+    for (boardsim::Rule& r : s.rules)
+      if (r.code == 0x03) {
+        cardInfo = r.reports.at(0);
+        r.reports.clear();
+      }
+    sim_.SetScenario(s);
+    // The sample workflow takes the board link's card-removal message for
+    // every run, as in the program.
+    function::SampleFunction sample;
+    quvo_test::MessageRecorder rec({50, 88, 89, 163, 172, 179, 180, 214, 228, 234, 246});
+    Menu();
+    Press("QCMenuBG", 1);
+    ASSERT_TRUE(On("Liquid/InputBarcode.xml"));
+    ASSERT_TRUE(PumpWithin([] { return LQ::_m_bRcvAck; }, 8000)) << rec.Joined();
+    const std::string card = LongCard(3);
+    Scan(1, card);
+    ASSERT_TRUE(PumpWithin([&] { return rec.Count(179) == 1; }, 8000)) << rec.Joined();
+    // The material at once: the scanner already asks for it.
+    const std::string material = Code(76, 75, 3);
+    Scan(3, material);
+    ASSERT_TRUE(PumpWithin([&] { return rec.Count(234) == 2; }, 8000)) << rec.Joined();
+    Drain(100);
+    EXPECT_EQ(rec.Count(180), 0) << "kept until the board took the card";
+    EXPECT_EQ(rec.Count(246), 0) << "no refusal of the material";
+    EXPECT_TRUE(hook_.boxes().empty()) << hook_.boxes()[0].text;
+    sim_.SendReport(cardInfo);
+    ASSERT_TRUE(On("Liquid/MixInsertLiquid.xml")) << rec.Joined();
+    EXPECT_EQ(FirstPayload(rec, 180), material);
+    EXPECT_TRUE(hook_.boxes().empty()) << hook_.boxes()[0].text;
+    std::vector<std::string> requests;
+    for (const quvo_test::Posted& m : rec.Messages())
+      if (m.id == 228) requests.push_back(quvo_test::Hex(m.payload));
+    EXPECT_EQ(requests, (std::vector<std::string>{"02 01", "02 03", "00 00"}));
+    EXPECT_EQ(CommandCodes(sim_.Commands()), "0B 01 02 03 07");
+
+    // The run to its result with the card still in: busy until it comes out.
+    sim_.SendReport(Report(0x81, Bytes({0x03})));
+    ASSERT_TRUE(On("Liquid/LiquidResult.xml", 10000)) << rec.Joined();
+    ASSERT_TRUE(PumpWithin([] { return objDB.QuerySQL("SELECT * FROM LiquidCtlDB").GetRowCount() == 1; }, 5000));
+    Drain(100);
+    EXPECT_EQ(rec.Count(172), 0) << rec.Joined();
+    sim_.SendReport(Report(0x81, Bytes({0x02})));
+    ASSERT_TRUE(PumpWithin([&] { return rec.Count(172) == 1; }, 5000)) << rec.Joined();
+    EXPECT_EQ(UIManager::get_cur_ui_file(), kGui + "Liquid/LiquidResult.xml") << "the result stays";
     End();
   });
 }

@@ -254,18 +254,19 @@ TEST_F(QcRunTest, OneBarcodeThroughPerAcknowledgementAndTheStateAnswer) {
     EXPECT_EQ(rec_->Count(), 0u);
     EXPECT_TRUE(hook_.boxes().empty());
 
-    // 101 opens the gate; a pack that cannot be used only says so. The card
-    // scanned before it goes out with it, through the gate.
+    // 101 opens the gate; a pack that cannot be used says so, and the card
+    // scanned before it does not go out: it is dropped and the scan ends.
     SetSample("CalibrationInformation|RemainDaysOpen", "0");
     Send(101);
-    EXPECT_FALSE(CV::_m_bRcvAck);
+    EXPECT_TRUE(CV::_m_bRcvAck);
     EXPECT_EQ(OneBox(), Tr("CalibrationInvalid") + "/2");
-    EXPECT_EQ(rec_->Joined(), "179{" + quvo_test::Hex("KBA123456") + "}");
+    EXPECT_EQ(rec_->Joined(), "228{00 00}");
     EXPECT_EQ(UIManager::get_cur_ui_file(), "") << "the run stays on its screen";
     SetSample("CalibrationInformation|RemainDaysOpen", "2881");
     Reset();
     Send(101);
     EXPECT_TRUE(hook_.boxes().empty());
+    EXPECT_EQ(rec_->Count(), 0u) << "the dropped card is not sent later";
 
     // The card-scan button: a card in first, else the state query.
     SetSample("CardInsert", "1");
@@ -275,7 +276,8 @@ TEST_F(QcRunTest, OneBarcodeThroughPerAcknowledgementAndTheStateAnswer) {
     Reset();
     CV::CalverScanCartridgeBarCodeCB(nullptr, nullptr);
     Drain(20);
-    EXPECT_EQ(rec_->Joined(), "191");
+    // The refusal's end of the scan, dispatched after it, then the query.
+    EXPECT_EQ(rec_->Joined(), "228{00 00}, 191");
     // 102: low byte first; only 0 scans; others show the error document's text.
     Reset();
     Send(102, {0x00, 0x00});
@@ -284,7 +286,8 @@ TEST_F(QcRunTest, OneBarcodeThroughPerAcknowledgementAndTheStateAnswer) {
     Send(102, {0x00});
     Send(102, {0xDA, 0x07});
     Drain(20);
-    EXPECT_EQ(rec_->Joined(), "228{03 01}");
+    // Each refused state ends the scan.
+    EXPECT_EQ(rec_->Joined(), "228{03 01}, 228{00 00}, 228{00 00}, 228{00 00}");
     ASSERT_EQ(hook_.boxes().size(), 3u);
     EXPECT_EQ(hook_.boxes()[0].text, Tr("BoardPressureFault"));
     EXPECT_EQ(hook_.boxes()[1].text, "Error256") << "a state the error document lacks is its own id";
@@ -292,12 +295,13 @@ TEST_F(QcRunTest, OneBarcodeThroughPerAcknowledgementAndTheStateAnswer) {
     for (const auto& b : hook_.boxes()) EXPECT_EQ(b.kind, 3);
     EXPECT_TRUE(CV::_m_bRcvAck) << "the state answer does not touch the gate";
 
-    // The card's code goes out once; a second scan is dropped.
+    // The card's code goes out once, and the material is asked for; a second
+    // scan is dropped.
     Reset();
     Send(t.barcode, {1});
     Send(t.barcode, {1});
     Drain(20);
-    EXPECT_EQ(rec_->Joined(), "179{" + quvo_test::Hex("KBA123456") + "}");
+    EXPECT_EQ(rec_->Joined(), "179{" + quvo_test::Hex("KBA123456") + "}, 228{03 03}");
     EXPECT_FALSE(CV::_m_bRcvAck);
     // With the gate clear the buttons are silent too.
     Reset();
@@ -341,7 +345,9 @@ TEST_F(QcRunTest, OneBarcodeThroughPerAcknowledgementAndTheStateAnswer) {
     CV::_m_bRcvAck = true;
     Send(t.barcode, {3});
     Drain(20);
-    EXPECT_EQ(rec_->Joined(), "180{" + quvo_test::Hex("HCT55") + "}, 180{" + quvo_test::Hex("BG77") + "}");
+    // Each material that goes out ends the scan.
+    EXPECT_EQ(rec_->Joined(),
+              "180{" + quvo_test::Hex("HCT55") + "}, 228{00 00}, 180{" + quvo_test::Hex("BG77") + "}, 228{00 00}");
 
     // The material-scan button: a card in first, else the run's material.
     CV::_m_bRcvAck = true;
@@ -358,7 +364,8 @@ TEST_F(QcRunTest, OneBarcodeThroughPerAcknowledgementAndTheStateAnswer) {
     CV::CalverScanQCBarCodeCB(nullptr, nullptr);
     CV::_m_cCalverType = 2;
     Drain(20);
-    EXPECT_EQ(rec_->Joined(), "228{03 03}, 228{08 04}, 228{00 00}");
+    // The refusal's end of the scan first.
+    EXPECT_EQ(rec_->Joined(), "228{00 00}, 228{03 03}, 228{08 04}, 228{00 00}");
     EXPECT_TRUE(CV::_m_bRcvAck) << "a request uses no acknowledgement";
 
     // A pack used up at the card-scan button: back to the sample main screen.
@@ -368,7 +375,7 @@ TEST_F(QcRunTest, OneBarcodeThroughPerAcknowledgementAndTheStateAnswer) {
     CV::CalverScanCartridgeBarCodeCB(nullptr, nullptr);
     Drain(20);
     EXPECT_EQ(OneBox(), Tr("CalibrationUsedUp") + "/2");
-    EXPECT_EQ(rec_->Joined(), Shown("Sample/MainUI.xml") + ", 172, 150");
+    EXPECT_EQ(rec_->Joined(), "228{00 00}, " + Shown("Sample/MainUI.xml") + ", 172, 150");
     EXPECT_FALSE(CV::_m_bRcvAck);
     // The liquid twin's gate was never opened by any of this.
     EXPECT_FALSE(LQ::_m_bRcvAck);
@@ -384,7 +391,8 @@ TEST_F(QcRunTest, ACardScannedBeforeThePackReportGoesOutWithIt) {
     Begin();
     for (const Twin* t : {&kCalver, &kLiquid}) {
       SCOPED_TRACE(t->name);
-      const std::string card = "179{" + quvo_test::Hex("KBA123456") + "}";
+      // The card's code, and the material asked for right after it.
+      const std::string card = "179{" + quvo_test::Hex("KBA123456") + "}, 228{" + t->bg + " 03}";
       SetSample("CartridgeInformation|Barcode", "KBA123456");
       t->enterBG(nullptr, nullptr);
       Drain(20);
@@ -429,6 +437,152 @@ TEST_F(QcRunTest, ACardScannedBeforeThePackReportGoesOutWithIt) {
   });
 }
 
+// A refused run keeps nothing for later: the card scanned before a pack
+// report that refuses the pack is dropped, and the refusals of the pack, the
+// state, the card and the instrument end the scanner's request, so a code
+// read afterwards never reaches the board.
+TEST_F(QcRunTest, ARefusalKeepsNoCodeAndEndsTheScan) {
+  InChild([this] {
+    Begin();
+    const Twin& t = kLiquid;
+    const std::string card = "179{" + quvo_test::Hex("KBA123456") + "}";
+    SetSample("CartridgeInformation|Barcode", "KBA123456");
+    auto enter = [&] {
+      t.enterBG(nullptr, nullptr);
+      Drain(20);
+      Reset();
+    };
+    // The pack refused at its report: the held card stays, nothing is asked.
+    enter();
+    Send(t.barcode, {1});
+    SetSample("CalibrationInformation|RemainDaysOpen", "0");
+    Send(t.stage0 + 2);
+    Drain(20);
+    EXPECT_EQ(OneBox(), Tr("CalibrationInvalid") + "/2");
+    EXPECT_EQ(rec_->Joined(), "228{00 00}");
+    // A card code that comes all the same is refused with the pack.
+    Reset();
+    Send(t.barcode, {1});
+    Drain(20);
+    EXPECT_EQ(OneBox(), Tr("CalibrationInvalid") + "/2");
+    EXPECT_EQ(rec_->Joined(), "228{00 00}");
+    SetSample("CalibrationInformation|RemainDaysOpen", "2881");
+    // What arose while the scan waited refuses the card.
+    struct Case {
+      const char* node;
+      const char* on;
+      const char* id;
+    };
+    for (const Case& c : {Case{"AnalogModeErr", "1", "AnalogModeErr"},
+                          Case{"SimulatorLockout", "1", "InterSimulatorFailWarning"},
+                          Case{"CaliOutAbnormal", "1", "CaliOutAbnormal"}}) {
+      enter();
+      Send(t.stage0 + 2);
+      SetSample(c.node, c.on);
+      Reset();
+      Send(t.barcode, {1});
+      Drain(20);
+      EXPECT_EQ(Texts(hook_), std::vector<std::string>{Tr(c.id)}) << c.node;
+      EXPECT_EQ(rec_->Joined(), "228{00 00}") << c.node;
+      SetSample(c.node, "0");
+    }
+    enter();
+    Send(t.stage0 + 2);
+    g_bLowPowerAlarm = true;
+    Reset();
+    Send(t.barcode, {1});
+    Drain(20);
+    EXPECT_EQ(OneBox(), Tr("LowPowerDisableMeasure") + "/3");
+    EXPECT_EQ(rec_->Joined(), "228{00 00}");
+    g_bLowPowerAlarm = false;
+    // The board not ready: the request of the entry ends.
+    Reset();
+    Send(t.stage0 + 3, {0x03, 0x00});
+    Drain(20);
+    EXPECT_EQ(OneBox(), Tr("BoardPressureFault") + "/3");
+    EXPECT_EQ(rec_->Joined(), "228{00 00}");
+    // A card for human use, and an Hct run's card without Hct: no material is
+    // asked for or kept.
+    Send(t.barcode, {1});
+    Send(t.barcode, {3});
+    Reset();
+    Send(t.wrongCard, {1, 1});
+    Drain(20);
+    EXPECT_EQ(rec_->Joined(), "228{00 00}, 175, 166, 246{01 01}");
+    *t.type = t.hctCode;
+    *t.ack = false;
+    t.home(nullptr, nullptr);
+    t.enterHct(nullptr, nullptr);
+    Send(t.stage0 + 2);
+    Send(t.barcode, {1});
+    Send(t.barcode, {4});
+    SetSample("CartridgeInformation|Type", "7");
+    Reset();
+    Send(t.stage0 + 4);
+    Drain(20);
+    EXPECT_EQ(OneBox(), Tr("Error3") + "/2");
+    EXPECT_EQ(rec_->Joined(), "228{00 00}, 175, 166");
+    t.home(nullptr, nullptr);
+    Drain(20);
+  });
+}
+
+// The control material is asked for as soon as the card's code went out: one
+// scanned before the board took the card goes on with the board's answer, and
+// after a material of the wrong type another is asked for at once.
+TEST_F(QcRunTest, AMaterialScannedWhileTheBoardTakesTheCardGoesOnWithIt) {
+  InChild([this] {
+    Begin();
+    quvo_test::ClockTicker ticker;
+    SetSample("CartridgeInformation|Barcode", "KBA123456");
+    SetSample("CartridgeInformation|Type", "1");
+    SetSample("QCInformation|CommonBarcode", "BG77");
+    SetSample("QCInformation|HctBarcode", "HCT55");
+    const std::string card = "179{" + quvo_test::Hex("KBA123456") + "}";
+    for (const Twin* tp : {&kCalver, &kLiquid}) {
+      const Twin& t = *tp;
+      SCOPED_TRACE(t.name);
+      for (bool hct : {false, true}) {
+        const std::string req = hct ? t.hct : t.bg;
+        const std::string kind = hct ? "04" : "03";
+        const std::string material = "180{" + quvo_test::Hex(hct ? "HCT55" : "BG77") + "}";
+        (hct ? t.enterHct : t.enterBG)(nullptr, nullptr);
+        Send(t.stage0 + 2);
+        Drain(20);
+        Reset();
+        Send(t.barcode, {1});
+        Drain(20);
+        EXPECT_EQ(rec_->Joined(), card + ", 228{" + req + " " + kind + "}") << "hct " << hct;
+        // The material comes before the board's answer: kept.
+        Reset();
+        Send(t.barcode, {static_cast<unsigned char>(hct ? 4 : 3)});
+        Drain(20);
+        EXPECT_EQ(rec_->Count(), 0u) << rec_->Joined();
+        // The board took the card: the information screen, and the material
+        // goes out without another scan.
+        Send(t.stage0 + (hct ? 4 : 5));
+        Drain(20);
+        EXPECT_TRUE(hook_.boxes().empty());
+        EXPECT_EQ(rec_->Joined(), Shown(t.info) + ", " + material + ", 228{00 00}") << "hct " << hct;
+        EXPECT_FALSE(*t.ack);
+        // A material of the wrong type: its box, and the scanner asks again.
+        SetSample("QCInformation|Type", "9");
+        Reset();
+        Send(t.stage0 + 6);
+        Drain(20);
+        EXPECT_EQ(OneBox(), Tr("QCBarcodeTypeError") + "/2");
+        EXPECT_EQ(rec_->Joined(), "228{" + req + " " + kind + "}");
+        Reset();
+        Send(t.barcode, {static_cast<unsigned char>(hct ? 4 : 3)});
+        Drain(20);
+        EXPECT_EQ(rec_->Joined(), material + ", 228{00 00}");
+        t.home(nullptr, nullptr);
+        Drain(20);
+      }
+    }
+  });
+}
+
 TEST_F(QcRunTest, StageTableOfBothTwins) {
   InChild([this] {
     Begin();
@@ -446,7 +600,7 @@ TEST_F(QcRunTest, StageTableOfBothTwins) {
         Send(s + 4);
         Drain(20);
         EXPECT_EQ(OneBox(), Tr("Error3") + "/2") << who << " card " << card;
-        EXPECT_EQ(rec_->Joined(), "175, 166") << who << " card " << card;
+        EXPECT_EQ(rec_->Joined(), "228{00 00}, 175, 166") << who << " card " << card;
         EXPECT_TRUE(*t.ack);
       }
       // Any other card: the information screen, a second, the material scan.
@@ -482,7 +636,8 @@ TEST_F(QcRunTest, StageTableOfBothTwins) {
           EXPECT_EQ(rec_->Joined(), Shown(t.mix)) << who;
         } else {
           EXPECT_EQ(OneBox(), Tr("QCBarcodeTypeError") + "/2") << who << " type '" << type << "'";
-          EXPECT_EQ(rec_->Count(), 0u);
+          // Another material may be scanned at once.
+          EXPECT_EQ(rec_->Joined(), "228{" + t.bg + " 03}");
         }
       }
       // 106: prime information, the absorbing screen, the start time.
@@ -534,8 +689,9 @@ TEST_F(QcRunTest, StageTableOfBothTwins) {
       EXPECT_TRUE(*t.queryCal);
       EXPECT_FALSE(*t.ack);
       const std::vector<int> ids = rec_->Ids();
-      ASSERT_GE(ids.size(), 3u) << rec_->Joined();
-      EXPECT_EQ(ids[0], 172);
+      ASSERT_GE(ids.size(), 4u) << rec_->Joined();
+      EXPECT_EQ(ids[0], 228) << "the run's scan ends";
+      EXPECT_EQ(ids[1], 172);
       EXPECT_EQ(rec_->Log().back(), Shown("QC/QC.xml")) << "back to the QC menu";
       Reset();
       Send(s);
@@ -565,7 +721,7 @@ TEST_F(QcRunTest, StageTableOfBothTwins) {
       Reset();
       Send(t.wrongCard, {1, 1});
       Drain(20);
-      EXPECT_EQ(rec_->Joined(), "175, 166, 246{01 01}");
+      EXPECT_EQ(rec_->Joined(), "228{00 00}, 175, 166, 246{01 01}");
       // The other twin's stage ids are not this one's.
       *t.type = t.bgCode;
     }

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "CFontManager.h"
+
 namespace {
 
 using namespace demo_test;
@@ -330,6 +332,10 @@ TEST_F(SampleDemoTest, LiveListShowsTheNamesWithoutValues) {
     SD::_m_iState = 9;
     SD::_LoadMeasuringUI();
     EXPECT_EQ(Shown(), kDir + "SampleDemoMeasuring.xml");
+    // Built in its own face, which the screens after it do not inherit (a
+    // run left there would give the next patient tab another layout).
+    auto* fonts = YOZ::CYozSingleton<YOZ::CFontManager>::Instance();
+    EXPECT_EQ(fonts->GetDefaultFont(), fonts->GetFont(YOZ::FONT_YAHEI));
     Fl_Group* group = dynamic_cast<Fl_Group*>(window::win->child(2));
     ASSERT_NE(group, nullptr);
     const auto left = Rows(dynamic_cast<widget::QuvoMwBrowser*>(group->child(0)));

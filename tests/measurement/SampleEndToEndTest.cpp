@@ -116,6 +116,7 @@ TEST_F(SampleEndToEnd, ScanButtonToThe184FrameAndTheRawDataFile) {
     SF workflow;
     quvo_test::MessageRecorder rec({50, 55, 56, 57, 58, 59, 60, 61, 62, 64, 65, 67, 68, 177, 179, 182, 184, 228,
                                     229, 232});
+    quvo_test::MessageRecorder idle({172});
 
     // The board on ttyS1.
     boardsim::BoardSim sim;
@@ -243,6 +244,15 @@ TEST_F(SampleEndToEnd, ScanButtonToThe184FrameAndTheRawDataFile) {
     EXPECT_NE(raw.find("\r\n\r\nCalculate Data\r\n", measured), std::string::npos) << raw;
     EXPECT_EQ(raw.find("System Info", 1), std::string::npos);
     EXPECT_FALSE(host::Exists(strProtocolDataTempFile));
+
+    // The result is stored with the card still in: the run stays busy (no
+    // shutdown, log-out or power key) until the card comes out, and the
+    // result screen stays.
+    PumpWithin([] { return false; }, 100);
+    EXPECT_EQ(idle.Count(), 0u) << idle.Joined();
+    sim.SendReport(Report(0x81, Bytes({0x02})));
+    ASSERT_TRUE(PumpWithin([&] { return idle.Count() == 1; }, 3000));
+    EXPECT_EQ(UIManager::get_cur_ui_file(), kDir + "SampleResult.xml");
 
     scanner.Detach();
     board.Detach();

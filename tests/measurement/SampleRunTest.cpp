@@ -7,6 +7,7 @@
 
 #include <FL/Fl_Box.H>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -162,7 +163,8 @@ TEST_F(SampleRunTest, StartChecksRefuseInOrderAndPassWith177) {
       c.set();
       press();
       EXPECT_EQ(box(), Tr(c.id) + "/" + std::to_string(c.kind)) << c.id;
-      EXPECT_EQ(rec_->Count(), 0u) << c.id;
+      // No start; the scan an earlier press armed ends.
+      EXPECT_EQ(rec_->Joined(), "228{00 00}") << c.id;
     }
     SetSample("CardInsert", "0");
     // 998 samples today pass; the 999th uses the day's numbers up.
@@ -178,7 +180,7 @@ TEST_F(SampleRunTest, StartChecksRefuseInOrderAndPassWith177) {
     SetSample("BoardVersion|AnalogBoard|SoftWare", "V1.60");
     press();
     EXPECT_EQ(box(), Tr("PleaseUpdateAnalogSoftWare") + "/2");
-    EXPECT_EQ(rec_->Count(), 0u);
+    EXPECT_EQ(rec_->Joined(), "228{00 00}");
     SetSample("BoardVersion|AnalogBoard|SoftWare", "V1.70");
     press();
     EXPECT_TRUE(hook_.boxes().empty());
@@ -189,12 +191,12 @@ TEST_F(SampleRunTest, StartChecksRefuseInOrderAndPassWith177) {
 TEST_F(SampleRunTest, PackStateAndBarcodeSteps) {
   InChild([this] {
     Begin();
-    // 55: pack refusals leave the scan armed; a valid pack asks for the state.
+    // 55: pack refusals end the scan; a valid pack asks for the state.
     SetSample("CalibrationInformation|RemainDaysOpen", "0");
     Send(55);
     ASSERT_EQ(hook_.boxes().size(), 1u);
     EXPECT_EQ(hook_.boxes()[0].text, Tr("CalibrationInvalid"));
-    EXPECT_TRUE(SF::_m_bRcvAck);
+    EXPECT_FALSE(SF::_m_bRcvAck);
     SetSample("CalibrationInformation|RemainDaysOpen", "100");
     SetSample("CalibrationInformation|RemainTimesOpen", "0");
     Send(55);
@@ -203,7 +205,8 @@ TEST_F(SampleRunTest, PackStateAndBarcodeSteps) {
     Send(55);
     Send(55);
     Drain();
-    EXPECT_EQ(rec_->Joined(), "191, 191");
+    EXPECT_EQ(rec_->Joined(), "228{00 00}, 228{00 00}, 191, 191");
+    EXPECT_TRUE(SF::_m_bRcvAck);
     rec_->Clear();
     hook_.Clear();
 
@@ -213,9 +216,14 @@ TEST_F(SampleRunTest, PackStateAndBarcodeSteps) {
     Send(56, {0x01, 0x00});
     Send(56, {0x09, 0x00});
     Drain();
-    EXPECT_EQ(rec_->Joined(), "228{01 01}");
+    // Each refused state ends the scan.
+    EXPECT_EQ(rec_->Joined(), "228{01 01}, 228{00 00}, 228{00 00}, 228{00 00}");
     EXPECT_EQ(Texts(hook_), (std::vector<std::string>{Tr("ErrHint2010"), Tr("BoardNotReady"), "Error9"}));
     for (const auto& b : hook_.boxes()) EXPECT_EQ(b.kind, 2);
+    EXPECT_FALSE(SF::_m_bRcvAck);
+    Send(55);
+    Send(56, {0x00, 0x00});
+    Drain();
     rec_->Clear();
     hook_.Clear();
 
@@ -238,7 +246,7 @@ TEST_F(SampleRunTest, PackStateAndBarcodeSteps) {
     Send(55);
     Send(232, {1});
     Drain();
-    EXPECT_EQ(rec_->Joined(), "191, 191, 179{4B 42 41 31 32 33 34 35 36}, 175");
+    EXPECT_EQ(rec_->Joined(), "191, 228{00 00}, 191, 179{4B 42 41 31 32 33 34 35 36}, 175");
     rec_->Clear();
     // A used card is refused, armed or not (only the 282-character card
     // code carries an id).
@@ -253,10 +261,109 @@ TEST_F(SampleRunTest, PackStateAndBarcodeSteps) {
     Send(232, {1});
     Drain();
     EXPECT_EQ(Texts(hook_), (std::vector<std::string>{Tr("TestCardOveruse")}));
-    EXPECT_EQ(rec_->Count(), 0u);
+    EXPECT_EQ(rec_->Joined(), "228{00 00}");
     // The manufacturer's operator may reuse cards.
     Operator("mfrs");
     EXPECT_EQ(database::CaliDatabase::TestCardID_query(), 0);
+  });
+}
+
+// A refused run stays refused: whatever refuses it (at the pack report, the
+// state answer, a second press of the scan button, or once the card's code
+// has come) ends the scan an earlier press armed, so no card reaches the
+// board until a new start passes the checks.
+TEST_F(SampleRunTest, EveryRefusalEndsTheArmedScan) {
+  InChild([this] {
+    Begin();
+    Fl_Double_Window win(0, 0, 100, 100);
+    Fl_Button button(0, 0, 10, 10);
+    win.end();
+    SetSample("CartridgeInformation|Barcode", "KBA123456");
+    const std::string card = "179{" + quvo_test::Hex("KBA123456") + "}";
+    // The scan button, the board's pack report and ready state: armed.
+    auto arm = [&] {
+      rec_->Clear();
+      hook_.Clear();
+      SF::SampleScanCartridgeBarCodeCB(&button, &win);
+      Send(55);
+      Send(56, {0x00, 0x00});
+      Drain(50);
+      ASSERT_TRUE(SF::_m_bRcvAck);
+      ASSERT_EQ(rec_->Joined(), "177{01}, 191, 228{01 01}");
+      rec_->Clear();
+      hook_.Clear();
+    };
+    std::string used(282, '3');
+    used.replace(262, 5, "00001");
+    used.replace(269, 12, "SERIAL000777");
+    struct Case {
+      const char* what;
+      std::function<void()> set, clear;
+      std::function<void()> refuse;  // what brings the box
+      const char* id;
+    };
+    auto press = [&] { SF::SampleScanCartridgeBarCodeCB(&button, &win); };
+    auto scan = [] { Send(232, {1}); };
+    auto sample = [](const char* node, const char* on, const char* off) {
+      return std::make_pair(std::function<void()>([=] { SetSample(node, on); }),
+                            std::function<void()>([=] { SetSample(node, off); }));
+    };
+    std::vector<Case> cases;
+    auto add = [&](const char* what, std::pair<std::function<void()>, std::function<void()>> cond,
+                   std::function<void()> refuse, const char* id) {
+      cases.push_back({what, cond.first, cond.second, refuse, id});
+    };
+    add("pack invalid at its report", sample("CalibrationInformation|RemainDaysOpen", "0", "2881"), [] { Send(55); },
+        "CalibrationInvalid");
+    add("uses spent at its report", sample("CalibrationInformation|RemainTimesOpen", "0", "10"), [] { Send(55); },
+        "CalibrationUsedUp");
+    add("board not ready", {[] {}, [] {}}, [] { Send(56, {0xDA, 0x07}); }, "ErrHint2010");
+    add("battery low at the button", {[] { g_bLowPowerAlarm = true; }, [] { g_bLowPowerAlarm = false; }}, press,
+        "LowPowerDisableMeasure");
+    add("mode error at the button", sample("AnalogModeErr", "1", "0"), press, "AnalogModeErr");
+    add("internal lock-out at the button", sample("SimulatorLockout", "1", "0"), press, "InterSimulatorFailWarning");
+    add("external lock-out at the button", sample("SimulatorLockout", "2", "0"), press, "ExterSimulatorFailWarning");
+    add("pack out at the button", sample("CaliOutAbnormal", "1", "0"), press, "CaliOutAbnormal");
+    add("door open at the button", sample("CaliDoorOpenAbnormal", "1", "0"), press, "CaliDoorOpenAbnormal");
+    add("card in at the button", sample("CardInsert", "1", "0"), press, "InsertCardLater");
+    // What arose while the scan waited refuses the card itself.
+    add("battery low at the card", {[] { g_bLowPowerAlarm = true; }, [] { g_bLowPowerAlarm = false; }}, scan,
+        "LowPowerDisableMeasure");
+    add("lock-out at the card", sample("SimulatorLockout", "2", "0"), scan, "ExterSimulatorFailWarning");
+    add("pack out at the card", sample("CaliOutAbnormal", "1", "0"), scan, "CaliOutAbnormal");
+    add("mode error at the card", sample("AnalogModeErr", "1", "0"), scan, "AnalogModeErr");
+    add("used card", {[&] {
+                        SetSample("CartridgeInformation|Barcode", used);
+                        database::CaliDatabase::TestCardDB_insert();
+                      },
+                      [] { SetSample("CartridgeInformation|Barcode", "KBA123456"); }},
+        scan, "TestCardOveruse");
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      arm();
+      c.set();
+      c.refuse();
+      Drain(50);
+      EXPECT_EQ(Texts(hook_), std::vector<std::string>{Tr(c.id)});
+      EXPECT_FALSE(SF::_m_bRcvAck);
+      // The scanner is told the scan is over.
+      const std::vector<std::string> log = rec_->Log();
+      EXPECT_NE(std::find(log.begin(), log.end(), "228{00 00}"), log.end()) << rec_->Joined();
+      // A card read afterwards does not reach the board, not even once the
+      // reason has gone.
+      rec_->Clear();
+      scan();
+      c.clear();
+      scan();
+      Drain(50);
+      EXPECT_EQ(rec_->Count(179), 0) << rec_->Joined();
+    }
+    // A new start that passes the checks takes the card.
+    arm();
+    scan();
+    Drain(50);
+    EXPECT_EQ(rec_->Joined(), card);
+    EXPECT_TRUE(hook_.boxes().empty());
   });
 }
 
@@ -401,7 +508,8 @@ TEST_F(SampleRunTest, MainScreenStepOnTheMainScreenKeepsScreenAndType) {
     Fl::add_timeout(30.0, SF::SampleInputTimeOutTimer, nullptr);
     Send(54);
     Drain();
-    EXPECT_EQ(rec_->Joined(), "150, 172");
+    // The armed scan ends with the run.
+    EXPECT_EQ(rec_->Joined(), "228{00 00}, 150, 172");
     EXPECT_EQ(SF::_m_cBloodType, 3);
     EXPECT_FALSE(SF::_m_bRcvAck);
     EXPECT_FALSE(Fl::has_timeout(SF::_CalibratCntDownTimer, nullptr));

@@ -17,6 +17,7 @@
 #include "BoardSim.h"
 #include "BusPump.h"
 #include "CFdDevice.h"
+#include "CFontManager.h"
 #include "CLanguageManager.h"
 #include "CYozMessageCenter.h"
 #include "DatabaseUI.h"
@@ -227,6 +228,66 @@ TEST_F(SampleStageTest, LiveMarksAndUprightWithheldValues) {
     SF::_LoadMeasuringUI();
     EXPECT_EQ(UIManager::get_cur_ui_file(), kDir + "MeasuringSample.xml");
     EXPECT_EQ(LiveList(0)->size() + LiveList(1)->size(), 0);
+  });
+}
+
+// The patient tab a run shows has one layout, whichever way the run before
+// left its live measuring screen (by its results, or by an error or a
+// cancel): labels in the language's face, FiO2 as written and the
+// temperature's unit drawn beside its field.
+TEST_F(SampleStageTest, PatientTabHasOneLayoutWhateverTheRunBeforeLeft) {
+  InChild([this] {
+    Begin();
+    YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->SetDefaultFont(YOZ::FONT_YAHEI);
+    const int face = YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->GetFont(YOZ::FONT_YAHEI);
+    Switch({"Temperature", "FIO2"});
+    widget::WidgetCallBack::add_xml_widget_cb("InputPatientInfo", PatientInfoEdit::InputPatientInfo);
+    struct Look {
+      int font = -1, size = -1, unitFont = -1;
+      std::string fio2, unit;
+      bool inked = false;
+    };
+    auto look = [&](const std::string& name) {
+      Look l;
+      if (!UIManager::load_new_ui((kDir + "InputPatientInfo.xml").c_str())) return l;
+      Fl_Widget* fio2 = Field("FIO2");
+      Fl_Widget* unit = After("Temperature", 1);
+      if (fio2 == nullptr || unit == nullptr) return l;
+      l.font = fio2->labelfont();
+      l.size = fio2->labelsize();
+      l.fio2 = fio2->label() ? fio2->label() : "";
+      l.unitFont = unit->labelfont();
+      l.unit = unit->label() ? unit->label() : "";
+      window::win->show();
+      quvo_test::Settle();
+      // The unit's box holds ink: its words were drawn, not a blank glyph.
+      quvo_test::ScreenPixels px;
+      if (px.Load(quvo_test::SaveScreenshot(name))) {
+        for (int y = unit->y(); y < unit->y() + unit->h() && !l.inked; ++y)
+          for (int x = unit->x(); x < unit->x() + unit->w() && !l.inked; ++x) {
+            const unsigned int c = px.At(x, y);
+            l.inked = ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 300;
+          }
+      }
+      return l;
+    };
+    const Look fresh = look("patient_tab_fresh");
+    EXPECT_EQ(fresh.font, face);
+    EXPECT_EQ(fresh.fio2, "FiO2");
+    EXPECT_EQ(fresh.unit, Tr("UnitC"));
+    EXPECT_EQ(fresh.unit, "\xC2\xB0" "C");
+    EXPECT_TRUE(fresh.inked) << "no unit drawn beside Temperature";
+    // A run that reached the live screen and ended there, without results.
+    Results(5);
+    SF::_LoadMeasuringUI();
+    ASSERT_EQ(UIManager::get_cur_ui_file(), kDir + "MeasuringSample.xml");
+    const Look after = look("patient_tab_after_a_cancelled_run");
+    EXPECT_EQ(after.font, fresh.font);
+    EXPECT_EQ(after.size, fresh.size);
+    EXPECT_EQ(after.unitFont, fresh.unitFont);
+    EXPECT_EQ(after.fio2, fresh.fio2);
+    EXPECT_EQ(after.unit, fresh.unit);
+    EXPECT_TRUE(after.inked);
   });
 }
 

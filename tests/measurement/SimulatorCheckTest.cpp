@@ -438,6 +438,7 @@ TEST_F(ExterSimulatorTest, PassingCheckFromTheMenuToThePrintedRecord) {
     SetSample("Accession|Simulator", "3");
     StoreAccession("9");
     quvo_test::MessageRecorder rec({50, 129, 130, 131, 132, 133, 161, 162, 163, 171, 172, 177, 197, 201, 275, 316});
+    quvo_test::MessageRecorder status({160, 162, 163});
     QcMenu();
     Shot("exter_simulator_qc_menu");
     Fl_Widget* entry = Labelled(window::win, Tr("ExterSimulatorReport"));
@@ -496,6 +497,13 @@ TEST_F(ExterSimulatorTest, PassingCheckFromTheMenuToThePrintedRecord) {
         << rec.Joined();
     EXPECT_EQ(quvo_test::IdsAmong(rec, {131, 162, 163}), (std::vector<int>{131, 162, 163})) << rec.Joined();
     EXPECT_EQ(ScreensUnder(rec, kSim), (std::vector<std::string>{"InsertSimulator.xml", "MeasureSimulator.xml"}));
+    // The status bar's line names the simulator, not a test card: each text
+    // comes after the card message the error handler still needs.
+    EXPECT_EQ(status.Ids(), (std::vector<int>{162, 160, 163, 160})) << status.Joined();
+    const std::vector<std::string> said = status.Payloads();
+    ASSERT_EQ(said.size(), 4u);
+    EXPECT_EQ(said[1], Tr("SimulatorInUse") + std::string(1, '\0'));
+    EXPECT_EQ(said[3], Tr("SimulatorMayOut") + std::string(1, '\0'));
     // The board: calibration-verification date, measure type 5, state
     // query, the sample ID that follows every insertion, start of the
     // measurement.

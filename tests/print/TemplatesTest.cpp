@@ -4,11 +4,18 @@
 // of the usual length, no piece runs into the next one on its line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 #include <sys/stat.h>
 
+#include "CLanguageManager.h"
+#include "CTinyXmlParser.h"
 #include "CYozComposePrintString.h"
 #include "MeasureCommon.h"
 #include "PrintPack.h"
@@ -16,6 +23,7 @@
 #include "HostFile.h"
 #include "HostPath.h"
 #include "TempRoot.h"
+#include "ThermalSim.h"
 
 namespace {
 
@@ -248,8 +256,19 @@ TEST_P(TemplatesTest, SimulatorPrintsTheResult) {
   SimulatorPrintPack sim;
   sim.SetResult("Simulator", "Pass", true);
   std::string text = Compose("Simulator.xml", &sim);
-  ASSERT_EQ(Lines(text).size(), 1u) << text;
-  EXPECT_EQ(Lines(text)[0].size(), 2u);
+  // A page has the room for both on one line; the thermal paper prints the
+  // value under its label, where an event's name has the row to itself.
+  const std::vector<std::vector<Piece>> lines = Lines(text);
+  if (GetParam().thermal) {
+    ASSERT_EQ(lines.size(), 2u) << text;
+    ASSERT_EQ(lines[0].size(), 1u);
+    ASSERT_EQ(lines[1].size(), 1u);
+    EXPECT_EQ(lines[0][0].text, "Simulator");
+    EXPECT_EQ(lines[1][0].text, "Pass");
+  } else {
+    ASSERT_EQ(lines.size(), 1u) << text;
+    EXPECT_EQ(lines[0].size(), 2u);
+  }
   sim.SetResult("Simulator", "Pass", false);
   EXPECT_EQ(Compose("Simulator.xml", &sim), "");
 }
@@ -313,81 +332,248 @@ TEST_P(TemplatesTest, PiecesStayInTheirColumns) {
   ExpectLaidOut(p, "Simulator.xml", Compose("Simulator.xml", &sim));
 }
 
-// Rows the thermal printer's renderer gives one composed line: one band when
-// nothing wraps.
-int RenderedRows(const std::string& line) {
+// What the thermal printer's renderer makes of one piece placed alone on its
+// line: how many bands it takes and the dot after its last inked one.
+struct Inked {
+  int bands = -1;
+  int end = 0;
+};
+Inked RenderedPiece(int position, const std::string& text) {
+  Inked out;
   device::CPrinterReport report;
-  if (!report._SetFont("/home/quvo/Template/simsun.ttf", 22)) return -1;
+  if (!report._SetFont("/home/quvo/Template/simsun.ttf", 22)) return out;
   host::Unlink(device::g_strReportFileName);
-  if (!report.CreateReport(line + "\n")) return -1;
-  struct stat st {};
-  if (::stat(host::Resolve(device::g_strReportFileName).c_str(), &st) != 0) return -1;
-  return static_cast<int>(st.st_size / device::CPrinterReport::kRowBytes) / report.LinePitch();
+  if (!report.CreateReport("((" + std::to_string(position) + "))" + text + "\n")) return out;
+  std::string bits;
+  if (!host::ReadFile(device::g_strReportFileName, &bits)) return out;
+  const int rowBytes = device::CPrinterReport::kRowBytes;
+  out.bands = static_cast<int>(bits.size() / rowBytes) / report.LinePitch();
+  for (size_t i = 0; i < bits.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(bits[i]);
+    for (int k = 0; k < 8; ++k)
+      if (b & (0x80 >> k)) out.end = std::max(out.end, static_cast<int>(i % rowBytes) * 8 + k + 1);
+  }
+  return out;
 }
 
-// Every line of every print-out kind, filled with the longest values the
-// program prints there, stays on one line of the paper: on the thermal
-// printer as its renderer draws it, on a page within the page's width.
+// Renders a composed text as the thermal printer would print it and saves it
+// as a PNG under QUVO_SCREENSHOT_DIR.
+void SavePrintout(const std::string& name, const std::string& text) {
+  device::CPrinterReport report;
+  host::Unlink(device::g_strReportFileName);
+  std::string bits;
+  if (!report.CreateReport(text) || !host::ReadFile(device::g_strReportFileName, &bits)) return;
+  std::vector<std::string> rows;
+  for (size_t i = 0; i + device::CPrinterReport::kRowBytes <= bits.size(); i += device::CPrinterReport::kRowBytes)
+    rows.push_back(bits.substr(i, device::CPrinterReport::kRowBytes));
+  const char* dir = std::getenv("QUVO_SCREENSHOT_DIR");
+  const std::string folder = dir && *dir ? dir : "screenshots";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  thermalsim::ThermalSim::SavePng(folder + "/templates_printout_" + name + ".png", rows);
+}
+
+const char* const kLanguages[] = {"En",      "Ch",      "French",     "German",  "Italian",
+                                  "Russian", "Spanish", "Portuguese", "Turkish", "Polish"};
+
+std::string Tr(const std::string& id) { return YOZ::CLanguageManager::GetStringByID(id); }
+
+// How wide a printer draws a text: dots as the thermal renderer inks them, or
+// the estimate in points.
+int Drawn(const std::string& text, bool thermal) { return thermal ? RenderedPiece(0, text).end : Width(text, false); }
+
+// The widest of some language texts.
+std::string Widest(const std::vector<std::string>& ids, bool thermal) {
+  std::string best;
+  for (const std::string& id : ids)
+    if (best.empty() || Drawn(Tr(id), thermal) > Drawn(best, thermal)) best = Tr(id);
+  return best;
+}
+
+// The options a patient list field offers, by their language ids.
+std::vector<std::string> PatientOptions(const std::string& field) {
+  std::vector<std::string> ids;
+  YOZ::CTinyXmlParser p('/');
+  if (!p.LoadFromFile("/home/quvo/etc/SysSetup.xml") || !p.MoveToPath("SysSetup/PatientInforSelect/" + field + "Value"))
+    return ids;
+  const unsigned int n = p.GetChildCount();
+  for (unsigned int i = 0; i < n; ++i) {
+    if (!p.MoveToChild(static_cast<int>(i))) break;
+    if (p.GetNodeTag().rfind("Opt", 0) == 0 && p.GetNodeText() != "NUL") ids.push_back(p.GetNodeText());
+    p.MoveToParent();
+  }
+  return ids;
+}
+
+// Every line of every print-out kind, in every language, filled with its
+// labels and the longest values the program prints there: each piece ends a
+// gap before the next one on its line (a label never touches its value), and
+// the line stays on one line of the paper: on the thermal printer as its
+// renderer inks it, on a page within the page's width.
 TEST_P(TemplatesTest, EveryLineFitsThePaperWithTheLongestValues) {
   const Printer& p = GetParam();
   if (p.thermal) root_.StageReportFont();
+  root_.Stage("/home/quvo/etc");
   root_.MakeDir("/tmp");
+  // Air between a piece and the next: a column unit of dots, or a blank's
+  // worth of points.
+  const int gap = p.thermal ? 8 : 5;
+  std::string lang, printed;
   auto check = [&](const char* file, const std::string& text) {
-    ExpectLaidOut(p, file, text);
-    if (!p.thermal) {
-      for (const auto& line : Lines(text)) {
-        if (line.empty()) continue;
-        EXPECT_LE(line.back().position * p.unit + Width(line.back().text, false), p.right)
-            << file << ": " << line.back().text;
+    printed += text;
+    for (const auto& line : Lines(text)) {
+      for (size_t i = 0; i < line.size(); ++i) {
+        const Piece& piece = line[i];
+        if (piece.text.empty()) continue;
+        const int start = piece.position * p.unit;
+        int end = start + Width(piece.text, false);
+        if (p.thermal) {
+          const Inked inked = RenderedPiece(piece.position, piece.text);
+          EXPECT_EQ(inked.bands, 1) << lang << " " << file << ": \"" << piece.text << "\" at " << start
+                                    << " runs past the paper";
+          end = inked.end;
+        } else {
+          EXPECT_LE(end, p.right) << lang << " " << file << ": \"" << piece.text << "\" runs past the page";
+        }
+        if (i + 1 < line.size()) {
+          EXPECT_LE(end + gap, line[i + 1].position * p.unit)
+              << lang << " " << p.folder << file << ": \"" << piece.text << "\" ends at " << end << ", \""
+              << line[i + 1].text << "\" starts at " << line[i + 1].position * p.unit;
+        }
       }
-      return;
-    }
-    size_t start = 0;
-    while (start < text.size()) {
-      size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      const std::string line = text.substr(start, end - start);
-      if (!line.empty()) {
-        EXPECT_EQ(RenderedRows(line), 1) << file << ": " << line;
-      }
-      start = end + 1;
     }
   };
-  // Times as every record prints them, with the widest digits; IDs at their
-  // longest.
+  // Times as every record prints them, with the widest digits; IDs and lots
+  // at their longest.
   const char* const kTime = "2026-12-28 20:08:48";
-  HeadPrintPack head;
-  head.SetMachineName("", "QUVO Blood Gas Analyzer", true);
-  head.SetSystemID("System ID", "QV2026000001", true);
-  head.SetReportTime("Print time", kTime, true);
-  head.SetMeasureTime("Test time", kTime, true);
-  head.SetReportType("Report type", "Liquid QC report", true);
-  head.SetAccession("Accession", "20261228088", true);
-  head.SetPatientID("Patient ID", "DOG-00012345", true);
-  head.SetCDLot("Card lot", "K23010215", true);
-  head.SetOperatorID("Operator ID", "operator08", true);
-  head.SetSampleType("Sample type", "Capillary", true);
-  head.SetQCLot("QC lot", "QC23010188", true);
-  check("Head.xml", Compose("Head.xml", &head));
-  QCStatePrintPack state;
-  RangePrintPack range;
-  CalibratePrintPack cali;
-  for (int i = 0; i < 13; ++i) {
-    const char* k = measure_para[i].c_str();
-    state.SetCaliData(k, k, "Out of control", true);
-    range.SetRangeData(k, k, "[44.2-159.1]", "umol/L", true);
-    cali.SetCaliData(k, k, "Fail", true);
+  for (const char* l : kLanguages) {
+    lang = l;
+    ASSERT_TRUE(YOZ::CLanguageManager::LoadString(std::string("/home/quvo/etc/") + l + ".xml", "", '/')) << l;
+    const std::string reportType =
+        Widest({"SampleReport", "LiquidReport", "CalverReport", "ProficiencyReport", "ExterSimulatorReport",
+                "InterSimulatorReport", "ErrorReport", "NoteReport"},
+               p.thermal);
+    const std::string sampleType = Widest({"Arterial", "Venous", "Mix", "Capillary", "CPB", "QA"}, p.thermal);
+    // The head of a sample, QC, simulator, error and event print-out, with
+    // the time of the test, the error or the event.
+    for (const char* tested : {"TestTime", "ErrorTime", "NoteTime"}) {
+      HeadPrintPack head;
+      head.SetMachineName("", "QUVO Blood Gas Analyzer", true);
+      head.SetSystemID(Tr("SystemID").c_str(), "QV2026000001", true);
+      head.SetReportTime(Tr("CurTime").c_str(), kTime, true);
+      head.SetMeasureTime(Tr(tested).c_str(), kTime, true);
+      head.SetReportType(Tr("ReportType").c_str(), reportType.c_str(), true);
+      head.SetAccession(Tr("Accession").c_str(), "20261228088", true);
+      head.SetPatientID(Tr("ReportPatientID").c_str(), "DOG-00012345", true);
+      head.SetCDLot(Tr("LotID").c_str(), "250610101307", true);
+      head.SetOperatorID(Tr("ReportOperatorID").c_str(), "operator08", true);
+      head.SetSampleType(Tr("SampleType").c_str(), sampleType.c_str(), true);
+      head.SetQCLot(Tr("QCLot").c_str(), "2024030512345678", true);
+      check("Head.xml", Compose("Head.xml", &head));
+    }
+    // A QC report's tables.
+    const std::string qcState = Widest({"UnderControl", "OutControl", "CaliFail"}, p.thermal);
+    const std::string verdict = Widest({"Pass", "Fail"}, p.thermal);
+    QCStatePrintPack state;
+    RangePrintPack range;
+    CalibratePrintPack cali;
+    MeasurePrintPack measured;
+    for (int i = 0; i < 13; ++i) {
+      const char* k = measure_para[i].c_str();
+      state.SetCaliData(k, Tr(k).c_str(), qcState.c_str(), true);
+      range.SetRangeData(k, Tr(k).c_str(), "[44.2-159.1]", "umol/L", true);
+      cali.SetCaliData(k, Tr(k).c_str(), verdict.c_str(), true);
+      measured.SetMeasureData(k, Tr(k).c_str(), "-25.0", "\xE2\x86\x91", "mmol/kg", true);
+    }
+    state.SetHead(Tr("QCPf").c_str(), true);
+    range.SetHead(Widest({"LiquidRangeReport", "CalverRangeReport", "PatientRangeReport"}, p.thermal).c_str(), true);
+    cali.SetHead(Tr("CalibrateResult").c_str(), true);
+    measured.SetHead(Widest({"LiquidResultReport", "CalverResultReport", "ProficiencyResultReport"}, p.thermal).c_str(),
+                     true);
+    check("QCState.xml", Compose("QCState.xml", &state));
+    check("Range.xml", Compose("Range.xml", &range));
+    check("Calibrate.xml", Compose("Calibrate.xml", &cali));
+    check("Measure.xml", Compose("Measure.xml", &measured));
+    // A sample's value groups, every name as a calculated value carries it.
+    const std::string groupHead = Widest(
+        {"BloodGasValue", "OxygenValue", "ElectronicValue", "MetabliteValue", "TemperatureFixValue", "AcidStatus"},
+        p.thermal);
+    auto group = [&](auto& pack, const std::string* table, auto set) {
+      for (int i = 0; i < 40 && !table[i].empty(); ++i) set(pack, table[i], Tr(table[i]) + ",r");
+      pack.SetHead(groupHead.c_str(), true);
+      check("Measure.xml", Compose("Measure.xml", &pack));
+    };
+    auto plain = [](auto& pack, const std::string& k, const std::string& name) {
+      pack.SetMeasureData(k.c_str(), name.c_str(), "-25.0", "\xE2\x86\x91", "mmol/kg", true);
+    };
+    MeasureBGPrintPack bg;
+    MeasureBOPrintPack bo;
+    MeasureEVPrintPack ev;
+    MeasureMVPrintPack mv;
+    group(bg, MeasureBGPrintPack::_m_ustrMeasureName, plain);
+    group(bo, MeasureBOPrintPack::_m_ustrMeasureName, plain);
+    group(ev, MeasureEVPrintPack::_m_ustrMeasureName, plain);
+    group(mv, MeasureMVPrintPack::_m_ustrMeasureName, plain);
+    for (const char* type : {"Arterial", "Venous"}) {
+      auto typed = [type](auto& pack, const std::string& k, const std::string& name) {
+        pack.SetMeasureData(k.c_str(), name.c_str(), "-25.0", "\xE2\x86\x91", "mmol/kg", type, true);
+      };
+      const bool arterial = std::string(type) == "Arterial";
+      MeasureTFPrintPack tf;
+      MeasureASPrintPack as;
+      group(tf, arterial ? MeasureTFPrintPack::_m_ustrMeasureName_A : MeasureTFPrintPack::_m_ustrMeasureName_B,
+            typed);
+      group(as, arterial ? MeasureASPrintPack::_m_ustrMeasureName_A : MeasureASPrintPack::_m_ustrMeasureName_B,
+            typed);
+    }
+    // A sample's patient information: a number with its unit, or a chosen
+    // option, the sample ID or a date alone.
+    PatientInfoPrintPack info;
+    for (int i = 0; i < 25; ++i) {
+      const std::string& k = PatientInfoPrintPack::_m_ustrInfoName[i];
+      std::string value = "1000.0", unit = "cmH2O";
+      const std::vector<std::string> options = PatientOptions(k);
+      if (!options.empty()) {
+        value = Widest(options, p.thermal);
+        unit.clear();
+      } else if (k == "SampleID") {
+        value = "20261228088";
+        unit.clear();
+      } else if (k == "DateOfBirth") {
+        value = "2020-12-28";
+        unit.clear();
+      }
+      info.SetInfoData(k.c_str(), Tr(k).c_str(), value.c_str(), unit.c_str(), true);
+    }
+    info.SetHead(Tr("PatientInfoReport").c_str(), true);
+    check("PatientInfo.xml", Compose("PatientInfo.xml", &info));
+    // The one result line of a simulator, an error and an event print-out.
+    SimulatorPrintPack sim;
+    sim.SetResult(Tr("Simulator").c_str(), verdict.c_str(), true);
+    check("Simulator.xml", Compose("Simulator.xml", &sim));
+    sim.SetResult(Tr("Code").c_str(), "7006", true);
+    check("Simulator.xml", Compose("Simulator.xml", &sim));
+    sim.SetResult(Tr("Event").c_str(), Widest({"Note0", "Note1", "Note2", "Note3", "Note4", "Note5"}, p.thermal).c_str(),
+                  true);
+    check("Simulator.xml", Compose("Simulator.xml", &sim));
+    // The notes under a sample's results: each mark and what it means.
+    CommentPrintPack comments;
+    comments.DispCommentHead(Tr("CommentHead").c_str(), "", true);
+    comments.DispCalculateValue(",r", Tr("CalculateValueComment").c_str(), true);
+    comments.DispCalibrateFail("---", Tr("CalibrateFailComment").c_str(), true);
+    comments.DispOutControlLock("xxx", Tr("OutControlLockComment").c_str(), true);
+    comments.DispOutControlUnlock("***", Tr("OutControlUnlockComment").c_str(), true);
+    comments.DispInvalidValue("......", Tr("InvalidValueComment").c_str(), true);
+    comments.DispUpRefRange("\xE2\x86\x91", Tr("UpRefRangeComment").c_str(), true);
+    comments.DispDownRefRange("\xE2\x86\x93", Tr("DownRefRangeComment").c_str(), true);
+    comments.DispUpMeasureRange(">", Tr("UpMeasureComment").c_str(), true);
+    comments.DispDownMeasureRange("<", Tr("DownMeasureComment").c_str(), true);
+    check("Head.xml", Compose("Head.xml", &comments));
+    // A picture of the thermal print-out of it all, in the languages with the
+    // longest words and in Chinese, to look at.
+    if (p.thermal && (lang == "En" || lang == "Ch" || lang == "German" || lang == "Russian")) SavePrintout(lang, printed);
+    printed.clear();
   }
-  check("QCState.xml", Compose("QCState.xml", &state));
-  check("Range.xml", Compose("Range.xml", &range));
-  check("Calibrate.xml", Compose("Calibrate.xml", &cali));
-  PatientInfoPrintPack info;
-  for (int i = 0; i < 25; ++i)
-    info.SetInfoData(PatientInfoPrintPack::_m_ustrInfoName[i].c_str(), "Date of birth", "2020-01-01", "cmH2O", true);
-  check("PatientInfo.xml", Compose("PatientInfo.xml", &info));
-  SimulatorPrintPack sim;
-  sim.SetResult("Simulator", "Fail", true);
-  check("Simulator.xml", Compose("Simulator.xml", &sim));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrinters, TemplatesTest, ::testing::Values(kThermal, kUsb),

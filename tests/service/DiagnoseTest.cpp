@@ -126,7 +126,7 @@ std::string SampleXml(const std::string& hardware, const std::string& software) 
   if (!hardware.empty()) board += "<HardWare>" + hardware + "</HardWare>";
   if (!software.empty()) board += "<SoftWare>" + software + "</SoftWare>";
   board += "<SoftWareSVN></SoftWareSVN><SoftWareDate></SoftWareDate><FrontBoardID></FrontBoardID></AnalogBoard>"
-           "<FrontBoard><HardWare></HardWare></FrontBoard></BoardVersion>";
+           "<FrontBoard><HardWare></HardWare></FrontBoard><PowerBoard><SoftWare></SoftWare></PowerBoard></BoardVersion>";
   return "<?xml version=\"1.0\" ?>\n<SampleData><Version>1</Version>" + board +
          "<Environment><AnalogBoard><Temperature></Temperature><Pressure></Pressure><Heater1></Heater1>"
          "<Heater2></Heater2></AnalogBoard></Environment><CardInsert>0</CardInsert><ErrorInMeasure>0</ErrorInMeasure>"
@@ -389,6 +389,48 @@ TEST_F(DiagnoseTest, PowerBoardAnsweringOnlyTheRepeat) {
     EXPECT_TRUE(hook.boxes().empty());
     EXPECT_EQ(late.queries.size(), 2u);
     quvo_test::SaveScreenshot("service_diagnose_power");
+  });
+}
+
+// The About page asks the power board when it is shown and lists what the
+// boards report, when they report it; the version stays for the next time.
+TEST_F(DiagnoseTest, AboutShowsThePowerBoardVersionOnceTheBoardReports) {
+  Stage("V1.10", "V1.67");
+  InChild([] {
+    quvo_test::StartBusAndDevices();
+    ASSERT_TRUE(YOZ::CLanguageManager::LoadString("/home/quvo/etc/En.xml", "", '|'));
+    CSystemInit::_ConfigUICBRegister();
+    new DiagnoseFunction();
+    PowerBoard board(2);
+    auto about = [] {
+      Strings lines;
+      for (int i = 0; window::win != nullptr && i < window::win->children(); ++i)
+        if (auto* list = dynamic_cast<widget::QuvoMwBrowser*>(window::win->child(i)))
+          for (int k = 1; k <= list->size(); ++k) lines.push_back(list->text(k));
+      return lines;
+    };
+    auto power = [&] {
+      const Strings lines = about();
+      return lines.size() == 8 ? lines[7] : std::string("<no list>");
+    };
+    // Shown before the board has answered: "-", and the board is asked.
+    ASSERT_TRUE(UIManager::load_new_ui(DiagnoseFunction::kAboutScreen));
+    ASSERT_TRUE(PumpUntil([&] { return board.queries.size() == 1; }, 2));
+    EXPECT_EQ(power(), "Power board software\t-");
+    // Its report fills the line in place, in the one list.
+    UIManager::load_new_ui("/home/quvo/etc/GUIxml/Configuration/Config.xml");
+    ASSERT_TRUE(UIManager::load_new_ui(DiagnoseFunction::kAboutScreen));
+    ASSERT_TRUE(PumpUntil([&] { return power() == "Power board software\tV1.20"; }, 2)) << power();
+    EXPECT_EQ(about().size(), 8u);
+    std::string kept;
+    YOZ::CYozSingleton<SampleData>::Instance()->GetStringNodeValue("BoardVersion|PowerBoard|SoftWare", kept);
+    EXPECT_EQ(kept, "V1.20");
+    // A measuring board's report fills the page again too.
+    YOZ::CYozSingleton<SampleData>::Instance()->SetStringNodeValue("BoardVersion|AnalogBoard|SoftWare", "V1.70");
+    Send(261);
+    ASSERT_TRUE(PumpUntil([&] { return !about().empty() && about()[0] == "Software version\tV1.25.V1.70"; }, 2));
+    Pump(0.2);
+    quvo_test::SaveScreenshot("settings_about_power_board");
   });
 }
 

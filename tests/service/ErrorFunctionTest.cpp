@@ -353,6 +353,11 @@ TEST_F(ErrorFunctionTest, WrongBarcodeNamesBothKindsOrFallsBack) {
     const Case cases[] = {{std::string("\x03\x04", 2), "Read BG, want HCT."},
                           {std::string("\x84\x02", 2), "Read HCT, want pack."},
                           {std::string("\x01\x01", 2), "Read human, want vet."},
+                          // A card or a control material with no scan asked for.
+                          {std::string("\x01\x00", 2), "TapScanCardFirst"},
+                          {std::string("\x03\x00", 2), "TapScanCardFirst"},
+                          {std::string("\x84\x00", 2), "TapScanCardFirst"},
+                          {std::string("\x02\x00", 2), "Read pack, want ErrorBarcode."},
                           {std::string("\x03", 1), "BarcodeUnrecognized"},
                           {std::string("\x00\x05", 2), "BarcodeUnrecognized"},
                           {"", "BarcodeUnrecognized"}};

@@ -7,6 +7,7 @@
 
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
+#include <FL/fl_draw.H>
 
 #include <ctime>
 #include <memory>
@@ -237,6 +238,9 @@ TEST_F(StatusBar, ShutdownButtonRefusalsAndPopup) {
     bPrinting = row.printing;
     StatusUI::shut_logout_cb(nullptr, bar_.get());
     EXPECT_EQ(Boxes(), std::vector<std::string>{T(row.box, 2)});
+    // The button logs out too: its refusal says so, not only shut down.
+    const std::string text = YOZ::CLanguageManager::GetStringByID(row.box);
+    EXPECT_NE(text.find("log out"), std::string::npos) << text;
   }
   hook_.Clear();
   rec_->Clear();
@@ -440,6 +444,28 @@ TEST_F(StatusBar, HotplugNotices) {
   EXPECT_EQ(std::string(StatusUI::_infor->label()), YOZ::CLanguageManager::GetStringByID("DisableCardOut"));
   Post(164);
   EXPECT_STREQ(StatusUI::_infor->label(), "");
+}
+
+// The card and simulator lines the workflows put in the information text
+// fit its box in every language, in the font and size the bar drew it with.
+TEST_F(StatusBar, CardAndSimulatorTextsFitTheInformationBox) {
+  const char* const langs[] = {"En",      "Ch",      "French",     "German",  "Italian",
+                               "Russian", "Spanish", "Portuguese", "Turkish", "Polish"};
+  Fl_Box* info = StatusUI::_infor;
+  for (const char* lang : langs) {
+    ASSERT_TRUE(YOZ::CLanguageManager::LoadString(std::string("/home/quvo/etc/") + lang + ".xml", "", '|')) << lang;
+    for (const char* id : {"DisableCardOut", "EnableCardOut", "SimulatorInUse", "SimulatorMayOut"}) {
+      const std::string text = YOZ::CLanguageManager::GetStringByID(id);
+      Text(160, text.c_str());
+      ASSERT_EQ(std::string(info->label()), text);
+      fl_font(info->labelfont(), info->labelsize());
+      int w = 0, h = 0;
+      fl_measure(info->label(), w, h, 0);
+      EXPECT_LE(w, info->w() - 6) << lang << " " << id << ": \"" << text << "\"";
+    }
+    if (std::string(lang) == "Russian") quvo_test::SaveScreenshot("status_bar_simulator_russian");
+  }
+  YOZ::CLanguageManager::LoadString("/home/quvo/etc/En.xml", "", '|');
 }
 
 }  // namespace

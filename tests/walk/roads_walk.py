@@ -14,15 +14,25 @@ one road with scripts/board.sh and scripts/scan.sh:
                error log holds the code at level 1 and the statistics count
                the clot
   qc           a liquid QC run measures K above the material's range: the
-               stored record has K out of its range and the run judged failed
+               stored record has K out of its range and the run judged failed;
+               its materials are scanned right after the card, the first of
+               another run (refused with its box), the second straight after
   instrument   a power fault, a low battery and the mains back, a board not
                ready, a human card, a pack running low and then expired, each
-               with its box (the fault in the error log), and the power key,
-               which shuts the program down
+               with its box (the fault in the error log; a card scanned after
+               the expired pack's box is told to tap Scan Card), and the power
+               key, which shuts the program down
   simulators   an expired card's run whose first result brings an internal
-               simulator check that fails, a sample then refused, and an
+               simulator check that fails, a sample then refused (and a card
+               scanned after the refusal told to wait for Scan Card), and an
                external simulator check that fails; each with its box, the
                checks stored
+  refused      a refused run stays refused: a card scanned on the main menu,
+               then, each after a Scan Card that armed the scan, a low
+               battery, a board not ready, the pack door open, a human card
+               and the pack taken out: each refusal's box, and a card scanned
+               after it is told to tap Scan Card (or refused again) and never
+               reaches the board
 Saves a screenshot of each step (QUVO_SCREENSHOT_DIR). Needs DISPLAY
 (gui-run.sh gives a private one).
 """
@@ -87,6 +97,7 @@ def start_sample_with(root, card, confirm=True):
 
 
 def calibration(root):
+    note_unknown_box(root)
     board(root, "calibration-fail", "K")
     start_sample_with(root, ["card", "KBA", "7"])
     # The operator's parameters that must pass go to the board as it calibrates.
@@ -113,6 +124,11 @@ def calibration(root):
     answer_box("used card box")
     if count(root, "12 03") != 1:
         w.fail("the used card went to the board")
+    # The refusal ended the scan: a new card scanned now is told to wait.
+    q.scan(root, "card", "KBB")
+    answer_tap_box("tap scan card box")
+    if count(root, "12 03") != 1:
+        w.fail("a card went to the board after the used card's refusal")
     # Scan Card again for a new one.
     w.tap(400, 260, 0.5)
     w.wait_for(lambda: count(root, "12 6A 00") >= 3, 20, "the third instrument-state query")
@@ -173,11 +189,17 @@ def qc(root):
     w.tap(400, 168, 0.5)
     w.wait_for(lambda: q.sent(root, "12 02"), 20, "the pack sent to the board")
     time.sleep(1.0)
-    card_screen = w.shot("scan_card")
+    w.shot("scan_card")
     q.scan(root, "card", "KBA")
     w.wait_for(lambda: q.sent(root, "12 03"), 20, "the card barcode sent to the board")
-    q.screen_changes(card_screen, "the material screen")
+    # A material at once, while the board still takes the card: kept, and sent
+    # once the board took it. It is a calibration verification's, refused as
+    # of another run; the right one is scanned straight after that box.
+    q.scan(root, "qc", "calver-bg", "2")
+    w.wait_for(lambda: count(root, "12 07") >= 1, 20, "the material scanned with the card sent to the board")
+    answer_box("material of another run box")
     q.scan(root, "qc", "liquid-bg", "2")
+    w.wait_for(lambda: count(root, "12 07") >= 2, 20, "the second material sent to the board")
     params = ["pH", "pO2", "pCO2", "Na", "K", "Ca", "Cl", "Glu", "Lac", "Hct", "Cre", "BUN"]
     cols = ", ".join("%sResult, %sLow, %sHigh, %sPf, %sLock" % (p, p, p, p, p) for p in params)
     query = "select Level, " + cols + " from LiquidCtlDB"
@@ -218,14 +240,41 @@ def sample_data(root, key):
 
 
 def answer_box(what):
-    """Waits for a box, keeps its picture and answers it."""
+    """Waits for a box, keeps its picture and answers it; the picture."""
     w.wait_for(lambda: box_shown(w.shot("current")), 30, what)
-    w.shot(what.replace(" ", "_"))
+    path = w.shot(what.replace(" ", "_"))
     w.tap(*BOX_OK)
     w.wait_for(lambda: not box_shown(w.shot("current")), 20, what + " to close")
+    return path
+
+
+def box_text(path):
+    """A signature of a box's message lines."""
+    return subprocess.run(["convert", path, "-crop", "580x50+110+225", "-format", "%#", "info:"],
+                          capture_output=True, text=True, check=True).stdout.strip()
+
+
+# The message of the box for a barcode of no kind, as this run shows it.
+UNKNOWN = []
+
+
+def note_unknown_box(root):
+    """Scans a text that is no barcode of ours on the main menu and keeps its
+    box's message, to tell the boxes that must say something else from it."""
+    q.scan(root, "hello")
+    UNKNOWN.append(box_text(answer_box("unknown barcode box")))
+
+
+def answer_tap_box(what):
+    """The box for a card scanned while no scan was asked for: it tells the
+    operator to tap Scan Card, not that the barcode is unknown."""
+    path = answer_box(what)
+    if not UNKNOWN or box_text(path) == UNKNOWN[0]:
+        w.fail(what + ": the card is called an unknown barcode: " + path)
 
 
 def instrument(root, run):
+    note_unknown_box(root)
     board(root, "power-fault", "0x01")
     answer_box("power fault box")
     if ("7005", "1") not in [(str(c), str(lv)) for c, lv in q.rows(root, "select Code, Level from ErrorDB")]:
@@ -265,6 +314,13 @@ def instrument(root, run):
     answer_box("pack expired box")
     if count(root, "12 6A 00") != 3:
         w.fail("a run went on with the expired pack")
+    # The scan the Scan Card before armed ended with the box: a card scanned
+    # now is told to tap Scan Card and does not reach the board.
+    cards = count(root, "12 03")
+    q.scan(root, "card", "KBA")
+    answer_tap_box("tap scan card box")
+    if count(root, "12 03") != cards:
+        w.fail("a card went to the board after the expired pack's box")
     # The power key: the program shuts down and the power board cuts the power.
     board(root, "power-key")
     w.wait_for(lambda: run.poll() is not None, 30, "the shutdown")
@@ -275,6 +331,7 @@ def instrument(root, run):
 
 
 def simulators(root, run):
+    note_unknown_box(root)
     board(root, "card-expired")
     board(root, "internal-simulator-fail")
     start_sample(root)
@@ -297,6 +354,10 @@ def simulators(root, run):
     answer_box("simulator lock box")
     if count(root, "12 01 01") != 1:
         w.fail("a sample run began after the failed check")
+    q.scan(root, "card", "KBB")
+    answer_tap_box("tap scan card box")
+    if count(root, "12 03") != 1:
+        w.fail("a card went to the board after the lock-out")
     # The external simulator check fails.
     board(root, "simulator-fail")
     w.tap(400, 360, 1.0)
@@ -308,13 +369,105 @@ def simulators(root, run):
     return "expired card run, internal check failed, sample refused, external check failed: %r" % (checks,)
 
 
+def errors(root, code):
+    """How many rows of the error log carry this code."""
+    return sum(str(c) == str(code) for (c,) in q.rows(root, "select Code from ErrorDB"))
+
+
+def on_patient_screen():
+    path = w.shot("current")
+    return all(test(w.pixel(path, x, y)) for x, y, test in w.PATIENT)
+
+
+def refused_after(root, refusal, what):
+    """The box of a refusal, then a card scanned after it: refused again, or
+    told to tap Scan Card, and the board never gets a card's code."""
+    cards = count(root, "12 03")
+    answer_box(what + " box")
+    q.scan(root, "card", "KBA")
+    if refusal.startswith("tap "):
+        answer_tap_box(refusal)
+    else:
+        answer_box(refusal)
+    if count(root, "12 03") != cards or on_patient_screen():
+        w.fail("a card went to the board after the refusal: " + what)
+
+
+def open_door(root, nth):
+    """The pack door opened: the error log's row, then its box."""
+    board(root, "door-open")
+    w.wait_for(lambda: errors(root, 5008) >= nth, 20, "door-open error %d" % nth)
+    answer_box("door open error box %d" % nth)
+
+
+def arm(root, queries):
+    """Scan Card with nothing in the way: the board is asked for its state
+    (the scan is armed then)."""
+    w.tap(400, 260, 0.5)
+    w.wait_for(lambda: count(root, "12 6A 00") >= queries, 20, "state query %d" % queries)
+
+
+def refused(root, run):
+    # No Scan Card tapped: a card scanned on the main menu.
+    note_unknown_box(root)
+    w.tap(400, 110, 0.5)
+    q.scan(root, "card", "KBA")
+    answer_tap_box("tap scan card box")
+    # A low battery: its box, then the card refused again while it lasts.
+    arm(root, 1)
+    board(root, "battery-low")
+    refused_after(root, "low battery box at the card", "low battery")
+    q.scan(root, "card", "KBA")
+    answer_tap_box("tap scan card box after the battery")
+    w.tap(400, 260, 0.5)
+    answer_box("low battery box at scan card")
+    board(root, "mains")
+    w.wait_for(lambda: w.pixel(w.shot("current"), 553, 455) == (255, 210, 60), 20, "the mains back")
+    # The board not ready at the second Scan Card.
+    arm(root, 2)
+    board(root, "state", "3")
+    w.tap(400, 260, 0.5)
+    w.wait_for(lambda: count(root, "12 6A 00") >= 3, 20, "the refused state query")
+    refused_after(root, "tap scan card box after the state", "board state")
+    # The pack door opened while the scan waits: Scan Card refuses.
+    arm(root, 4)
+    open_door(root, 1)
+    w.tap(400, 260, 0.5)
+    refused_after(root, "tap scan card box after the door", "door open")
+    board(root, "door-close")
+    # A human card: the error handler's box, and the next card waits.
+    arm(root, 5)
+    board(root, "card-human")
+    q.scan(root, "card", "KBA")
+    w.wait_for(lambda: count(root, "12 03") >= 1, 20, "the human card's code sent to the board")
+    refused_after(root, "tap scan card box after the human card", "human card")
+    # The pack taken out while the scan waits (door opened and closed again):
+    # the card is refused with the pack (it stays out: the road ends here).
+    arm(root, 6)
+    open_door(root, 2)
+    board(root, "pack-out")
+    w.wait_for(lambda: errors(root, 5007) >= 1, 20, "the pack-out error")
+    answer_box("pack out error box")
+    board(root, "door-close")
+    w.wait_for(lambda: sample_data(root, "CaliDoorOpenAbnormal") == "0", 20, "the door closed")
+    cards = count(root, "12 03")
+    q.scan(root, "card", "KBA")
+    answer_box("pack out box at the card")
+    q.scan(root, "card", "KBA")
+    answer_tap_box("tap scan card box after the pack out")
+    if count(root, "12 03") != cards or stored(root):
+        w.fail("a card went to the board with the pack out")
+    return "main menu, low battery, board state, door open, human card, pack out: each refused"
+
+
 def main():
-    road = {"calibration": calibration, "error": error, "qc": qc, "instrument": instrument, "simulators": simulators}.get(ROAD)
+    road = {"calibration": calibration, "error": error, "qc": qc, "instrument": instrument, "simulators": simulators,
+            "refused": refused}.get(ROAD)
     if road is None:
         w.fail("no road " + ROAD)
     with w.program("roads_walk_" + ROAD + "_") as (run, root, _, log):
         w.log_in(run, log)
-        print("walk done: " + (road(root, run) if road in (instrument, simulators) else road(root)), flush=True)
+        print("walk done: " + (road(root, run) if road in (instrument, simulators, refused) else road(root)), flush=True)
 
 
 if __name__ == "__main__":

@@ -5,9 +5,12 @@ sample_walk.py SOURCE BUILD: starts scripts/run.sh on BUILD's programs with a
 root and print folder of its own, logs in with the printed service password,
 picks a sample type, presses Scan Card, scans a card with scripts/scan.sh,
 confirms the patient screen and waits for the result screen; checks the
-stored record, taps Print and waits for the print-out PNG; saves a screenshot
-of every stage screen, the result screen and the print-out
-(QUVO_SCREENSHOT_DIR). Needs DISPLAY (gui-run.sh gives a private one).
+stored record; once the card is out, the run has ended: the status bar's
+button opens the shut-down and log-out pop-up; taps Print and waits for the
+print-out PNG; last the power key shuts the program down from the result
+screen. Saves a screenshot of every stage screen, the result screen, the
+pop-up and the print-out (QUVO_SCREENSHOT_DIR). Needs DISPLAY (gui-run.sh
+gives a private one).
 """
 import contextlib
 import os
@@ -200,6 +203,23 @@ def board_log(root):
         return ""
 
 
+def card_in(root):
+    """The instrument's card-in flag as the program last saved it."""
+    try:
+        text = open(os.path.join(root, "home", "quvo", "data", "SampleData.xml")).read()
+    except OSError:
+        return None
+    at = text.find("<CardInsert>")
+    return text[at + 12:text.find("<", at + 12)] if at >= 0 else None
+
+
+# The status bar's shut-down and log-out button; the pop-up's red shut-down
+# picture and its back button.
+STATUS_BUTTON = (50, 455)
+POPUP_SHUTDOWN = (312, 232)
+POPUP_BACK = (632, 302)
+
+
 def main():
     with program("sample_walk_") as (run, root, work, log):
         walk(run, root, os.path.join(work, "prints"), log)
@@ -270,6 +290,17 @@ def walk(run, root, prints, log):
     # the bottom corners), not the live screen's single Cancel.
     if pixel(result, 30, 397) != (240, 240, 240) or pixel(result, 640, 397) != (240, 240, 240):
         fail("no result screen: " + result)
+    # The result is stored and the card comes out by itself: the run has
+    # ended, and the status bar's button opens its pop-up (no box saying a
+    # measurement runs).
+    wait_for(lambda: card_in(root) == "0", 30, "the card out")
+    time.sleep(1.0)
+    tap(*STATUS_BUTTON, 0.8)
+    popup = shot("shutdown_popup")
+    red = pixel(popup, *POPUP_SHUTDOWN)
+    if not (red[0] > 180 and red[1] < 120 and red[2] < 120):
+        fail("no shut-down pop-up on the result screen after the run: " + popup)
+    tap(*POPUP_BACK, 0.8)
     # 8. Print: the thermal printer simulator saves the print-out.
     tap(100, 397, 0.2)
     printout = os.path.join(prints, "printout-1.png")
@@ -280,8 +311,15 @@ def walk(run, root, prints, log):
     if int(size[0]) != 384 or int(size[1]) < 400:
         fail("print-out of %s x %s dots" % tuple(size))
     shutil.copy(printout, os.path.join(SHOTS, "sample_walk_printout.png"))
-    print("walk done: stored %s pH %s Na %s, printed %s x %s dots" % (sample_type, ph, na, size[0], size[1]),
-          flush=True)
+    # The power key shuts the program down from the result screen: the run
+    # is over.
+    script(root, "board", "power-key")
+    wait_for(lambda: run.poll() is not None, 30, "the shutdown by the power key")
+    with open(os.path.join(root, "tmp", "powersim.log")) as f:
+        if "power cut" not in f.read() or run.returncode != 0:
+            fail("no orderly shutdown (run command ended %s)" % run.returncode)
+    print("walk done: stored %s pH %s Na %s, printed %s x %s dots, pop-up and power key after the run" %
+          (sample_type, ph, na, size[0], size[1]), flush=True)
 
 
 if __name__ == "__main__":

@@ -275,7 +275,7 @@ void PatientDatDatabase::patientinfor_statistic(std::string accession, widget::Q
       value = UnitTranslate::unit_tr(k, text[n]);
     }
     std::snprintf(line, sizeof line, "@c%s\t@c%s\t@c%s\t", Tr(k).c_str(), value.c_str(),
-                  UnitTranslate::DisplayCurUnit(k).c_str());
+                  UnitTranslate::ScreenUnit(UnitTranslate::DisplayCurUnit(k)).c_str());
     browser->add(line);
     if (++added == 2) browser->add(lot_line.c_str());
   }

@@ -24,6 +24,7 @@
 #include "SaveModeUI.h"
 #include "TableCell.h"
 #include "UnitTranslate.h"
+#include "XmlDocuments.h"
 #include "YozShortcuts.h"
 
 namespace database {
@@ -54,6 +55,17 @@ std::string Result(const std::string& name, const std::string& lock, const std::
   if (lock == "2") return "---";
   if (lock == "3") return "......";
   return UnitTranslate::unit_tr(name, stored);
+}
+
+// The words the error's box showed: the error document names the text of a
+// measuring-board error, the main board's have texts of their own; a code
+// without a text shows alone, never as its key.
+std::string ErrorText(const std::string& code) {
+  const std::string key = "Error" + code;
+  std::string id = key;
+  YOZ::CYozSingleton<ErrorData>::Instance()->GetStringNodeValue(key, id);
+  const std::string text = Tr(id);
+  return text == id ? std::string() : text;
 }
 
 // The accession of the list's selected line, "" for none.
@@ -194,7 +206,8 @@ void ErrorDatabase::Error_statistic(std::string accession, widget::QuvoMwBrowser
   if (t.GetRowCount() < 1) return;
   t.GoRow(0);
   const std::string code = Cell(t, 1);
-  const std::string line = code + " " + Tr("Error" + code) + ", " + Tr("LevelIs") + Cell(t, 2) + "\t";
+  const std::string text = ErrorText(code);
+  const std::string line = code + (text.empty() ? "" : " " + text) + ", " + Tr("LevelIs") + Cell(t, 2) + "\t";
   list->add(line.c_str());
 }
 

@@ -183,6 +183,9 @@ void ExterSimulatorFunction::_LoadMeasuringUI() {
   _m_bMeasureStart = true;
   PostText(50, kMeasureScreen);
   Post(162);
+  // 162 and 163 keep their meaning for the other subscribers; the status bar
+  // then names the simulator, not a test card, which is not in.
+  PostText(160, YOZ::CLanguageManager::GetStringByID("SimulatorInUse"));
 }
 
 void ExterSimulatorFunction::_AnalyzeInstrumentState(int state) {
@@ -202,6 +205,7 @@ void ExterSimulatorFunction::_SimulatorResultDisplay() {
 
 void ExterSimulatorFunction::_LoadResultUI() {
   Post(163);
+  PostText(160, YOZ::CLanguageManager::GetStringByID("SimulatorMayOut"));
   UIManager::save_old_ui();
   // Without its screen the list would be some other screen's child.
   _m_pBrowserResult = UIManager::load_new_ui(kResultScreen) ? ResultList() : nullptr;

@@ -34,7 +34,9 @@ const int kFieldW = 160;
 const int kFieldH = 40;
 const int kPartW = 75;
 const int kPartGap = 85;
-const int kUnitW = 60;
+const int kUnitW = 64;
+// Labels and units at 16: at 14 the default face draws "FiO2" as "FIO2".
+const int kLabelSize = 15;
 const char* const kScanPicture = "/home/quvo/pics/scanner2.png";
 const int kBusIds[] = {241, 242, 244};
 
@@ -316,6 +318,7 @@ void PatientInfoWidget::_CreateWidget(int mode) {
         for (MwNumInput* p : parts) {
           p->item_name(f);
           p->labelfont(font);
+          p->labelsize(kLabelSize);
           p->textfont(font);
           if (digits >= 0) p->SetPrecision(static_cast<unsigned int>(digits));
         }
@@ -332,7 +335,9 @@ void PatientInfoWidget::_CreateWidget(int mode) {
       Fl_Box* unitBox = new Fl_Box(x + 170, y, kUnitW, kFieldH);
       unitBox->align(FL_ALIGN_LEFT | FL_ALIGN_INSIDE);
       unitBox->labelfont(font);
-      unitBox->copy_label(unit == "NUL" ? "" : unit.c_str());
+      unitBox->labelsize(kLabelSize);
+      unitBox->copy_label(unit == "NUL" ? "" : UnitTranslate::ScreenUnit(unit).c_str());
+      first->labelsize(kLabelSize);
       Fl_Callback* scan = f == "PatientID" ? _ScanPatientID
                           : f == "SampleID" ? _ScanSampleIDCB
                           : f == "DateOfBirth" ? _ScanDateOfBirthCB

@@ -13,6 +13,7 @@
 #include "MwInput.h"
 #include "ProficiencyDatabase.h"
 #include "QcRunCommon.h"
+#include "RunRefusals.h"
 #include "Reports.h"
 #include "WarningWidget.h"
 #include "WindowElements.h"
@@ -172,6 +173,7 @@ void ProficiencyFunction::_AnalyzeBarCodeInfo(char kind) {
     Sample()->GetStringNodeValue("CartridgeInformation|Barcode", code);
     if (database::CaliDatabase::TestCardID_query() == 1) return Box("TestCardOveruse", WarningWidget::kWarn);
     if (!_m_bRcvAck) return;
+    if (RefuseRunNow()) return EndScanRequest();
     _m_bRcvAck = false;
     Post(179, code.data(), static_cast<unsigned int>(code.size()));
     _LoadInputInfoUI();

@@ -21,6 +21,7 @@
 #include "PrinterManager.h"
 #include "QuvoMwBrowser.h"
 #include "Reports.h"
+#include "RunRefusals.h"
 #include "UIManager.h"
 #include "UnitTranslate.h"
 #include "WaitingWidget.h"
@@ -336,6 +337,7 @@ void QcLoadResult(const QcResultStep& step) {
   Sample()->LockedSave(false);
   Sample()->SaveFile();
   step.insert();
+  RunResultStored();
   auto procedureEnds = [&step] {
     const std::string cloud = step.cloud;
     YOZ::CYozMessageCenter::SendMessage(316, static_cast<unsigned int>(cloud.size() + 1),

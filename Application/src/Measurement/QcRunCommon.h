@@ -104,10 +104,14 @@ namespace function {
 // that each twin keeps its own.
 // A card scanned on the scan-card screen before the board has acknowledged
 // the run (its pack report opens the gate) is kept until then, so the scan
-// the screen asked for is never lost to the board's answer coming late.
+// the screen asked for is never lost to the board's answer coming late. The
+// control material is asked for as soon as the card's code went out, and a
+// material scanned before the board took the card is kept the same way.
 struct QcScanHold {
   bool awaitingPack = false;  // the scan-card screen waits for the pack report
   bool cardHeld = false;      // a card's code came meanwhile
+  bool awaitingCard = false;  // the card's code went out; the board's answer is awaited
+  char materialHeld = 0;      // kind (3, 4) of a material's code that came meanwhile
 };
 
 struct QcRunFlow {

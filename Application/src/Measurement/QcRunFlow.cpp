@@ -17,6 +17,7 @@
 #include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "QcRunCommon.h"
+#include "RunRefusals.h"
 #include "SampleFunction.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
@@ -59,6 +60,28 @@ char Requester(const QcRunFlow& f) {
 void ScanRequest(char requester, char kind) {
   const char request[2] = {requester, kind};
   Post(228, request, 2);
+}
+
+// Barcode kind of the run's control material; 0 for a type code of neither.
+char MaterialKind(const QcRunFlow& f) {
+  if (*f.type == f.twin->commonCode) return 3;
+  if (*f.type == f.twin->hctCode) return 4;
+  return 0;
+}
+
+// The pack as last reported refuses the run: its box, true.
+bool PackRefused() {
+  const int pack = CaliChangeFunction::CheckCalInfoValid();
+  if (pack != 3 && pack != 2) return false;
+  Box(pack == 3 ? "CalibrationInvalid" : "CalibrationUsedUp", WarningWidget::kWarn);
+  return true;
+}
+
+// A refusal that leaves nothing behind it: no code kept for later, no scan
+// still asked for.
+void EndScans(const QcRunFlow& f) {
+  *f.hold = QcScanHold();
+  EndScanRequest();
 }
 
 }  // namespace
@@ -104,8 +127,8 @@ void QcEnter(const QcRunFlow& f, bool hct) {
 void QcLoadScanCartridgeUI(const QcRunFlow& f, char type) {
   *f.type = type;
   *f.rcvAck = false;
+  *f.hold = QcScanHold();
   f.hold->awaitingPack = true;
-  f.hold->cardHeld = false;
   PostScreen(f.scanCard);
   const char measure = type == f.twin->hctCode ? f.hctMeasure : f.bgMeasure;
   Post(177, &measure, 1);
@@ -122,13 +145,11 @@ void QcScanCartridge(const QcRunFlow& f) {
   if (!*f.rcvAck) return;
   int inserted = 0;
   ReadInt("CardInsert", inserted);
-  if (inserted != 0) return Box("InsertCardLater", WarningWidget::kWarn);
-  const int pack = CaliChangeFunction::CheckCalInfoValid();
-  if (pack == 3 || pack == 2) {
-    Box(pack == 3 ? "CalibrationInvalid" : "CalibrationUsedUp", WarningWidget::kWarn);
-    QcResultHome(f);
-    return;
+  if (inserted != 0) {
+    Box("InsertCardLater", WarningWidget::kWarn);
+    return EndScans(f);
   }
+  if (PackRefused()) return QcResultHome(f);
   Post(191);
 }
 
@@ -136,9 +157,13 @@ void QcScanMaterial(const QcRunFlow& f) {
   if (!*f.rcvAck) return;
   int inserted = 0;
   ReadInt("CardInsert", inserted);
-  if (inserted != 0) return Box("InsertCardAfterScanQC", WarningWidget::kWarn);
-  const char kind = *f.type == f.twin->commonCode ? 3 : *f.type == f.twin->hctCode ? 4 : 0;
-  ScanRequest(Requester(f), kind);
+  if (inserted != 0) {
+    Box("InsertCardAfterScanQC", WarningWidget::kWarn);
+    return EndScans(f);
+  }
+  // A material scanned while the board took the card goes on now.
+  if (f.hold->materialHeld != 0) return QcAnalyzeBarCodeInfo(f, f.hold->materialHeld);
+  ScanRequest(Requester(f), MaterialKind(f));
 }
 
 void QcAnalyzeInstrumentState(const QcRunFlow& f, int state) {
@@ -148,6 +173,7 @@ void QcAnalyzeInstrumentState(const QcRunFlow& f, int state) {
   std::string id;
   if (!YOZ::CYozSingleton<ErrorData>::Instance()->GetStringNodeValue(node, id) || id.empty()) id = node;
   Box(id, WarningWidget::kError);
+  EndScans(f);
 }
 
 void QcAnalyzeBarCodeInfo(const QcRunFlow& f, char kind) {
@@ -160,18 +186,34 @@ void QcAnalyzeBarCodeInfo(const QcRunFlow& f, char kind) {
       if (f.hold->awaitingPack) f.hold->cardHeld = true;
       return;
     }
+    // What arose while the scan waited refuses the card as it would have
+    // refused the start.
+    if (RefuseRunNow() || PackRefused()) return EndScans(f);
     *f.rcvAck = false;
     Post(179, barcode.data(), static_cast<unsigned int>(barcode.size()));
     int door = 0;
     ReadInt("CaliDoorOpenAbnormal", door);
-    if (door == 1) Post(175);
+    if (door == 1) {
+      Post(175);
+    } else if (f.twin->controlLimits) {
+      f.hold->awaitingCard = true;
+      ScanRequest(Requester(f), MaterialKind(f));
+    }
     return;
   }
   if (kind != 3 && kind != 4) return;
   const std::string barcode = Text(kind == 3 ? "QCInformation|CommonBarcode" : "QCInformation|HctBarcode");
-  if (!*f.rcvAck) return;
+  if (!*f.rcvAck) {
+    if (f.hold->awaitingCard) f.hold->materialHeld = kind;
+    return;
+  }
   *f.rcvAck = false;
+  f.hold->awaitingCard = false;
+  f.hold->materialHeld = 0;
   Post(180, barcode.data(), static_cast<unsigned int>(barcode.size()));
+  // One material per acknowledgement: a request sent again meanwhile (the
+  // information screen asks once more) takes no second code.
+  EndScanRequest();
 }
 
 void QcCancelMeasure() {
@@ -181,7 +223,8 @@ void QcCancelMeasure() {
 
 void QcResultHome(const QcRunFlow& f) {
   *f.rcvAck = false;
-  *f.hold = QcScanHold();
+  EndScans(f);
+  RunLeft();
   SampleFunction::SampleTypeInit();
   PostScreen(kMainUI);
   Post(172);
@@ -218,6 +261,7 @@ void QcHandleMessage(const QcRunFlow& f, YOZ::CYozMessage* message) {
     return;
   }
   if (id == f.wrongCardMsg) {
+    EndScans(f);
     QcCancelMeasure();
     Post(246, data, length);
     return;
@@ -225,7 +269,8 @@ void QcHandleMessage(const QcRunFlow& f, YOZ::CYozMessage* message) {
   switch (id - f.stage0) {
     case 0:  // the run ended or was cancelled
       *f.rcvAck = false;
-      *f.hold = QcScanHold();
+      EndScans(f);
+      RunLeft();
       Post(172);
       if (*f.measureStart)
         *f.measureStart = false;
@@ -246,9 +291,12 @@ void QcHandleMessage(const QcRunFlow& f, YOZ::CYozMessage* message) {
       const bool held = f.hold->cardHeld;
       *f.hold = QcScanHold();
       CaliChangeFunction::QueryCalInfo();
-      const int pack = CaliChangeFunction::CheckCalInfoValid();
-      if (pack == 3) Box("CalibrationInvalid", WarningWidget::kWarn);
-      if (pack == 2) Box("CalibrationUsedUp", WarningWidget::kWarn);
+      // A refused pack: the run stays on its screen, but no card goes out for
+      // it; the one kept is dropped, and the scan button refuses it again.
+      if (PackRefused()) {
+        EndScans(f);
+        break;
+      }
       if (held) QcAnalyzeBarCodeInfo(f, 1);
       break;
     }
@@ -262,9 +310,11 @@ void QcHandleMessage(const QcRunFlow& f, YOZ::CYozMessage* message) {
       // KBG, KBH and KBI measure no Hct.
       if (card == 7 || card == 8 || card == 20) {
         Box("Error3", WarningWidget::kWarn);
+        EndScans(f);
         QcCancelMeasure();
         break;
       }
+      f.hold->awaitingCard = false;
       QcLoadScreen(f.information);
       QcWaitOneSecond();
       QcScanMaterial(f);
@@ -272,6 +322,7 @@ void QcHandleMessage(const QcRunFlow& f, YOZ::CYozMessage* message) {
     }
     case 5:  // the board took the card's barcode for a blood-gas run
       *f.rcvAck = true;
+      f.hold->awaitingCard = false;
       QcLoadScreen(f.information);
       QcWaitOneSecond();
       QcScanMaterial(f);
@@ -280,10 +331,13 @@ void QcHandleMessage(const QcRunFlow& f, YOZ::CYozMessage* message) {
       *f.rcvAck = true;
       int type = 0;
       ReadInt("QCInformation|Type", type);
-      if (type == *f.type)
+      if (type == *f.type) {
         QcLoadScreen(f.mixInsert);
-      else
+      } else {
+        // Another material may be scanned at once: the scanner asks for it.
         Box("QCBarcodeTypeError", WarningWidget::kWarn);
+        ScanRequest(Requester(f), MaterialKind(f));
+      }
       break;
     }
     case 7:  // primed

@@ -328,6 +328,8 @@ void SampleDemo::_LoadMeasuringUI() {
     SetDefaultFont(YOZ::FONT_VERDANA);
     UIManager::save_old_ui();
     UIManager::load_new_ui(kMeasuringUI.c_str());
+    // This screen alone is built in its face (see the sample's).
+    SetDefaultFont(YOZ::FONT_YAHEI);
   }
   Fl_Group* group = GroupAt(window::win, 2);
   widget::QuvoMwBrowser* lists[2] = {ListAt(group, 0), ListAt(group, 1)};

@@ -22,6 +22,7 @@
 #include "PatientInfoWidget.h"
 #include "QuvoProgress.h"
 #include "QuvoWindow.h"
+#include "RunRefusals.h"
 #include "UIManager.h"
 #include "WarningWidget.h"
 #include "WindowElements.h"
@@ -143,20 +144,28 @@ void SampleFunction::CancelMeasure(Fl_Widget*, void*) {
   Post(166);
 }
 
+void SampleFunction::_EndArmedScan() {
+  _m_bRcvAck = false;
+  EndScanRequest();
+}
+
+namespace {
+// A refusal of the run: its box, and no scan left armed behind it.
+void Refuse(const std::string& id, int kind) {
+  Box(id, kind);
+  SampleFunction::_EndArmedScan();
+}
+}  // namespace
+
 void SampleFunction::SampleScanCartridgeBarCodeCB(Fl_Widget* widget, void* data) {
   if (widget == nullptr || data == nullptr) return;
-  if (InstrumentType() != "q73VET") return Box("AppUnMatch", WarningWidget::kError);
+  if (InstrumentType() != "q73VET") return Refuse("AppUnMatch", WarningWidget::kError);
   const int today = database::PatientDatDatabase::Get_Today_IDNum();
-  if (g_bLowPowerAlarm) return Box("LowPowerDisableMeasure", WarningWidget::kError);
-  if (SampleInt("AnalogModeErr") == 1) return Box("AnalogModeErr", WarningWidget::kError);
-  const int lockout = SampleInt("SimulatorLockout");
-  if (lockout == 1) return Box("InterSimulatorFailWarning", WarningWidget::kError);
-  if (lockout == 2) return Box("ExterSimulatorFailWarning", WarningWidget::kError);
-  if (SampleInt("CaliOutAbnormal") == 1) return Box("CaliOutAbnormal", WarningWidget::kWarn);
-  if (SampleInt("CaliDoorOpenAbnormal") == 1) return Box("CaliDoorOpenAbnormal", WarningWidget::kWarn);
-  if (SampleInt("CardInsert") != 0) return Box("InsertCardLater", WarningWidget::kWarn);
-  if (today >= 999) return Box("TodaySampleIDAllUsed", WarningWidget::kWarn);
-  if (!VersionCurrent()) return;
+  if (RefuseRunNow()) return _EndArmedScan();
+  if (SampleInt("CaliDoorOpenAbnormal") == 1) return Refuse("CaliDoorOpenAbnormal", WarningWidget::kWarn);
+  if (SampleInt("CardInsert") != 0) return Refuse("InsertCardLater", WarningWidget::kWarn);
+  if (today >= 999) return Refuse("TodaySampleIDAllUsed", WarningWidget::kWarn);
+  if (!VersionCurrent()) return _EndArmedScan();
   const char type = 0x01;
   Post(177, &type, 1);
 }
@@ -164,8 +173,8 @@ void SampleFunction::SampleScanCartridgeBarCodeCB(Fl_Widget* widget, void* data)
 void SampleFunction::_CheckCalibrationPack() {
   CaliChangeFunction::QueryCalInfo();
   const int r = CaliChangeFunction::CheckCalInfoValid();
-  if (r == 3) return Box("CalibrationInvalid", WarningWidget::kWarn);
-  if (r == 2) return Box("CalibrationUsedUp", WarningWidget::kWarn);
+  if (r == 3) return Refuse("CalibrationInvalid", WarningWidget::kWarn);
+  if (r == 2) return Refuse("CalibrationUsedUp", WarningWidget::kWarn);
   Post(191);
 }
 
@@ -175,19 +184,22 @@ void SampleFunction::_AnalyzeInstrumentState(int state) {
     Post(228, scan, 2);
     return;
   }
-  if (state == 2010) return Box("ErrHint2010", WarningWidget::kWarn);
+  if (state == 2010) return Refuse("ErrHint2010", WarningWidget::kWarn);
   char node[32];
   std::snprintf(node, sizeof node, "Error%d", state);
   std::string id;
   if (!YOZ::CYozSingleton<ErrorData>::Instance()->GetStringNodeValue(node, id) || id.empty()) id = node;
-  Box(id, WarningWidget::kWarn);
+  Refuse(id, WarningWidget::kWarn);
 }
 
 void SampleFunction::_AnalyzeBarCodeInfo(char kind) {
   if (kind != 1) return;
   const std::string barcode = Text(Sample(), "CartridgeInformation|Barcode");
-  if (database::CaliDatabase::TestCardID_query() == 1) return Box("TestCardOveruse", WarningWidget::kWarn);
+  if (database::CaliDatabase::TestCardID_query() == 1) return Refuse("TestCardOveruse", WarningWidget::kWarn);
   if (!_m_bRcvAck) return;
+  // What arose while the scan waited (a low battery, the pack taken out)
+  // refuses the card as it would have refused the start.
+  if (RefuseRunNow()) return _EndArmedScan();
   _m_bRcvAck = false;
   Post(179, barcode.data(), static_cast<unsigned int>(barcode.size()));
   if (SampleInt("CaliDoorOpenAbnormal") == 1) Post(175);
@@ -222,7 +234,9 @@ void SampleFunction::_SetStageText(const char* id) {
 }
 
 void SampleFunction::_LoadMainUI(Fl_Widget*, void*) {
+  if (_m_bRcvAck) EndScanRequest();
   _m_bRcvAck = false;
+  RunLeft();
   Fl::remove_timeout(_MearsureCntDownTimer, nullptr);
   Fl::remove_timeout(_CalibratCntDownTimer, nullptr);
   Fl::remove_timeout(SampleInputTimeOutTimer, nullptr);

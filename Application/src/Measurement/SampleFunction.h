@@ -66,7 +66,9 @@ class SampleFunction : public YOZ::CYozThreadDev {
   // unconfirmed, the staged defaults go to the board.
   static void SampleInputTimeOutTimer(void*);
 
-  // Start checks and the start steps of the bus handler.
+  // Start checks and the start steps of the bus handler. Every refusal ends
+  // the scan: the gate is closed and the scanner's request cancelled.
+  static void _EndArmedScan();
   static void _CheckCalibrationPack();
   static void _AnalyzeInstrumentState(int state);
   static void _AnalyzeBarCodeInfo(char kind);

@@ -19,6 +19,7 @@
 #include "PatientDatDatabase.h"
 #include "QuvoMwBrowser.h"
 #include "ResultMarks.h"
+#include "RunRefusals.h"
 #include "SampleFunction.h"
 #include "UIManager.h"
 #include "UnitTranslate.h"
@@ -82,6 +83,10 @@ void SampleFunction::_LoadMeasuringUI() {
     SetDefaultFont(YOZ::FONT_ARIAL);
     UIManager::save_old_ui();
     UIManager::load_new_ui(kMeasuringUI.c_str());
+    // Only this screen is built in its own face: a run that leaves it other
+    // than by its results must not leave the next screens (the next patient
+    // tab) in it.
+    SetDefaultFont(YOZ::FONT_YAHEI);
   }
   Fl_Group* group = GroupAt(window::win, 2);
   widget::QuvoMwBrowser* lists[2] = {ListAt(group, 0), ListAt(group, 1)};
@@ -214,6 +219,7 @@ void SampleFunction::_LoadResultUI(Fl_Widget*, void*) {
 
   // The rows are committed here, before anyone is told the sample is stored.
   database::PatientDatDatabase::patientdat_insert();
+  RunResultStored();
   Post(197);
   PostText(316, "Sample");
   SetCurrentProceduce("Unkown");

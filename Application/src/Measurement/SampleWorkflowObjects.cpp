@@ -6,14 +6,16 @@
 #include "CaliDatabase.h"
 #include "LogInSession.h"
 #include "MeasureCommon.h"
+#include "RunRefusals.h"
 #include "SampleFunction.h"
 
 namespace function {
 
 namespace {
 // The board link's stage messages, the scanner's and the record store's, in
-// the order the workflow subscribes them.
-const int kSampleMessages[] = {54, 55, 57, 58, 65, 62, 63, 59, 61, 66, 80, 64, 81, 232, 56, 67, 68, 69, 70, 60, 250};
+// the order the workflow subscribes them; last the board link's card removal,
+// which ends any run whose result is stored (a QC run's too).
+const int kSampleMessages[] = {54, 55, 57, 58, 65, 62, 63, 59, 61, 66, 80, 64, 81, 232, 56, 67, 68, 69, 70, 60, 250, 214};
 const int kDemoMessages[] = {233, 72, 74, 75, 76, 77, 78, 79, 73};
 }  // namespace
 
@@ -96,6 +98,7 @@ void SampleFunction::ThreadMessageHandle(YOZ::CYozMessage* message) {
       SaveProtocolData(data, static_cast<int>(length), strProtocolDataTempFile, 1);
       break;
     case 70:
+      if (_m_bRcvAck) EndScanRequest();
       _m_bRcvAck = false;
       break;
     case 80:
@@ -110,6 +113,9 @@ void SampleFunction::ThreadMessageHandle(YOZ::CYozMessage* message) {
       break;
     case 250:
       _LoadMixInsertUI(nullptr, nullptr);
+      break;
+    case 214:
+      RunCardOut();
       break;
     default:
       // 69 and anything else: not the workflow's.

@@ -205,6 +205,12 @@ std::string UnitTranslate::DisplayCurUnit(std::string name) {
   return unit == "x.xx" ? std::string() : unit;
 }
 
+std::string UnitTranslate::ScreenUnit(const std::string& unit) {
+  if (unit == "\xE2\x84\x83") return YOZ::shortcuts::Tr("UnitC");
+  if (unit == "\xE2\x84\x89") return YOZ::shortcuts::Tr("UnitF");
+  return unit;
+}
+
 std::string UnitTranslate::ExportDefaultUnit(std::string name) {
   std::string unit = get_default_unit(name);
   return unit.empty() ? std::string("NUL") : unit;

@@ -58,6 +58,11 @@ class UnitTranslate {
   static std::string get_current_unit(std::string name);
   static std::string get_default_unit(std::string name);
   static std::string DisplayCurUnit(std::string name);
+  // A unit text as a screen shows it: the degree units in the words of the
+  // units page ("UnitC", "UnitF": a degree sign and a letter), as not every
+  // face of the screens draws "℃" and "℉"; other units as they are. Stored
+  // and exported units keep their own text.
+  static std::string ScreenUnit(const std::string& unit);
   static std::string ExportDefaultUnit(std::string name);
   // The unit as it stands inside settings element names ("mmol/L" -> "mmolL",
   // "mg/dL" -> "mgdL", "μmol/L" -> "umolL", "%" -> "PCT"; others unchanged).

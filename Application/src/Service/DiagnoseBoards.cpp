@@ -100,19 +100,26 @@ void DiagnoseFunction::ShowAboutVersions() {
   static int widths[] = {330, 300, 0};
   Fl_Window* page = window::win;
   if (page == nullptr) return;
-  const int font = YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->GetDefaultFont();
-  Fl_Group* open = Fl_Group::current();
-  Fl_Group::current(nullptr);
-  auto* list = new widget::QuvoMwBrowser(70, 80, 660, 280);
-  page->add(list);
-  Fl_Group::current(open);
-  list->box(FL_FLAT_BOX);
-  list->color(FL_WHITE);
-  list->textfont(font);
-  list->textsize(18);
-  list->item_height(25);  // rows a little apart, text at 18
-  list->column_widths(widths);
-  list->clear_visible_focus();
+  // A board's report fills the page's list again.
+  widget::QuvoMwBrowser* list = nullptr;
+  for (int i = 0; i < page->children() && list == nullptr; ++i)
+    list = dynamic_cast<widget::QuvoMwBrowser*>(page->child(i));
+  if (list == nullptr) {
+    const int font = YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->GetDefaultFont();
+    Fl_Group* open = Fl_Group::current();
+    Fl_Group::current(nullptr);
+    list = new widget::QuvoMwBrowser(70, 80, 660, 280);
+    page->add(list);
+    Fl_Group::current(open);
+    list->box(FL_FLAT_BOX);
+    list->color(FL_WHITE);
+    list->textfont(font);
+    list->textsize(18);
+    list->item_height(25);  // rows a little apart, text at 18
+    list->column_widths(widths);
+    list->clear_visible_focus();
+  }
+  list->clear();
   auto known = [](const std::string& path) {
     const std::string v = Sample(path);
     return v.empty() ? std::string("-") : v;
@@ -223,6 +230,14 @@ std::string DiagnoseFunction::_GetPowerTemperature(char* field) {
 }
 
 std::string DiagnoseFunction::_GetPowerFanSpeed(char* field) { return std::to_string(U16(field)); }
+
+void DiagnoseFunction::_KeepPowerVersion(char* record) {
+  SampleData* doc = YOZ::CYozSingleton<SampleData>::Instance();
+  doc->LockedSave(true);
+  doc->SetStringNodeValue("BoardVersion|PowerBoard|SoftWare", "V" + _GetPowerVersion(record + 2));
+  doc->LockedSave(false);
+  doc->SaveFile();
+}
 
 void DiagnoseFunction::_DisplayPowerInfo(char* record) {
   widget::QuvoMwBrowser* list = _ResultList(nullptr);

@@ -21,6 +21,7 @@
 #include "WarningWidget.h"
 #include "WindowElements.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
 
 namespace function {
 
@@ -28,6 +29,8 @@ namespace {
 
 // Taken from the bus, in this order.
 const int kMessages[] = {261, 262, 263, 264, 265, 267, 266, 243, 273, 270, 271, 312, 251, 274, 138, 314};
+
+using YOZ::shortcuts::Post;
 
 }  // namespace
 
@@ -56,7 +59,10 @@ bool DiagnoseFunction::IsServiceScreen(const std::string& path) { return path ==
 
 void DiagnoseFunction::ScreenShown(const std::string& path) {
   device::DebugModule::SetServiceMode(IsServiceScreen(path));
-  if (path == kAboutScreen) ShowAboutVersions();
+  if (path == kAboutScreen) {
+    ShowAboutVersions();
+    Post(220);
+  }
 }
 
 void DiagnoseFunction::ThreadMessageHandle(YOZ::CYozMessage* message) {
@@ -75,10 +81,12 @@ void DiagnoseFunction::ThreadMessageHandle(YOZ::CYozMessage* message) {
       UpdateMainboardVersion();
       break;
     case 261:
-      if (IsServiceScreen(UIManager::get_cur_ui_file()))
+      if (IsServiceScreen(UIManager::get_cur_ui_file())) {
         _DisplayAnalogVersion();
-      else
+      } else {
         _DisplaySwVersion();
+        if (UIManager::get_cur_ui_file() == kAboutScreen) ShowAboutVersions();
+      }
       break;
     case 262:
       _DisplayAnalogInfo();
@@ -97,7 +105,13 @@ void DiagnoseFunction::ThreadMessageHandle(YOZ::CYozMessage* message) {
       break;
     case 267:
       // The record's fields lie in its first 21 bytes; a shorter one is no record.
-      if (length >= 21) _DisplayPowerInfo(data);
+      if (length >= 21) {
+        _KeepPowerVersion(data);
+        if (UIManager::get_cur_ui_file() == kAboutScreen)
+          ShowAboutVersions();
+        else
+          _DisplayPowerInfo(data);
+      }
       break;
     case 270:
       _UpdateFinished(true);

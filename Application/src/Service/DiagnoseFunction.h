@@ -53,9 +53,10 @@ class DiagnoseFunction : public YOZ::CYozThreadDev {
   // The instrument's software version: the main board's software, a point,
   // the measuring board's software as it last reported ("V1.25.V1.67").
   static std::string SoftwareVersionText();
-  // The About page's list, added when that page is shown: the software
-  // version and every board version the program knows, "-" for one no board
-  // has reported yet.
+  // The About page's list, added when that page is shown and filled again
+  // whenever a board reports: the software version and every board version
+  // the program knows, "-" for one no board has reported yet. Showing the
+  // page asks the power board, the one board not asked at start.
   static const char* const kAboutScreen;
   static void ShowAboutVersions();
 
@@ -90,6 +91,9 @@ class DiagnoseFunction : public YOZ::CYozThreadDev {
   static void _DisplayAnalogVersion();
   static void _DisplayAnalogInfo();
   static void _DisplayPowerInfo(char* record);
+  // Keeps the power board's software version of its information record in
+  // the instrument state, where About and the data manager's status read it.
+  static void _KeepPowerVersion(char* record);
   // Power record fields, each from the field's first byte.
   static std::string _GetPowerVersion(char* field);
   static std::string _GetPowerVersionDate(char* field);

@@ -256,6 +256,11 @@ void ErrorFunction::_WrongBarcode(const char* payload, unsigned int length) {
   }
   const unsigned int a = static_cast<unsigned char>(payload[0]) & 0x7F;
   const unsigned int b = static_cast<unsigned char>(payload[1]) & 0x7F;
+  // A card or a control material read while no scan was asked for: what to do.
+  if (b == 0 && (a == 1 || a == 3 || a == 4)) {
+    Box("TapScanCardFirst", WarningWidget::kWarn);
+    return;
+  }
   std::string text = Tr("BarcodeScanError");
   const size_t pa = text.find("xxx");
   const size_t pb = text.find("XXX");

@@ -1,0 +1,65 @@
+#include "RunRefusals.h"
+
+#include "BarcodeRules.h"
+#include "LinkMessageIds.h"
+#include "MeasureCommon.h"
+#include "WarningWidget.h"
+#include "XmlDocuments.h"
+#include "YozShortcuts.h"
+
+namespace function {
+
+namespace {
+
+using YOZ::shortcuts::Post;
+using YOZ::shortcuts::Sample;
+using YOZ::shortcuts::Tr;
+
+bool Refused(const char* id, int kind) {
+  WarningWidget box(Tr(id), "", Tr("OK"), kind);
+  return true;
+}
+
+int SampleInt(const char* node) {
+  int v = 0;
+  Sample()->GetNumericalNodeValue<int>(node, v);
+  return v;
+}
+
+// A result stored whose card has not come out yet.
+bool g_resultAwaitsCardOut = false;
+
+void Idle() {
+  g_resultAwaitsCardOut = false;
+  Post(YOZ::msgid::MSG_STATUS_IDLE);
+}
+
+}  // namespace
+
+bool RefuseRunNow() {
+  if (g_bLowPowerAlarm) return Refused("LowPowerDisableMeasure", WarningWidget::kError);
+  if (SampleInt("AnalogModeErr") == 1) return Refused("AnalogModeErr", WarningWidget::kError);
+  const int lockout = SampleInt("SimulatorLockout");
+  if (lockout == 1) return Refused("InterSimulatorFailWarning", WarningWidget::kError);
+  if (lockout == 2) return Refused("ExterSimulatorFailWarning", WarningWidget::kError);
+  if (SampleInt("CaliOutAbnormal") == 1) return Refused("CaliOutAbnormal", WarningWidget::kWarn);
+  return false;
+}
+
+void EndScanRequest() {
+  const char none[2] = {device::barcode::REQ_NONE, device::barcode::KIND_NONE};
+  Post(device::linkmsg::SCAN_REQUEST, none, 2);
+}
+
+void RunResultStored() {
+  g_resultAwaitsCardOut = true;
+  if (SampleInt("CardInsert") == 0) Idle();
+}
+
+void RunCardOut() {
+  if (g_resultAwaitsCardOut) Idle();
+}
+
+void RunLeft() { g_resultAwaitsCardOut = false; }
+
+}  // namespace function
