@@ -41,9 +41,10 @@ class WifiDeviceBus : public WifiBus {
   SpiPort* spi_;
 };
 
-// The older module's built-in parameters; each is a setting.
+// The older module's built-in parameters; each is a setting. Its default pass
+// phrase is only in the factory settings: no secret is built into the program.
 struct WifiDefaults {
-  std::string passPhrase = "12345678";
+  std::string passPhrase;
   std::string ownAddress = "192.168.100.2";
   std::string gateway = "192.168.100.1";
   std::string dns = "8.8.8.8";
