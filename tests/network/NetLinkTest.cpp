@@ -323,6 +323,37 @@ TEST_F(NetLinkTest, SendDuringAReceptionSwitchesToSending) {
   });
 }
 
+// The server's answer to the instrument's last chunk and its next
+// announcement written at once reach the instrument in one read: the reply
+// ends the send and what follows it is the next input.
+TEST_F(NetLinkTest, AnnouncementBehindTheEndOfASendIsTaken) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"SUCCESS", "SUCCESSUNCOMPRESSED3"},
+      {"CONTINUE then SUCCESS", "CONTINUESUCCESSUNCOMPRESSED3"},
+      {"FAIL", "FAILUNCOMPRESSED3"},
+      {"a heartbeat between", "SUCCESS   UNCOMPRESSED3"},
+      {"data behind the announcement dropped", "SUCCESSUNCOMPRESSED3xyz"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    Case([&] {
+      DmServer server(DmServer::kPassive);
+      Settings(1, 0, server.Port());
+      KeptLink link(server);
+      root_.Write("/home/quvo/data/dms_config/SystemIDPack.xml", "<ID/>");
+      link.thread._SendFile("/home/quvo/data/dms_config/SystemIDPack.xml");
+      EXPECT_TRUE(server.Wait([&] { return server.Received(0) == "   UNCOMPRESSED5"; })) << server.Received(0);
+      EXPECT_EQ(link.Exchange("START"), "<ID/>");
+      EXPECT_EQ(link.Exchange(c.second), "START");
+      EXPECT_EQ(link.thread.m_pSendData, nullptr);
+      EXPECT_EQ(link.Exchange("abc"), "SUCCESS");
+      EXPECT_EQ(NetThread::m_iState, 1);
+      EXPECT_EQ(root_.Read("/home/quvo/data/dms_config/SetInstrumentData.xml"), "abc");
+      EXPECT_EQ(link.rec.Count(301), 0);
+    });
+  }
+}
+
 TEST_F(NetLinkTest, OnlyDataManagerDocumentsAreSent) {
   for (const char* path : {"/home/quvo/data/SysSetup.xml", "/home/quvo/data/dms_config/../SysSetup.xml",
                            "/home/quvo/data/dms_config/missing.xml"}) {

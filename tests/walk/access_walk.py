@@ -160,20 +160,10 @@ class DataManager:
         """Sends one command document as the server does; True once the
         instrument said "SUCCESS"."""
         body = document.encode()
-        # The instrument takes one token per read of its socket: an
-        # announcement that reaches it in one read with the "SUCCESS" of its
-        # last transfer is dropped, and the server announces again.
-        for _ in range(3):
-            with self.lock:
-                self.replies.clear()
-                self.conn.sendall(b"UNCOMPRESSED%d" % len(body))
-            end = time.time() + 10
-            while time.time() < end and "START" not in self.replies:
-                time.sleep(0.1)
-            if "START" in self.replies:
-                break
-        else:
-            w.fail("the instrument never answered the announcement")
+        with self.lock:
+            self.replies.clear()
+            self.conn.sendall(b"UNCOMPRESSED%d" % len(body))
+        w.wait_for(lambda: "START" in self.replies, 10, "the instrument's answer to the announcement")
         with self.lock:
             self.conn.sendall(body)
         w.wait_for(lambda: "SUCCESS" in self.replies or "FAIL" in self.replies, 20, "the instrument's answer")

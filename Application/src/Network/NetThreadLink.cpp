@@ -73,6 +73,12 @@ void CancelTimeout() { g_timerStop(); }
 
 bool Contains(const char* text, const char* token) { return text != nullptr && std::strstr(text, token) != nullptr; }
 
+// Past the first occurrence of token in text; null when it is not there.
+const char* After(const char* text, const char* token) {
+  const char* at = text != nullptr ? std::strstr(text, token) : nullptr;
+  return at != nullptr ? at + std::strlen(token) : nullptr;
+}
+
 // The store of a record kind, none for a kind outside 0 to 6 or a store not made.
 database::DataAbstract* StoreOf(int kind) {
   switch (kind) {
@@ -216,61 +222,70 @@ int NetThread::ReceiveHandleEvent(void* data) {
   const char* text = static_cast<const char*>(data);
   if (text == nullptr) return 0;
   const int fd = socket_connect_attribute;
-  switch (m_iState.load()) {
-    case 1: {
-      if (!_isReceiverHead(text)) break;
-      const int length = ParseRecvFileSize(text);
-      if (length == -1 || length > kMaxReceiveLength) {
-        // A document this size is no command: refused before any byte of it.
-        std::fprintf(stderr, "network: announced document too long; refused\n");
-        _sendCMD(fd, "FAIL", kRetries);
+  // A reply that ends a send can share one read with the server's next
+  // announcement (the server speaks again as soon as it has answered): what
+  // follows that reply is taken as the next text.
+  while (text != nullptr) {
+    const char* rest = nullptr;
+    switch (m_iState.load()) {
+      case 1: {
+        if (!_isReceiverHead(text)) break;
+        const int length = ParseRecvFileSize(text);
+        if (length == -1 || length > kMaxReceiveLength) {
+          // A document this size is no command: refused before any byte of it.
+          std::fprintf(stderr, "network: announced document too long; refused\n");
+          _sendCMD(fd, "FAIL", kRetries);
+          break;
+        }
+        if (length < 1) break;
+        RecvFileLen = length;
+        _SetCmdState(4);
+        m_strRecvData.clear();
+        _sendCMD(fd, "START", kRetries);
+        ArmTimeout();
         break;
       }
-      if (length < 1) break;
-      RecvFileLen = length;
-      _SetCmdState(4);
-      m_strRecvData.clear();
-      _sendCMD(fd, "START", kRetries);
-      ArmTimeout();
-      break;
-    }
-    case 2:
-      if (!_isContainStart(text)) break;
-      CancelTimeout();
-      _SetCmdState(3);
-      if (_sendDatas() == -1) _EndSend(true);
-      break;
-    case 3:
-      if (_isContainSuccess(text)) {
-        CancelTimeout();
-        _EndSend(false);
-      } else if (_isContainContinue(text)) {
+      case 2:
+        if (!_isContainStart(text)) break;
         CancelTimeout();
         _SetCmdState(3);
         if (_sendDatas() == -1) _EndSend(true);
-      } else if (_isContainFail(text)) {
+        break;
+      case 3:
+        if (_isContainSuccess(text)) {
+          CancelTimeout();
+          _EndSend(false);
+          rest = After(text, "SUCCESS");
+        } else if (_isContainContinue(text)) {
+          CancelTimeout();
+          _SetCmdState(3);
+          if (_sendDatas() == -1) _EndSend(true);
+        } else if (_isContainFail(text)) {
+          CancelTimeout();
+          _EndSend(false);
+          rest = After(text, "FAIL");
+        }
+        break;
+      case 4: {
+        m_strRecvData.append(text);
         CancelTimeout();
-        _EndSend(false);
+        const size_t have = m_strRecvData.size();
+        const size_t want = static_cast<size_t>(RecvFileLen);
+        if (have == want) {
+          _SetCmdState(1);
+          _sendCMD(fd, _processReceiveDatas() == 0 ? "SUCCESS" : "FAIL", kRetries);
+        } else if (have < want) {
+          _SetCmdState(4);
+          if (_sendCMD(fd, "CONTINUE", kRetries)) ArmTimeout();
+        } else {
+          _SetCmdState(1);
+          _sendCMD(fd, "FAIL", kRetries);
+        }
+        break;
       }
-      break;
-    case 4: {
-      m_strRecvData.append(text);
-      CancelTimeout();
-      const size_t have = m_strRecvData.size();
-      const size_t want = static_cast<size_t>(RecvFileLen);
-      if (have == want) {
-        _SetCmdState(1);
-        _sendCMD(fd, _processReceiveDatas() == 0 ? "SUCCESS" : "FAIL", kRetries);
-      } else if (have < want) {
-        _SetCmdState(4);
-        if (_sendCMD(fd, "CONTINUE", kRetries)) ArmTimeout();
-      } else {
-        _SetCmdState(1);
-        _sendCMD(fd, "FAIL", kRetries);
-      }
-      break;
+      default: break;
     }
-    default: break;
+    text = rest != nullptr && *rest != '\0' ? rest : nullptr;
   }
   return 0;
 }
