@@ -35,6 +35,7 @@
 #include "QuvoMwBrowser.h"
 #include "RunLinks.h"
 #include "SampleFunction.h"
+#include "StatusUI.h"
 #include "TestPrinter.h"
 #include "UIManager.h"
 #include "WindowElements.h"
@@ -388,15 +389,26 @@ TEST_F(QcEndToEnd, AMaterialScannedBeforeTheBoardTookTheCardGoesOnWithIt) {
     EXPECT_EQ(requests, (std::vector<std::string>{"02 01", "02 03", "00 00"}));
     EXPECT_EQ(CommandCodes(sim_.Commands()), "0B 01 02 03 07");
 
-    // The run to its result with the card still in: busy until it comes out.
+    // The run to its result with the card still in: busy until it comes out,
+    // and the status bar tells to take it out until then; once it is out the
+    // bar shows the pack's state again (the installed pack's).
+    widget::StatusUI bar(0, 430, 800, 50);
+    auto info = [] {
+      const char* label = widget::StatusUI::_infor->label();
+      return std::string(label != nullptr ? label : "");
+    };
     sim_.SendReport(Report(0x81, Bytes({0x03})));
     ASSERT_TRUE(On("Liquid/LiquidResult.xml", 10000)) << rec.Joined();
     ASSERT_TRUE(PumpWithin([] { return objDB.QuerySQL("SELECT * FROM LiquidCtlDB").GetRowCount() == 1; }, 5000));
     Drain(100);
     EXPECT_EQ(rec.Count(172), 0) << rec.Joined();
+    EXPECT_EQ(info(), Tr("EnableCardOut"));
     sim_.SendReport(Report(0x81, Bytes({0x02})));
     ASSERT_TRUE(PumpWithin([&] { return rec.Count(172) == 1; }, 5000)) << rec.Joined();
     EXPECT_EQ(UIManager::get_cur_ui_file(), kGui + "Liquid/LiquidResult.xml") << "the result stays";
+    ASSERT_TRUE(PumpWithin([&] { return info() != Tr("EnableCardOut"); }, 3000)) << "the card is out";
+    EXPECT_EQ(info(), Tr("CalibrationRemainTimes") + ":10 " + Tr("CalibrationRemainDay") + ":3");
+    Shot("qc_e2e_card_out_status_bar");
     End();
   });
 }

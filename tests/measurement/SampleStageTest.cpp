@@ -34,6 +34,7 @@
 #include "PrinterManager.h"
 #include "QuvoMwBrowser.h"
 #include "SampleFunction.h"
+#include "StatusUI.h"
 #include "TestPrinter.h"
 #include "UIManager.h"
 #include "UnitTranslate.h"
@@ -339,6 +340,58 @@ TEST_F(SampleStageTest, ResultStageListsNumbersStoresAndHandsOn) {
     EXPECT_EQ(Staged("PatientMeasureDB|Accession"), "2");
     EXPECT_EQ(SampleText("Accession|Sample"), "3");
     EXPECT_EQ(Rows("PatientMeasureDB", 2), 1);
+  });
+}
+
+// The status bar's card line says what is true: "take it out" while the
+// result's card is in, the pack's state again once it is out, whichever of the
+// result and the card's removal (the board link writes "CardInsert" 0, then
+// posts 214) comes first.
+TEST_F(SampleStageTest, TheCardHintStaysOnlyWhileTheCardIsIn) {
+  InChild([this] {
+    Begin();
+    Store();
+    Results(8);
+    SetSample("CalibrationInformation|RemainTimesOpen", "9");
+    SetSample("CalibrationInformation|RemainDaysOpen", "2881");
+    SetSample("CaliOutAbnormal", "0");
+    widget::StatusUI bar(0, 430, 800, 50);
+    auto info = [] {
+      const char* label = widget::StatusUI::_infor->label();
+      return std::string(label != nullptr ? label : "");
+    };
+    auto cardOut = [] {
+      SetSample("CardInsert", "0");
+      Send(214);
+    };
+    const std::string pack = Tr("CalibrationRemainTimes") + ":9 " + Tr("CalibrationRemainDay") + ":3";
+    const struct {
+      const char* what;
+      bool inAtResult;
+    } cases[] = {{"taken out on the result screen", true}, {"taken out before the result", false}};
+    for (const auto& c : cases) {
+      SetSample("CardInsert", "1");
+      Send(162);
+      ASSERT_EQ(info(), Tr("DisableCardOut")) << c.what;
+      ASSERT_TRUE(UIManager::load_new_ui((kDir + "MainUI.xml").c_str()));
+      if (!c.inAtResult) cardOut();
+      Send(65);
+      ASSERT_EQ(UIManager::get_cur_ui_file(), kDir + "SampleResult.xml");
+      quvo_test::WaitFor([] { return false; }, 50);
+      if (c.inAtResult) {
+        EXPECT_EQ(info(), Tr("EnableCardOut")) << c.what;
+        window::win->show();
+        quvo_test::Settle();
+        quvo_test::SaveScreenshot("sample_result_card_in_status_bar");
+        cardOut();
+        quvo_test::WaitFor([] { return false; }, 50);
+      }
+      EXPECT_EQ(info(), pack) << c.what;
+    }
+    window::win->show();
+    bar.redraw();
+    quvo_test::Settle();
+    quvo_test::SaveScreenshot("sample_result_card_out_status_bar");
   });
 }
 

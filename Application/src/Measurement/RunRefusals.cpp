@@ -1,6 +1,7 @@
 #include "RunRefusals.h"
 
 #include "BarcodeRules.h"
+#include "CaliChangeFunction.h"
 #include "LinkMessageIds.h"
 #include "MeasureCommon.h"
 #include "WarningWidget.h"
@@ -29,9 +30,12 @@ int SampleInt(const char* node) {
 // A result stored whose card has not come out yet.
 bool g_resultAwaitsCardOut = false;
 
+// The run is over: the status bar's card hint ("take it out") is no longer
+// true, and the bar shows the pack again, with the use this run took.
 void Idle() {
   g_resultAwaitsCardOut = false;
   Post(YOZ::msgid::MSG_STATUS_IDLE);
+  CaliChangeFunction::DisplayCalInfo();
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 //
 // A run's busy state (status bar: no shutdown, log-out, power key or power
 // save) ends with the run itself: once its result is stored and its card is
-// out, in whichever order the two come.
+// out, in whichever order the two come. Then the status bar's card hint gives
+// way to the pack's state.
 #pragma once
 
 namespace function {
