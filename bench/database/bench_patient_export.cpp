@@ -21,6 +21,7 @@
 #include "DmServer.h"
 #include "HostFile.h"
 #include "NetConfig.h"
+#include "NetworkHooks.h"
 #include "PatientDatDatabase.h"
 
 namespace {
@@ -106,6 +107,9 @@ double DirectTarMs(const std::string& hostFolder) {
 }  // namespace
 
 int main() {
+  // The store reaches the data manager through the link the network sets;
+  // without it every transfer is refused (-4).
+  RegisterNetworkHooks();
   char dir[] = "/tmp/quvo-bench-export-XXXXXX";
   if (mkdtemp(dir) == nullptr) return 1;
   setenv("QUVO_ROOT", dir, 1);
@@ -128,6 +132,7 @@ int main() {
   if (FILE* usb = std::fopen((std::string(dir) + "/dev/usb").c_str(), "w")) std::fclose(usb);
   host::MkdirP("/mnt/usb");
   if (objDB.Open("/home/quvo/data/information.db") != 0) return 1;
+  bool exported = false;
   {
     database::PatientDatDatabase store;
     for (const char* t : {"PatientInforDB", "PatientMeasureDB", "PatientCalculateDB"}) store.creat_table(t);
@@ -154,6 +159,9 @@ int main() {
     const std::vector<std::string> files = server.Files();
     size_t bytes = 0;
     for (const std::string& f : files) bytes += f.size();
+    // A failed export times nothing: every page must reach the server.
+    exported = sent == 0 && files.size() == static_cast<size_t>((kRecords + 999) / 1000) && bytes > 0;
+    if (!exported) std::printf("export to the loopback server failed: the bench fails\n");
     const double rawMs = RawSocketMs(files);
 
     t0 = NowNs();
@@ -177,5 +185,5 @@ int main() {
   host::RemovePath("/dev", true);
   host::RemovePath("/.host", true);
   rmdir(dir);
-  return 0;
+  return exported ? 0 : 1;
 }

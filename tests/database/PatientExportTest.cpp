@@ -17,6 +17,7 @@
 #include "HostClock.h"
 #include "HostCommand.h"
 #include "HostFile.h"
+#include "HL7MsgDeal.h"
 #include "LocalInstant.h"
 #include "MeasureCommon.h"
 #include "NetConfig.h"
@@ -407,9 +408,10 @@ TEST_F(PatientExportTest, OneSampleAsAnHl7MessageToAnMllpServer) {
   });
 }
 
-// A stored patient ID holding the delimiters stays inside PID-3, escaped; a
-// sample ID too long for OBR-3 fails the export, and the laboratory gets no
-// results under no sample: the next message is the first it receives.
+// A stored patient ID holding the delimiters or the frame's bytes stays
+// inside PID-3, escaped; a sample ID too long for OBR-3 fails the export, and
+// the laboratory gets no results under no sample: the next message is the
+// first it receives.
 TEST_F(PatientExportTest, StoredIdentifiersReachTheLaboratoryWholeOrNotAtAll) {
   root_.Stage("/home/quvo/HL7v24");
   Case([&](PatientDatDatabase& store) {
@@ -436,6 +438,27 @@ TEST_F(PatientExportTest, StoredIdentifiersReachTheLaboratoryWholeOrNotAtAll) {
     EXPECT_EQ(messages[0][1].second[2], "A\\F\\B\\S\\C\\R\\D\\E\\E\\T\\F");
     EXPECT_EQ(messages[0][1].second[3], "");
     EXPECT_EQ(messages[0][2].second[2], "S-42");
+
+    // The frame's own bytes in an ID another program stored: escaped, the
+    // message stays one frame and the ID reads back as stored.
+    StageSample("43");
+    t->SetStringNodeValue("PatientInforDB|SampleID|Result", "S-43");
+    PatientDatDatabase::patientdat_insert();
+    const std::string framed = std::string("R\x0bP\x1c") + "1";
+    ASSERT_EQ(objDB.ExecSQL("UPDATE PatientInforDB SET PatientIDResult = ?1 WHERE Accession = '43'", {framed}), 0);
+    ASSERT_EQ(objDB.ExecSQL("UPDATE PatientMeasureDB SET PatientID = ?1 WHERE Accession = '43'", {framed}), 0);
+    EXPECT_EQ(store.data_export_HL7("43"), 0);
+    messages = peer.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    segs.clear();
+    for (const auto& s : messages[1]) segs.push_back(s.first);
+    EXPECT_EQ(segs, (Names{"MSH", "PID", "OBR", "OBX", "OBX", "OBX", "OBX", "OBX", "OBX", "OBX"}));
+    ASSERT_GE(segs.size(), 3u);
+    EXPECT_EQ(messages[1][1].second[2], "R\\X0B\\P\\X1C\\1");
+    EXPECT_EQ(CHL7MsgDeal::UnescapeText(messages[1][1].second[2]), framed);
+    EXPECT_EQ(messages[1][2].second[2], "S-43");
+    for (const auto& seg : messages[1])
+      for (const std::string& f : seg.second) EXPECT_EQ(f.find_first_of("\x0b\x1c"), std::string::npos) << seg.first;
   });
 }
 

@@ -218,8 +218,8 @@ TEST(HL7Export, MeasuredCalculatedAndInformationRowsNumberedFromZero) {
   }
 }
 
-// Stored texts holding separators, the escape character or line ends, as a
-// restored database or a data-manager field may bring them.
+// Stored texts holding separators, the escape character, line ends or the
+// frame's bytes, as a restored database or a data-manager field may bring them.
 struct Hostile {
   const char* name;
   std::string text;    // patient ID, operator, sample type, QC type, names and values
@@ -233,6 +233,7 @@ const Hostile kHostile[] = {
     {"escape sequences as text", "\\F\\ \\X0D\\ \\.br\\ \\H\\", "\\S\\\\T\\"},
     {"lone escape characters", "\\", "end\\"},
     {"eight-bit text", "M\xc3\xbcller~S\xc3\xb6hne & Co", "\xc3\xa9|\xc3\xa8"},
+    {"the frame's start and end bytes", "R\x0bP\x1c" "1", "\x1c\rS\x0b"},
 };
 
 const std::string kSystemId = "Q7|4^2~&\\";
@@ -287,6 +288,8 @@ TEST(HL7Export, HostileTextsStayInsideTheirFieldsAndReadBackAsStored) {
     for (int k = 0; k < 7; ++k) d.info[0][k] = entry[k];
     const std::string message = hl7_test::Export(d, false);
     ASSERT_FALSE(message.empty());
+    // A raw 0x1C would end the frame it travels in.
+    EXPECT_EQ(message.find_first_of("\x0b\x1c"), std::string::npos);
 
     const Segments segs = quvo_test::ReadWithPythonHl7(root, message, true);
     EXPECT_EQ(Names(segs), "MSH PID OBR OBX OBX ");
@@ -361,6 +364,7 @@ TEST(HL7Export, HostileTextsOfAQcRecordStayInsideTheirFields) {
     }
     const std::string message = hl7_test::Export(d, true);
     ASSERT_FALSE(message.empty());
+    EXPECT_EQ(message.find_first_of("\x0b\x1c"), std::string::npos);
     const Segments segs = quvo_test::ReadWithPythonHl7(root, message, true);
     EXPECT_EQ(Names(segs), "MSH PID OBR OBX OBX ");
     EXPECT_EQ(At(segs, 2, 2), c.sample);

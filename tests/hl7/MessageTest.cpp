@@ -272,8 +272,8 @@ TEST_F(MessageTest, CheckedWriterRefusesAShortBuffer) {
 }
 
 // A text as a field carries it, and back: the delimiters, the escape
-// character and line ends as escape sequences; reading also takes
-// hexadecimal sequences and keeps any other sequence as it stands.
+// character, line ends and the frame's bytes as escape sequences; reading
+// also takes hexadecimal sequences and keeps any other sequence as it stands.
 TEST(MessageDeal, EscapedTextsReadBack) {
   const std::pair<std::string, std::string> written[] = {
       {"", ""},
@@ -281,6 +281,7 @@ TEST(MessageDeal, EscapedTextsReadBack) {
       {"A|B^C~D\\E&F", "A\\F\\B\\S\\C\\R\\D\\E\\E\\T\\F"},
       {"S1\rOBX|99", "S1\\X0D\\OBX\\F\\99"},
       {"a\nb\r\n", "a\\X0A\\b\\X0D\\\\X0A\\"},
+      {"R\x0bP\x1c" "1", "R\\X0B\\P\\X1C\\1"},
       {"\\F\\", "\\E\\F\\E\\"},
       {"\xc3\xa4\xe2\x82\xac", "\xc3\xa4\xe2\x82\xac"},
   };
@@ -302,7 +303,7 @@ TEST(MessageDeal, EscapedTextsReadBack) {
       std::string text;
       for (int i = 0; i < length; ++i) text += static_cast<char>(std::rand() % 256);
       const std::string er7 = CHL7MsgDeal::EscapeText(text);
-      EXPECT_EQ(er7.find_first_of("|^~&\r\n"), std::string::npos);
+      EXPECT_EQ(er7.find_first_of("|^~&\r\n\x0b\x1c"), std::string::npos);
       ASSERT_EQ(CHL7MsgDeal::UnescapeText(er7), text);
     }
   }

@@ -34,6 +34,9 @@ std::string CHL7MsgDeal::EscapeText(const std::string& text) {
       case '\\': out += "\\E\\"; break;
       case '\r': out += "\\X0D\\"; break;
       case '\n': out += "\\X0A\\"; break;
+      // The frame's start and end bytes: a peer takes a raw 0x1C for the end.
+      case '\x0b': out += "\\X0B\\"; break;
+      case '\x1c': out += "\\X1C\\"; break;
       default: out += c;
     }
   }

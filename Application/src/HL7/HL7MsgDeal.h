@@ -15,9 +15,10 @@ class CHL7MsgDeal {
   virtual ~CHL7MsgDeal() {}
   static unsigned long HL7PoolToBuf(char*& cursor, const char* source, unsigned long n);
   static unsigned long HL7FlowCursor(char*& cursor, unsigned long& left, unsigned long n);
-  // A text as a field carries it: the separators, the escape character and
-  // line ends as escape sequences (\F\ \S\ \R\ \T\ \E\, \X0D\ \X0A\), so
-  // no byte of it can end a field, a component or the segment.
+  // A text as a field carries it: the separators, the escape character,
+  // line ends and the frame's bytes as escape sequences (\F\ \S\ \R\ \T\ \E\,
+  // \X0D\ \X0A\, \X0B\ \X1C\), so no byte of it can end a field, a
+  // component, the segment or the frame.
   static std::string EscapeText(const std::string& text);
   // The text a field's bytes stand for: the sequences above and hexadecimal
   // ones read back; any other sequence is kept as it stands.
