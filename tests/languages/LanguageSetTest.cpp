@@ -61,7 +61,7 @@ const char* const kCodeIds[] = {
     "SoftKeyBoard", "NumKey", "Exit", "CapsLock", "Space", "CLR", "Backspace", "year", "month", "day", "hour",
     "minute", "second", "WaitingTimeout",
     // Database lists, service.
-    "Page", "PleaseUpdateAnalogSoftWare",
+    "Page", "PleaseUpdateAnalogSoftWare", "ClrDataFail",
     // Patient information tab: page title, field labels, entry and scan refusals.
     "PatientInfor", "PatientID", "OperatorID", "SampleID", "Sex", "AnimalType", "Temperature", "FIO2", "RQ", "tHb",
     "LiterFlow", "MCHC", "PEEP", "CPAP", "Rate", "TVol", "MVol", "PIP", "HbType", "PunctureSite", "VentMode",

@@ -68,7 +68,7 @@ using Clock = std::chrono::steady_clock;
 // The boxes' text ids (boxes show translations; each is mapped back).
 Strings Texts(const quvo_test::BoxHook& hook) {
   static const char* const kIds[] = {"InvalidSystemID", "RootAuthOK",        "RootAuthFail",
-                                     "InputError",      "ClrDataSuccess",    "AccessReject",
+                                     "InputError",      "ClrDataSuccess",    "ClrDataFail",       "AccessReject",
                                      "SureFactorySetting", "FactoryOK",      "SureTouchScreenCalibrate",
                                      "TouchScreenCalibrateSuccess", "BurnCaliDataSucceed", "BurnCaliDataFailed"};
   Strings out;
@@ -382,6 +382,76 @@ TEST_F(ServiceFunctionsTest, ClearDataBehindItsPassword) {
     EXPECT_EQ(cards, "CARD-1;\r\n");
     EXPECT_TRUE(host::Exists("/home/quvo/data/SysSetup.xml"));
     EXPECT_GE(JournalAt("rm -rf /home/quvo/database/*"), 0);
+    EXPECT_EQ(host::CommandSeam::Journal().back(), "reboot");
+    EXPECT_EQ(Line7(), "1");
+  });
+}
+
+// A clearing that leaves data behind says so and does not restart: a file
+// whose deletion fails, an entry rm leaves (rm -f says nothing of it, and the
+// instrument's command service gives no status), a command service that never
+// ran rm. The record database's connection still reads its deleted file, so
+// only the folders tell what is gone. A retry that clears all restarts; a dot
+// name, which rm's "*" leaves (the file tree's placeholder), is no data.
+TEST_F(ServiceFunctionsTest, ClearDataThatLeavesDataSaysSoAndDoesNotRestart) {
+  Stage();
+  root_.Write("/home/quvo/etc/LoginSecrets", LoginSecrets::MakeEntry("clear-data", "x12345678", "salt-of-the-test", 100));
+  ::chmod(root_.Path("/home/quvo/etc/LoginSecrets").c_str(), 0600);
+  root_.Write("/home/quvo/database/.keep", "");
+  InChild([] {
+    Begin();
+    quvo_test::BoxHook hook;
+    auto fill = [] {
+      ASSERT_EQ(objDB.Open("/home/quvo/data/information.db"), 0);
+      objDB.ExecSQL("CREATE TABLE IF NOT EXISTS TestCardDB (TestCardID TEXT)");
+      objDB.ExecSQL("INSERT INTO TestCardDB (TestCardID) VALUES ('CARD-1')");
+      ASSERT_TRUE(host::WriteFileAtomic("/home/quvo/data/SampleData.xml", "<SampleData/>\n"));
+      ASSERT_TRUE(host::MkdirP("/home/quvo/database/ErrorReport"));
+      ASSERT_TRUE(host::MkdirP("/home/quvo/database/SampleReport"));
+      ASSERT_TRUE(host::WriteFileAtomic("/home/quvo/database/ErrorReport/ErrorReport_1.xml", "x"));
+      ASSERT_TRUE(host::WriteFileAtomic("/home/quvo/database/SampleReport/SampleReport_1.xml", "x"));
+    };
+    auto run = [] {
+      DiagnoseFunction::DiagnoseClrDataCB(nullptr, nullptr);
+      Pump(0.05);
+      Fl_Window* w = OpenWindow();
+      ASSERT_NE(w, nullptr);
+      static_cast<Fl_Input*>(w->child(1))->value("x12345678");
+      w->child(2)->do_callback();
+      Pump(0.05);
+    };
+    struct Case {
+      const char* point;
+      int nth;
+      const char* left;
+    };
+    // Removals in order: information.db, SampleData.xml, then rm's entries.
+    const Case cases[] = {{"remove", 1, "/home/quvo/data/information.db"},
+                          {"remove", 2, "/home/quvo/data/SampleData.xml"},
+                          {"remove", 4, "/home/quvo/database/SampleReport"},
+                          {"command", 1, "/home/quvo/database/ErrorReport"}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.point) + " " + std::to_string(c.nth));
+      fill();
+      hook.Clear();
+      if (c.nth == 1 && std::string(c.point) == "remove") hook.ScreenshotEach("service_clear_data_failed");
+      host::fault::Arm(c.point, c.nth);
+      run();
+      host::fault::Clear();
+      hook.ScreenshotEach("");
+      EXPECT_EQ(Texts(hook), Strings{"ClrDataFail"});
+      ASSERT_FALSE(hook.boxes().empty());
+      EXPECT_EQ(hook.boxes()[0].kind, 2);
+      EXPECT_TRUE(host::Exists(c.left));
+      EXPECT_EQ(OpenWindow(), nullptr);
+      EXPECT_FALSE(JournalHas("reboot"));
+      EXPECT_EQ(Line7(), "0");
+    }
+    fill();
+    hook.Clear();
+    run();
+    EXPECT_EQ(Texts(hook), Strings{"ClrDataSuccess"});
+    EXPECT_EQ(host::ListDir("/home/quvo/database"), Strings{".keep"});
     EXPECT_EQ(host::CommandSeam::Journal().back(), "reboot");
     EXPECT_EQ(Line7(), "1");
   });

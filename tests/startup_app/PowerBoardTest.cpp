@@ -194,6 +194,17 @@ TEST_F(PowerBoardTest, UnacknowledgedPowerOffIsBoundedAndShutdownGoesOn) {
   EXPECT_EQ(host::CommandSeam::Journal(), expected);
 }
 
+// A root has no display driver to hand the frame buffer to: the shutdown
+// neither asks for it nor reports its failure, and goes on to the sync.
+TEST_F(PowerBoardTest, ShutdownUnderARootReportsNoFrameBufferFailure) {
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(module_._Shutdown());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("frame-buffer"), std::string::npos) << err;
+  std::vector<std::string> expected = {"sync", "pkill cupsd", "umount -a"};
+  EXPECT_EQ(host::CommandSeam::Journal(), expected);
+}
+
 TEST_F(PowerBoardTest, BoardShutdownRequestInAReplyShutsDown) {
   sim_.QueueRaw(0x01, powersim::Reply(4, std::string(2, '\0')));
   module_._QueryPowerStatus();

@@ -7,7 +7,8 @@ manager of the factory settings, presses the power key (scripts/board.sh) and
 waits for the shutdown; then reads what the run command printed: the network
 line says what the refused server means for the person at the PC, no debug
 line of the Wi-Fi module's start stands in it, and the shutdown ends without
-the shell's "Killed" line. Needs DISPLAY (gui-run.sh gives a private one).
+the shell's "Killed" line or a frame-buffer request reported failed. Needs
+DISPLAY (gui-run.sh gives a private one).
 """
 import os
 import sys
@@ -37,7 +38,7 @@ def main():
         if "shut down: the power board cut the power" not in lines:
             w.fail("no orderly shutdown:\n" + text)
         bad = [line for line in lines if "Killed" in line or "+++" in line or "rsi_" in line
-               or "under a root prefix" in line]
+               or "under a root prefix" in line or "frame-buffer request" in line]
         if bad:
             w.fail("lines a newcomer does not need:\n" + "\n".join(bad))
         network = [line for line in lines if line.startswith("network: data manager ")]

@@ -170,13 +170,16 @@ bool PowerBoardModule::_Shutdown() {
   YOZ::CYozSingleton<YOZ::CGpioDevice>::Instance()->GPIOSet(YOZ::GPIO_SND_CTRL, 0);
 
   // Only its success matters; a display without this request must not keep the
-  // file systems from being synced and unmounted.
-  int fb = host::Open(kFrameBufferNode, O_RDWR | O_CLOEXEC);
-  unsigned char info[18] = {0};
-  if (fb < 0 || ioctl(fb, kFbShutdownRequest, info) < 0) {
-    std::fprintf(stderr, "power board: frame-buffer request before shutdown failed\n");
+  // file systems from being synced and unmounted. Under a root there is no
+  // display driver to ask.
+  if (!host::HasRoot()) {
+    int fb = host::Open(kFrameBufferNode, O_RDWR | O_CLOEXEC);
+    unsigned char info[18] = {0};
+    if (fb < 0 || ioctl(fb, kFbShutdownRequest, info) < 0) {
+      std::fprintf(stderr, "power board: frame-buffer request before shutdown failed\n");
+    }
+    if (fb >= 0) close(fb);
   }
-  if (fb >= 0) close(fb);
 
   RunShell("sync");
   RunShell("pkill cupsd");

@@ -8,6 +8,7 @@
 
 #include <sys/wait.h>
 #include <cerrno>
+#include <cstdio>
 #include <unistd.h>
 
 #include <string>
@@ -56,6 +57,18 @@ void Wipe(std::string& s) {
   s.clear();
 }
 
+// What the clearing left of what it removes, read back from the folders (empty
+// when all is gone): neither the deletions nor the command service tell, and
+// the record database's connection still reads its deleted file. The shell's
+// "*" leaves dot names (the tree's placeholder), and so does this.
+std::string LeftAfterClearing() {
+  for (const std::string& name : host::ListDir("/home/quvo/data"))
+    if (name == "information.db" || name == "SampleData.xml") return "/home/quvo/data/" + name;
+  for (const std::string& name : host::ListDir("/home/quvo/database"))
+    if (name[0] != '.') return "/home/quvo/database/" + name;
+  return "";
+}
+
 }  // namespace
 
 void DiagnoseFunction::_Restart() {
@@ -86,6 +99,14 @@ void DiagnoseFunction::_ClrDataSureCB(Fl_Widget*, void* window) {
   host::Unlink("/home/quvo/data/information.db");
   host::Unlink("/home/quvo/data/SampleData.xml");
   host::CommandSeam::Run("rm -rf /home/quvo/database/*");
+  const std::string left = LeftAfterClearing();
+  if (!left.empty()) {
+    // No restart: the operator reads that the data are still there and may clear again.
+    std::fprintf(stderr, "service: clear data left %s\n", left.c_str());
+    Box("ClrDataFail", 2);
+    if (window != nullptr) Fl::delete_widget(static_cast<Fl_Widget*>(window));
+    return;
+  }
   Box("ClrDataSuccess", 0);
   _Restart();
 }

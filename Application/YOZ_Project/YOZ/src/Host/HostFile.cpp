@@ -134,6 +134,10 @@ bool MkdirP(const std::string& logical, mode_t mode) {
 int Unlink(const std::string& logical) {
   std::string p;
   if (!R(logical, &p, LastLink::kRefuse)) return -1;
+  if (fault::Hit("remove")) {
+    errno = EBUSY;
+    return -1;
+  }
   return ::unlink(p.c_str());
 }
 
@@ -359,6 +363,7 @@ bool RemovePath(const std::string& logical, bool recursive) {
   if (!R(logical, &p, LastLink::kRefuse)) return false;
   std::error_code ec;
   if (!fs::exists(fs::symlink_status(p, ec))) return false;
+  if (fault::Hit("remove")) return false;
   if (recursive) {
     fs::remove_all(p, ec);
   } else {
