@@ -293,7 +293,7 @@ TEST_F(ScannerTest, UsbScannerTakesOverWhenPresent) {
   ASSERT_EQ(host::Mkfifo("/dev/usbscanner"), 0);
   device::USBScannerModule usb;
   ASSERT_TRUE(usb.FdOpen());
-  _fd_device->AddFd(usb, 0);
+  links_test::ScopedRegistration registered(usb);
   const int writer = open(root_.Path("/dev/usbscanner").c_str(), O_WRONLY | O_NONBLOCK);
   ASSERT_GE(writer, 0);
 
@@ -377,7 +377,7 @@ TEST_F(ScannerTest, UsbScannerBurstsLargerThanItsQueue) {
   ASSERT_EQ(host::Mkfifo("/dev/usbscanner"), 0);
   device::USBScannerModule usb;
   ASSERT_TRUE(usb.FdOpen());
-  _fd_device->AddFd(usb, 0);
+  links_test::ScopedRegistration registered(usb);
   const int writer = open(root_.Path("/dev/usbscanner").c_str(), O_WRONLY | O_NONBLOCK);
   ASSERT_GE(writer, 0);
   struct Case {
@@ -407,8 +407,7 @@ TEST_F(ScannerTest, UsbScannerBurstsLargerThanItsQueue) {
     EXPECT_EQ(rec.Joined(), posts + ", 239{" + TextHex(c.next) + "}");
   }
   close(writer);
-  links_test::Unregister(usb);
-  usb.FdClose();
+  BarcodeScannerInterface::CancelRequest();  // the log-in field's request ends with the test
 }
 
 }  // namespace

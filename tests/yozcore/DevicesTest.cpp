@@ -301,6 +301,7 @@ class GatedDevice : public Base {
     return Base::FdCallback(fd, data);
   }
   void FdHandleEvent(int, void*) override {
+    entered.fetch_add(1);
     quvo_test::WaitUntil([&] { return gate.load(); }, 20000);
     char buf[100];
     int n;
@@ -314,18 +315,20 @@ class GatedDevice : public Base {
     return got;
   }
   std::atomic<bool> gate{false};
-  std::atomic<int> reads{0};
+  std::atomic<int> reads{0}, entered{0};
   std::mutex mu;
   std::string got;
 };
 
-// Counts the watcher's calls of its reader; its bus messages, handled on the
+// Counts the watcher's calls of its reader, each once it has read (a byte
+// written after that needs another call); its bus messages, handled on the
 // manager thread, show that thread has finished what it was doing before.
 struct CountingPipe : CFdPipe {
   CountingPipe() : CFdPipe(4096) {}
   bool FdCallback(int fd, void* data) override {
+    const bool got = CFdPipe::FdCallback(fd, data);
     reads.fetch_add(1);
-    return CFdPipe::FdCallback(fd, data);
+    return got;
   }
   void FdHandleEvent(int, void*) override {
     char buf[64];
@@ -355,6 +358,19 @@ void FullQueueLeavesTheRestInTheKernel() {
   mgr->AddFd(probe, 0);
   CYozMessageCenter::SubscribeMessage(probe, 401);
   Device dev(1024);
+  // However the test ends, neither device stays registered or in use.
+  struct Cleanup {
+    CFdDeviceManager* mgr;
+    Device& dev;
+    CountingPipe& probe;
+    ~Cleanup() {
+      dev.gate.store(true);
+      mgr->RemoveFd(dev);
+      ManagerRoundTrip(probe);
+      CYozMessageCenter::UnsubscribeMessage(probe, 401);
+      mgr->RemoveFd(probe);
+    }
+  } cleanup{mgr, dev, probe};
   ASSERT_TRUE(dev.FdOpen());
   mgr->AddFd(dev, 0);
   const int fd = dev.GetFd();
@@ -379,9 +395,13 @@ void FullQueueLeavesTheRestInTheKernel() {
   // the descriptor back into the watch.
   ManagerRoundTrip(probe);
   dev.gate.store(false);
+  const int entered = dev.entered.load();
   ASSERT_EQ(write(dev.GetWriteFd(), data.data(), data.size()), 5000);
+  // Its handler waits at the gate (a task still queued would not be served
+  // once the device is unregistered).
   ASSERT_TRUE(WaitFor([&] {
-    return dev.GetRecvQueue().FreeSize() == 0 && !CFdEventHandle::HasEntry(fd, FD_EVENT_READ);
+    return dev.entered.load() > entered && dev.GetRecvQueue().FreeSize() == 0 &&
+           !CFdEventHandle::HasEntry(fd, FD_EVENT_READ);
   }));
   mgr->RemoveFd(dev);
   dev.gate.store(true);
@@ -389,11 +409,6 @@ void FullQueueLeavesTheRestInTheKernel() {
   ManagerRoundTrip(probe);
   EXPECT_FALSE(CFdEventHandle::HasEntry(fd, FD_EVENT_READ));
   EXPECT_EQ(mgr->FindDevice(fd), nullptr);
-
-  CYozMessageCenter::UnsubscribeMessage(probe, 401);
-  mgr->RemoveFd(probe);
-  dev.FdClose();
-  probe.FdClose();
 }
 
 }  // namespace
