@@ -33,6 +33,19 @@ inline void Unregister(YOZ::CFdDevice& device) {
   usleep(2000);
 }
 
+// Registers a device for the scope: it is unregistered however the test ends,
+// so a failed assertion does not leave the manager serving a destroyed device.
+class ScopedRegistration {
+ public:
+  explicit ScopedRegistration(YOZ::CFdDevice& device) : device_(device) { _fd_device->AddFd(device, 0); }
+  ~ScopedRegistration() { Unregister(device_); }
+  ScopedRegistration(const ScopedRegistration&) = delete;
+  ScopedRegistration& operator=(const ScopedRegistration&) = delete;
+
+ private:
+  YOZ::CFdDevice& device_;
+};
+
 // A frame of the board protocol: 55 A5, length, body, CRC-8 of the body.
 inline std::string Frame(const std::string& body) {
   std::string f = "\x55\xA5";

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,7 @@ TEST_F(ScannerTest, UsbScannerLineByLine) {
       {"a scan over two reads", {{true, "op"}, {false, "61\n"}}, posts({"op61"})},
       {"CR LF and CR ends", {{true, "op61\r\n"}, {true, "op62\r"}, {false, "\n"}, {true, "op63\n"}},
        posts({"op61", "op62", "op63"})},
+      {"TAB ends", {{true, "op81\t"}, {true, "op82\t"}}, posts({"op81", "op82"})},
       {"the longest barcode", {{true, std::string(1023, '7') + "\n"}}, posts({std::string(1023, '7')})},
       {"one character more", scans({{true, std::string(1024, '7') + "\n"}}, {"op61"}), posts({"op61"})},
       {"a long line in pieces", scans({{true, std::string(1500, 'L')}, {false, std::string(1500, 'L')}, {false, "L\n"}},
@@ -291,7 +293,7 @@ TEST_F(ScannerTest, UsbScannerTakesOverWhenPresent) {
   ASSERT_EQ(host::Mkfifo("/dev/usbscanner"), 0);
   device::USBScannerModule usb;
   ASSERT_TRUE(usb.FdOpen());
-  _fd_device->AddFd(usb, 0);
+  links_test::ScopedRegistration registered(usb);
   const int writer = open(root_.Path("/dev/usbscanner").c_str(), O_WRONLY | O_NONBLOCK);
   ASSERT_GE(writer, 0);
 
@@ -304,6 +306,7 @@ TEST_F(ScannerTest, UsbScannerTakesOverWhenPresent) {
       {5, 5, "123456\n", "245"},
       {1, 6, "PATIENT-7\r", "241{" + TextHex("PATIENT-7") + "}"},
       {0, 10, "SYS-0001\n", "243{" + TextHex("SYS-0001") + "}"},
+      {1, 9, "SAMPLE-12\t", "242{" + TextHex("SAMPLE-12") + "}"},
       {1, 7, "MECARD:N:AB\xD6\xD0;;\n", "240{41 42 E4 B8 AD 00}"},
       {1, 1, std::string(31, '1') + "\n", "246{02 01}"},
   };
@@ -339,6 +342,72 @@ TEST_F(ScannerTest, UsbScannerTakesOverWhenPresent) {
   YOZ::CYozMessageCenter::SendMessage(device::linkmsg::SCAN_REQUEST, 2, request);
   ASSERT_TRUE(rec_.WaitCount(1));
   EXPECT_EQ(rec_.Log()[0], "229{01 01}");
+}
+
+// count scans numbered from `from`, each ended by its LF: control-material
+// codes and six-character texts in turn. With no request pending the codes
+// are refused as {their kind, none} and the texts without payload, so the
+// posts show every scan whole, once and in order.
+std::string Scans(int from, int count, std::string* posts) {
+  std::string bytes;
+  for (int i = from; i < from + count; ++i) {
+    char text[32];
+    std::string post;
+    if (i % 2 == 0) {
+      std::snprintf(text, sizeof text, "%015d", i);
+      int sum = 0;
+      for (int k = 0; k < 15; ++k) sum += text[k] - '0';
+      bytes += std::string(text) + static_cast<char>('0' + sum % 10) + "\n";
+      post = "246{04 00}";
+    } else {
+      std::snprintf(text, sizeof text, "%06d", i);
+      bytes += std::string(text) + "\n";
+      post = "246";
+    }
+    *posts += (posts->empty() ? "" : ", ") + post;
+  }
+  return bytes;
+}
+
+// More than the module's queue in one write, through the node and the device
+// manager: a scanner handing over its stored scans, and an overlong line
+// followed by scans. Nothing is lost, and nothing runs into the next scan.
+TEST_F(ScannerTest, UsbScannerBurstsLargerThanItsQueue) {
+  root_.MakeDir("/dev");
+  ASSERT_EQ(host::Mkfifo("/dev/usbscanner"), 0);
+  device::USBScannerModule usb;
+  ASSERT_TRUE(usb.FdOpen());
+  links_test::ScopedRegistration registered(usb);
+  const int writer = open(root_.Path("/dev/usbscanner").c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(writer, 0);
+  struct Case {
+    const char* what;
+    std::string before;  // ahead of the scans, in the same write
+    int from, count;
+    std::string next;  // the scan asked for after them
+  } cases[] = {
+      {"800 scans in one write", "", 0, 800, "next-1"},
+      {"a 10240-character line, then nine scans", std::string(10240, 'L') + "\n", 1000, 9, "after-9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Recorder rec{239, 240, 245, 246};
+    std::string posts;
+    const std::string bytes = c.before + Scans(c.from, c.count, &posts);
+    ASSERT_GT(bytes.size(), usb.GetRecvQueue().Capacity());
+    ASSERT_EQ(write(writer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    EXPECT_TRUE(rec.WaitCount(static_cast<size_t>(c.count)));
+    // A scan asked for once they are in: whole, and nothing else came.
+    const char badge[2] = {0, 7};
+    YOZ::CYozMessageCenter::SendMessage(device::linkmsg::SCAN_REQUEST, 2, badge);
+    ASSERT_TRUE(WaitFor([&] { return usb.GetBarCodeType() == 7; }));
+    const std::string next = c.next + "\n";
+    ASSERT_EQ(write(writer, next.data(), next.size()), static_cast<ssize_t>(next.size()));
+    ASSERT_TRUE(rec.WaitCount(static_cast<size_t>(c.count) + 1));
+    EXPECT_EQ(rec.Joined(), posts + ", 239{" + TextHex(c.next) + "}");
+  }
+  close(writer);
+  BarcodeScannerInterface::CancelRequest();  // the log-in field's request ends with the test
 }
 
 }  // namespace

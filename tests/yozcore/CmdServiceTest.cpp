@@ -108,6 +108,16 @@ TEST_F(CmdServiceTest, LongReplyDoesNotAffectTheNextCommand) {
   EXPECT_TRUE(client_->Cmd_Exec("three"));
 }
 
+// An answer longer than the client's queue is read to its end through the
+// queue, none of it left behind, and the command ends as answered.
+TEST_F(CmdServiceTest, AnswerLongerThanTheQueueIsReadToItsEnd) {
+  service_.SetReply(std::string(3 * TarSocket::RECV_QUEUE, 'a'));
+  EXPECT_TRUE(client_->Cmd_Exec("tar -tzf /mnt/usb/a.tgz"));
+  EXPECT_EQ(client_->GetRecvQueue().Size(), 0u);
+  service_.SetReply("");
+  EXPECT_FALSE(client_->Cmd_Exec("false"));
+}
+
 TEST_F(CmdServiceTest, WaitingForTheServiceDoesNotStallOtherDevices) {
   PipeProbe probe;
   ASSERT_TRUE(probe.FdOpen());

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -263,6 +264,159 @@ TEST(YozDevices, ReaderLoopDrainsEverythingReady) {
   EXPECT_EQ(std::string(out.data(), 3000), data);
   EXPECT_EQ(dev.FdRead(out.data(), 1), 0);
   EXPECT_TRUE(dev.FdClose());
+}
+
+namespace {
+
+// One end of a socket pair as a device; the test writes into the other.
+class PairSocket : public CFdSocket {
+ public:
+  explicit PairSocket(unsigned int queueBytes) : CFdSocket(queueBytes) {}
+  ~PairSocket() override {
+    if (m_iFd >= 0) close(m_iFd);
+    if (peer_ >= 0) close(peer_);
+  }
+  bool FdOpen() override {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return false;
+    fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL, 0) | O_NONBLOCK);
+    m_iFd = ends[0];
+    peer_ = ends[1];
+    return true;
+  }
+  int GetWriteFd() const { return peer_; }
+
+ private:
+  int peer_ = -1;
+};
+
+// Its handler takes the queue only once the gate is open, so the test decides
+// how long the queue stays full; the reader's calls are counted.
+template <typename Base>
+class GatedDevice : public Base {
+ public:
+  explicit GatedDevice(unsigned int queueBytes) : Base(queueBytes) {}
+  bool FdCallback(int fd, void* data) override {
+    reads.fetch_add(1);
+    return Base::FdCallback(fd, data);
+  }
+  void FdHandleEvent(int, void*) override {
+    entered.fetch_add(1);
+    quvo_test::WaitUntil([&] { return gate.load(); }, 20000);
+    char buf[100];
+    int n;
+    while ((n = this->FdRead(buf, sizeof buf)) > 0) {
+      std::lock_guard<std::mutex> g(mu);
+      got.append(buf, static_cast<size_t>(n));
+    }
+  }
+  std::string Got() {
+    std::lock_guard<std::mutex> g(mu);
+    return got;
+  }
+  std::atomic<bool> gate{false};
+  std::atomic<int> reads{0}, entered{0};
+  std::mutex mu;
+  std::string got;
+};
+
+// Counts the watcher's calls of its reader, each once it has read (a byte
+// written after that needs another call); its bus messages, handled on the
+// manager thread, show that thread has finished what it was doing before.
+struct CountingPipe : CFdPipe {
+  CountingPipe() : CFdPipe(4096) {}
+  bool FdCallback(int fd, void* data) override {
+    const bool got = CFdPipe::FdCallback(fd, data);
+    reads.fetch_add(1);
+    return got;
+  }
+  void FdHandleEvent(int, void*) override {
+    char buf[64];
+    while (FdRead(buf, sizeof buf) > 0) {
+    }
+  }
+  void ThreadMessageHandle(CYozMessage*) override { messages.fetch_add(1); }
+  std::atomic<int> reads{0}, messages{0};
+};
+
+// Waits until the manager thread has done everything queued before now.
+void ManagerRoundTrip(CountingPipe& probe) {
+  const int before = probe.messages.load();
+  ASSERT_TRUE(CYozMessageCenter::SendMessage(401));
+  ASSERT_TRUE(WaitFor([&] { return probe.messages.load() > before; }));
+}
+
+// A queue the reader has filled takes no more: the rest waits in the kernel,
+// the watcher leaves the descriptor alone while the handler has not made room
+// (it would come back at once, the descriptor being still readable), and then
+// every byte arrives once, in order.
+template <typename Device>
+void FullQueueLeavesTheRestInTheKernel() {
+  CFdDeviceManager* mgr = Manager();
+  CountingPipe probe;
+  ASSERT_TRUE(probe.FdOpen());
+  mgr->AddFd(probe, 0);
+  CYozMessageCenter::SubscribeMessage(probe, 401);
+  Device dev(1024);
+  // However the test ends, neither device stays registered or in use.
+  struct Cleanup {
+    CFdDeviceManager* mgr;
+    Device& dev;
+    CountingPipe& probe;
+    ~Cleanup() {
+      dev.gate.store(true);
+      mgr->RemoveFd(dev);
+      ManagerRoundTrip(probe);
+      CYozMessageCenter::UnsubscribeMessage(probe, 401);
+      mgr->RemoveFd(probe);
+    }
+  } cleanup{mgr, dev, probe};
+  ASSERT_TRUE(dev.FdOpen());
+  mgr->AddFd(dev, 0);
+  const int fd = dev.GetFd();
+  std::string data(5000, '\0');
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>('a' + (i * 7) % 26);
+  ASSERT_EQ(write(dev.GetWriteFd(), data.data(), data.size()), 5000);
+
+  ASSERT_TRUE(WaitFor([&] { return dev.GetRecvQueue().FreeSize() == 0; }));
+  const int readsWhileFull = dev.reads.load();
+  // Twenty passes of the watcher for another descriptor, none for this one.
+  for (int i = 0; i < 20; ++i) {
+    const int before = probe.reads.load();
+    ASSERT_EQ(write(probe.GetWriteFd(), "p", 1), 1);
+    ASSERT_TRUE(WaitFor([&] { return probe.reads.load() > before; }));
+  }
+  EXPECT_EQ(dev.reads.load(), readsWhileFull);
+  dev.gate.store(true);
+  ASSERT_TRUE(WaitFor([&] { return dev.Got().size() >= data.size(); }));
+  EXPECT_EQ(dev.Got(), data);
+
+  // Unregistered while full: the room its handler makes then does not bring
+  // the descriptor back into the watch.
+  ManagerRoundTrip(probe);
+  dev.gate.store(false);
+  const int entered = dev.entered.load();
+  ASSERT_EQ(write(dev.GetWriteFd(), data.data(), data.size()), 5000);
+  // Its handler waits at the gate (a task still queued would not be served
+  // once the device is unregistered).
+  ASSERT_TRUE(WaitFor([&] {
+    return dev.entered.load() > entered && dev.GetRecvQueue().FreeSize() == 0 &&
+           !CFdEventHandle::HasEntry(fd, FD_EVENT_READ);
+  }));
+  mgr->RemoveFd(dev);
+  dev.gate.store(true);
+  ASSERT_TRUE(WaitFor([&] { return dev.GetRecvQueue().Size() == 0; }));
+  ManagerRoundTrip(probe);
+  EXPECT_FALSE(CFdEventHandle::HasEntry(fd, FD_EVENT_READ));
+  EXPECT_EQ(mgr->FindDevice(fd), nullptr);
+}
+
+}  // namespace
+
+TEST(YozDevices, FullQueueLeavesTheRestOfAPipeInTheKernel) { FullQueueLeavesTheRestInTheKernel<GatedDevice<CFdPipe>>(); }
+
+TEST(YozDevices, FullQueueLeavesTheRestOfASocketInTheKernel) {
+  FullQueueLeavesTheRestInTheKernel<GatedDevice<PairSocket>>();
 }
 
 TEST(YozDevices, WatcherMaskRemoval) {

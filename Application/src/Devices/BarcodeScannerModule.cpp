@@ -166,13 +166,14 @@ bool USBScannerModule::FdClose() {
 void USBScannerModule::FdHandleEvent(int, void*) {
   // The reads of the node meet in the queue: what one event finds may hold
   // several scans, or the start of one. Every line is one scan, in order; its
-  // end byte (LF or CR, a CR LF pair included) is not part of it.
+  // end byte (LF, CR or TAB, the scanners' suffix settings; a CR LF pair
+  // included) is not part of it.
   char line[kLineMax + 1];
   for (;;) {
     const int n = m_objRecvQueue.ReadTry(line, kLineMax);
     if (n <= 0) return;
     int end = 0;
-    while (end < n && line[end] != '\n' && line[end] != '\r') ++end;
+    while (end < n && line[end] != '\n' && line[end] != '\r' && line[end] != '\t') ++end;
     if (end == n) {
       if (static_cast<unsigned int>(n) < kLineMax) return;  // wait for the rest of the line
       // No barcode is this long: the line is dropped up to its end.

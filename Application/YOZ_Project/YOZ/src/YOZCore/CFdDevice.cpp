@@ -25,6 +25,12 @@ CFdDevice::~CFdDevice() {}
 
 bool CFdDevice::SetRecvQueueCapacity(unsigned int bytes) { return m_objRecvQueue.SetCapacity(bytes); }
 
+unsigned int CFdDevice::_ReadRoom(unsigned int chunk) const {
+  if (m_objRecvQueue.Capacity() == 0) return chunk;
+  const unsigned int room = m_objRecvQueue.FreeSize();
+  return room < chunk ? room : chunk;
+}
+
 CFdDeviceManager::CFdDeviceManager() : m_pTimeoutList(nullptr), m_iTimeoutCapacity(0), m_iTimeoutNum(0) {
   StartThread();
 }
@@ -56,6 +62,7 @@ void CFdDeviceManager::AddFd(CFdDevice& device, int timeoutMs) {
   {
     CYozAutoLock lock(m_objMapMutex);
     m_mapDevices.emplace(fd, &device);
+    m_setHeld.erase(fd);
   }
   device.SetOwner(this);
   if (timeoutMs > 0 && _AddToTimeoutList(fd, timeoutMs)) {
@@ -71,7 +78,10 @@ void CFdDeviceManager::RemoveFd(CFdDevice& device) {
   {
     CYozAutoLock lock(m_objMapMutex);
     auto it = m_mapDevices.find(fd);
-    if (it != m_mapDevices.end() && it->second == &device) m_mapDevices.erase(it);
+    if (it != m_mapDevices.end() && it->second == &device) {
+      m_mapDevices.erase(it);
+      m_setHeld.erase(fd);
+    }
   }
   _RemoveFromTimeoutList(fd);
   if (TimeoutCount() == 0 && GetCondWaitTime() != 0) SetCondWaitTime(0);
@@ -101,7 +111,35 @@ void CFdDeviceManager::FdCallback(int fd, void* manager) {
   if (!device) return;
   bool got = device->FdCallback(fd, device);
   self->_SetTimeoutBaseTime(fd);
-  if (got) self->AddTask(device);
+  // A held device is queued even without new bytes: its handler brings it back.
+  const bool held = self->_HoldWhileFull(fd, device);
+  if (got || held) self->AddTask(device);
+}
+
+bool CFdDeviceManager::_HoldWhileFull(int fd, CFdDevice* device) {
+  const CYozBufQueue<char>& queue = device->GetRecvQueue();
+  if (queue.Capacity() == 0 || queue.FreeSize() > 0) return false;
+  CYozAutoLock lock(m_objMapMutex);
+  auto it = m_mapDevices.find(fd);
+  if (it == m_mapDevices.end() || it->second != device) return false;
+  m_setHeld.insert(fd);
+  // On the watcher thread: no wait for the watcher.
+  CFdEventHandle::RemoveFd(fd, FD_EVENT_READ);
+  return true;
+}
+
+void CFdDeviceManager::_ResumeIfRoom(CFdDevice* device) {
+  // Under the map lock, so that a device unregistered meanwhile is not
+  // watched again; the device may only be looked at while it is mapped.
+  CYozAutoLock lock(m_objMapMutex);
+  if (m_setHeld.empty()) return;
+  for (auto& kv : m_mapDevices) {
+    if (kv.second != device) continue;
+    if (m_setHeld.count(kv.first) == 0 || device->GetRecvQueue().FreeSize() == 0) return;
+    m_setHeld.erase(kv.first);
+    CFdEventHandle::AddFd(kv.first, FD_EVENT_READ, &CFdDeviceManager::FdCallback, this);
+    return;
+  }
 }
 
 bool CFdDeviceManager::_AddToTimeoutList(int fd, int ms) {
@@ -173,7 +211,9 @@ void CFdDeviceManager::ThreadTaskHandle() {
       for (auto& kv : m_mapDevices)
         if (kv.second == device) mapped = true;
     }
-    if (mapped) device->FdHandleEvent(0, nullptr);
+    if (!mapped) continue;
+    device->FdHandleEvent(0, nullptr);
+    _ResumeIfRoom(device);
   }
 }
 

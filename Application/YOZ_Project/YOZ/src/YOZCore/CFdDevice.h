@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <set>
 
 #include "CYozBufQueue.h"
 #include "CYozThread.h"
@@ -30,6 +31,13 @@ class CFdDevice : public CYozThreadDev {
   CYozBufQueue<char>& GetRecvQueue() { return m_objRecvQueue; }
 
  protected:
+  // How much the next read of the descriptor may take: at most chunk, and no
+  // more than the queue has room for, so nothing read is lost. The rest waits
+  // in the kernel; the device manager leaves a descriptor whose queue is full
+  // out of the watch until its handler has made room. Without a queue the
+  // reader keeps nothing, as ever.
+  unsigned int _ReadRoom(unsigned int chunk) const;
+
   int m_iFd;
   uint32_t m_uState;
   CYozBufQueue<char> m_objRecvQueue;
@@ -60,12 +68,18 @@ class CFdDeviceManager : public CYozManagerThread<CFdDevice*> {
   int TimeoutCount();
 
  protected:
+  // A device whose queue the reader filled is left out of the watch (select
+  // is level-triggered and would come back at once for the bytes left in the
+  // kernel) until its handler has made room; true when it was left out.
+  bool _HoldWhileFull(int fd, CFdDevice* device);
+  void _ResumeIfRoom(CFdDevice* device);
   bool _AddToTimeoutList(int fd, int ms);
   void _RemoveFromTimeoutList(int fd);
   void _SetTimeoutBaseTime(int fd);
   void _CheckTimeout();
 
   std::map<int, CFdDevice*> m_mapDevices;
+  std::set<int> m_setHeld;  // descriptors held out of the watch, under the map lock
   CYozThreadMutex m_objMapMutex;
   STimeoutEntry* m_pTimeoutList;
   int m_iTimeoutCapacity;

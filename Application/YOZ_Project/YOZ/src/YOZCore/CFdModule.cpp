@@ -23,8 +23,10 @@ bool CFdModule::FdCallback(int, void*) {
   char buf[1024];
   long total = 0;
   for (;;) {
+    const unsigned int room = _ReadRoom(sizeof buf);
+    if (room == 0) break;
     std::memset(buf, 0, sizeof buf);
-    ssize_t n = read(m_iFd, buf, sizeof buf);
+    ssize_t n = read(m_iFd, buf, room);
     if (n < 1) break;
     total += n;
     m_objRecvQueue.Write(buf, static_cast<unsigned int>(n));
@@ -49,7 +51,9 @@ bool CFdSocket::FdCallback(int, void*) {
   char buf[1024];
   long total = 0;
   for (;;) {
-    ssize_t n = recv(m_iFd, buf, sizeof buf, 0);
+    const unsigned int room = _ReadRoom(sizeof buf);
+    if (room == 0) break;
+    ssize_t n = recv(m_iFd, buf, room, 0);
     if (n < 1) break;
     total += n;
     m_objRecvQueue.Write(buf, static_cast<unsigned int>(n));

@@ -84,7 +84,11 @@ bool TarSocket::FdCallback(int, void*) {
   unsigned int total = 0;
   bool closedNow = false;
   for (;;) {
-    ssize_t n = recv(m_iFd, buf, sizeof buf, MSG_DONTWAIT);
+    // A full queue: the rest, and the close after it, are read once the
+    // handler has taken the answer so far.
+    const unsigned int room = _ReadRoom(sizeof buf);
+    if (room == 0) break;
+    ssize_t n = recv(m_iFd, buf, room, MSG_DONTWAIT);
     if (n > 0) {
       total += static_cast<unsigned int>(n);
       m_objRecvQueue.Write(buf, static_cast<unsigned int>(n));
@@ -102,13 +106,24 @@ bool TarSocket::FdCallback(int, void*) {
 }
 
 void TarSocket::FdHandleEvent(int, void*) {
-  char buf[10];
-  int n = FdRead(buf, sizeof buf);
+  // The close is looked at first: once it has been seen, every byte before it
+  // is queued, and the command ends only after they were all taken.
+  bool closed;
+  {
+    std::lock_guard<std::mutex> g(m_stateMutex);
+    closed = m_bPeerClosed;
+  }
+  // The answer's bytes are only counted: all that is queued is taken, so a
+  // long answer makes room for its rest at once.
+  char buf[1024];
+  unsigned int taken = 0;
+  int n;
+  while ((n = FdRead(buf, sizeof buf)) > 0) taken += static_cast<unsigned int>(n);
   bool finish;
   {
     std::lock_guard<std::mutex> g(m_stateMutex);
-    if (n > 0) m_uAnswered += static_cast<unsigned int>(n);
-    finish = m_bPeerClosed && !m_bDone;
+    m_uAnswered += taken;
+    finish = closed && !m_bDone;
   }
   if (finish) _Finish(m_uAnswered > 0);
 }
