@@ -29,9 +29,8 @@ import xml.etree.ElementTree as ET
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sample_walk as w  # noqa: E402  (the patient walk's helpers)
 import qc_walk as q  # noqa: E402  (scans, screen changes, records)
-import roads_walk as r  # noqa: E402  (its box helpers)
 
-SOURCE, BUILD, ROAD = sys.argv[1], sys.argv[2], sys.argv[3]
+SOURCE, BUILD = sys.argv[1], sys.argv[2]
 
 
 def board(root, *words):
@@ -60,10 +59,11 @@ NO_BUTTON = [(150, 340, w.grey(205)), (400, 340, w.grey(205)), (600, 340, w.grey
 
 
 def main():
-    road = {"change": change, "refused": refused}.get(ROAD)
+    name = sys.argv[3] if len(sys.argv) > 3 else ""
+    road = {"change": change, "refused": refused}.get(name)
     if road is None:
-        w.fail("no road " + ROAD)
-    with w.program("pack_walk_" if road is change else "pack_walk_" + ROAD + "_") as (run, root, _, log):
+        w.fail("no road " + name)
+    with w.program("pack_walk_" if road is change else "pack_walk_" + name + "_") as (run, root, _, log):
         w.log_in(run, log)
         if sample_data(root, "CalibrationInformation/Barcode") != pack_code(1):
             w.fail("the staged root has not pack 1 in place")
@@ -124,7 +124,7 @@ def put_in(root, number):
     time.sleep(1.0)
     box = w.shot("succeeded")
     # The box's OK button; then the main menu.
-    w.tap(*r.BOX_OK, 1.0)
+    w.tap(*w.BOX_OK, 1.0)
     w.on_screen(w.MAIN_MENU, "the main menu after the change")
     w.shot("main_menu")
     # What the change stored.
@@ -158,7 +158,7 @@ def unasked(root, what, *others):
     """A card scanned while no scan is asked for: its box, which must say
     something else than the boxes of `others` (signatures); its signature."""
     q.scan(root, "card", "KBA")
-    text = r.box_text(r.answer_box(what))
+    text = w.box_text(w.answer_box(what))
     for name, other in others:
         if text == other:
             w.fail("%s says the same as the %s" % (what, name))
@@ -172,8 +172,8 @@ SCAN = (260, 365)
 def refused(root):
     # The answers to a card nobody asked for: Scan Card on the main menu; no
     # barcode expected on the database and service screens.
-    r.note_unknown_box(root)
-    unknown = ("unknown barcode box", r.UNKNOWN[0])
+    q.scan(root, "hello")
+    unknown = ("unknown barcode box", w.box_text(w.answer_box("unknown barcode box")))
     tap_card = ("tap scan card box", unasked(root, "tap scan card box", unknown))
     menu = w.shot("main_menu")
     w.tap(150, 360, 0.2)
@@ -200,11 +200,11 @@ def refused(root):
     queries = pack_queries(root)
     q.scan(root, "pack", "2")
     w.wait_for(lambda: pack_queries(root) > queries, 20, "the expired pack's query")
-    expired = ("expired pack box", r.box_text(r.answer_box("expired pack box")))
+    expired = ("expired pack box", w.box_text(w.answer_box("expired pack box")))
     w.on_screen(SWIPE, "the barcode screen after the refusal")
     # A pack scanned now is told to tap Scan first; the change goes on.
     q.scan(root, "pack", "4")
-    tap_scan = r.box_text(r.answer_box("tap scan box"))
+    tap_scan = w.box_text(w.answer_box("tap scan box"))
     for name, other in (unknown, tap_card, ("no barcode box", none), expired):
         if tap_scan == other:
             w.fail("the pack scanned before Scan says the same as the " + name)
@@ -224,20 +224,20 @@ def refused(root):
     queries = pack_queries(root)
     q.scan(root, "pack", "5")
     w.wait_for(lambda: pack_queries(root) > queries, 20, "pack 5's query")
-    if r.box_text(r.answer_box("expired pack 5 box")) != expired[1]:
+    if w.box_text(w.answer_box("expired pack 5 box")) != expired[1]:
         w.fail("pack 5 is not refused as expired")
     w.on_screen(SWIPE, "the barcode screen after the first refusal")
     w.tap(*SCAN, 1.0)
     board(root, "pack-expired")
     q.scan(root, "pack", "6")
     w.wait_for(lambda: pack_queries(root) > queries + 1, 20, "pack 6's query")
-    w.wait_for(lambda: r.box_shown(w.shot("current")), 30, "the expired pack 6 box")
-    if r.box_text(w.shot("expired_pack_6_box")) != expired[1]:
+    w.wait_for(lambda: w.box_shown(w.shot("current")), 30, "the expired pack 6 box")
+    if w.box_text(w.shot("expired_pack_6_box")) != expired[1]:
         w.fail("pack 6 is not refused as expired")
     # Its OK brings the failure box at once.
-    w.tap(*r.BOX_OK)
-    w.wait_for(lambda: r.box_text(w.shot("current")) != expired[1], 20, "the box after the second refusal")
-    if r.box_text(r.answer_box("change failed box")) == expired[1]:
+    w.tap(*w.BOX_OK)
+    w.wait_for(lambda: w.box_text(w.shot("current")) != expired[1], 20, "the box after the second refusal")
+    if w.box_text(w.answer_box("change failed box")) == expired[1]:
         w.fail("no failure box after the second refusal")
     w.on_screen(w.MAIN_MENU, "the main menu after the failed change")
     w.shot("main_menu_failed")
