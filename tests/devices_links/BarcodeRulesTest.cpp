@@ -102,14 +102,16 @@ TEST(BarcodeRules, KindsAndRefusals) {
       {0, 10, "SYS-1", "243{" + TextHex("SYS-1") + "}", ""},
       {0, 11, Code(312, false), "183{" + TextHex(Code(312, false)) + "}", ""},
       {0, 11, "123", "246{00 0B}", ""},
-      // Nothing pending: a card or a control material says which it is (the
-      // operator is to tap Scan Card first), anything else is unknown.
+      // Nothing pending: a card, a pack or a control material says which it
+      // is (the screen tells what to tap first), anything else is unknown.
       {1, 0, card, "246{01 00}", ""},
       {0, 0, card282, "246{01 00}", ""},
       {0, 0, Code(84), "246{03 00}", ""},
       {2, 0, Code(24), "246{04 00}", ""},
       {0, 0, Code(228, false), "246", ""},
-      {0, 0, pack, "246", ""},
+      {0, 0, pack, "246{02 00}", ""},
+      {0, 0, pack31, "246{02 00}", ""},
+      {0, 0, Code(36, false), "246", ""},
       {0, 0, "123455", "246", ""},
       {0, 0, "P-1", "246", ""},
       {0, 0, "", "246", ""},

@@ -4,6 +4,7 @@
 // id to the operator.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -74,7 +75,8 @@ const char* const kCodeIds[] = {
     "BoardTemperatureFault", "BoardPressureFault", "BoardPumpFault",
     // Error handler: barcode, printer and main-board boxes, the kinds of barcode.
     "BarcodeScanError", "ErrorBarcode", "TestCartridge", "CalibrantFluidPack", "BGControlLiquid",
-    "HCTControlLiquid", "TestCartridgeHuman", "TestCartridgeVet", "BarcodeUnrecognized", "TapScanCardFirst", "BarcodeChecksumErr",
+    "HCTControlLiquid", "TestCartridgeHuman", "TestCartridgeVet", "BarcodeUnrecognized", "TapScanCardFirst", "TapScanPackFirst",
+    "NoBarcodeExpected", "BarcodeChecksumErr",
     "PrtShortPaper", "InstallCalPack", "Error5007", "Error5008", "Error5009",
     // Sample reports: head, sections and footnotes.
     "SampleReport", "ReportPatientID", "LotID", "PatientInfoReport", "PatientRangeReport", "CommentHead",
@@ -205,6 +207,32 @@ TEST_F(LanguageSetTest, TranslationsAreNotLeftInEnglish) {
       std::size_t chars = 0;
       for (unsigned char c : kv.second) chars += (c & 0xC0) != 0x80;
       EXPECT_LE(chars, enLen * 2 + 8) << kv.first;
+    }
+  }
+}
+
+// The pack change asks for the next pack only when its Scan button is tapped:
+// each of its refusals, and its answer to a pack scanned before that, names
+// the button as the language's barcode screen does.
+TEST_F(LanguageSetTest, PackRefusalsNameTheScanButton) {
+  auto word = [](unsigned char c) { return std::isalnum(c) != 0; };
+  for (const char* lang : kLanguages) {
+    SCOPED_TRACE(lang);
+    std::map<std::string, std::string> texts;
+    std::vector<std::string> ids;
+    ASSERT_TRUE(ReadIds(std::string(kEtc) + lang + ".xml", ids, texts));
+    const std::string scan = texts["CaliChangeScan"];
+    ASSERT_FALSE(scan.empty());
+    for (const char* id : {"UnsupportedCaliBarcode", "SwipeCaliAgainForBeUsed", "SwipeCaliAgainForOverdue", "Error61",
+                           "ErrHint22", "TapScanPackFirst"}) {
+      const std::string& text = texts[id];
+      bool named = false;
+      for (size_t at = text.find(scan); at != std::string::npos && !named; at = text.find(scan, at + 1)) {
+        const size_t end = at + scan.size();
+        named = (at == 0 || !word(static_cast<unsigned char>(text[at - 1]))) &&
+                (end == text.size() || !word(static_cast<unsigned char>(text[end])));
+      }
+      EXPECT_TRUE(named) << id << ": " << text;
     }
   }
 }

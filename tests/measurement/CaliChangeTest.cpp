@@ -605,6 +605,52 @@ TEST_F(CaliChangeTest, FailedAttemptsAndTheirWarnings) {
   });
 }
 
+// After a refusal the next pack is asked for only when Scan is tapped, so
+// each refusal of the barcode step says to tap Scan; tapped, Scan asks again.
+TEST_F(CaliChangeTest, EveryRefusalOfThePackSaysToTapScan) {
+  InChild([this] {
+    Begin();
+    PastStart();
+    const std::string tapScan = "Tap " + Tr("CaliChangeScan") + ",";
+    struct R {
+      const char* what;
+      std::string barcode;
+      std::vector<unsigned char> error;
+      int day, open;
+      const char* text;
+    };
+    const std::string unsupported = std::string(kNewPack).replace(31, 1, "2");
+    for (const R& r : {R{"unsupported barcode", unsupported, {}, -1, 90, "UnsupportedCaliBarcode"},
+                       R{"expired", kNewPack, {}, 0, 90, "SwipeCaliAgainForOverdue"},
+                       R{"installed before", kOldPack, {}, 80, 90, "SwipeCaliAgainForBeUsed"},
+                       R{"unknown to the board", kNewPack, {}, 0, 0, "UnsupportedCaliBarcode"},
+                       R{"board error 61", kNewPack, {1, 61, 0}, -1, 90, "Error61"},
+                       R{"board error 22", kNewPack, {1, 22, 0}, -1, 90, "ErrHint22"}}) {
+      SCOPED_TRACE(r.what);
+      hook_.Clear();
+      Set("CaliOutAbnormal", 0);
+      Set("CalibrationInformation|Barcode", kOldPack);
+      ToSwipe();
+      Set("CalibrationInformation|Barcode", r.barcode);
+      Set("CalibrationInformation|OpenMaxDays", r.open);
+      rec_->Clear();
+      Send(142);
+      if (!r.error.empty()) Send(148, r.error);
+      else if (r.day >= 0) PackData(50, r.day, r.open);
+      ASSERT_EQ(Texts(hook_), std::vector<std::string>{Tr(r.text)});
+      EXPECT_NE(hook_.boxes()[0].text.find(tapScan), std::string::npos) << hook_.boxes()[0].text;
+      EXPECT_EQ(CC::_m_iCaliState, 3);
+      EXPECT_EQ(Shown(), kDir + "SwipeCalibration.xml");
+      EXPECT_EQ(rec_->Count(228), 0) << "no scan asked for before Scan is tapped";
+      CC::ScanCalBarcodeCB(nullptr, nullptr);
+      YOZ::CYozMessageCenter::DispatchPending();
+      EXPECT_EQ(rec_->Log().back(), "228{00 02}");
+      CC::CancelSwipCaliCB(nullptr, nullptr);
+      YOZ::CYozMessageCenter::DispatchPending();
+    }
+  });
+}
+
 TEST_F(CaliChangeTest, DemonstrationChangeRunsOnTheTwinsWithoutStoredEffects) {
   InChild([this] {
     Begin("demo");

@@ -7,6 +7,10 @@
 #include <FL/Fl.H>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,7 @@
 #include "InChild.h"
 #include "LogInSession.h"
 #include "TempRoot.h"
+#include "UIManager.h"
 #include "XmlDocuments.h"
 
 namespace {
@@ -350,6 +355,8 @@ TEST_F(ErrorFunctionTest, WrongBarcodeNamesBothKindsOrFallsBack) {
     struct Case {
       std::string payload, text;
     };
+    // The main menu, with its Scan Card button.
+    UIManager::_cur_ui_file = "/home/quvo/etc/GUIxml/Sample/MainUI.xml";
     const Case cases[] = {{std::string("\x03\x04", 2), "Read BG, want HCT."},
                           {std::string("\x84\x02", 2), "Read HCT, want pack."},
                           {std::string("\x01\x01", 2), "Read human, want vet."},
@@ -357,7 +364,7 @@ TEST_F(ErrorFunctionTest, WrongBarcodeNamesBothKindsOrFallsBack) {
                           {std::string("\x01\x00", 2), "TapScanCardFirst"},
                           {std::string("\x03\x00", 2), "TapScanCardFirst"},
                           {std::string("\x84\x00", 2), "TapScanCardFirst"},
-                          {std::string("\x02\x00", 2), "Read pack, want ErrorBarcode."},
+                          {std::string("\x02\x00", 2), "BarcodeUnrecognized"},
                           {std::string("\x03", 1), "BarcodeUnrecognized"},
                           {std::string("\x00\x05", 2), "BarcodeUnrecognized"},
                           {"", "BarcodeUnrecognized"}};
@@ -367,6 +374,31 @@ TEST_F(ErrorFunctionTest, WrongBarcodeNamesBothKindsOrFallsBack) {
       Pump(0.1);
       EXPECT_EQ(Texts(hook), Strings{c.text});
     }
+    // Elsewhere the answer follows the screen: Scan on the pack change's
+    // barcode screen, none on a screen that takes no barcode.
+    const struct {
+      const char* screen;
+      std::string payload;
+      const char* text;
+    } screens[] = {
+        {"/home/quvo/etc/GUIxml/CaliChange/SwipeCalibration.xml", std::string("\x02\x00", 2), "TapScanPackFirst"},
+        {"/home/quvo/etc/GUIxml/CaliChange/SwipeCalibration.xml", std::string("\x01\x00", 2), "TapScanPackFirst"},
+        {"/home/quvo/etc/GUIxml/CaliChange/SwipeCalibration.xml", "", "BarcodeUnrecognized"},
+        {"/home/quvo/etc/GUIxml/CaliChange/InsertPack.xml", std::string("\x02\x00", 2), "NoBarcodeExpected"},
+        {"/home/quvo/etc/GUIxml/Configuration/Diagnose.xml", std::string("\x01\x00", 2), "NoBarcodeExpected"},
+        {"/home/quvo/etc/Database.xml", std::string("\x03\x00", 2), "NoBarcodeExpected"},
+        {"/home/quvo/etc/GUIxml/Configuration/Config.xml", std::string("\x84\x00", 2), "NoBarcodeExpected"},
+        {"/home/quvo/etc/GUIxml/Liquid/InputBarcode.xml", std::string("\x01\x00", 2), "TapScanCardFirst"},
+        {"/home/quvo/etc/GUIxml/Configuration/Diagnose.xml", std::string("\x03\x04", 2), "Read BG, want HCT."},
+        {"", std::string("\x01\x00", 2), "NoBarcodeExpected"},
+    };
+    for (const auto& c : screens) {
+      hook.Clear();
+      UIManager::_cur_ui_file = c.screen;
+      Send(246, c.payload);
+      Pump(0.1);
+      EXPECT_EQ(Texts(hook), Strings{c.text}) << c.screen;
+    }
     hook.Clear();
     YOZ::CYozMessageCenter::SendMessage(245);
     YOZ::CYozMessageCenter::SendMessage(277);
@@ -374,6 +406,39 @@ TEST_F(ErrorFunctionTest, WrongBarcodeNamesBothKindsOrFallsBack) {
     Pump(0.2);
     EXPECT_EQ(Texts(hook), (Strings{"BarcodeChecksumErr", "PrtShortPaper", "RestartPopupCard"}));
   });
+}
+
+// Every screen of the instrument's tree gets the answer its buttons call for:
+// Scan for the pack on the pack change's barcode screen, Scan Card where a
+// button asks for a card or a control material, and elsewhere that no
+// barcode is expected there.
+TEST(UnaskedBarcode, EachScreenAnswersAsItsButtonsSay) {
+  const std::string etc = std::string(QUVO_SOURCE_INSTRUMENT_DIR) + "/home/quvo/etc";
+  std::vector<std::string> files{"/MainLogin.xml", "/FirstLogin.xml", "/Database.xml"};
+  for (const auto& e : std::filesystem::recursive_directory_iterator(etc + "/GUIxml"))
+    if (e.is_regular_file() && e.path().extension() == ".xml") files.push_back(e.path().string().substr(etc.size()));
+  ASSERT_GT(files.size(), 90u);
+  const std::regex cardButton("type=\"(change)?button\" text=\"(ScanCard|ScanQC)\"");
+  int card = 0, pack = 0;
+  for (const std::string& f : files) {
+    std::ifstream in(etc + f);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string screen = text.str();
+    ASSERT_NE(screen.find("<application>"), std::string::npos) << f;
+    std::string want = "NoBarcodeExpected";
+    if (screen.find("callback=\"start_scan_calibration\"") != std::string::npos) {
+      want = "TapScanPackFirst";
+      ++pack;
+    } else if (std::regex_search(screen, cardButton)) {
+      want = "TapScanCardFirst";
+      ++card;
+    }
+    for (unsigned int kind : {1u, 3u, 4u})
+      EXPECT_EQ(function::ErrorFunction::UnaskedBarcodeText("/home/quvo/etc" + f, kind), want) << f << " " << kind;
+  }
+  EXPECT_EQ(card, 7);
+  EXPECT_EQ(pack, 2);
 }
 
 TEST_F(ErrorFunctionTest, APendingAlarmIsLeftAloneAndThePromptEndsWithItsLastBeep) {

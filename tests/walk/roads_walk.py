@@ -38,7 +38,6 @@ Saves a screenshot of each step (QUVO_SCREENSHOT_DIR). Needs DISPLAY
 """
 import os
 import re
-import subprocess
 import sys
 import time
 
@@ -56,12 +55,11 @@ def board(root, *words):
 count = w.count
 
 
-# A message box over the screen: its blue OK button at the box's lower right.
-BOX_OK = (600, 307)
-
-
-def box_shown(path):
-    return w.blue(w.pixel(path, *BOX_OK))
+# The box helpers (shared with the other walks).
+BOX_OK = w.BOX_OK
+box_shown = w.box_shown
+answer_box = w.answer_box
+box_text = w.box_text
 
 
 def statistics(root, counter):
@@ -237,21 +235,6 @@ def sample_data(root, key):
         text = text[at:]
     m = re.search("<" + key.split("|")[-1] + ">([^<]*)<", text)
     return m.group(1) if m else ""
-
-
-def answer_box(what):
-    """Waits for a box, keeps its picture and answers it; the picture."""
-    w.wait_for(lambda: box_shown(w.shot("current")), 30, what)
-    path = w.shot(what.replace(" ", "_"))
-    w.tap(*BOX_OK)
-    w.wait_for(lambda: not box_shown(w.shot("current")), 20, what + " to close")
-    return path
-
-
-def box_text(path):
-    """A signature of a box's message lines."""
-    return subprocess.run(["convert", path, "-crop", "580x50+110+225", "-format", "%#", "info:"],
-                          capture_output=True, text=True, check=True).stdout.strip()
 
 
 # The message of the box for a barcode of no kind, as this run shows it.

@@ -168,6 +168,29 @@ MAIN_MENU = [(60, 95, grey(240)), (775, 420, grey(205))]  # the Arterial button,
 PATIENT = [(775, 420, grey(240))]  # the Confirm button
 
 
+# A message box over the screen: its blue OK button at the box's lower right.
+BOX_OK = (600, 307)
+
+
+def box_shown(path):
+    return blue(pixel(path, *BOX_OK))
+
+
+def answer_box(what):
+    """Waits for a box, keeps its picture and answers it; the picture."""
+    wait_for(lambda: box_shown(shot("current")), 30, what)
+    path = shot(what.replace(" ", "_"))
+    tap(*BOX_OK)
+    wait_for(lambda: not box_shown(shot("current")), 20, what + " to close")
+    return path
+
+
+def box_text(path):
+    """A signature of a box's message lines."""
+    return subprocess.run(["convert", path, "-crop", "580x50+110+225", "-format", "%#", "info:"],
+                          capture_output=True, text=True, check=True).stdout.strip()
+
+
 def type_on_keyboard(field_x, field_y, text):
     tap(field_x, field_y, 0.2)
     on_screen(KEYBOARD, "the keyboard")

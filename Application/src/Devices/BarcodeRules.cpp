@@ -41,9 +41,11 @@ int RequesterMessage(unsigned char requester) {
   }
 }
 
-// A test card's or a control material's code, its check digit passed.
-bool RunCode(unsigned char asKind, const std::string& code) {
-  if (asKind != KIND_CARTRIDGE && asKind != KIND_QC_BLOOD_GAS && asKind != KIND_QC_HCT) return false;
+// A test card's, a calibrant pack's or a control material's code, its check
+// digit passed.
+bool OurCode(unsigned char asKind, const std::string& code) {
+  if (asKind != KIND_CARTRIDGE && asKind != KIND_CALI_PACK && asKind != KIND_QC_BLOOD_GAS && asKind != KIND_QC_HCT)
+    return false;
   return CheckSumValid(reinterpret_cast<const unsigned char*>(code.data()), static_cast<int>(code.size())) &&
          YOZ::IsPrintableText(code);
 }
@@ -163,9 +165,10 @@ Outcome Analyze(unsigned char requester, unsigned char kind, const char* text, i
     const unsigned char asKind = KindOfLength(n);
     if (kind == KIND_CALI_PACK)
       o.posts.push_back(Bytes(linkmsg::PACK_BARCODE_REFUSED, {asKind, KIND_CALI_PACK}));
-    else if (kind == KIND_NONE && RunCode(asKind, code))
-      // A card or a control material that came with no scan asked for: the
-      // operator is told to tap Scan Card, not that the code is unknown.
+    else if (kind == KIND_NONE && OurCode(asKind, code))
+      // A card, a pack or a control material that came with no scan asked
+      // for: the operator is told what to tap first (or that the screen takes
+      // no barcode), not that the code is unknown.
       o.posts.push_back(Bytes(linkmsg::BARCODE_REFUSED, {asKind, KIND_NONE}));
     else if (kind == KIND_NONE)
       o.posts.push_back(NoPayload(linkmsg::BARCODE_REFUSED));

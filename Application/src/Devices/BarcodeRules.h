@@ -79,8 +79,9 @@ int MecardNameToUtf8(char* out, const char* text, int length);
 // Applies the rules to one barcode: text holds `length - 1` characters (the
 // text may hold any bytes; a NUL is not required after them). The pending kind
 // is cleared by the caller whatever the outcome. With no request pending, a
-// test card's or a control material's code is refused as {its kind, none}
-// (the operator taps Scan Card first), any other text without a payload.
+// test card's, a calibrant pack's or a control material's code is refused as
+// {its kind, none} (the screen tells what to tap first), any other text
+// without a payload.
 Outcome Analyze(unsigned char requester, unsigned char kind, const char* text, int length);
 
 }  // namespace barcode

@@ -12,6 +12,7 @@
 #include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "QuvoProgress.h"
+#include "UIManager.h"
 #include "WaitingWidget.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
@@ -30,6 +31,29 @@ const int kMessages[] = {195, 196, 197, 162, 163, 166, 161, 201, 198, 277, 245, 
 
 // The low sound of the registered table.
 constexpr int kBeepSound = 4;
+
+// Screens whose button asks for a test card or a control material.
+const char* const kCardScanScreens[] = {
+    "/home/quvo/etc/GUIxml/Sample/MainUI.xml",
+    "/home/quvo/etc/GUIxml/Demo/SampleDemo/MainUIDemo.xml",
+    "/home/quvo/etc/GUIxml/Liquid/InputBarcode.xml",
+    "/home/quvo/etc/GUIxml/Liquid/InputLiquidInfor.xml",
+    "/home/quvo/etc/GUIxml/Calver/InputBarcode.xml",
+    "/home/quvo/etc/GUIxml/Calver/InputCalverInfor.xml",
+    "/home/quvo/etc/GUIxml/Proficiency/InputProficiencyBarcode.xml",
+};
+// The pack change's barcode screen and its demonstration twin.
+const char* const kPackScanScreens[] = {
+    "/home/quvo/etc/GUIxml/CaliChange/SwipeCalibration.xml",
+    "/home/quvo/etc/GUIxml/CaliChange/SwipeCalibrationDemo.xml",
+};
+
+template <size_t N>
+bool OneOf(const std::string& screen, const char* const (&paths)[N]) {
+  for (const char* p : paths)
+    if (screen == p) return true;
+  return false;
+}
 
 using YOZ::shortcuts::Tr;
 
@@ -247,6 +271,13 @@ void ErrorFunction::_Prompt(int beeps) {
   Fl::add_timeout(1.0, _measue_finish_prompt_timer, this);
 }
 
+std::string ErrorFunction::UnaskedBarcodeText(const std::string& screen, unsigned int kind) {
+  // The barcode screen's Scan asks for the pack again after a refusal.
+  if (OneOf(screen, kPackScanScreens)) return "TapScanPackFirst";
+  if (OneOf(screen, kCardScanScreens)) return kind == 2 ? "BarcodeUnrecognized" : "TapScanCardFirst";
+  return "NoBarcodeExpected";
+}
+
 void ErrorFunction::_WrongBarcode(const char* payload, unsigned int length) {
   static const char* const kKinds[] = {"ErrorBarcode", "TestCartridge", "CalibrantFluidPack", "BGControlLiquid",
                                        "HCTControlLiquid"};
@@ -256,9 +287,10 @@ void ErrorFunction::_WrongBarcode(const char* payload, unsigned int length) {
   }
   const unsigned int a = static_cast<unsigned char>(payload[0]) & 0x7F;
   const unsigned int b = static_cast<unsigned char>(payload[1]) & 0x7F;
-  // A card or a control material read while no scan was asked for: what to do.
-  if (b == 0 && (a == 1 || a == 3 || a == 4)) {
-    Box("TapScanCardFirst", WarningWidget::kWarn);
+  // A card, a pack or a control material read while no scan was asked for:
+  // what to do, as the screen it came on has it.
+  if (b == 0 && a >= 1 && a <= 4) {
+    Box(UnaskedBarcodeText(UIManager::get_cur_ui_file(), a), WarningWidget::kWarn);
     return;
   }
   std::string text = Tr("BarcodeScanError");

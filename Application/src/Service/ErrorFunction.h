@@ -41,6 +41,12 @@ class ErrorFunction : public YOZ::CYozThreadDev {
   void _analyze_analog_error(char* payload);
   bool _StatisticsErr(int code);
 
+  // The text id for a code of kind 1 to 4 (card, pack, control material)
+  // scanned on the screen of that path while no scan was asked for: tap Scan
+  // on the pack change's barcode screen, tap Scan Card on the screens that
+  // ask for a card or a material by a button (a pack there is not
+  // recognised), and elsewhere that the screen takes no barcode.
+  static std::string UnaskedBarcodeText(const std::string& screen, unsigned int kind);
   // Stores one error-log row through the staged run-time data.
   static void StoreRow(unsigned int code, unsigned int level, const std::string& date);
   // Starts an alarm of `beeps` beeps 1 s apart unless one is pending.
