@@ -215,7 +215,10 @@ TEST_F(ProficiencyTest, CardCodeIsTakenOnceAndTheLotLandsAsScanned) {
     ASSERT_EQ(database::CaliDatabase::TestCardID_query(), 1);
     const char card = 1, lot = 8;
     // A used card is refused whether the gate is open or not; it stays as it was.
+    // Each refusal is answered before the next scan: one made while its box is
+    // still up would be the same box again, taken in by it.
     YOZ::CYozMessageCenter::SendMessage(236, 1, const_cast<char*>(&card));
+    Pump();
     PF::_m_bRcvAck = true;
     YOZ::CYozMessageCenter::SendMessage(236, 1, const_cast<char*>(&card));
     Pump();

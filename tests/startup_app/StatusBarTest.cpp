@@ -21,6 +21,7 @@
 #include "MeasureCommon.h"
 #include "NetConfig.h"
 #include "QuvoClock.h"
+#include "RunRefusals.h"
 #include "PowerBoardModule.h"
 #include "PowerSim.h"
 #include "Screenshot.h"
@@ -422,6 +423,57 @@ TEST_F(StatusBar, FollowsThePowerBoardSimulator) {
   Run(100);
   EXPECT_EQ(rec_->Joined(), "198{01}");
   EXPECT_EQ(Boxes(), std::vector<std::string>{T("PowerStateAbnormal", 3)});
+  module.FdClose();
+  sim.Stop();
+}
+
+// The battery runs low, as the run command's battery-low plays it, while the
+// board goes on being polled every second: one alarm for the episode, however
+// long its box waits and whatever else comes meanwhile. A power fault that
+// comes while the box is up gets its own box, once; a run refused for the same
+// low battery meanwhile adds no second battery box; once answered, nothing
+// comes back until the mains is back and the battery runs low anew.
+TEST_F(StatusBar, OneBoxForEachPowerAlarmWhileTheBoardIsPolled) {
+  AppRoot::root().MakeDir("/dev");
+  powersim::PowerSim sim;
+  ASSERT_TRUE(sim.Start());
+  device::PowerBoardModule module;
+  ASSERT_TRUE(module.FdOpen());
+  auto polls = [&](int n) {
+    const int seen = sim.Count(0x01);
+    ASSERT_TRUE(WaitFor([&] { Fl::wait(0.01); return sim.Count(0x01) >= seen + n; }, 2000 * n + 2000));
+    Run(100);
+  };
+  const std::string low = T("LowPowerDisableMeasure", 3), fault = T("PowerStateAbnormal", 3);
+  bool raised = false;
+  hook_.WhileUp([&](const quvo_test::BoxHook::Record& box) {
+    if (raised || box.text + "/" + std::to_string(box.kind) != low) return;
+    raised = true;
+    polls(2);
+    sim.SetStatus(0x01, 0xA0);  // a fault on top, answered inside
+    polls(2);
+    EXPECT_TRUE(function::RefuseRunNow());
+    polls(1);
+  });
+  polls(1);
+  rec_->Clear();
+  sim.SetStatus(0x00, 0xA0);  // mains gone, the battery nearly empty
+  // The box's own loop runs inside this wait: it ends once the box is answered.
+  ASSERT_TRUE(WaitFor([&] { Fl::wait(0.01); return raised; }, 4000));
+  polls(2);
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{low, fault}));
+  EXPECT_EQ(rec_->Joined(), "201{03}, 198{01}");
+  EXPECT_EQ(cPowerAbnormal, 0x01);
+  EXPECT_EQ(Icon(0)->current(), 0);
+
+  sim.SetStatus(0x20, 0x24);  // the mains back, the fault gone
+  polls(2);
+  EXPECT_FALSE(g_bLowPowerAlarm);
+  EXPECT_EQ(Boxes().size(), 2u);
+  EXPECT_EQ(Icon(0)->current(), StatusUI::kIconAdapter);
+  sim.SetStatus(0x00, 0xA0);  // a new episode
+  polls(2);
+  EXPECT_EQ(Boxes(), (std::vector<std::string>{low, fault, low}));
   module.FdClose();
   sim.Stop();
 }

@@ -33,6 +33,12 @@ one road with scripts/board.sh and scripts/scan.sh:
                and the pack taken out: each refusal's box, and a card scanned
                after it is told to tap Scan Card (or refused again) and never
                reaches the board
+  one-box      one box for one warning on the QC screen: the low battery's
+               box, the same unknown barcode scanned four times and a power
+               fault while it is up, the board polled all the while: one box
+               each, so three OKs leave no box and nothing started on the QC
+               screen below (its External simulator lies under OK); each comes
+               back only when its cause is raised anew
 Saves a screenshot of each step (QUVO_SCREENSHOT_DIR). Needs DISPLAY
 (gui-run.sh gives a private one).
 """
@@ -443,14 +449,97 @@ def refused(root, run):
     return "main menu, low battery, board state, door open, human card, pack out: each refused"
 
 
+# The QC screen: its External simulator button (under a box's OK), the main
+# menu's frame between its rows.
+QC_MENU = [(660, 250, w.grey(240)), (400, 92, w.grey(205))]
+
+
+def box_on_screen():
+    """The signature of the box's message on screen now, None without a box."""
+    path = w.shot("current")
+    return box_text(path) if box_shown(path) else None
+
+
+def box_becomes(before, what):
+    """Waits for a box whose message differs from `before` (another box on
+    top, or the one below once the top one is answered; None: no box)."""
+    seen = []
+    def changed():
+        seen[:] = [box_on_screen()]
+        return seen[0] is not None and seen[0] != before
+    w.wait_for(changed, 30, what)
+    w.shot(what.replace(" ", "_"))
+    return seen[0]
+
+
+def no_box_for(seconds, what):
+    """No box comes up for a while (the board is polled every second)."""
+    end = time.time() + seconds
+    while time.time() < end:
+        if box_on_screen() is not None:
+            w.fail("a box came back: " + what + ": " + w.shot("box_back"))
+        time.sleep(0.3)
+
+
+def one_box(root, run):
+    w.tap(400, 360, 1.0)
+    w.on_screen(QC_MENU, "the QC screen")
+    w.shot("qc_screen")
+    runs = count(root, "12 01")
+    board(root, "battery-low")
+    battery = box_becomes(None, "low battery box")
+    # While it waits: the same barcode of no kind four times (one box), and a
+    # power fault (its own box), the board reporting both every second.
+    for _ in range(3):
+        q.scan(root, "hello")
+    unknown = box_becomes(battery, "unknown barcode box over it")
+    q.scan(root, "hello")
+    board(root, "power-fault", "0x01")
+    fault = box_becomes(unknown, "power fault box over them")
+    w.wait_for(lambda: errors(root, 7005) >= 1, 20, "the power fault in the error log")
+    # One OK each, the last one on top first; then no box, nothing below.
+    for below in (unknown, battery):
+        w.tap(*BOX_OK, 0.2)
+        w.wait_for(lambda: box_on_screen() == below, 20, "the box below after OK")
+    w.tap(*BOX_OK, 0.2)
+    w.wait_for(lambda: box_on_screen() is None, 20, "no box after the third OK")
+    no_box_for(4.0, "the battery still low and the fault still there")
+    w.on_screen(QC_MENU, "the QC screen after the boxes")
+    w.shot("after_the_boxes")
+    if count(root, "12 01") != runs:
+        w.fail("a run was started under the boxes")
+    if errors(root, 7005) != 1:
+        w.fail("the power fault was reported %d times" % errors(root, 7005))
+    # Raised anew, each comes back: the fault once cleared, the battery once
+    # the mains was back.
+    board(root, "power-fault", "0")
+    board(root, "mains")
+    w.wait_for(lambda: w.pixel(w.shot("current"), 553, 455) == (255, 210, 60), 20, "the mains back")
+    board(root, "power-fault", "0x01")
+    if box_becomes(None, "power fault box again") != fault:
+        w.fail("another box for the power fault raised anew")
+    w.tap(*BOX_OK, 0.2)
+    w.wait_for(lambda: box_on_screen() is None, 20, "the power fault box again to close")
+    board(root, "battery-low")
+    if box_becomes(None, "low battery box again") != battery:
+        w.fail("another box for the battery low anew")
+    w.tap(*BOX_OK, 0.2)
+    w.wait_for(lambda: box_on_screen() is None, 20, "the low battery box again to close")
+    w.on_screen(QC_MENU, "the QC screen at the end")
+    if count(root, "12 01") != runs:
+        w.fail("a run was started under the boxes")
+    return "low battery, unknown barcode (scanned four times) and power fault: three boxes, three OKs, none back"
+
+
 def main():
     road = {"calibration": calibration, "error": error, "qc": qc, "instrument": instrument, "simulators": simulators,
-            "refused": refused}.get(ROAD)
+            "refused": refused, "one-box": one_box}.get(ROAD)
     if road is None:
         w.fail("no road " + ROAD)
     with w.program("roads_walk_" + ROAD + "_") as (run, root, _, log):
         w.log_in(run, log)
-        print("walk done: " + (road(root, run) if road in (instrument, simulators, refused) else road(root)), flush=True)
+        print("walk done: " + (road(root, run) if road in (instrument, simulators, refused, one_box) else road(root)),
+              flush=True)
 
 
 if __name__ == "__main__":

@@ -177,6 +177,84 @@ TEST_F(BoxTest, ABoxOpenedFromABoxHidesItAndShowsItAgain) {
   EXPECT_TRUE(plan.outerHiddenDuringInner);
 }
 
+// One box for one warning: the same box made again while it waits for its
+// answer (a report polled again, another scan) is taken in by it; any box
+// that differs is shown over it; once answered, the same box shows again.
+TEST_F(BoxTest, ARepeatOfAWaitingBoxIsNotShownAgainOnTopOfIt) {
+  using Record = quvo_test::BoxHook::Record;
+  struct Case {
+    const char* what;
+    std::string text, exitText, okText;
+    int kind;
+    bool shown;
+  } cases[] = {
+      {"the same box", "Battery low.", "", "OK", WarningWidget::kError, false},
+      {"another text", "Power supply fault.", "", "OK", WarningWidget::kError, true},
+      {"another kind", "Battery low.", "", "OK", WarningWidget::kWarn, true},
+      {"another OK text", "Battery low.", "", "Yes", WarningWidget::kError, true},
+      {"a question", "Battery low.", "Cancel", "OK", WarningWidget::kError, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    quvo_test::BoxHook hook;
+    int repeatValue = -1;
+    bool made = false;
+    hook.WhileUp([&](const Record& box) {
+      if (made || box.text != "Battery low." || box.kind != WarningWidget::kError) return;
+      made = true;
+      WarningWidget again(c.text, c.exitText, c.okText, c.kind);
+      repeatValue = again.value();
+    });
+    WarningWidget first("Battery low.", "", "OK", WarningWidget::kError);
+    EXPECT_EQ(first.value(), 1);
+    ASSERT_TRUE(made);
+    ASSERT_EQ(hook.boxes().size(), c.shown ? 2u : 1u);
+    EXPECT_EQ(repeatValue, 1) << "OK for the box taken in and for the one answered";
+    if (c.shown) {
+      EXPECT_EQ(hook.boxes()[1].text, c.text);
+      EXPECT_EQ(hook.boxes()[1].okText, c.okText);
+    }
+  }
+}
+
+TEST_F(BoxTest, ARepeatUnderAnotherBoxIsTakenInAndAnAnsweredBoxComesBack) {
+  wintest::BusRecorder bus({192});
+  quvo_test::BoxHook hook;
+  int step = 0;
+  hook.WhileUp([&](const quvo_test::BoxHook::Record& box) {
+    if (box.text == "Calibration failed." && step == 0) {
+      step = 1;
+      // A box of another warning over it, and the first warning raised again
+      // while that one is up: the first still waits below, so it is not
+      // shown a second time, nor are its close messages posted twice.
+      WarningWidget other("Power supply fault.", "", "OK", WarningWidget::kError);
+    } else if (box.text == "Power supply fault." && step == 1) {
+      step = 2;
+      WarningWidget again("Calibration failed.", "", "OK", WarningWidget::kError, 192, 53);
+      EXPECT_EQ(again.value(), 1);
+      // Without its close message the box differs from the one waiting.
+      WarningWidget plain("Calibration failed.", "", "OK", WarningWidget::kError);
+    }
+  });
+  {
+    WarningWidget first("Calibration failed.", "", "OK", WarningWidget::kError, 192, 53);
+    EXPECT_EQ(first.value(), 1);
+  }
+  EXPECT_EQ(step, 2);
+  ASSERT_TRUE(wintest::PumpUntil([&] { return bus.Count(192) >= 1; }));
+  wintest::Pump(10);
+  EXPECT_EQ(bus.Count(192), 1);
+  std::vector<std::string> texts;
+  for (const auto& b : hook.boxes()) texts.push_back(b.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"Calibration failed.", "Power supply fault.", "Calibration failed."}));
+
+  // Answered, it shows again when its cause is raised anew.
+  hook.Clear();
+  { WarningWidget anew("Calibration failed.", "", "OK", WarningWidget::kError, 192, 53); }
+  ASSERT_EQ(hook.boxes().size(), 1u);
+  ASSERT_TRUE(wintest::PumpUntil([&] { return bus.Count(192) >= 2; }));
+}
+
 TEST_F(BoxTest, WaitAfterPressHidesTheBoxBeforeTheConstructorReturns) {
   quvo_test::BoxHook hook;
   WarningWidget* seen = nullptr;

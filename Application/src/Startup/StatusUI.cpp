@@ -368,12 +368,17 @@ void StatusUI::_HandleMessage(int id, const char* data, unsigned length) {
 void StatusUI::_analyze_power_status(char powerByte, char batteryByte) {
   unsigned char power = static_cast<unsigned char>(powerByte);
   unsigned char battery = static_cast<unsigned char>(batteryByte);
+  // The board is polled on while a box waits: once the box is answered, a
+  // newer report has set the fault bits and the icon, and this one would undo
+  // them (a fault that came meanwhile would be alarmed a second time).
+  const unsigned report = ++_power_reports;
   if (battery & 0x80) {
     if (g_bSystemReady && !g_bLowPowerAlarm) {
       g_bLowPowerAlarm = true;
       const char low = 3;
       YOZ::CYozMessageCenter::SendMessage(kMsgLowBattery, 1, &low);
       Box(bEnterMeasure ? "LowPowerAlarm" : "LowPowerDisableMeasure", WarningWidget::kError);
+      if (report != _power_reports) return;
     }
   } else {
     g_bLowPowerAlarm = false;
@@ -388,6 +393,7 @@ void StatusUI::_analyze_power_status(char powerByte, char batteryByte) {
     if (previous == 0 || previous != fault) {
       YOZ::CYozMessageCenter::SendMessage(kMsgPowerFault, 1, &powerByte);
       Box("PowerStateAbnormal", WarningWidget::kError);
+      if (report != _power_reports) return;
     }
   }
 

@@ -84,6 +84,9 @@ class StatusUI : public QuvoWindow {
   Fl_PNG_Image* _grab_image = nullptr;
   Fl_PNG_Image* _help_image = nullptr;
   std::string _infor_text;
+  // Power reports analysed so far: a report whose box was answered after a
+  // newer report had been analysed is out of date and stops there.
+  unsigned _power_reports = 0;
 };
 
 }  // namespace widget

@@ -5,6 +5,9 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_PNG_Image.H>
 
+#include <algorithm>
+#include <vector>
+
 #include "TextWrap.h"
 #include "CFontManager.h"
 #include "CYozSingleton.h"
@@ -15,6 +18,9 @@ namespace {
 
 const char kPicsCommon[] = "/home/quvo/pics/Common/";
 const char kButtonPicture[] = "/home/quvo/pics/Common/MessageButton.png";
+
+// The boxes waiting for their answer, the innermost last (GUI thread only).
+std::vector<const WarningWidget*> g_waiting;
 
 #if defined(QUVO_BOX_HOOK)
 WarningWidget::AnswerHook g_hook = nullptr;
@@ -88,6 +94,8 @@ void WarningWidget::_SetupClient(std::string text, std::string exit_text, std::s
   _message1 = first;
   _message2 = second;
   _icon_path = icon_path;
+  _ok_text = ok_text;
+  _has_exit = !exit_text.empty();
   Fl::scheme("plastic");
   Fl_Font font = static_cast<Fl_Font>(YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->GetDefaultFont());
 
@@ -140,7 +148,27 @@ void WarningWidget::show() {
   labeltype(FL_NO_LABEL);
 }
 
+bool WarningWidget::_Repeats() const {
+  if (_has_exit) return false;
+  for (const WarningWidget* up : g_waiting) {
+    if (up->_done || up->_has_exit) continue;
+    if (up->_text == _text && up->_ok_text == _ok_text && up->_kind == _kind && up->_icon_path == _icon_path &&
+        up->_message1 == _message1 && up->_message2 == _message2)
+      return true;
+  }
+  return false;
+}
+
 void WarningWidget::_Run() {
+  // A repeat of its cause (the next poll, another scan, the same board report)
+  // while the box waits: taken in by the box up, as if answered with it.
+  if (_Repeats()) {
+    _message1 = _message2 = kNoMessage;
+    _value = 1;
+    _done = true;
+    return;
+  }
+  g_waiting.push_back(this);
 #if defined(QUVO_BOX_HOOK)
   if (g_hook) Fl::add_timeout(0.05, _HookTurn, this);
 #endif
@@ -148,6 +176,7 @@ void WarningWidget::_Run() {
 #if defined(QUVO_BOX_HOOK)
   Fl::remove_timeout(_HookTurn, this);
 #endif
+  g_waiting.erase(std::remove(g_waiting.begin(), g_waiting.end(), this), g_waiting.end());
 }
 
 WarningWidget::~WarningWidget() {

@@ -2,6 +2,14 @@
 // kind, a text and OK (with an optional Exit). The constructor returns only once
 // a button was pressed; value() gives the answer; the destructor posts the
 // messages the caller asked for, so a workflow continues after the answer.
+//
+// One box for one warning: while a box with OK alone waits for its answer
+// (on screen, or hidden under a box opened over it), the same box made again
+// (same text, OK text, icon and close messages) is not shown on top of it.
+// That repeat returns at once as answered OK (value() 1) and posts no
+// messages: the box already up posts them once it is answered. Once the box
+// is answered, the next one made is shown again. Questions (an Exit button)
+// are always shown: their caller needs the operator's own answer.
 #pragma once
 
 #include <string>
@@ -45,6 +53,7 @@ class WarningWidget : public PopUpWindow {
   // Test builds only (defined where the suite is built): every box is
   // reported to the hook while it is on screen; the hook answers 1 (press OK),
   // 0 (press Exit) or -1 (leave it to pointer events). Null removes the hook.
+  // A repeat taken in by the box already up is never shown, so never reported.
   struct BoxRecord {
     std::string text;
     std::string exitText;
@@ -63,6 +72,8 @@ class WarningWidget : public PopUpWindow {
 
  private:
   void _Run();
+  // The same box, with OK alone, waits for its answer already.
+  bool _Repeats() const;
   static void _Press(WarningWidget* box, int value);
   static void _HookTurn(void* box);
 
@@ -79,4 +90,6 @@ class WarningWidget : public PopUpWindow {
   int _wait_after_press = 0;
   int _kind = kError;
   std::string _icon_path;
+  std::string _ok_text;
+  bool _has_exit = false;
 };

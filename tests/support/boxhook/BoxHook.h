@@ -1,9 +1,12 @@
 // Answers the program's modal message boxes in tests: every box is recorded
 // (text, buttons, kind, icon) while it is on screen and then OK or Exit is
-// pressed, so refusal and confirmation paths run without a person.
+// pressed, so refusal and confirmation paths run without a person. A repeat
+// of a box that is still waiting for its answer is not shown, so it is not
+// recorded either: boxes() holds what an operator would have seen.
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,10 @@ class BoxHook {
   void Default(int answer) { default_ = answer; }
   // Saves a screenshot of each box before answering it: <prefix>_<n>.
   void ScreenshotEach(const std::string& prefix) { shotPrefix_ = prefix; }
+  // Runs with each box while it is up, before it is answered: what a test
+  // raises there (bus messages, reports, more boxes) arrives while an
+  // operator reads the box.
+  void WhileUp(std::function<void(const Record&)> fn) { whileUp_ = std::move(fn); }
 
   const std::vector<Record>& boxes() const { return boxes_; }
   const std::vector<std::string>& shots() const { return shots_; }
@@ -40,6 +47,7 @@ class BoxHook {
   std::deque<int> queued_;
   int default_ = kOk;
   std::string shotPrefix_;
+  std::function<void(const Record&)> whileUp_;
 };
 
 }  // namespace quvo_test
