@@ -88,7 +88,7 @@ void WarningWidget::_SetupClient(std::string text, std::string exit_text, std::s
   _message1 = first;
   _message2 = second;
   _icon_path = icon_path;
-  Fl::scheme("plastic");
+  widget::UsePopUpScheme();
   Fl_Font font = static_cast<Fl_Font>(YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->GetDefaultFont());
 
   begin();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ class BoxHook {
   void Default(int answer) { default_ = answer; }
   // Saves a screenshot of each box before answering it: <prefix>_<n>.
   void ScreenshotEach(const std::string& prefix) { shotPrefix_ = prefix; }
+  // Called with each box while it is up, before it is answered (after its
+  // screenshot): for what the screen shows beside it.
+  void WhileUp(std::function<void(const Record&)> look) { whileUp_ = std::move(look); }
 
   const std::vector<Record>& boxes() const { return boxes_; }
   const std::vector<std::string>& shots() const { return shots_; }
@@ -40,6 +44,7 @@ class BoxHook {
   std::deque<int> queued_;
   int default_ = kOk;
   std::string shotPrefix_;
+  std::function<void(const Record&)> whileUp_;
 };
 
 }  // namespace quvo_test
