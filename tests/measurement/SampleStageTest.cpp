@@ -946,6 +946,7 @@ TEST_F(SampleStageTest, SimulatedFailedCalibrationEndsTheRunAndEjectsTheSample) 
     ASSERT_TRUE(board.Run([&] { return stages.Count(54) > 0; })) << stages.Joined();
     ASSERT_EQ(hook_.boxes().size(), 1u);
     EXPECT_EQ(hook_.boxes()[0].text, Tr("CaliParaAllFail") + "\n" + Tr("RemoveSample"));
+    hook_.WhileUp(nullptr);
     EXPECT_EQ(barAtBox, Tr("RemoveSample"));
     // (The workflow handles 67 before this recorder hears of it.)
     EXPECT_EQ(stages.Count(67), 1);
