@@ -438,9 +438,10 @@ TEST_P(TemplatesTest, EveryLineFitsThePaperWithTheLongestValues) {
           end = inked.end;
           // A time keeps the same air before the paper's edge: one that
           // reaches it reads as run into what stands beside it.
-          if (piece.text == kTime)
+          if (piece.text == kTime) {
             EXPECT_LE(end + gap, p.right) << lang << " " << file << ": the time ends at " << end << ", the paper at "
                                           << p.right;
+          }
         } else {
           EXPECT_LE(end, p.right) << lang << " " << file << ": \"" << piece.text << "\" runs past the page";
         }
