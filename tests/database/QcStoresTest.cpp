@@ -11,6 +11,7 @@
 
 #include "BoxHook.h"
 #include "BusRecorder.h"
+#include "CFontManager.h"
 #include "CLanguageManager.h"
 #include "CYozSingleton.h"
 #include "CDiskDevice.h"
@@ -36,6 +37,9 @@ namespace {
 using database::DataAbstract;
 using quvo_test::InChild;
 using Row = std::vector<std::string>;
+
+const char* const kLanguages[] = {"En",      "Ch",      "French",     "German",  "Italian",
+                                  "Russian", "Spanish", "Portuguese", "Turkish", "Polish"};
 
 const char* const kParams[13] = {"pH", "pO2", "pCO2", "Na", "K", "Ca", "Cl", "Glu", "Lac", "Hct", "Cre", "BUN", "TCO2"};
 
@@ -92,7 +96,7 @@ class QcStoresTest : public quvo_test::RootTest {
     RegisterNetworkHooks();
     root_.Stage("/home/quvo/etc/TempData.xml");
     root_.Write("/home/quvo/data/TempData.xml", root_.Read("/home/quvo/etc/TempData.xml"));
-    root_.Stage("/home/quvo/etc/En.xml");
+    for (const char* lang : kLanguages) root_.Stage(std::string("/home/quvo/etc/") + lang + ".xml");
     root_.Stage("/home/quvo/etc/ErrorData.xml");
     root_.Stage("/home/quvo/etc/SysSetup.xml");
     root_.Write("/home/quvo/data/SysSetup.xml", root_.Read("/home/quvo/etc/SysSetup.xml"));
@@ -270,14 +274,15 @@ TEST_F(QcStoresTest, StatisticsWindowShowsOneLinePerReportedParameter) {
 
     // An error record: one line with the words its box showed, never the
     // key of its text: a measuring-board error through the error document, a
-    // main-board error by its own text, a code without a text alone.
+    // main-board error by its own text, a code without a text alone. The
+    // sentence's stop gives way to the comma before the level.
     struct ErrorCase {
       const char* accession;
       const char* words;
       const char* level;
     } cases[] = {{"9", "101", "2"},
-                 {"10", "2068 A clot was found in the sample.", "1"},
-                 {"11", "5007 The calibrant pack was removed.", "3"}};
+                 {"10", "2068 A clot was found in the sample", "1"},
+                 {"11", "5007 The calibrant pack was removed", "3"}};
     ListScreen errors_screen("ErrorDB");
     errors_screen.list->add("@c9\t@c1\t");
     errors_screen.list->add("@c10\t@c2\t");
@@ -300,6 +305,40 @@ TEST_F(QcStoresTest, StatisticsWindowShowsOneLinePerReportedParameter) {
       if (n == 1) quvo_test::SaveScreenshot("qc_statistics_error");
       delete window;
     }
+
+    // In every language: the text the box showed without its own stop (a
+    // full stop, or the ideographic one), then the comma and the level.
+    errors_screen.list->select(2);
+    errors_screen.list->current_line(2);
+    for (const char* lang : kLanguages) {
+      SCOPED_TRACE(lang);
+      // As start-up loads a language: its table, then the default font.
+      ASSERT_TRUE(YOZ::CLanguageManager::LoadString(std::string("/home/quvo/etc/") + lang + ".xml", "", '|'));
+      YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->SetDefaultFont(YOZ::FONT_YAHEI);
+      const std::string text = YOZ::CLanguageManager::GetStringByID("AnalogErrClot");
+      const std::string ideographic = "\xE3\x80\x82";
+      const size_t stop = text.size() >= 3 && text.compare(text.size() - 3, 3, ideographic) == 0 ? 3
+                          : !text.empty() && text.back() == '.'                                  ? 1
+                                                                                                 : 0;
+      ASSERT_GT(stop, 0u) << text;
+      database::ErrorDatabase::Error_statistic_cb(errors_screen.list, &errors_screen.group);
+      window = Fl::first_window();
+      ASSERT_NE(window, nullptr);
+      list = nullptr;
+      for (int i = 0; i < window->children() && list == nullptr; ++i)
+        list = dynamic_cast<widget::QuvoMwBrowser*>(window->child(i));
+      ASSERT_NE(list, nullptr);
+      ASSERT_EQ(list->size(), 1);
+      EXPECT_EQ(std::string(list->text(1)), "2068 " + text.substr(0, text.size() - stop) + ", " +
+                                                YOZ::CLanguageManager::GetStringByID("LevelIs") + "1\t");
+      if (std::string(lang) == "Ch") {
+        for (int i = 0; i < 5; ++i) Fl::wait(0.02);
+        quvo_test::SaveScreenshot("qc_statistics_error_chinese");
+      }
+      delete window;
+    }
+    ASSERT_TRUE(YOZ::CLanguageManager::LoadString("/home/quvo/etc/En.xml", "", '|'));
+    YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->SetDefaultFont(YOZ::FONT_DEFAULT);
 
     // Nothing selected: no window.
     errors_screen.list->deselect();

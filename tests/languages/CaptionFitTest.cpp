@@ -1,7 +1,9 @@
 // Every shipped screen, built by the screen loader in each of the ten
 // languages: each caption, measured with the font and size its widget was
 // given, fits the widget's width (inside labels, labels above or below) or its
-// share of the tab bar (tab titles). All overflows are listed at once.
+// share of the tab bar (tab titles), and that font has a glyph for each of its
+// characters. The words the code puts into lists are the language's too. All
+// overflows are listed at once.
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
@@ -11,10 +13,12 @@
 #include <FL/Fl_Image.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <X11/Xft/Xft.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,11 +27,14 @@
 #include "CFontManager.h"
 #include "CLanguageManager.h"
 #include "CSystemInit.h"
+#include "CTinyXmlParser.h"
 #include "CYozSingleton.h"
 #include "DateTimeWidget.h"
 #include "GroupElements.h"
 #include "MwTabs.h"
+#include "NetConfig.h"
 #include "PatientInfoWidget.h"
+#include "QuvoMwBrowser.h"
 #include "QuvoWindow.h"
 #include "ScreenApplication.h"
 #include "TempRoot.h"
@@ -36,6 +43,10 @@
 #include "Screenshot.h"
 #include "WindowElements.h"
 #include "XmlDocuments.h"
+
+// The face the toolkit's last fl_font() opened (its X11 drawing keeps it
+// here; the public headers leave it out).
+extern void* fl_xftfont;
 
 namespace {
 
@@ -66,6 +77,25 @@ int CaptionWidth(Fl_Widget* w) {
   int ch = 0;
   fl_measure(w->label(), cw, ch, 0);
   return cw;
+}
+
+// The characters of a text that a font has no glyph for, as the toolkit
+// opens it at that size: each would be drawn as a missing-glyph box.
+std::string MissingGlyphs(const std::string& text, Fl_Font font, int size) {
+  fl_font(font, size);
+  auto* face = static_cast<XftFont*>(fl_xftfont);
+  std::string missing;
+  if (face == nullptr) return "(no font)";
+  const char* p = text.c_str();
+  const char* end = p + text.size();
+  while (p < end) {
+    int len = 0;
+    const unsigned c = fl_utf8decode(p, end, &len);
+    if (len < 1) len = 1;
+    if (c > ' ' && !XftCharExists(fl_display, face, c)) missing += std::string(p, len);
+    p += len;
+  }
+  return missing;
 }
 
 bool Inside(Fl_Align a) {
@@ -184,6 +214,8 @@ void Check(Fl_Widget* w, const std::string& where, std::vector<std::string>& ove
       if (room > 11 && (w->align() & (FL_ALIGN_LEFT | FL_ALIGN_RIGHT))) room -= 6;
       else if (Fl::box_dw(w->box()) > 0) room -= 4;
     }
+    const std::string missing = MissingGlyphs(w->label(), w->labelfont(), w->labelsize());
+    if (!missing.empty()) Report(overflows, where, w, "has no glyph for \"" + missing + "\" in its font");
     if (room >= 0) {
       const int need = CaptionWidth(w);
       if (need > room) {
@@ -356,6 +388,96 @@ TEST_F(CaptionFitTest, PatientTabWithEveryFieldFitsInEveryLanguage) {
   std::string all;
   for (const auto& o : overflows) all += o + "\n";
   EXPECT_TRUE(overflows.empty()) << overflows.size() << " captions do not fit:\n" << all;
+}
+
+// The texts of a language file, whatever their ids.
+std::set<std::string> LanguageTexts(const std::string& file) {
+  std::set<std::string> texts;
+  YOZ::CTinyXmlParser p('/');
+  if (!p.LoadFromFile(file) || !p.MoveToRoot()) return texts;
+  const unsigned int n = p.GetChildCount();
+  for (unsigned int i = 0; i < n; ++i) {
+    if (!p.MoveToChild(static_cast<int>(i))) break;
+    texts.insert(p.GetNodeText());
+    p.MoveToParent();
+  }
+  return texts;
+}
+
+// The cells of a list row, as its columns show them: without the format
+// marks ("@c" and the like) that lead each cell.
+std::vector<std::string> Cells(const std::string& row) {
+  std::vector<std::string> cells;
+  std::stringstream in(row);
+  std::string cell;
+  while (std::getline(in, cell, '\t')) {
+    while (cell.size() >= 2 && cell[0] == '@' && cell[1] != '@') cell.erase(0, 2);
+    cells.push_back(cell);
+  }
+  return cells;
+}
+
+// The Wi-Fi tab's list as the code fills it (the stored network, open and
+// secured), in every language: the word of its security column is a text of
+// the language file, drawn with glyphs of the list's font, and fits its
+// column as the list draws a cell (3 pixels in from each side).
+TEST_F(CaptionFitTest, WordsTheCodePutsIntoListsAreTheLanguagesAndFit) {
+  SysSetup* setup = YOZ::CYozSingleton<SysSetup>::Instance();
+  std::vector<std::string> overflows;
+  for (const char* lang : kLanguages) {
+    const std::string file = std::string("/home/quvo/etc/") + lang + ".xml";
+    ASSERT_TRUE(YOZ::CLanguageManager::LoadString(file, "", '/'));
+    YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->SetDefaultFont(YOZ::FONT_YAHEI);
+    const std::set<std::string> texts = LanguageTexts(file);
+    ASSERT_GT(texts.size(), 100u) << lang;
+    window::win = nullptr;
+    widget::Group::group = nullptr;
+    widget::Tab::tab = nullptr;
+    widget::Browser::browser = nullptr;
+    Fl_Group::current(nullptr);
+    std::unique_ptr<widget::Application> app(new widget::Application());
+    ASSERT_TRUE(app->load("/home/quvo/etc/GUIxml/Configuration/Net.xml"));
+    widget::QuvoWindow* win = window::win;
+    ASSERT_NE(win, nullptr);
+    auto* tabs = win->children() > 1 ? dynamic_cast<widget::MwTabs*>(win->child(1)) : nullptr;
+    ASSERT_NE(tabs, nullptr);
+    auto* wifi = tabs->children() > 2 ? dynamic_cast<Fl_Group*>(tabs->child(2)) : nullptr;
+    ASSERT_NE(wifi, nullptr);
+    auto* list = wifi->children() > 0 ? dynamic_cast<widget::QuvoMwBrowser*>(wifi->child(0)) : nullptr;
+    ASSERT_NE(list, nullptr);
+    for (const char* psk : {"", "Clinic-pass-1"}) {
+      ASSERT_TRUE(setup->SetStringNodeValue("Net|ConnectWifi|ssid", "Clinic"));
+      ASSERT_TRUE(setup->SetStringNodeValue("Net|ConnectWifi|psk", psk));
+      NetConfig::load_wifi_connect_ssid(wifi, nullptr);
+      ASSERT_EQ(list->size(), 1) << lang;
+      const std::vector<std::string> cells = Cells(list->text(1));
+      ASSERT_EQ(cells.size(), 3u) << lang << " " << list->text(1);
+      const std::string& word = cells[1];
+      const std::string where = std::string(lang) + " Wi-Fi list, security of " + (*psk ? "a secured" : "an open") +
+                                " network: \"" + word + "\" ";
+      if (!texts.count(word)) overflows.push_back(where + "is no text of the language");
+      const std::string missing = MissingGlyphs(word, list->textfont(), list->textsize());
+      if (!missing.empty()) overflows.push_back(where + "has no glyph for \"" + missing + "\" in the list's font");
+      fl_font(list->textfont(), list->textsize());
+      const int need = static_cast<int>(fl_width(word.c_str()) + 0.5);
+      const int room = list->column_widths()[1] - 6;
+      if (need > room)
+        overflows.push_back(where + "needs " + std::to_string(need) + " px, has " + std::to_string(room));
+      if (*psk && Pictured(lang, "Configuration/Net.xml")) {
+        tabs->value(wifi);
+        app->loop_run();
+        quvo_test::Settle();
+        quvo_test::SaveScreenshot(std::string("languages_") + lang + "_wifi_list");
+        win->hide();
+      }
+    }
+    app.reset();
+    delete win;
+    window::win = nullptr;
+  }
+  std::string all;
+  for (const auto& o : overflows) all += o + "\n";
+  EXPECT_TRUE(overflows.empty()) << overflows.size() << " list words are wrong:\n" << all;
 }
 
 }  // namespace

@@ -61,8 +61,8 @@ const char* const kCodeIds[] = {
     // Widgets: keyboards, date and time spinners, waiting box.
     "SoftKeyBoard", "NumKey", "Exit", "CapsLock", "Space", "CLR", "Backspace", "year", "month", "day", "hour",
     "minute", "second", "WaitingTimeout",
-    // Database lists, service.
-    "Page", "PleaseUpdateAnalogSoftWare", "ClrDataFail",
+    // Database lists, service, the Wi-Fi list's security words.
+    "Page", "PleaseUpdateAnalogSoftWare", "ClrDataFail", "WifiSecured", "WifiOpen",
     // Patient information tab: page title, field labels, entry and scan refusals.
     "PatientInfor", "PatientID", "OperatorID", "SampleID", "Sex", "AnimalType", "Temperature", "FIO2", "RQ", "tHb",
     "LiterFlow", "MCHC", "PEEP", "CPAP", "Rate", "TVol", "MVol", "PIP", "HbType", "PunctureSite", "VentMode",

@@ -913,13 +913,26 @@ TEST_F(SampleStageTest, SimulatedPatientRunEndsStoredUnderTheNextAccession) {
 }
 
 // A card whose calibration fails in every parameter: the workflow ends the
-// run, and the operator's OK has the board eject the sample.
+// run, and the operator's OK has the board eject the sample. While the box
+// tells to take the card out, the status bar under it says the same.
 TEST_F(SampleStageTest, SimulatedFailedCalibrationEndsTheRunAndEjectsTheSample) {
   InChild([this] {
     Begin();
     Store();
     Switch({});
     ReadyPack();
+    widget::StatusUI bar(0, 430, 800, 50);
+    std::string barAtBox = "<no box>";
+    hook_.WhileUp([&](const quvo_test::BoxHook::Record&) {
+      YOZ::CYozMessageCenter::DispatchPending();
+      const char* label = widget::StatusUI::_infor->label();
+      barAtBox = label != nullptr ? label : "";
+      for (int i = 0; i < 5; ++i) {
+        Fl::flush();
+        Fl::check();
+      }
+      quvo_test::SaveScreenshot("sample_calibration_failed_status_bar");
+    });
     boardsim::Scenario run = SimulatedBoard::PatientRun();
     for (boardsim::Rule& r : run.rules) {
       if (r.code == 0x05) {
@@ -933,6 +946,8 @@ TEST_F(SampleStageTest, SimulatedFailedCalibrationEndsTheRunAndEjectsTheSample) 
     ASSERT_TRUE(board.Run([&] { return stages.Count(54) > 0; })) << stages.Joined();
     ASSERT_EQ(hook_.boxes().size(), 1u);
     EXPECT_EQ(hook_.boxes()[0].text, Tr("CaliParaAllFail") + "\n" + Tr("RemoveSample"));
+    hook_.WhileUp(nullptr);
+    EXPECT_EQ(barAtBox, Tr("RemoveSample"));
     // (The workflow handles 67 before this recorder hears of it.)
     EXPECT_EQ(stages.Count(67), 1);
     std::vector<int> ids;

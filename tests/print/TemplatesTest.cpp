@@ -409,7 +409,8 @@ std::vector<std::string> PatientOptions(const std::string& field) {
 // labels and the longest values the program prints there: each piece ends a
 // gap before the next one on its line (a label never touches its value), and
 // the line stays on one line of the paper: on the thermal printer as its
-// renderer inks it, on a page within the page's width.
+// renderer inks it, a time with the same gap before the paper's edge, on a
+// page within the page's width.
 TEST_P(TemplatesTest, EveryLineFitsThePaperWithTheLongestValues) {
   const Printer& p = GetParam();
   if (p.thermal) root_.StageReportFont();
@@ -419,6 +420,9 @@ TEST_P(TemplatesTest, EveryLineFitsThePaperWithTheLongestValues) {
   // worth of points.
   const int gap = p.thermal ? 8 : 5;
   std::string lang, printed;
+  // Times as every record prints them, with the widest digits; IDs and lots
+  // at their longest.
+  const std::string kTime = "2026-12-28 20:08:48";
   auto check = [&](const char* file, const std::string& text) {
     printed += text;
     for (const auto& line : Lines(text)) {
@@ -432,6 +436,12 @@ TEST_P(TemplatesTest, EveryLineFitsThePaperWithTheLongestValues) {
           EXPECT_EQ(inked.bands, 1) << lang << " " << file << ": \"" << piece.text << "\" at " << start
                                     << " runs past the paper";
           end = inked.end;
+          // A time keeps the same air before the paper's edge: one that
+          // reaches it reads as run into what stands beside it.
+          if (piece.text == kTime) {
+            EXPECT_LE(end + gap, p.right) << lang << " " << file << ": the time ends at " << end << ", the paper at "
+                                          << p.right;
+          }
         } else {
           EXPECT_LE(end, p.right) << lang << " " << file << ": \"" << piece.text << "\" runs past the page";
         }
@@ -443,9 +453,6 @@ TEST_P(TemplatesTest, EveryLineFitsThePaperWithTheLongestValues) {
       }
     }
   };
-  // Times as every record prints them, with the widest digits; IDs and lots
-  // at their longest.
-  const char* const kTime = "2026-12-28 20:08:48";
   for (const char* l : kLanguages) {
     lang = l;
     ASSERT_TRUE(YOZ::CLanguageManager::LoadString(std::string("/home/quvo/etc/") + l + ".xml", "", '/')) << l;
@@ -460,8 +467,8 @@ TEST_P(TemplatesTest, EveryLineFitsThePaperWithTheLongestValues) {
       HeadPrintPack head;
       head.SetMachineName("", "QUVO Blood Gas Analyzer", true);
       head.SetSystemID(Tr("SystemID").c_str(), "QV2026000001", true);
-      head.SetReportTime(Tr("CurTime").c_str(), kTime, true);
-      head.SetMeasureTime(Tr(tested).c_str(), kTime, true);
+      head.SetReportTime(Tr("CurTime").c_str(), kTime.c_str(), true);
+      head.SetMeasureTime(Tr(tested).c_str(), kTime.c_str(), true);
       head.SetReportType(Tr("ReportType").c_str(), reportType.c_str(), true);
       head.SetAccession(Tr("Accession").c_str(), "20261228088", true);
       head.SetPatientID(Tr("ReportPatientID").c_str(), "DOG-00012345", true);

@@ -42,6 +42,8 @@ using namespace page_test;
 
 const std::string kNet = "/home/quvo/etc/GUIxml/Configuration/Net.xml";
 
+std::string Tr(const char* id) { return YOZ::CLanguageManager::GetStringByID(id); }
+
 // Signal magnitudes and what the list shows for them (absent: not listed).
 struct Strength {
   const char* ssid;
@@ -191,8 +193,8 @@ TEST_F(WifiTabTest, ScanListsTheNetworksWithTheirStrengths) {
   std::vector<std::string> want;
   for (const Strength& r : kTable)
     if (r.shown != nullptr)
-      want.push_back(std::string("@c") + r.ssid + "\t@c" + (r.security == 0 ? "Unlock" : "Lock") + "\t@c" + r.shown +
-                     "\t");
+      want.push_back(std::string("@c") + r.ssid + "\t@c" + Tr(r.security == 0 ? "WifiOpen" : "WifiSecured") + "\t@c" +
+                     r.shown + "\t");
   EXPECT_EQ(Rows(), want);
   int* widths = List()->column_widths();
   ASSERT_NE(widths, nullptr);
@@ -268,7 +270,7 @@ TEST_F(WifiTabTest, OpenNetworkJoinsAndLeaves) {
   // Back on the tab while joined: the stored network is the only row.
   ShowTab(0);
   ShowTab(2);
-  EXPECT_EQ(Rows(), (std::vector<std::string>{"@cLobby\t@cUnlock\t@c42%\t"}));
+  EXPECT_EQ(Rows(), (std::vector<std::string>{"@cLobby\t@c" + Tr("WifiOpen") + "\t@c42%\t"}));
   EXPECT_STREQ(ConnectButton()->label(), "Disconnect");
   Connect();
   ASSERT_TRUE(nav_test::PumpUntil([] { return NetConfig::Wifi_Join_OK == 0 && UIManager::get_cur_ui_file() == kNet; }));

@@ -301,6 +301,45 @@ TEST_F(StatusBar, ShutdownButtonRefusalsAndPopup) {
   EXPECT_EQ(Boxes(), std::vector<std::string>{YOZ::CLanguageManager::GetStringByID("SureLogOut") + "/-1"});
 }
 
+// A question of the pop-up answered Cancel leaves the pop-up as it was: its
+// one-pixel frame and its light face, not the scheme's tiled background that
+// the question's box spread over every window.
+TEST_F(StatusBar, CancelledQuestionsLeaveThePopupFramed) {
+  const struct {
+    int button;
+    const char* shot;
+  } cases[] = {{2, "startup_app_popup_after_logout_cancelled"}, {1, "startup_app_popup_after_shutdown_cancelled"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shot);
+    Post(269);
+    Fl_Window* popup = Fl::modal();
+    ASSERT_NE(popup, nullptr);
+    ASSERT_GE(popup->children(), 4);
+    Settle();
+    hook_.Clear();
+    hook_.Queue({quvo_test::BoxHook::kExit});
+    dynamic_cast<Fl_Button*>(popup->child(c.button))->do_callback();
+    Run(40);
+    ASSERT_EQ(hook_.boxes().size(), 1u);
+    ASSERT_EQ(Fl::modal(), popup);
+    Settle();
+    const std::string shot = quvo_test::SaveScreenshot(c.shot);
+    quvo_test::ScreenPixels px;
+    ASSERT_TRUE(px.Load(shot)) << shot;
+    // The frame, on each side of the 600 x 250 pop-up at 100, 100.
+    for (const auto& at : {std::make_pair(100, 220), std::make_pair(699, 220), std::make_pair(400, 100),
+                           std::make_pair(400, 349)})
+      EXPECT_EQ(px.At(at.first, at.second), 0x000000u) << "frame at " << at.first << "," << at.second;
+    // The face where no control stands.
+    for (const auto& at : {std::make_pair(110, 110), std::make_pair(150, 300), std::make_pair(450, 330),
+                           std::make_pair(690, 340), std::make_pair(250, 180)})
+      EXPECT_EQ(px.At(at.first, at.second), 0xF0F0F0u) << "face at " << at.first << "," << at.second;
+    dynamic_cast<Fl_Button*>(popup->child(3))->do_callback();  // back
+    Run(40);
+    ASSERT_EQ(Fl::modal(), nullptr);
+  }
+}
+
 TEST_F(StatusBar, HelpButton) {
   StatusUI::_help_cb(nullptr, bar_.get());
   Run(20);

@@ -68,6 +68,18 @@ std::string ErrorText(const std::string& code) {
   return text == id ? std::string() : text;
 }
 
+// A sentence's own full stop, which the level after it would double.
+std::string WithoutFinalStop(std::string text) {
+  static const std::string kStops[] = {"\xE3\x80\x82", "."};  // the ideographic one first
+  for (const std::string& stop : kStops) {
+    if (text.size() > stop.size() && text.compare(text.size() - stop.size(), stop.size(), stop) == 0) {
+      text.erase(text.size() - stop.size());
+      break;
+    }
+  }
+  return text;
+}
+
 // The accession of the list's selected line, "" for none.
 std::string SelectedAccession(void* data) {
   Fl_Group* group = static_cast<Fl_Group*>(data);
@@ -206,7 +218,7 @@ void ErrorDatabase::Error_statistic(std::string accession, widget::QuvoMwBrowser
   if (t.GetRowCount() < 1) return;
   t.GoRow(0);
   const std::string code = Cell(t, 1);
-  const std::string text = ErrorText(code);
+  const std::string text = WithoutFinalStop(ErrorText(code));
   const std::string line = code + (text.empty() ? "" : " " + text) + ", " + Tr("LevelIs") + Cell(t, 2) + "\t";
   list->add(line.c_str());
 }

@@ -195,6 +195,8 @@ void SampleFunction::_Sample_CaliResult() {
   } else {
     text = failedNames + " " + Tr("CaliParaFail") + "\n" + Tr("RemoveSample");
   }
+  // The status bar says what the box says.
+  YOZ::shortcuts::PostText(YOZ::MSG_STATUS_TEXT_160, Tr("RemoveSample"));
   {
     WarningWidget box(text, "", Tr("OK"), WarningWidget::kError, 192, WarningWidget::kNoMessage);
   }

@@ -76,6 +76,9 @@ widget::QuvoMwBrowser* ListOf(Fl_Group* group) {
   return dynamic_cast<widget::QuvoMwBrowser*>(group->child(0));
 }
 
+// The security column's word, in the operator's language.
+std::string SecurityWord(bool secured) { return Tr(secured ? "WifiSecured" : "WifiOpen"); }
+
 void ClearList(widget::QuvoMwBrowser* list) {
   list->clear();
   list->current_line(0);
@@ -201,7 +204,7 @@ void NetConfig::load_scan_result() {
   ClearList(list);
   const int entries = table.count < kScanEntries ? table.count : kScanEntries;
   for (int i = 0; i < entries; ++i) {
-    security[i] = table.security[i] == 0 ? "Unlock" : "Lock";
+    security[i] = SecurityWord(table.security[i] != 0);
     const int strength = StrengthOf(table.rssi[i]);
     if (strength < 0) continue;
     intensity[i] = std::to_string(strength);
@@ -240,7 +243,7 @@ void NetConfig::load_wifi_connect_ssid(Fl_Widget* widget, void*) {
   if (list == nullptr) return;
   scan_br = list;
   const std::string stored = _GetWiFiSSID();
-  const std::string text = _GetWiFiPSK().empty() ? "Unlock" : "Lock";
+  const std::string text = SecurityWord(!_GetWiFiPSK().empty());
   ClearList(list);
   AddRow(list, stored, text, cur_wifi_rssivalue);
   list->redraw();

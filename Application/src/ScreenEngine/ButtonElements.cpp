@@ -226,6 +226,8 @@ bool CheckButton::create(const char*) {
     SetStarLabel(check_, text);
     find_callback(callback, check_);
     check_->labelsize(18);
+    // The language's face: the toolkit's own has no Chinese glyphs.
+    check_->labelfont(labelfont);
     ApplyOnOff(check_, xmlconfig);
     ApplyActivity(check_, activecfg);
   }
@@ -250,6 +252,7 @@ bool RoundButton::create(const char*) {
   button_->type(FL_RADIO_BUTTON);
   button_->down_box(FL_ROUND_DOWN_BOX);
   button_->labelsize(labelsize);
+  button_->labelfont(labelfont);
   ApplyOnOff(button_, xmlconfig);
   find_callback(callback, button_);
   return true;

@@ -301,6 +301,7 @@ void RangeSet::range_select_button(Fl_Widget*, void*) {
     b->type(FL_RADIO_BUTTON);
     b->down_box(FL_ROUND_DOWN_BOX);
     b->labelsize(16);
+    b->labelfont(widget::AppWidget::get_label_font());
     b->copy_label(Tr("RangeSelect" + std::to_string(i + 1)).c_str());
     b->callback(range_select_cb);
     made[i] = b;

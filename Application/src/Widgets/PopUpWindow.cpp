@@ -3,7 +3,7 @@
 #include <FL/Fl.H>
 
 PopUpWindow::PopUpWindow(int x, int y, int w, int h) : widget::QuvoWindow(x, y, w, h), _done(false) {
-  Fl::scheme("plastic");
+  widget::UsePopUpScheme();
 }
 
 PopUpWindow::~PopUpWindow() = default;

@@ -2,6 +2,8 @@
 // with its "DEMO" mark.
 #pragma once
 
+#include <FL/Fl.H>
+
 #include "SaveModeUI.h"
 
 namespace widget {
@@ -29,6 +31,13 @@ class QuvoDemoWindow : public QuvoWindow {
  protected:
   void draw() override;
 };
+
+// The scheme of the pop-ups, set only when another one is in use: setting it
+// reloads it, and the reload puts its tiled background on every window shown,
+// over the frame and face of a framed pop-up still open under a new one.
+inline void UsePopUpScheme() {
+  if (!Fl::is_scheme("plastic")) Fl::scheme("plastic");
+}
 
 // Shows a borderless pop-up framed as the message boxes are: a one-pixel
 // border around its own face. The plastic scheme puts its tiled background on

@@ -136,7 +136,7 @@ void SoftKeyBoard::_Wipe() {
 
 void SoftKeyBoard::_SetupClient(std::string title, int secret) {
   LoadKeyImages();
-  Fl::scheme("plastic");
+  widget::UsePopUpScheme();
   const int font = DefaultFont();
   border(0);
   color(fl_rgb_color(0xE6, 0xE6, 0xE6));

@@ -96,7 +96,7 @@ void WarningWidget::_SetupClient(std::string text, std::string exit_text, std::s
   _icon_path = icon_path;
   _ok_text = ok_text;
   _has_exit = !exit_text.empty();
-  Fl::scheme("plastic");
+  widget::UsePopUpScheme();
   Fl_Font font = static_cast<Fl_Font>(YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->GetDefaultFont());
 
   begin();
