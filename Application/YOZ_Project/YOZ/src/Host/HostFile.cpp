@@ -269,6 +269,7 @@ std::string BaseName(std::string logical) {
 // Half of a file's bytes at the target: what a disk that fills up part way
 // leaves of a copy.
 void CutCopy(const std::string& from, const std::string& to) {
+  if (HardLinked(to)) return;
   const int in = ::open(from.c_str(), O_RDONLY);
   std::string bytes;
   const bool read = in >= 0 && ReadFd(in, &bytes);
@@ -280,6 +281,7 @@ void CutCopy(const std::string& from, const std::string& to) {
 
 // One regular file (host paths); the "disk-full" point cuts it and fails.
 bool CopyFileBytes(const std::string& from, const std::string& to) {
+  if (HardLinked(to)) return false;
   if (fault::Hit("disk-full")) {
     CutCopy(from, to);
     return false;
@@ -365,6 +367,11 @@ bool RemovePath(const std::string& logical, bool recursive) {
     fs::remove(p, ec);
   }
   return !ec;
+}
+
+bool HardLinked(const std::string& hostPath) {
+  struct stat st;
+  return HasRoot() && ::stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1;
 }
 
 std::vector<std::string> ListDir(const std::string& logical) {
