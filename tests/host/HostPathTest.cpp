@@ -167,6 +167,15 @@ void ExpectLinksThatLeadOutRefused() {
       EXPECT_EQ(out.empty(), !k.second) << c.logical;
     }
   }
+  // Whether a path is there, as access() says, whichever road settled it.
+  const std::pair<const char*, bool> there[] = {
+      {"/home/quvo/real/f.txt", true},          {"/home/quvo/real/none", false},
+      {"/home/quvo/real/f.txt/", false},        {"/home/quvo/real/", true},
+      {"/home/quvo/none/f.txt", false},         {"/home/quvo/data/in/f.txt", true},
+      {"/home/quvo/data/danglingInside", false}, {"/home/quvo/Template/simsun.ttf", true},
+      {"/home/quvo/data/out/f.txt", false},     {"/", true},
+  };
+  for (const auto& t : there) EXPECT_EQ(host::Exists(t.first), t.second) << t.first;
   // The calls on logical paths draw the same line.
   std::string text;
   EXPECT_TRUE(host::ReadFile("/home/quvo/data/hostfile", &text)) << "read only";

@@ -152,10 +152,21 @@ std::vector<std::string> ExpandIn(const std::string& folder, const std::string& 
   return names;
 }
 
+// A plain name (no "/") in a folder already checked, at host path folderHost:
+// inside the root when it is no link there (or not there at all), without a
+// second check of the folder's path. A link is for the whole check.
+bool PlainEntry(const std::string& folderHost, const std::string& name) {
+  if (name.find('/') != std::string::npos || name == "." || name == "..") return false;
+  struct stat st;
+  if (::lstat((folderHost + "/" + name).c_str(), &st) != 0) return errno == ENOENT;
+  return !S_ISLNK(st.st_mode);
+}
+
 // One path operand of an archiver onto its argument list: an absolute one
-// resolved, a relative one taken in `folder` ("*" expanded there). False when
-// one is refused.
-bool PushOperand(const std::string& a, const std::string& folder, std::vector<std::string>* argv) {
+// resolved, a relative one taken in `folder` (checked, at host path
+// folderHost; "*" expanded there). False when one is refused.
+bool PushOperand(const std::string& a, const std::string& folder, const std::string& folderHost,
+                 std::vector<std::string>* argv) {
   if (!a.empty() && a[0] == '/') {
     std::string p;
     if (!InRoot(a, &p)) return false;
@@ -166,6 +177,8 @@ bool PushOperand(const std::string& a, const std::string& folder, std::vector<st
     std::string passed;
     if (HasGlob(name)) {
       argv->push_back(name);  // no match: the archiver reports it
+    } else if (PlainEntry(folderHost, name)) {
+      argv->push_back(name);
     } else if (RelativeIn(folder, name, &passed)) {
       argv->push_back(passed);
     } else {
@@ -189,7 +202,7 @@ int RunGzip(const Simple& c, std::string* output, const std::string& cwd, const 
     } else if (!optsDone && a.size() > 1 && a[0] == '-') {
       if (a == "--recursive" || (a[1] != '-' && a.find('r') != std::string::npos)) return 1;
       argv.push_back(a);
-    } else if (!PushOperand(a, cwd, &argv)) {
+    } else if (!PushOperand(a, cwd, dir, &argv)) {
       return 1;
     }
   }
@@ -206,6 +219,7 @@ int RunTar(const Simple& c, std::string* output, const std::string& cwd, const s
   std::vector<std::string> argv{"tar"};
   if (c.argv.size() < 2 || c.argv[1].empty() || c.argv[1][0] != '-') return 1;
   std::string folder = cwd;  // where the members that follow are taken from
+  std::string folderHost = dir;
   std::string archiveHost;   // the archive -f names, when a file
   bool creates = false;
   // -f names the archive from the working folder, -C a folder from the last.
@@ -236,6 +250,7 @@ int RunTar(const Simple& c, std::string* output, const std::string& cwd, const s
     while (logical.size() > 1 && logical.back() == '/') logical.pop_back();
     if (!InRoot(logical, &p)) return false;
     NormaliseLogical(logical, &folder);
+    folderHost = p;
     argv.push_back(p);
     return true;
   };
@@ -282,7 +297,7 @@ int RunTar(const Simple& c, std::string* output, const std::string& cwd, const s
           return 1;
         }
       }
-    } else if (!PushOperand(a, folder, &argv)) {
+    } else if (!PushOperand(a, folder, folderHost, &argv)) {
       return 1;
     }
   }

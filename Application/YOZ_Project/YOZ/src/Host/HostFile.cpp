@@ -108,7 +108,14 @@ int Access(const std::string& logical, int how) {
   return ::access(p.c_str(), how);
 }
 
-bool Exists(const std::string& logical) { return Access(logical, F_OK) == 0; }
+bool Exists(const std::string& logical) {
+  std::string p;
+  Presence found = Presence::kUnsettled;
+  if (!ResolveChecked(logical, &p, LastLink::kReadable, &found) || p.empty()) return false;
+  // The root's check looked the path up already: no second look.
+  if (found != Presence::kUnsettled) return found == Presence::kThere;
+  return ::access(p.c_str(), F_OK) == 0;
+}
 
 bool IsDir(const std::string& logical) {
   struct stat st;

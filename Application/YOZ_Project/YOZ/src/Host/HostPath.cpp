@@ -195,47 +195,48 @@ int OpenBeneath(int dirFd, const char* relative, int flags) {
   return static_cast<int>(fd);
 }
 
-// True when the kernel finds the whole of a normalised logical path beneath
-// the root's folder, links followed, or its folder so and the last component
-// not there (a file about to be made). False settles nothing: the walk
-// decides. (System calls cost more than path components here: an existing
-// path is settled in one lookup and its close.)
-bool KernelFindsBeneath(const RootDir& dir, const std::string& norm) {
+// kThere when the kernel finds the whole of a normalised logical path
+// beneath the root's folder, links followed; kNotThere when it finds its
+// folder so and the last component is not there (a file about to be made);
+// kUnsettled otherwise: the walk decides. (System calls cost more than path
+// components here: an existing path is settled in one lookup and its close.)
+Presence KernelFindsBeneath(const RootDir& dir, const std::string& norm) {
   std::string rel(norm, 1);
-  while (!rel.empty() && rel.back() == '/') rel.pop_back();
-  if (rel.empty()) return true;
+  if (rel.empty()) return Presence::kThere;
+  // A closing "/" asks for a folder, as it does of the call that follows.
   const int fd = OpenBeneath(dir.fd, rel.c_str(), 0);
   if (fd >= 0) {
     ::close(fd);
-    return true;
+    return Presence::kThere;
   }
-  if (errno != ENOENT) return false;
+  if (errno != ENOENT) return Presence::kUnsettled;
+  while (!rel.empty() && rel.back() == '/') rel.pop_back();
   const size_t slash = rel.rfind('/');
   int folder = dir.fd;
   const char* name = rel.c_str();
   if (slash != std::string::npos) {
     rel[slash] = '\0';
     folder = OpenBeneath(dir.fd, rel.c_str(), O_DIRECTORY);
-    if (folder < 0) return false;
+    if (folder < 0) return Presence::kUnsettled;
     name += slash + 1;
   }
   struct stat st;
   // A dangling link there is the walk's to judge.
   const bool absent = ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
   if (folder != dir.fd) ::close(folder);
-  return absent;
+  return absent ? Presence::kNotThere : Presence::kUnsettled;
 }
 
-bool FoundBeneath(const std::string& root, const std::string& norm) {
-  if (g_noOpenat2.load(std::memory_order_relaxed)) return false;
+Presence FoundBeneath(const std::string& root, const std::string& norm) {
+  if (g_noOpenat2.load(std::memory_order_relaxed)) return Presence::kUnsettled;
   const std::shared_ptr<const RootDir> dir = RootDirOf(root);
-  if (!dir) return false;
-  if (KernelFindsBeneath(*dir, norm)) return true;
-  ForgetIfReplaced(*dir);
-  return false;
+  if (!dir) return Presence::kUnsettled;
+  const Presence found = KernelFindsBeneath(*dir, norm);
+  if (found == Presence::kUnsettled) ForgetIfReplaced(*dir);
+  return found;
 }
 #else
-bool FoundBeneath(const std::string&, const std::string&) { return false; }
+Presence FoundBeneath(const std::string&, const std::string&) { return Presence::kUnsettled; }
 #endif
 
 }  // namespace
@@ -281,6 +282,11 @@ bool NormaliseLogical(const std::string& logical, std::string* out) {
 }
 
 bool ResolveChecked(const std::string& logical, std::string* out, LastLink last) {
+  return ResolveChecked(logical, out, last, nullptr);
+}
+
+bool ResolveChecked(const std::string& logical, std::string* out, LastLink last, Presence* found) {
+  if (found != nullptr) *found = Presence::kUnsettled;
   std::string root = RootPrefix();
   if (root.empty() || logical.empty()) {
     *out = logical;
@@ -289,11 +295,16 @@ bool ResolveChecked(const std::string& logical, std::string* out, LastLink last)
   // Under a root a relative path is taken from the root's "/", as the command
   // seam takes file operands: the process's working folder lies outside it.
   std::string norm;
-  if (!NormaliseLogical(logical[0] == '/' ? logical : "/" + logical, &norm) ||
-      (!FoundBeneath(root, norm) && !StaysInRoot(root, norm, last))) {
+  if (!NormaliseLogical(logical[0] == '/' ? logical : "/" + logical, &norm)) {
     out->clear();
     return false;
   }
+  const Presence kernel = FoundBeneath(root, norm);
+  if (kernel == Presence::kUnsettled && !StaysInRoot(root, norm, last)) {
+    out->clear();
+    return false;
+  }
+  if (found != nullptr) *found = kernel;
   *out = (norm == "/") ? root : root + norm;
   return true;
 }
