@@ -112,7 +112,7 @@ int main() {
               now.check, now.check / confined);
   std::printf("check of the name not there:                                    %6.2f us, ratio %.2f to its lookup\n",
               now.checkNew, now.checkNew / confinedNew);
-  std::printf("host::Exists of the file (check + access):                      %6.2f us, ratio %.2f to plain stat\n",
+  std::printf("host::Exists of the file (the whole call):                      %6.2f us, ratio %.2f to plain stat\n",
               now.exists, now.exists / plainStat);
   std::fflush(stdout);
 
