@@ -181,6 +181,26 @@ TEST_F(PatientExportTest, OneRecordToTheUsbDiskIsNamedByTheTimeAndHoldsBothRepor
   });
 }
 
+// Exporting all packs what the folder holds for each record: a report that
+// is gone is left out, a report that is a link inside the root goes as the
+// link, one that leads nowhere is left out.
+TEST_F(PatientExportTest, AllRecordsPackTheReportsThatAreThere) {
+  Case([&](PatientDatDatabase& store) {
+    Records(root_, 4);
+    root_.Write("/home/quvo/kept/SampleReport_3.xml.gz", "s3");
+    host::Unlink(kFolder + "PatientInforReport_2.xml.gz");
+    host::Unlink(kFolder + "SampleReport_3.xml.gz");
+    ASSERT_EQ(::symlink("../../kept/SampleReport_3.xml.gz", root_.Path(kFolder + "SampleReport_3.xml.gz").c_str()), 0);
+    host::Unlink(kFolder + "SampleReport_4.xml.gz");
+    ASSERT_EQ(::symlink("gone.xml.gz", root_.Path(kFolder + "SampleReport_4.xml.gz").c_str()), 0);
+    host::Clock::Freeze(quvo_test::LocalInstant(2024, 11, 2, 17, 45, 30));
+    EXPECT_EQ(store.data_export("ALL", 1), 0);
+    EXPECT_EQ(TarList(root_.Path("/mnt/usb/POCT/PatientSample/PatientSample_1_1_20241102174530.tar.gz")),
+              (Names{"PatientInforReport_1.xml.gz", "PatientInforReport_3.xml.gz", "PatientInforReport_4.xml.gz",
+                     "SampleReport_1.xml.gz", "SampleReport_2.xml.gz", "SampleReport_3.xml.gz"}));
+  });
+}
+
 TEST_F(PatientExportTest, AllRecordsToTheServerGoAsPagesOfAThousand) {
   Case([&](PatientDatDatabase& store) {
     DmServer server(DmServer::kFileReceiver);

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -14,7 +16,9 @@
 
 #include "HostCommand.h"
 #include "HostFault.h"
+#include "InChild.h"
 #include "PtyPeer.h"
+#include "SyscallRefusal.h"
 #include "TempRoot.h"
 
 namespace {
@@ -254,8 +258,9 @@ TEST_F(CommandSeamTest, InjectedFullDiskCutsAFileOfAFolderCopied) {
 // outside it): every file verb refuses a path that reaches the outside
 // through one, wherever the link stands on the path, and nothing is done;
 // tar takes no link out of the root, and no operand climbs out of the folder
-// it is taken in.
-TEST_F(CommandSeamTest, LinksAndClimbsOutOfTheRootAreRefused) {
+// it is taken in. A hard link to a file outside is neither written nor
+// truncated nor has its mode changed.
+void ExpectLinksAndClimbsRefused(const quvo_test::TempRoot& root_) {
   quvo_test::TempFolder outside;
   const std::string away = std::filesystem::path(outside.host()).filename().string();
   ASSERT_EQ(std::filesystem::path(outside.host()).parent_path(), std::filesystem::path(root_.host()).parent_path());
@@ -342,6 +347,16 @@ TEST_F(CommandSeamTest, LinksAndClimbsOutOfTheRootAreRefused) {
       {"touch ../" + away + "/new.txt", ""},
       {"echo x > ../" + away + "/new.txt", ""},
       {"chmod 600 /../" + away + "/host.txt", ""},
+      // The hard links "hl" (to host.txt) and "copyto/dir/f.txt" (to victim/keep.txt).
+      {"echo x > /home/quvo/data/hl", ""},
+      {"echo x >> /home/quvo/data/hl", ""},
+      {"cp /home/quvo/data/a.txt /home/quvo/data/hl", ""},
+      {"cp -rf /home/quvo/data/dir /home/quvo/data/copyto/", ""},
+      {"tar -czf /home/quvo/data/hl -C /home/quvo data/dir", ""},
+      {"cd /home/quvo/data;tar -czf hl dir", ""},
+      {"tar --create --file=/home/quvo/data/hl -C /home/quvo data/dir", ""},
+      {"chmod 600 /home/quvo/data/hl", ""},
+      {"gs -dNOPAUSE -dBATCH -sDEVICE=ps2write -sOutputFile=/home/quvo/data/hl /home/quvo/data/in.ps", ""},
   };
   // An archive whose member would land through the link "sl".
   root_.Write("/stage/sl/planted", "p");
@@ -365,6 +380,11 @@ TEST_F(CommandSeamTest, LinksAndClimbsOutOfTheRootAreRefused) {
     ASSERT_EQ(::symlink("sl", root_.Path("/home/quvo/data/here").c_str()), 0);
     ASSERT_EQ(::symlink(outside.Path("/usb").c_str(), root_.Path("/mnt/usb/POCT").c_str()), 0);
     root_.Write("/home/quvo/data/planted.tar.gz", planted);
+    root_.Write("/home/quvo/data/in.ps", "%!\nshowpage\n");
+    root_.MakeDir("/home/quvo/data/copyto/dir");
+    ASSERT_EQ(::link(outside.Path("/host.txt").c_str(), root_.Path("/home/quvo/data/hl").c_str()), 0);
+    ASSERT_EQ(::link(outside.Path("/victim/keep.txt").c_str(), root_.Path("/home/quvo/data/copyto/dir/f.txt").c_str()),
+              0);
 
     const host::CommandOutcome o = CommandSeam::Execute(c.line);
     EXPECT_TRUE(o.answered);
@@ -375,7 +395,55 @@ TEST_F(CommandSeamTest, LinksAndClimbsOutOfTheRootAreRefused) {
     }
     EXPECT_TRUE(root_.Exists("/home/quvo/data/sl"));
     EXPECT_TRUE(root_.Exists("/home/quvo/data/hf"));
+    EXPECT_TRUE(root_.Exists("/home/quvo/data/hl"));
   }
+}
+
+TEST_F(CommandSeamTest, LinksAndClimbsOutOfTheRootAreRefused) { ExpectLinksAndClimbsRefused(root_); }
+
+// The same where the kernel refuses its confined lookup (a seccomp filter):
+// the component walk draws the line.
+#ifdef SYS_openat2
+TEST_F(CommandSeamTest, LinksAndClimbsOutAreRefusedWithoutTheKernelsConfinedLookup) {
+  quvo_test::InChild([this] {
+    ASSERT_TRUE(quvo_test::RefuseSyscall(SYS_openat2, ENOSYS));
+    ExpectLinksAndClimbsRefused(root_);
+  });
+}
+#endif
+
+// The seam's own files ("/.host": the journal, Ghostscript's copy of the font
+// map) are opened through the same checked resolution as every other path:
+// a ".host" that leads out of the root takes nothing and clearing the journal
+// removes nothing there; a journal or map that is a hard link to a file
+// outside is not written through.
+TEST_F(CommandSeamTest, TheSeamsOwnFilesStayInTheRoot) {
+  quvo_test::TempFolder outside;
+  outside.Write("/commands.journal", "host\n");
+  outside.Write("/gs/cidfmap", "host\n");
+  outside.Write("/journal", "host\n");
+  outside.Write("/map", "host\n");
+  const std::string before = outside.Snapshot();
+  root_.Write("/home/quvo/Template/cidfmap", "/Msimsun << /Path (/home/quvo/Template/simsun.ttf) >> ;\n");
+  root_.Write("/tmp/in.ps", "%!\nshowpage\n");
+  const std::string gs = "gs -dNOPAUSE -dBATCH -sDEVICE=ps2write -sOutputFile=/tmp/out.ps /tmp/in.ps";
+
+  ASSERT_EQ(::symlink(outside.host().c_str(), root_.Path("/.host").c_str()), 0);
+  CommandSeam::Record("reboot");
+  EXPECT_TRUE(CommandSeam::Run("reboot")) << "still answered";
+  EXPECT_EQ(CommandSeam::Execute(gs).status, 0);
+  EXPECT_TRUE(CommandSeam::Journal().empty()) << "nothing read from outside the root";
+  CommandSeam::ClearJournal();
+  EXPECT_EQ(outside.Snapshot(), before);
+
+  ASSERT_EQ(::unlink(root_.Path("/.host").c_str()), 0);
+  root_.MakeDir("/.host/gs");
+  ASSERT_EQ(::link(outside.Path("/journal").c_str(), root_.Path("/.host/commands.journal").c_str()), 0);
+  ASSERT_EQ(::link(outside.Path("/map").c_str(), root_.Path("/.host/gs/cidfmap").c_str()), 0);
+  CommandSeam::Record("reboot");
+  EXPECT_TRUE(CommandSeam::Run("sync"));
+  EXPECT_EQ(CommandSeam::Execute(gs).status, 0);
+  EXPECT_EQ(outside.Snapshot(), before);
 }
 
 // Links that stay inside the root work as before, and the serial line's

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "HostClock.h"
@@ -105,6 +107,33 @@ TEST_F(HostFileTest, EscapingPathsFailLikeMissingOnes) {
   EXPECT_EQ(host::Fopen("/../etc/passwd", "r"), nullptr);
   EXPECT_FALSE(host::Exists("/../../etc/passwd"));
   EXPECT_FALSE(host::WriteFileAtomic("/../escape.txt", "x"));
+}
+
+// Under a root a copy onto a file with another name (a hard link, maybe to a
+// file outside the root) is refused; on the instrument (no root) it writes the
+// file, as cp does there.
+TEST(HostFileHardLink, CopyOntoOneRefusedUnderARootOnly) {
+  quvo_test::TempFolder outside;
+  outside.Write("/old.txt", "old");
+  {
+    quvo_test::TempRoot root;
+    root.Write("/new.txt", "new");
+    ASSERT_EQ(::link(outside.Path("/old.txt").c_str(), root.Path("/hl.txt").c_str()), 0);
+    EXPECT_FALSE(host::CopyPath("/new.txt", "/hl.txt", false));
+    EXPECT_EQ(root.Read("/hl.txt"), "old");
+    EXPECT_TRUE(host::CopyPath("/new.txt", "/single.txt", false));
+    EXPECT_TRUE(host::CopyPath("/new.txt", "/single.txt", false)) << "a file of one name is overwritten";
+    EXPECT_EQ(root.Read("/single.txt"), "new");
+  }
+  const char* prev = std::getenv("QUVO_ROOT");
+  const std::string saved = prev ? prev : "";
+  ::unsetenv("QUVO_ROOT");
+  outside.Write("/new.txt", "new");
+  ASSERT_EQ(::link(outside.Path("/old.txt").c_str(), outside.Path("/hl.txt").c_str()), 0);
+  EXPECT_TRUE(host::CopyPath(outside.Path("/new.txt"), outside.Path("/hl.txt"), false));
+  std::ifstream in(outside.Path("/old.txt"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+  if (prev) ::setenv("QUVO_ROOT", saved.c_str(), 1);
 }
 
 TEST(HostClock, FreezeSetAndAdvance) {

@@ -2,7 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,7 +14,9 @@
 
 #include "HostFile.h"
 #include "HostPath.h"
+#include "InChild.h"
 #include "PtyPeer.h"
+#include "SyscallRefusal.h"
 #include "TempRoot.h"
 
 namespace {
@@ -81,24 +87,35 @@ TEST(HostPath, RelativePathsStayInTheRoot) {
 // link inside the root that leads out of it is refused wherever it stands on
 // the path, except as the last part where the program opens a device node
 // (a serial line's pseudo-terminal) or only reads a file (the report font).
-TEST(HostPath, LinksThatLeadOutOfTheRootAreRefused) {
+// The kernel settles most paths in one confined lookup; what it cannot (or a
+// kernel or filter without that lookup) the component walk decides, so the
+// same line is drawn with the lookup refused too.
+void ExpectLinksThatLeadOutRefused() {
   quvo_test::TempFolder outside;
   outside.Write("/dir/f.txt", "host");
   outside.Write("/file.txt", "host");
+  outside.Write("/usb/PatientSample/a.tar.gz", "host");
   const std::string untouched = outside.Snapshot();
   quvo_test::TempRoot root;
   root.Write("/home/quvo/real/f.txt", "root");
   root.MakeDir("/home/quvo/data");
+  root.MakeDir("/mnt/usb");
+  root.StageReportFont();
+  const std::string rootName = std::filesystem::path(root.host()).filename().string();
   const auto link = [&](const std::string& target, const std::string& logical) {
     ASSERT_EQ(::symlink(target.c_str(), root.Path(logical).c_str()), 0) << logical;
   };
   link(outside.Path("/dir"), "/home/quvo/data/out");
   link(outside.Path("/file.txt"), "/home/quvo/data/hostfile");
+  link(outside.Path("/usb"), "/mnt/usb/POCT");
   link("../real", "/home/quvo/data/in");
   link(root.Path("/home/quvo/real"), "/home/quvo/data/inAbsolute");
   link("in/../../../..", "/home/quvo/data/climb");
+  link("../../../../" + rootName + "/home/quvo/real", "/home/quvo/data/outAndBack");
   link("out", "/home/quvo/data/chain");
   link("/nonexistent/x", "/home/quvo/data/dangling");
+  link("nothere/../../../../../tmp", "/home/quvo/data/climbsPastAGap");
+  link("nothere", "/home/quvo/data/danglingInside");
   link("loop2", "/home/quvo/data/loop1");
   link("loop1", "/home/quvo/data/loop2");
   quvo_test::PtyPeer serial("/dev/ttyS1");
@@ -113,18 +130,31 @@ TEST(HostPath, LinksThatLeadOutOfTheRootAreRefused) {
       {"/home/quvo/data/out", false, false, false},
       {"/home/quvo/data/out/", false, false, false},
       {"/home/quvo/data/out/new/file", false, false, false},
+      {"/home/quvo/data/out/new", false, false, false},
       {"/home/quvo/data/chain/f.txt", false, false, false},
       {"/home/quvo/data/climb", false, false, false},
       {"/home/quvo/data/climb/tmp", false, false, false},
+      {"/home/quvo/data/outAndBack/f.txt", false, false, false},
+      {"/home/quvo/data/outAndBack", false, false, false},
       {"/home/quvo/data/dangling", false, false, false},
+      {"/home/quvo/data/climbsPastAGap", false, false, false},
+      {"/home/quvo/data/climbsPastAGap/x", false, false, false},
       {"/home/quvo/data/loop1", false, false, false},
+      {"/mnt/usb/POCT/PatientSample/a.tar.gz", false, false, false},
+      {"/mnt/usb/POCT/PatientSample/new.tar.gz", false, false, false},
+      {"/mnt/usb/POCT/", false, false, false},
       {"/home/quvo/data/hostfile", false, false, true},
+      {"/home/quvo/Template/simsun.ttf", false, false, true},
       {"/dev/ttyS1", false, true, true},
       {"/home/quvo/data/in/f.txt", true, true, true},
       {"/home/quvo/data/in", true, true, true},
       {"/home/quvo/data/inAbsolute/f.txt", true, true, true},
       {"/home/quvo/data/in/new/file", true, true, true},
+      {"/home/quvo/data/in/new", true, true, true},
       {"/home/quvo/data/plain/new", true, true, true},
+      {"/home/quvo/data/danglingInside", true, true, true},
+      {"/home/quvo/real/f.txt", true, true, true},
+      {"/", true, true, true},
       {"home/quvo/data/out/f.txt", false, false, false},
   };
   for (const auto& c : cases) {
@@ -137,6 +167,15 @@ TEST(HostPath, LinksThatLeadOutOfTheRootAreRefused) {
       EXPECT_EQ(out.empty(), !k.second) << c.logical;
     }
   }
+  // Whether a path is there, as access() says, whichever road settled it.
+  const std::pair<const char*, bool> there[] = {
+      {"/home/quvo/real/f.txt", true},          {"/home/quvo/real/none", false},
+      {"/home/quvo/real/f.txt/", false},        {"/home/quvo/real/", true},
+      {"/home/quvo/none/f.txt", false},         {"/home/quvo/data/in/f.txt", true},
+      {"/home/quvo/data/danglingInside", false}, {"/home/quvo/Template/simsun.ttf", true},
+      {"/home/quvo/data/out/f.txt", false},     {"/", true},
+  };
+  for (const auto& t : there) EXPECT_EQ(host::Exists(t.first), t.second) << t.first;
   // The calls on logical paths draw the same line.
   std::string text;
   EXPECT_TRUE(host::ReadFile("/home/quvo/data/hostfile", &text)) << "read only";
@@ -149,17 +188,54 @@ TEST(HostPath, LinksThatLeadOutOfTheRootAreRefused) {
   EXPECT_FALSE(host::MkdirP("/home/quvo/data/out/made"));
   EXPECT_NE(host::Unlink("/home/quvo/data/out/f.txt"), 0);
   EXPECT_FALSE(host::WriteFileAtomic("/home/quvo/data/out/new.txt", "x"));
+  EXPECT_FALSE(host::WriteFileAtomic("/mnt/usb/POCT/PatientSample/new.tar.gz", "x"));
   EXPECT_FALSE(host::CopyPath("/home/quvo/real/f.txt", "/home/quvo/data/out", false));
   EXPECT_FALSE(host::RemovePath("/home/quvo/data/out", true));
   EXPECT_TRUE(host::ListDir("/home/quvo/data/out").empty());
   const int fd = host::Open("/dev/ttyS1", O_RDWR | O_NOCTTY);
   EXPECT_GE(fd, 0) << "the serial line's device node opens";
   if (fd >= 0) ::close(fd);
+  struct stat font;
+  EXPECT_EQ(host::Stat("/home/quvo/Template/simsun.ttf", &font), 0) << "the report font is read";
   EXPECT_TRUE(host::ReadFile("/home/quvo/data/in/f.txt", &text));
   EXPECT_EQ(text, "root");
   EXPECT_TRUE(host::WriteFileAtomic("/home/quvo/data/in/g.txt", "y"));
   EXPECT_EQ(root.Read("/home/quvo/real/g.txt"), "y");
   EXPECT_EQ(outside.Snapshot(), untouched);
+}
+
+TEST(HostPath, LinksThatLeadOutOfTheRootAreRefused) { ExpectLinksThatLeadOutRefused(); }
+
+#ifdef SYS_openat2
+TEST(HostPath, LinksThatLeadOutAreRefusedWithoutTheKernelsConfinedLookup) {
+  for (const int error : {ENOSYS, EPERM}) {
+    SCOPED_TRACE(error == ENOSYS ? "ENOSYS" : "EPERM");
+    quvo_test::InChild([error] {
+      ASSERT_TRUE(quvo_test::RefuseSyscall(SYS_openat2, error));
+      ExpectLinksThatLeadOutRefused();
+    });
+  }
+}
+#endif
+
+// The root's folder is kept open between calls: a root removed and made again
+// at the same place is the new one, links and all.
+TEST(HostPath, ARootMadeAgainAtThePlaceIsTheNewOne) {
+  quvo_test::TempFolder outside;
+  outside.Write("/f.txt", "host");
+  quvo_test::TempRoot root;
+  root.Write("/home/quvo/data/out/f.txt", "root");
+  EXPECT_TRUE(host::Exists("/home/quvo/data/out/f.txt"));
+  std::filesystem::remove_all(root.host());
+  root.MakeDir("/home/quvo/data");
+  ASSERT_EQ(::symlink(outside.host().c_str(), root.Path("/home/quvo/data/out").c_str()), 0);
+  root.Write("/home/quvo/data/g.txt", "new");
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_FALSE(host::Exists("/home/quvo/data/out/f.txt")) << i;
+    std::string text;
+    EXPECT_TRUE(host::ReadFile("/home/quvo/data/g.txt", &text)) << i;
+    EXPECT_EQ(text, "new");
+  }
 }
 
 TEST(HostPath, UnchangedWithoutRoot) {

@@ -1,6 +1,9 @@
 // The patient store's exports: report files packed into gzip-compressed tar
 // archives for the data-manager server, the USB disk or its backup folder,
 // and one sample as an HL7 result message.
+#include <dirent.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -66,8 +69,24 @@ void CompressReports() {
   }
 }
 
+// The plain files of the report folder (sorted), listed once for all pages:
+// a member among them is there without a call of its own for it.
+std::vector<std::string> PlainFiles() {
+  std::vector<std::string> names;
+  DIR* d = host::Opendir(kFolder);
+  if (d == nullptr) return names;
+  while (struct dirent* e = ::readdir(d))
+    if (e->d_type == DT_REG) names.push_back(e->d_name);
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // Packs the members that exist into the folder's archive; false when none does.
-bool Pack(const std::string& archive, const std::vector<std::string>& members) {
+// A member not among the plain files listed (a link, or one made since) is
+// looked for by name.
+bool Pack(const std::string& archive, const std::vector<std::string>& members,
+          const std::vector<std::string>& plain = {}) {
   std::string line = "tar -zcf " + kFolder + archive + " -C " + kFolder;
   int count = 0;
   for (const std::string& m : members) {
@@ -75,7 +94,7 @@ bool Pack(const std::string& archive, const std::vector<std::string>& members) {
       std::fprintf(stderr, "patient export: %zu-byte member name skipped\n", m.size());
       continue;
     }
-    if (!host::Exists(kFolder + m)) continue;
+    if (!std::binary_search(plain.begin(), plain.end(), m) && !host::Exists(kFolder + m)) continue;
     line += " " + m;
     ++count;
   }
@@ -150,6 +169,7 @@ int PatientDatDatabase::data_export(std::string selection, int mode) {
   sample->SaveFile();
 
   const bool kept = mode == 0 && DropKeptLink();
+  const std::vector<std::string> plain = PlainFiles();
   int result = 0;
   {
     TransferHold hold;
@@ -159,7 +179,7 @@ int PatientDatDatabase::data_export(std::string selection, int mode) {
     for (int page = first; page <= end && result == 0; ++page) {
       const std::string archive =
           "PatientSample_" + std::to_string(page) + "_" + std::to_string(pages) + ".tar.gz";
-      if (!Pack(archive, Words(Get_SearchAll_Accession("PatientMeasureDB", page, size)))) continue;
+      if (!Pack(archive, Words(Get_SearchAll_Accession("PatientMeasureDB", page, size)), plain)) continue;
       if (mode == 0) {
         const int r = export_trans(kFolder + archive, IS_DATA_COMPRESSED);
         if (r < 0) result = r;

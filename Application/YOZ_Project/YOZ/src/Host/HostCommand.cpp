@@ -152,10 +152,21 @@ std::vector<std::string> ExpandIn(const std::string& folder, const std::string& 
   return names;
 }
 
+// A plain name (no "/") in a folder already checked, at host path folderHost:
+// inside the root when it is no link there (or not there at all), without a
+// second check of the folder's path. A link is for the whole check.
+bool PlainEntry(const std::string& folderHost, const std::string& name) {
+  if (name.find('/') != std::string::npos || name == "." || name == "..") return false;
+  struct stat st;
+  if (::lstat((folderHost + "/" + name).c_str(), &st) != 0) return errno == ENOENT;
+  return !S_ISLNK(st.st_mode);
+}
+
 // One path operand of an archiver onto its argument list: an absolute one
-// resolved, a relative one taken in `folder` ("*" expanded there). False when
-// one is refused.
-bool PushOperand(const std::string& a, const std::string& folder, std::vector<std::string>* argv) {
+// resolved, a relative one taken in `folder` (checked, at host path
+// folderHost; "*" expanded there). False when one is refused.
+bool PushOperand(const std::string& a, const std::string& folder, const std::string& folderHost,
+                 std::vector<std::string>* argv) {
   if (!a.empty() && a[0] == '/') {
     std::string p;
     if (!InRoot(a, &p)) return false;
@@ -166,6 +177,8 @@ bool PushOperand(const std::string& a, const std::string& folder, std::vector<st
     std::string passed;
     if (HasGlob(name)) {
       argv->push_back(name);  // no match: the archiver reports it
+    } else if (PlainEntry(folderHost, name)) {
+      argv->push_back(name);
     } else if (RelativeIn(folder, name, &passed)) {
       argv->push_back(passed);
     } else {
@@ -189,7 +202,7 @@ int RunGzip(const Simple& c, std::string* output, const std::string& cwd, const 
     } else if (!optsDone && a.size() > 1 && a[0] == '-') {
       if (a == "--recursive" || (a[1] != '-' && a.find('r') != std::string::npos)) return 1;
       argv.push_back(a);
-    } else if (!PushOperand(a, cwd, &argv)) {
+    } else if (!PushOperand(a, cwd, dir, &argv)) {
       return 1;
     }
   }
@@ -206,6 +219,9 @@ int RunTar(const Simple& c, std::string* output, const std::string& cwd, const s
   std::vector<std::string> argv{"tar"};
   if (c.argv.size() < 2 || c.argv[1].empty() || c.argv[1][0] != '-') return 1;
   std::string folder = cwd;  // where the members that follow are taken from
+  std::string folderHost = dir;
+  std::string archiveHost;   // the archive -f names, when a file
+  bool creates = false;
   // -f names the archive from the working folder, -C a folder from the last.
   auto archive = [&](const std::string& v) {
     std::string p;
@@ -221,6 +237,7 @@ int RunTar(const Simple& c, std::string* output, const std::string& cwd, const s
       if (!RelativeIn(cwd, v, &passed, &logical) || !InRoot(logical, &p)) return false;
     }
     argv.push_back(p);
+    archiveHost = p;
     return true;
   };
   auto change = [&](const std::string& v) {
@@ -233,6 +250,7 @@ int RunTar(const Simple& c, std::string* output, const std::string& cwd, const s
     while (logical.size() > 1 && logical.back() == '/') logical.pop_back();
     if (!InRoot(logical, &p)) return false;
     NormaliseLogical(logical, &folder);
+    folderHost = p;
     argv.push_back(p);
     return true;
   };
@@ -254,6 +272,7 @@ int RunTar(const Simple& c, std::string* output, const std::string& cwd, const s
         argv.push_back(name == "file" ? "-f" : "-C");
         if (!(name == "file" ? archive(v) : change(v))) return 1;
       } else if (eq == std::string::npos && (name == "create" || name == "list" || name == "gzip" || name == "verbose")) {
+        creates = creates || name == "create";
         argv.push_back(a);
       } else {
         return 1;
@@ -262,6 +281,7 @@ int RunTar(const Simple& c, std::string* output, const std::string& cwd, const s
       for (size_t k = 1; k < a.size(); ++k) {
         const char o = a[k];
         if (o == 'c' || o == 't' || o == 'z' || o == 'v') {
+          creates = creates || o == 'c';
           argv.push_back(std::string("-") + o);
         } else if (o == 'f' || o == 'C') {
           // The option's value: the rest of this word or the next word.
@@ -277,10 +297,12 @@ int RunTar(const Simple& c, std::string* output, const std::string& cwd, const s
           return 1;
         }
       }
-    } else if (!PushOperand(a, folder, &argv)) {
+    } else if (!PushOperand(a, folder, folderHost, &argv)) {
       return 1;
     }
   }
+  // tar truncates the archive it makes and writes it in place.
+  if (creates && HardLinked(archiveHost)) return 1;
   return RunExec(argv, dir, output);
 }
 
@@ -291,6 +313,26 @@ int RunArchiver(const Simple& c, std::string* output, const std::string& cwd) {
   std::string dir;
   if (!InRoot(cwd, &dir)) return 1;
   return c.argv[0] == "tar" ? RunTar(c, output, cwd, dir) : RunGzip(c, output, cwd, dir);
+}
+
+// A file of the seam's own under "/.host" ("/.host/commands.journal"),
+// opened for writing through the checked resolution as every other path:
+// refused (-1) when ".host" or the file leads out of the root, or the file has
+// another name (a hard link, maybe outside the root). Folders on the way are
+// made; with truncate the file is cut once it is known to be the root's own.
+int OpenOwnFile(const std::string& logical, bool truncate) {
+  for (size_t slash = logical.find('/', 1); slash != std::string::npos; slash = logical.find('/', slash + 1))
+    Mkdir(logical.substr(0, slash));
+  std::string p;
+  if (!ResolveChecked(logical, &p, LastLink::kRefuse) || p.empty()) return -1;
+  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? 0 : O_APPEND), 0644);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || (truncate && ::ftruncate(fd, 0) != 0)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 // The host copy of the report font map: the root's map with every absolute
@@ -319,14 +361,12 @@ std::string StageFontMap() {
     out += map.substr(i, open - i) + "(" + resolved + ")";
     i = close + 1;
   }
-  std::string dir = RootPrefix() + "/.host/gs";
-  ::mkdir((RootPrefix() + "/.host").c_str(), 0755);
-  ::mkdir(dir.c_str(), 0755);
-  FILE* f = std::fopen((dir + "/cidfmap").c_str(), "w");
-  if (!f) return "";
-  bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  ok = std::fclose(f) == 0 && ok;
-  return ok ? dir : "";
+  const int fd = OpenOwnFile("/.host/gs/cidfmap", true);
+  if (fd < 0) return "";
+  bool ok = ::write(fd, out.data(), out.size()) == static_cast<ssize_t>(out.size());
+  ok = ::close(fd) == 0 && ok;
+  std::string dir;
+  return ok && ResolveChecked("/.host/gs", &dir, LastLink::kRefuse) ? dir : "";
 }
 
 // Ghostscript on resolved paths (operands and -sOutputFile=), always with
@@ -341,7 +381,7 @@ int RunGhostscript(const Simple& c, std::string* output) {
     const std::string& a = c.argv[i];
     std::string p;
     if (a.compare(0, outOpt.size(), outOpt) == 0) {
-      if (!InRoot(Logical(a.substr(outOpt.size())), &p)) return 1;
+      if (!InRoot(Logical(a.substr(outOpt.size())), &p) || HardLinked(p)) return 1;
       argv.push_back(outOpt + p);
     } else if (!a.empty() && a[0] == '-') {
       if (a == "-dSAFER") safer = true;
@@ -476,7 +516,8 @@ int RunFileVerb(const Simple& c, std::string* output, const std::string& cwd) {
     mode_t mode = static_cast<mode_t>(std::strtoul(ops[0].c_str(), nullptr, 8));
     for (size_t i = 1; i < ops.size(); ++i) {
       std::string p;
-      if (!InRoot(Logical(ops[i]), &p) || ::chmod(p.c_str(), mode) != 0) status = 1;
+      // A hard link's mode is its other names' mode too.
+      if (!InRoot(Logical(ops[i]), &p) || HardLinked(p) || ::chmod(p.c_str(), mode) != 0) status = 1;
     }
     return status;
   }
@@ -490,9 +531,13 @@ int RunFileVerb(const Simple& c, std::string* output, const std::string& cwd) {
     if (!(c.argv.size() > 1 && c.argv[1] == "-n")) text += "\n";
     if (output && c.redirectOut.empty()) *output += text;
     if (c.redirectOut.empty()) return 0;
-    int fd = InRoot(c.redirectOut) ? Open(c.redirectOut, O_WRONLY | O_CREAT | (c.append ? O_APPEND : O_TRUNC), 0644) : -1;
+    // Truncated only once it is known to be no hard link.
+    int fd = InRoot(c.redirectOut) ? Open(c.redirectOut, O_WRONLY | O_CREAT | (c.append ? O_APPEND : 0), 0644) : -1;
     if (fd < 0) return 1;
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && !(S_ISREG(st.st_mode) && st.st_nlink > 1);
+    ok = ok && (c.append || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) == 0);
+    ok = ok && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ::close(fd);
     return ok ? 0 : 1;
   }
@@ -682,11 +727,11 @@ bool SplitCommandLine(const std::string& line, std::vector<std::string>* words) 
 
 namespace {
 
+const char kJournal[] = "/.host/commands.journal";
+
 // One line at the journal's end, in one write.
-void AppendJournal(const std::string& root, const std::string& line) {
-  std::string dir = root + "/.host";
-  ::mkdir(dir.c_str(), 0755);
-  int fd = ::open((dir + "/commands.journal").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+void AppendJournal(const std::string& line) {
+  const int fd = OpenOwnFile(kJournal, false);
   if (fd >= 0) {
     std::string rec = line + "\n";
     ssize_t w = ::write(fd, rec.data(), rec.size());
@@ -720,14 +765,13 @@ CommandOutcome CommandSeam::Execute(const std::string& line) {
     out.status = out.answered ? 0 : -1;
     return out;
   }
-  AppendJournal(root, line);
+  AppendJournal(line);
   return RunUnderRoot(line);
 }
 
 void CommandSeam::Record(const std::string& line) {
   std::lock_guard<std::mutex> g(SeamLock());
-  const std::string root = RootPrefix();
-  if (!root.empty()) AppendJournal(root, line);
+  if (HasRoot()) AppendJournal(line);
 }
 
 void CommandSeam::SetForwarder(Forwarder f) {
@@ -737,8 +781,8 @@ void CommandSeam::SetForwarder(Forwarder f) {
 
 std::vector<std::string> CommandSeam::Journal() {
   std::vector<std::string> lines;
-  std::string p = JournalHostPath();
-  if (p.empty()) return lines;
+  std::string p;
+  if (!HasRoot() || !ResolveChecked(kJournal, &p, LastLink::kRefuse)) return lines;
   FILE* f = ::fopen(p.c_str(), "r");
   if (!f) return lines;
   std::string cur;
@@ -757,8 +801,7 @@ std::vector<std::string> CommandSeam::Journal() {
 }
 
 void CommandSeam::ClearJournal() {
-  std::string p = JournalHostPath();
-  if (!p.empty()) ::unlink(p.c_str());
+  if (HasRoot()) Unlink(kJournal);
 }
 
 }  // namespace host

@@ -7,7 +7,9 @@
 // changed: each line is appended to a journal inside the root, file verbs (cp,
 // mv, rm, mkdir, touch, chmod, echo/redirect, tar, gzip, gunzip) are carried out
 // on resolved paths without a shell (refused on a path that leads out of the
-// root through a link; tar makes and lists archives only), as are gs (always
+// root through a link, and on a regular file of more than one name that they
+// would write, truncate or chmod: a hard link may be the name of a file outside
+// the root; tar makes and lists archives only), as are gs (always
 // -dSAFER, the root's report font map first on its search path) and lp (only
 // while CUPS_SERVER is a loopback address, else recorded) and tftp fetches
 // (only from a loopback server, by busybox's client), and everything else

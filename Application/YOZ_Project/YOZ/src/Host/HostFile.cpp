@@ -108,7 +108,14 @@ int Access(const std::string& logical, int how) {
   return ::access(p.c_str(), how);
 }
 
-bool Exists(const std::string& logical) { return Access(logical, F_OK) == 0; }
+bool Exists(const std::string& logical) {
+  std::string p;
+  Presence found = Presence::kUnsettled;
+  if (!ResolveChecked(logical, &p, LastLink::kReadable, &found) || p.empty()) return false;
+  // The root's check looked the path up already: no second look.
+  if (found != Presence::kUnsettled) return found == Presence::kThere;
+  return ::access(p.c_str(), F_OK) == 0;
+}
 
 bool IsDir(const std::string& logical) {
   struct stat st;
@@ -273,6 +280,7 @@ std::string BaseName(std::string logical) {
 // Half of a file's bytes at the target: what a disk that fills up part way
 // leaves of a copy.
 void CutCopy(const std::string& from, const std::string& to) {
+  if (HardLinked(to)) return;
   const int in = ::open(from.c_str(), O_RDONLY);
   std::string bytes;
   const bool read = in >= 0 && ReadFd(in, &bytes);
@@ -284,6 +292,7 @@ void CutCopy(const std::string& from, const std::string& to) {
 
 // One regular file (host paths); the "disk-full" point cuts it and fails.
 bool CopyFileBytes(const std::string& from, const std::string& to) {
+  if (HardLinked(to)) return false;
   if (fault::Hit("disk-full")) {
     CutCopy(from, to);
     return false;
@@ -370,6 +379,11 @@ bool RemovePath(const std::string& logical, bool recursive) {
     fs::remove(p, ec);
   }
   return !ec;
+}
+
+bool HardLinked(const std::string& hostPath) {
+  struct stat st;
+  return HasRoot() && ::stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1;
 }
 
 std::vector<std::string> ListDir(const std::string& logical) {

@@ -61,6 +61,11 @@ bool WriteSysfs(const std::string& logical, const std::string& value);
 bool CopyPath(const std::string& from, const std::string& to, bool recursive);
 bool MovePath(const std::string& from, const std::string& to);
 bool RemovePath(const std::string& logical, bool recursive);
+// Under a root: true when the host path is a regular file with more than one
+// link. Its other names may lie outside the root, and writing or truncating
+// it would change the file there too, so the file verbs refuse it (copies
+// onto it among them). Always false on the instrument.
+bool HardLinked(const std::string& hostPath);
 // Names in a folder, sorted, without "." and "..".
 std::vector<std::string> ListDir(const std::string& logical);
 

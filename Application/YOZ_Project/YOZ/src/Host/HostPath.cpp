@@ -1,11 +1,22 @@
 #include "HostPath.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <vector>
+
+#if defined(SYS_openat2) && __has_include(<linux/openat2.h>)
+#include <linux/openat2.h>
+#define QUVO_HAVE_OPENAT2 1
+#endif
 
 namespace host {
 
@@ -122,6 +133,112 @@ bool StaysInRoot(const std::string& root, const std::string& norm, LastLink last
   return true;
 }
 
+#ifdef QUVO_HAVE_OPENAT2
+// The kernel's confined lookup: most paths are settled in one call from a
+// descriptor of the root, which refuses any resolution that would leave it.
+// What it refuses (absolute links, a ".." above the root, the accepted
+// last-component links, a kernel or filter without openat2) goes to the walk.
+
+// The root's folder, opened once and kept while QUVO_ROOT names it.
+struct RootDir {
+  std::string given;
+  int fd = -1;
+  RootDir(const std::string& g, int f) : given(g), fd(f) {}
+  ~RootDir() { ::close(fd); }
+};
+
+std::mutex& RootDirLock() {
+  static std::mutex m;
+  return m;
+}
+std::shared_ptr<const RootDir>& CachedRootDir() {
+  static std::shared_ptr<const RootDir> dir;
+  return dir;
+}
+// Set once the kernel (or a seccomp filter) refuses openat2 itself.
+std::atomic<bool> g_noOpenat2{false};
+
+// A relative root moves with the working folder: never kept.
+std::shared_ptr<const RootDir> RootDirOf(const std::string& root) {
+  if (root[0] != '/') return nullptr;
+  {
+    std::lock_guard<std::mutex> g(RootDirLock());
+    const auto& cached = CachedRootDir();
+    if (cached && cached->given == root) return cached;
+  }
+  const int fd = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  auto dir = std::make_shared<const RootDir>(root, fd);
+  std::lock_guard<std::mutex> g(RootDirLock());
+  CachedRootDir() = dir;
+  return dir;
+}
+
+// A kept descriptor whose folder is no longer the one QUVO_ROOT names (the
+// root removed and made again) is let go, so the next call opens the new one.
+void ForgetIfReplaced(const RootDir& dir) {
+  struct stat kept, named;
+  if (::fstat(dir.fd, &kept) == 0 && ::stat(dir.given.c_str(), &named) == 0 && kept.st_dev == named.st_dev &&
+      kept.st_ino == named.st_ino)
+    return;
+  std::lock_guard<std::mutex> g(RootDirLock());
+  if (CachedRootDir().get() == &dir) CachedRootDir().reset();
+}
+
+int OpenBeneath(int dirFd, const char* relative, int flags) {
+  struct open_how how = {};
+  how.flags = static_cast<__u64>(O_PATH | O_CLOEXEC | flags);
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  const long fd = ::syscall(SYS_openat2, dirFd, relative, &how, sizeof how);
+  if (fd < 0 && (errno == ENOSYS || errno == EPERM || errno == EINVAL || errno == E2BIG))
+    g_noOpenat2.store(true, std::memory_order_relaxed);
+  return static_cast<int>(fd);
+}
+
+// kThere when the kernel finds the whole of a normalised logical path
+// beneath the root's folder, links followed; kNotThere when it finds its
+// folder so and the last component is not there (a file about to be made);
+// kUnsettled otherwise: the walk decides. (System calls cost more than path
+// components here: an existing path is settled in one lookup and its close.)
+Presence KernelFindsBeneath(const RootDir& dir, const std::string& norm) {
+  std::string rel(norm, 1);
+  if (rel.empty()) return Presence::kThere;
+  // A closing "/" asks for a folder, as it does of the call that follows.
+  const int fd = OpenBeneath(dir.fd, rel.c_str(), 0);
+  if (fd >= 0) {
+    ::close(fd);
+    return Presence::kThere;
+  }
+  if (errno != ENOENT) return Presence::kUnsettled;
+  while (!rel.empty() && rel.back() == '/') rel.pop_back();
+  const size_t slash = rel.rfind('/');
+  int folder = dir.fd;
+  const char* name = rel.c_str();
+  if (slash != std::string::npos) {
+    rel[slash] = '\0';
+    folder = OpenBeneath(dir.fd, rel.c_str(), O_DIRECTORY);
+    if (folder < 0) return Presence::kUnsettled;
+    name += slash + 1;
+  }
+  struct stat st;
+  // A dangling link there is the walk's to judge.
+  const bool absent = ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+  if (folder != dir.fd) ::close(folder);
+  return absent ? Presence::kNotThere : Presence::kUnsettled;
+}
+
+Presence FoundBeneath(const std::string& root, const std::string& norm) {
+  if (g_noOpenat2.load(std::memory_order_relaxed)) return Presence::kUnsettled;
+  const std::shared_ptr<const RootDir> dir = RootDirOf(root);
+  if (!dir) return Presence::kUnsettled;
+  const Presence found = KernelFindsBeneath(*dir, norm);
+  if (found == Presence::kUnsettled) ForgetIfReplaced(*dir);
+  return found;
+}
+#else
+Presence FoundBeneath(const std::string&, const std::string&) { return Presence::kUnsettled; }
+#endif
+
 }  // namespace
 
 std::string RootPrefix() {
@@ -135,32 +252,41 @@ std::string RootPrefix() {
 bool HasRoot() { return !RootPrefix().empty(); }
 
 bool NormaliseLogical(const std::string& logical, std::string* out) {
-  std::vector<std::string> parts;
-  size_t i = 0;
-  while (i <= logical.size()) {
-    size_t j = logical.find('/', i);
-    if (j == std::string::npos) j = logical.size();
-    std::string seg = logical.substr(i, j - i);
-    if (seg.empty() || seg == ".") {
-      // skip
-    } else if (seg == "..") {
-      if (parts.empty()) return false;
-      parts.pop_back();
-    } else {
-      parts.push_back(seg);
-    }
-    i = j + 1;
-  }
+  // One pass into the result, no list of parts: every file call under a root
+  // comes through here.
   std::string r;
-  for (const auto& p : parts) r += "/" + p;
+  r.reserve(logical.size() + 1);
+  const size_t n = logical.size();
+  size_t i = 0;
+  while (i < n) {
+    while (i < n && logical[i] == '/') ++i;
+    size_t j = logical.find('/', i);
+    if (j == std::string::npos) j = n;
+    const size_t len = j - i;
+    if (len == 0 || (len == 1 && logical[i] == '.')) {
+      // skip
+    } else if (len == 2 && logical[i] == '.' && logical[i + 1] == '.') {
+      if (r.empty()) return false;
+      r.erase(r.rfind('/'));
+    } else {
+      r += '/';
+      r.append(logical, i, len);
+    }
+    i = j;
+  }
   if (r.empty()) r = "/";
   // Keep a trailing slash: callers use it to mean "a folder" ("/mnt/usb/POCT/").
   if (logical.size() > 1 && logical.back() == '/' && r != "/") r += "/";
-  *out = r;
+  *out = std::move(r);
   return true;
 }
 
 bool ResolveChecked(const std::string& logical, std::string* out, LastLink last) {
+  return ResolveChecked(logical, out, last, nullptr);
+}
+
+bool ResolveChecked(const std::string& logical, std::string* out, LastLink last, Presence* found) {
+  if (found != nullptr) *found = Presence::kUnsettled;
   std::string root = RootPrefix();
   if (root.empty() || logical.empty()) {
     *out = logical;
@@ -169,10 +295,16 @@ bool ResolveChecked(const std::string& logical, std::string* out, LastLink last)
   // Under a root a relative path is taken from the root's "/", as the command
   // seam takes file operands: the process's working folder lies outside it.
   std::string norm;
-  if (!NormaliseLogical(logical[0] == '/' ? logical : "/" + logical, &norm) || !StaysInRoot(root, norm, last)) {
+  if (!NormaliseLogical(logical[0] == '/' ? logical : "/" + logical, &norm)) {
     out->clear();
     return false;
   }
+  const Presence kernel = FoundBeneath(root, norm);
+  if (kernel == Presence::kUnsettled && !StaysInRoot(root, norm, last)) {
+    out->clear();
+    return false;
+  }
+  if (found != nullptr) *found = kernel;
   *out = (norm == "/") ? root : root + norm;
   return true;
 }

@@ -37,6 +37,11 @@ std::string Resolve(const std::string& logical, LastLink last = LastLink::kDevic
 // Same, with the refusal reported.
 bool ResolveChecked(const std::string& logical, std::string* out, LastLink last = LastLink::kDevice);
 
+// Same, and what the check itself saw of the path's end, so a caller that
+// only asks whether it is there need not look again.
+enum class Presence { kUnsettled, kThere, kNotThere };
+bool ResolveChecked(const std::string& logical, std::string* out, LastLink last, Presence* found);
+
 // The logical path of a host path under the root ("" when it lies outside).
 std::string ToLogical(const std::string& hostPath);
 

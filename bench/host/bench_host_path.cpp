@@ -1,0 +1,140 @@
+// The root's check of one file call on a file eight folders below the root
+// (host::ResolveChecked, and host::Exists as a whole call) beside a plain stat
+// of the host path and the kernel's own confined lookup of the same path
+// (openat2 with RESOLVE_BENEATH from a descriptor of the root), in the same
+// run; then the same check in a child whose kernel refuses openat2, as a
+// container's seccomp filter may: the component walk it falls back to.
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "HostFile.h"
+#include "HostPath.h"
+#include "SyscallRefusal.h"
+
+namespace {
+
+const int kCalls = 20000;
+const int kRounds = 7;
+const std::string kFolder = "/home/quvo/database/SampleReport/2025/06/10/08";  // eight folders
+const std::string kFile = kFolder + "/SampleReport_1.xml.gz";
+const std::string kNew = kFolder + "/SampleReport_2.xml.gz";  // not there: a name a save makes
+
+int64_t NowNs() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Microseconds per call, the best round's mean.
+double PerCallUs(const std::function<bool()>& call) {
+  double best = 1e30;
+  for (int r = 0; r < kRounds; ++r) {
+    const int64_t t0 = NowNs();
+    for (int i = 0; i < kCalls; ++i)
+      if (!call()) {
+        std::fprintf(stderr, "a measured call failed\n");
+        std::exit(1);
+      }
+    best = std::min(best, (NowNs() - t0) / 1000.0 / kCalls);
+  }
+  return best;
+}
+
+int ConfinedLookup(int rootFd, const std::string& relative) {
+  struct open_how how = {};
+  how.flags = O_PATH | O_CLOEXEC;
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  return static_cast<int>(::syscall(SYS_openat2, rootFd, relative.c_str(), &how, sizeof how));
+}
+
+bool Checks(const std::string& logical) {
+  std::string p;
+  return host::ResolveChecked(logical, &p) && !p.empty();
+}
+
+struct Figures {
+  double check, checkNew, exists;
+};
+
+Figures MeasureChecks() {
+  Figures f;
+  f.check = PerCallUs([] { return Checks(kFile); });
+  f.checkNew = PerCallUs([] { return Checks(kNew); });
+  f.exists = PerCallUs([] { return host::Exists(kFile); });
+  return f;
+}
+
+}  // namespace
+
+int main() {
+  char dir[] = "/tmp/quvo-bench-host-XXXXXX";
+  if (mkdtemp(dir) == nullptr) return 1;
+  setenv("QUVO_ROOT", dir, 1);
+  if (!host::MkdirP(kFolder) || !host::WriteFileAtomic(kFile, "x")) return 1;
+  const std::string hostFile = std::string(dir) + kFile;
+  const int rootFd = ::open(dir, O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (rootFd < 0) return 1;
+  const int probe = ConfinedLookup(rootFd, kFile.substr(1));
+  if (probe < 0) {
+    std::fprintf(stderr, "openat2 unavailable here (errno %d): no baseline\n", errno);
+    return 1;
+  }
+  ::close(probe);
+
+  struct stat st;
+  const double plainStat = PerCallUs([&] { return ::stat(hostFile.c_str(), &st) == 0; });
+  const double confined = PerCallUs([&] {
+    const int fd = ConfinedLookup(rootFd, kFile.substr(1));
+    return fd >= 0 && ::close(fd) == 0;
+  });
+  const double confinedNew = PerCallUs([&] { return ConfinedLookup(rootFd, kNew.substr(1)) < 0 && errno == ENOENT; });
+  const Figures now = MeasureChecks();
+
+  std::printf("a file eight folders below the root, best of %d rounds of %d calls:\n", kRounds, kCalls);
+  std::printf("baseline, plain stat of the host path:                          %6.2f us\n", plainStat);
+  std::printf("baseline, the kernel's confined lookup (openat2, O_PATH+close): %6.2f us\n", confined);
+  std::printf("baseline, the same lookup of a name not there (ENOENT):         %6.2f us\n", confinedNew);
+  std::printf("check of the file (host::ResolveChecked):                       %6.2f us, ratio %.2f to the lookup\n",
+              now.check, now.check / confined);
+  std::printf("check of the name not there:                                    %6.2f us, ratio %.2f to its lookup\n",
+              now.checkNew, now.checkNew / confinedNew);
+  std::printf("host::Exists of the file (the whole call):                      %6.2f us, ratio %.2f to plain stat\n",
+              now.exists, now.exists / plainStat);
+  std::fflush(stdout);
+
+  // The same checks where the kernel refuses openat2.
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!quvo_test::RefuseSyscall(SYS_openat2, ENOSYS)) _exit(2);
+    const Figures walk = MeasureChecks();
+    std::printf("openat2 refused (ENOSYS), the walk:\n");
+    std::printf("check of the file:                                              %6.2f us, ratio %.2f to the lookup\n",
+                walk.check, walk.check / confined);
+    std::printf("check of the name not there:                                    %6.2f us, ratio %.2f to its lookup\n",
+                walk.checkNew, walk.checkNew / confinedNew);
+    std::printf("host::Exists of the file:                                       %6.2f us, ratio %.2f to plain stat\n",
+                walk.exists, walk.exists / plainStat);
+    std::fflush(stdout);
+    _exit(0);
+  }
+  int status = 1;
+  waitpid(pid, &status, 0);
+  ::close(rootFd);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
