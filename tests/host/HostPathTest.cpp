@@ -230,7 +230,12 @@ TEST(HostPath, ARootMadeAgainAtThePlaceIsTheNewOne) {
   root.MakeDir("/home/quvo/data");
   ASSERT_EQ(::symlink(outside.host().c_str(), root.Path("/home/quvo/data/out").c_str()), 0);
   root.Write("/home/quvo/data/g.txt", "new");
+  // A link out right below the new root: the kept folder, emptied and gone,
+  // does not hold it, and must not say the name is free.
+  ASSERT_EQ(::symlink(outside.Path("/f.txt").c_str(), root.Path("/top").c_str()), 0);
   for (int i = 0; i < 2; ++i) {
+    std::string p;
+    EXPECT_FALSE(host::ResolveChecked("/top", &p, host::LastLink::kRefuse)) << i;
     EXPECT_FALSE(host::Exists("/home/quvo/data/out/f.txt")) << i;
     std::string text;
     EXPECT_TRUE(host::ReadFile("/home/quvo/data/g.txt", &text)) << i;

@@ -222,8 +222,13 @@ Presence KernelFindsBeneath(const RootDir& dir, const std::string& norm) {
   }
   struct stat st;
   // A dangling link there is the walk's to judge.
-  const bool absent = ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
-  if (folder != dir.fd) ::close(folder);
+  bool absent = ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+  if (folder != dir.fd) {
+    ::close(folder);
+  } else if (absent) {
+    // Right below the root: a kept folder removed since holds no name at all.
+    absent = ::fstat(dir.fd, &st) == 0 && st.st_nlink > 0;
+  }
   return absent ? Presence::kNotThere : Presence::kUnsettled;
 }
 
