@@ -172,11 +172,11 @@ int main() {
     std::printf("export of all %d records to the loopback server (result %d, %zu archives, %zu bytes): %.1f ms\n",
                 kRecords, sent, files.size(), bytes, exportMs);
     std::printf("baseline, the same archive bytes written straight to a loopback socket:      %.1f ms\n", rawMs);
-    std::printf("ratio: %.2f\n", rawMs > 0 ? exportMs / rawMs : 0.0);
+    std::printf("ratio, export to the raw socket: %.2f\n", rawMs > 0 ? exportMs / rawMs : 0.0);
     std::printf("archive step, export of all to the USB folder (result %d):                   %.1f ms\n", moved,
                 archiveMs);
     std::printf("baseline, tar -czf of the same files per page:                               %.1f ms\n", tarMs);
-    std::printf("ratio: %.2f\n", tarMs > 0 ? archiveMs / tarMs : 0.0);
+    std::printf("ratio, archive step to tar -czf: %.2f\n", tarMs > 0 ? archiveMs / tarMs : 0.0);
   }
   objDB.Close();
   server.Stop();
