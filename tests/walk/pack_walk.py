@@ -48,19 +48,9 @@ ONE_CANCEL = [(150, 340, w.grey(205)), (400, 340, w.grey(240)), (600, 340, w.gre
 NO_BUTTON = [(150, 340, w.grey(205)), (400, 340, w.grey(205)), (600, 340, w.grey(205))]
 
 
-def main():
-    with w.program("pack_walk_") as (run, root, _, log):
-        walk(run, root, log)
-
-
-def walk(run, root, log):
-    old = pack_code(1)
-    new = pack_code(2)
-    w.log_in(run, log)
-    if sample_data(root, "CalibrationInformation/Barcode") != old:
-        w.fail("the staged root has not pack 1 in place")
-    # The start-up asked the board for the pack and its door: both answered.
-    w.wait_for(lambda: count(root, "12 0C 03") >= 1 and count(root, "12 0C 04") >= 1, 20, "the start-up's queries")
+def change_pack(root, number):
+    """Plays a whole pack change to pack `number`, from the main menu to its
+    success box (left up); the box's screenshot."""
     # 1. Configuration, its measurement tab, Change Pack.
     w.tap(650, 360, 1.0)
     w.shot("config_general")
@@ -83,7 +73,7 @@ def walk(run, root, log):
     time.sleep(0.5)
     w.shot("swipe")
     # 4. The new pack's barcode: the board is asked for the pack it names.
-    q.scan(root, "pack", "2")
+    q.scan(root, "pack", str(number))
     w.wait_for(lambda: any(line.startswith("12 02") for line in w.board_log(root).splitlines()[-5:]) and
                count(root, "12 01 00") >= 1, 20, "the new pack's query")
     w.on_screen(NO_BUTTON, "the insert-the-pack screen")
@@ -98,6 +88,23 @@ def walk(run, root, log):
                "the pack change in the event log")
     time.sleep(1.0)
     box = w.shot("succeeded")
+    return box
+
+
+def main():
+    with w.program("pack_walk_") as (run, root, _, log):
+        walk(run, root, log)
+
+
+def walk(run, root, log):
+    old = pack_code(1)
+    new = pack_code(2)
+    w.log_in(run, log)
+    if sample_data(root, "CalibrationInformation/Barcode") != old:
+        w.fail("the staged root has not pack 1 in place")
+    # The start-up asked the board for the pack and its door: both answered.
+    w.wait_for(lambda: count(root, "12 0C 03") >= 1 and count(root, "12 0C 04") >= 1, 20, "the start-up's queries")
+    box = change_pack(root, 2)
     # The box's OK button; then the main menu.
     w.tap(600, 307, 1.0)
     w.on_screen(w.MAIN_MENU, "the main menu after the change")

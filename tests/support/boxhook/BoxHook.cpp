@@ -41,6 +41,7 @@ int BoxHook::Answer(const Record& box, void* data) {
     self->shots_.push_back(
         SaveScreenshot(self->shotPrefix_ + "_" + std::to_string(self->boxes_.size())));
   }
+  if (self->whileUp_) self->whileUp_(box);
   int answer = self->default_;
   if (!self->queued_.empty()) {
     answer = self->queued_.front();

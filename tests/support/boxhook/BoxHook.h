@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,10 @@ class BoxHook {
   void Default(int answer) { default_ = answer; }
   // Saves a screenshot of each box before answering it: <prefix>_<n>.
   void ScreenshotEach(const std::string& prefix) { shotPrefix_ = prefix; }
+  // Runs f while each box is up, before it is answered: what the box's own
+  // loop meets meanwhile (a card scanned, a board report). A box f brings
+  // runs it too.
+  void WhileUp(std::function<void(const Record&)> f) { whileUp_ = std::move(f); }
 
   const std::vector<Record>& boxes() const { return boxes_; }
   const std::vector<std::string>& shots() const { return shots_; }
@@ -40,6 +45,7 @@ class BoxHook {
   std::deque<int> queued_;
   int default_ = kOk;
   std::string shotPrefix_;
+  std::function<void(const Record&)> whileUp_;
 };
 
 }  // namespace quvo_test
