@@ -298,19 +298,18 @@ def records(root):
                for table in ("PatientMeasureDB", "LiquidCtlDB", "CalverDB", "ProficiencyMeasureDB"))
 
 
-def answer_all(what):
-    """Answers the boxes on the screen, the top one first, until none is left;
-    how many there were."""
-    n = 0
-    while box_shown(w.shot("current")):
-        n += 1
-        if n > 4:
-            w.fail(what + ": the boxes keep coming")
+def answer_boxes(what, n):
+    """Answers n boxes stacked on the screen, the top one first (each to
+    close, or to show the one below), and then finds no box left."""
+    for i in range(n):
+        w.wait_for(lambda: box_shown(w.shot("current")), 20, "%s: box %d of %d" % (what, i + 1, n))
         top = box_text(w.shot("current"))
         w.tap(*BOX_OK)
         w.wait_for(lambda: not box_shown(w.shot("current")) or box_text(w.shot("current")) != top, 20,
-                   what + ": the box answered to close")
-    return n
+                   "%s: box %d answered to go" % (what, i + 1))
+    time.sleep(1.0)
+    if box_shown(w.shot("current")):
+        w.fail("%s: more than %d box(es): %s" % (what, n, w.shot(what.replace(" ", "_") + "_extra_box")))
 
 
 # Serial numbers of the cards scanned at refusals: each card a new one, so no
@@ -339,8 +338,7 @@ def refused_under_box(root, what):
         q.scan(root, "card", "KBA", str(next(SERIALS)))
         w.wait_for(lambda: told(when), 20, "the card scanned %s the %s box told to tap Scan Card" % (when, what))
         w.shot("%s_card_%s" % (name, when.replace(" ", "_")))
-        if answer_all(what) != boxes:
-            w.fail("%d box(es) expected for the card scanned %s the %s box" % (boxes, when, what))
+        answer_boxes("the card scanned %s the %s box" % (when, what), boxes)
     if count(root, "12 03") != cards or on_patient_screen() or records(root) != stored_before:
         w.fail("a run went on after the %s box" % what)
 
@@ -658,8 +656,8 @@ def main():
     options = ["--pack-uses", "0"] if road is refused_qc else []
     with w.program("roads_walk_" + ROAD + "_", options) as (run, root, _, log):
         w.log_in(run, log)
-        print("walk done: " + (road(root, run) if road in (instrument, simulators, refused, refused_qc) else road(root)),
-              flush=True)
+        done = road(root, run) if road in (instrument, simulators, refused, refused_qc) else road(root)
+        print("walk done: " + done, flush=True)
 
 
 if __name__ == "__main__":
