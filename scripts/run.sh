@@ -7,26 +7,29 @@
 # the log-in screen with the status bar comes up, and a patient sample, a QC
 # run or a proficiency test can be run on it (README, "Try a sample on a PC").
 # Without a display it runs under Xvfb for a few seconds and saves a screenshot.
-#   scripts/run.sh [--speed F] [--root DIR] [--prints DIR] [--built DIR]
+#   scripts/run.sh [--speed F] [--root DIR] [--prints DIR] [--built DIR] [--pack-uses N]
 #     --speed F    the simulated board's pace, times its own (default 4: a run
 #                  of about forty seconds; 1 is the board's own minutes)
 #     --root DIR   the staged root (default build/root; made afresh each run)
 #     --prints DIR where print-outs go (default build/prints)
 #     --built DIR  a build tree that already holds the program and the
 #                  simulators: nothing is installed or built (tests use it)
+#     --pack-uses N the staged pack's uses left (default 100; 0: used up)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 speed=4
 root="$here/build/root"
 prints="$here/build/prints"
 build=
+uses=100
 while [ $# -gt 0 ]; do
   case $1 in
     --speed) speed=${2:?--speed wants a factor}; shift 2 ;;
     --root) root=${2:?--root wants a folder}; shift 2 ;;
     --prints) prints=${2:?--prints wants a folder}; shift 2 ;;
     --built) build=${2:?--built wants a build folder}; shift 2 ;;
-    *) echo "usage: scripts/run.sh [--speed F] [--root DIR] [--prints DIR] [--built DIR]" >&2; exit 2 ;;
+    --pack-uses) uses=${2:?--pack-uses wants a count}; shift 2 ;;
+    *) echo "usage: scripts/run.sh [--speed F] [--root DIR] [--prints DIR] [--built DIR] [--pack-uses N]" >&2; exit 2 ;;
   esac
 done
 if [ -z "$build" ]; then
@@ -41,7 +44,7 @@ mkdir -p "$(dirname "$root")" "$prints"
 root="$(cd "$(dirname "$root")" && pwd)/$(basename "$root")"
 prints=$(cd "$prints" && pwd)
 # A calibrant pack is in place, as on an instrument in use (see stage-root.sh).
-bash "$here/scripts/stage-root.sh" --pack "$("$build/tests/support/barcodes/barcodes" pack)" "$root"
+bash "$here/scripts/stage-root.sh" --pack "$("$build/tests/support/barcodes/barcodes" pack)" --uses "$uses" "$root"
 # The tree ships without built-in secrets; this root gets fresh random ones,
 # printed once here so every log-in can be tried.
 python3 "$here/scripts/provision-secrets.py" --random "$root"

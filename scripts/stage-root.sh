@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
-# scripts/stage-root.sh [--pack BARCODE] DIR: a fresh instrument root in DIR from
-# the repository's tree.
+# scripts/stage-root.sh [--pack BARCODE [--uses N]] DIR: a fresh instrument root
+# in DIR from the repository's tree.
 #   --pack BARCODE  the root has a calibrant pack in place, as an instrument in
 #                   use has after a pack change: its barcode and batch, 100 uses
 #                   and 12 days left, what the simulated board's pack report
 #                   says. Without it the pack counts are 0 and a sample run is
 #                   refused until a pack is changed.
+#   --uses N        the pack has N of its 100 uses left (0: used up).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 pack=
+uses=100
 if [ "${1:-}" = "--pack" ]; then
   pack=${2:?--pack wants a barcode}
   shift 2
+  if [ "${1:-}" = "--uses" ]; then
+    uses=${2:?--uses wants a count}
+    shift 2
+    case $uses in
+      ''|*[!0-9]*) echo "stage-root.sh: --uses wants a count of 0 to 100" >&2; exit 2 ;;
+    esac
+    [ "$uses" -le 100 ] || { echo "stage-root.sh: --uses wants a count of 0 to 100" >&2; exit 2; }
+  fi
 fi
-dir=${1:?usage: stage-root.sh [--pack BARCODE] DIR}
+dir=${1:?usage: stage-root.sh [--pack BARCODE [--uses N]] DIR}
 rm -rf "$dir"
 mkdir -p "$dir"
 cp -a "$here/instrument/." "$dir/"
@@ -26,13 +36,13 @@ if [ -n "$pack" ]; then
   case $pack in
     *[!0-9A-Za-z]*) echo "stage-root.sh: a pack barcode is letters and digits only" >&2; exit 2 ;;
   esac
-  python3 - "$dir/home/quvo/etc/SampleData.xml" "$pack" <<'PY'
+  python3 - "$dir/home/quvo/etc/SampleData.xml" "$pack" "$uses" <<'PY'
 import sys, time, xml.etree.ElementTree as ET
-path, code = sys.argv[1], sys.argv[2]
+path, code, uses = sys.argv[1], sys.argv[2], sys.argv[3]
 tree = ET.parse(path)
 info = tree.getroot().find("CalibrationInformation")
 # The minutes left open never exceed the days left before the pack expires.
-values = {"Barcode": code, "Lot": code[:7], "RemainTimes": "100", "RemainTimesOpen": "100",
+values = {"Barcode": code, "Lot": code[:7], "RemainTimes": "100", "RemainTimesOpen": uses,
           "RemainDay": "12", "OpenMaxDays": "30", "RemainDaysOpen": str(12 * 24 * 60),
           # Start-up takes the minutes since the last shut-down off the open time.
           "ShutDownTime": str(int(time.time()))}

@@ -478,6 +478,9 @@ TEST(DevicesBoardSimValues, EventsTheBoardCannotPlayAreRefusedWithTheirReason) {
                         {"pack-expired", true},             {"pack-expired now", false},
                         {"card-human", true},               {"card-expired", true},
                         {"simulator-fail", true},           {"internal-simulator-fail", true},
+                        {"card-out", false},                {"card-in now", false},
+                        {"card-in", true},                  {"card-in", false},
+                        {"card-out", true},                 {"card-out", false},
                         {"no-such-event", false},           {"", false}};
   boardsim::BoardSim sim;
   sim.SetScenario(boardsim::scenario::Interactive(400.0));

@@ -161,10 +161,12 @@ TEST_F(DevicesBoardRun, CancelConfirmation) {
 
 TEST_F(DevicesBoardRun, UnexpectedCards) {
   std::string in = boardsim::Report(0x81, Bytes({0x03}));
-  // Logged in, a patient run waiting for its card information.
+  // Logged in, a patient run waiting for its card information: the run is
+  // dropped, and the scan it asked for ends before the box comes up.
   widget::LogInSession::cur_opr = "op1";
   Ids got = From(1, 3, in);
-  EXPECT_EQ(got, (Ids{50, 172, 151, 150, 199}));
+  EXPECT_EQ(got, (Ids{228, 50, 172, 151, 150, 199}));
+  EXPECT_EQ(rec_->Find(228)->payload, std::string("\0\0", 2)) << "no requester, no kind";
   EXPECT_EQ(M::_analog_state, 0);
   EXPECT_EQ(M::_measure_type, 0);
   EXPECT_EQ(rec_->Find(50)->payload, std::string("/home/quvo/etc/GUIxml/Sample/MainUI.xml") + '\0');

@@ -190,8 +190,9 @@ TEST_F(ProficiencyTest, ScanAgainChecksTheCardAndThePackThenAsksTheState) {
     PF::ProficiencyScanCartridgeBarCodeCB(nullptr, nullptr);
     Pump();
     EXPECT_EQ(Texts(hook_), std::vector<std::string>{Tr("CalibrationUsedUp")});
-    EXPECT_EQ(rec.Joined(),
-              "228{00 00}, 50{" + quvo_test::TextHex("/home/quvo/etc/GUIxml/Sample/MainUI.xml") + "}, 172, 150");
+    // The scan ends before the box, and once more as the run is left.
+    EXPECT_EQ(rec.Joined(), "228{00 00}, 228{00 00}, 50{" +
+                                quvo_test::TextHex("/home/quvo/etc/GUIxml/Sample/MainUI.xml") + "}, 172, 150");
     EXPECT_FALSE(PF::_m_bRcvAck);
     // An invalid pack at the report: the box only, the run stays armed.
     hook_.Clear();

@@ -7,6 +7,7 @@
 
 #include <FL/Fl_Box.H>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -268,16 +269,18 @@ TEST_F(QcRunTest, OneBarcodeThroughPerAcknowledgementAndTheStateAnswer) {
     EXPECT_TRUE(hook_.boxes().empty());
     EXPECT_EQ(rec_->Count(), 0u) << "the dropped card is not sent later";
 
-    // The card-scan button: a card in first, else the state query.
+    // The card-scan button: a card in first, else the state query. The
+    // refusal ends the scan before its box, whose loop dispatches it.
+    Reset();
     SetSample("CardInsert", "1");
     CV::CalverScanCartridgeBarCodeCB(nullptr, nullptr);
     EXPECT_EQ(OneBox(), Tr("InsertCardLater") + "/2");
+    EXPECT_EQ(rec_->Joined(), "228{00 00}");
     SetSample("CardInsert", "0");
     Reset();
     CV::CalverScanCartridgeBarCodeCB(nullptr, nullptr);
     Drain(20);
-    // The refusal's end of the scan, dispatched after it, then the query.
-    EXPECT_EQ(rec_->Joined(), "228{00 00}, 191");
+    EXPECT_EQ(rec_->Joined(), "191");
     // 102: low byte first; only 0 scans; others show the error document's text.
     Reset();
     Send(102, {0x00, 0x00});
@@ -355,6 +358,7 @@ TEST_F(QcRunTest, OneBarcodeThroughPerAcknowledgementAndTheStateAnswer) {
     SetSample("CardInsert", "1");
     CV::CalverScanQCBarCodeCB(nullptr, nullptr);
     EXPECT_EQ(OneBox(), Tr("InsertCardAfterScanQC") + "/2");
+    EXPECT_EQ(rec_->Joined(), "228{00 00}") << "the scan ends before the box";
     SetSample("CardInsert", "0");
     Reset();
     CV::CalverScanQCBarCodeCB(nullptr, nullptr);
@@ -364,8 +368,7 @@ TEST_F(QcRunTest, OneBarcodeThroughPerAcknowledgementAndTheStateAnswer) {
     CV::CalverScanQCBarCodeCB(nullptr, nullptr);
     CV::_m_cCalverType = 2;
     Drain(20);
-    // The refusal's end of the scan first.
-    EXPECT_EQ(rec_->Joined(), "228{00 00}, 228{03 03}, 228{08 04}, 228{00 00}");
+    EXPECT_EQ(rec_->Joined(), "228{03 03}, 228{08 04}, 228{00 00}");
     EXPECT_TRUE(CV::_m_bRcvAck) << "a request uses no acknowledgement";
 
     // A pack used up at the card-scan button: back to the sample main screen.
@@ -375,7 +378,8 @@ TEST_F(QcRunTest, OneBarcodeThroughPerAcknowledgementAndTheStateAnswer) {
     CV::CalverScanCartridgeBarCodeCB(nullptr, nullptr);
     Drain(20);
     EXPECT_EQ(OneBox(), Tr("CalibrationUsedUp") + "/2");
-    EXPECT_EQ(rec_->Joined(), "228{00 00}, " + Shown("Sample/MainUI.xml") + ", 172, 150");
+    // The scan ends before the box, and once more as the run is left.
+    EXPECT_EQ(rec_->Joined(), "228{00 00}, 228{00 00}, " + Shown("Sample/MainUI.xml") + ", 172, 150");
     EXPECT_FALSE(CV::_m_bRcvAck);
     // The liquid twin's gate was never opened by any of this.
     EXPECT_FALSE(LQ::_m_bRcvAck);
@@ -452,6 +456,19 @@ TEST_F(QcRunTest, ARefusalKeepsNoCodeAndEndsTheScan) {
       Drain(20);
       Reset();
     };
+    // Each box runs the GUI loop until it is answered: by the time it is up
+    // the scan's end has been dispatched, so no card scanned then goes out.
+    std::vector<bool> ended;
+    hook_.WhileUp([&](const quvo_test::BoxHook::Record&) {
+      YOZ::CYozMessageCenter::DispatchPending();
+      const std::vector<std::string> log = rec_->Log();
+      ended.push_back(std::find(log.begin(), log.end(), "228{00 00}") != log.end());
+    });
+    auto endedUnderBox = [&] {
+      const bool all = !ended.empty() && std::find(ended.begin(), ended.end(), false) == ended.end();
+      ended.clear();
+      return all;
+    };
     // The pack refused at its report: the held card stays, nothing is asked.
     enter();
     Send(t.barcode, {1});
@@ -459,12 +476,14 @@ TEST_F(QcRunTest, ARefusalKeepsNoCodeAndEndsTheScan) {
     Send(t.stage0 + 2);
     Drain(20);
     EXPECT_EQ(OneBox(), Tr("CalibrationInvalid") + "/2");
+    EXPECT_TRUE(endedUnderBox());
     EXPECT_EQ(rec_->Joined(), "228{00 00}");
     // A card code that comes all the same is refused with the pack.
     Reset();
     Send(t.barcode, {1});
     Drain(20);
     EXPECT_EQ(OneBox(), Tr("CalibrationInvalid") + "/2");
+    EXPECT_TRUE(endedUnderBox());
     EXPECT_EQ(rec_->Joined(), "228{00 00}");
     SetSample("CalibrationInformation|RemainDaysOpen", "2881");
     // What arose while the scan waited refuses the card.
@@ -483,6 +502,7 @@ TEST_F(QcRunTest, ARefusalKeepsNoCodeAndEndsTheScan) {
       Send(t.barcode, {1});
       Drain(20);
       EXPECT_EQ(Texts(hook_), std::vector<std::string>{Tr(c.id)}) << c.node;
+      EXPECT_TRUE(endedUnderBox()) << c.node;
       EXPECT_EQ(rec_->Joined(), "228{00 00}") << c.node;
       SetSample(c.node, "0");
     }
@@ -493,6 +513,7 @@ TEST_F(QcRunTest, ARefusalKeepsNoCodeAndEndsTheScan) {
     Send(t.barcode, {1});
     Drain(20);
     EXPECT_EQ(OneBox(), Tr("LowPowerDisableMeasure") + "/3");
+    EXPECT_TRUE(endedUnderBox());
     EXPECT_EQ(rec_->Joined(), "228{00 00}");
     g_bLowPowerAlarm = false;
     // The board not ready: the request of the entry ends.
@@ -500,6 +521,7 @@ TEST_F(QcRunTest, ARefusalKeepsNoCodeAndEndsTheScan) {
     Send(t.stage0 + 3, {0x03, 0x00});
     Drain(20);
     EXPECT_EQ(OneBox(), Tr("BoardPressureFault") + "/3");
+    EXPECT_TRUE(endedUnderBox());
     EXPECT_EQ(rec_->Joined(), "228{00 00}");
     // A card for human use, and an Hct run's card without Hct: no material is
     // asked for or kept.
@@ -521,6 +543,7 @@ TEST_F(QcRunTest, ARefusalKeepsNoCodeAndEndsTheScan) {
     Send(t.stage0 + 4);
     Drain(20);
     EXPECT_EQ(OneBox(), Tr("Error3") + "/2");
+    EXPECT_TRUE(endedUnderBox());
     EXPECT_EQ(rec_->Joined(), "228{00 00}, 175, 166");
     t.home(nullptr, nullptr);
     Drain(20);

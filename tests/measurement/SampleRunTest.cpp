@@ -342,8 +342,26 @@ TEST_F(SampleRunTest, EveryRefusalEndsTheArmedScan) {
       SCOPED_TRACE(c.what);
       arm();
       c.set();
+      // The box runs the GUI loop until it is answered: by the time it is up
+      // the scan has ended, and a new card scanned then stays off the board.
+      bool underBox = false, armedUnderBox = true, endedUnderBox = false;
+      hook_.WhileUp([&](const quvo_test::BoxHook::Record&) {
+        if (underBox) return;
+        underBox = true;
+        YOZ::CYozMessageCenter::DispatchPending();
+        armedUnderBox = SF::_m_bRcvAck;
+        const std::vector<std::string> log = rec_->Log();
+        endedUnderBox = std::find(log.begin(), log.end(), "228{00 00}") != log.end();
+        SetSample("CartridgeInformation|Barcode", "KBA123456");
+        scan();
+      });
       c.refuse();
       Drain(50);
+      hook_.WhileUp(nullptr);
+      EXPECT_TRUE(underBox);
+      EXPECT_FALSE(armedUnderBox);
+      EXPECT_TRUE(endedUnderBox) << rec_->Joined();
+      EXPECT_EQ(rec_->Count(179), 0) << "a card scanned under the box: " << rec_->Joined();
       EXPECT_EQ(Texts(hook_), std::vector<std::string>{Tr(c.id)});
       EXPECT_FALSE(SF::_m_bRcvAck);
       // The scanner is told the scan is over.

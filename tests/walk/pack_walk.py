@@ -107,9 +107,25 @@ def pack_queries(root):
     return count(root, "12 02")
 
 
-def put_in(root, number):
-    """The pack the board was just asked for is accepted: put in, the door
-    closed, the success box answered; the main menu."""
+def change_pack(root, number):
+    """Plays a whole pack change to pack `number`, from the main menu to its
+    success box (left up); the box's screenshot."""
+    to_barcode_screen(root, shots=True)
+    w.shot("swipe")
+    scan_new(root, number)
+    return completed(root)
+
+
+def scan_new(root, number):
+    """The new pack's barcode: the board is asked for the pack it names."""
+    q.scan(root, "pack", str(number))
+    w.wait_for(lambda: any(line.startswith("12 02") for line in w.board_log(root).splitlines()[-5:]) and
+               count(root, "12 01 00") >= 1, 20, "the new pack's query")
+
+
+def completed(root):
+    """The pack the board was just asked for is accepted: put in and the door
+    closed; the success box's screenshot (the box left up)."""
     w.on_screen(NO_BUTTON, "the insert-the-pack screen")
     insert = w.shot("insert_pack")
     # The new pack in: the close-the-door screen.
@@ -122,7 +138,13 @@ def put_in(root, number):
     w.wait_for(lambda: len(q.rows(root, "select Event from NoteDB where Event = '4'")) > events, 20,
                "the pack change in the event log")
     time.sleep(1.0)
-    box = w.shot("succeeded")
+    return w.shot("succeeded")
+
+
+def put_in(root, number):
+    """The pack the board was just asked for is accepted: put in, the door
+    closed, the success box answered; the main menu."""
+    box = completed(root)
     # The box's OK button; then the main menu.
     w.tap(*w.BOX_OK, 1.0)
     w.on_screen(w.MAIN_MENU, "the main menu after the change")
@@ -140,10 +162,7 @@ def change(root):
     new = pack_code(2)
     to_barcode_screen(root, shots=True)
     w.shot("swipe")
-    # The new pack's barcode: the board is asked for the pack it names.
-    q.scan(root, "pack", "2")
-    w.wait_for(lambda: any(line.startswith("12 02") for line in w.board_log(root).splitlines()[-5:]) and
-               count(root, "12 01 00") >= 1, 20, "the new pack's query")
+    scan_new(root, 2)
     put_in(root, 2)
     minutes = int(sample_data(root, "CalibrationInformation/RemainDaysOpen"))
     if minutes != 30 * 1440:

@@ -23,16 +23,22 @@ one road with scripts/board.sh and scripts/scan.sh:
                the expired pack's box is told to tap Scan Card), and the power
                key, which shuts the program down
   simulators   an expired card's run whose first result brings an internal
-               simulator check that fails, a sample then refused (and a card
-               scanned after the refusal told to wait for Scan Card), and an
-               external simulator check that fails; each with its box, the
-               checks stored
+               simulator check that fails, a sample then refused (a card
+               scanned while its box is up and after it told to tap Scan
+               Card), and an external simulator check that fails; each with
+               its box, the checks stored
   refused      a refused run stays refused: a card scanned on the main menu,
                then, each after a Scan Card that armed the scan, a low
-               battery, a board not ready, the pack door open, a human card
-               and the pack taken out: each refusal's box, and a card scanned
-               after it is told to tap Scan Card (or refused again) and never
-               reaches the board
+               battery, a board not ready, the pack door open, a card pushed
+               in, a human card, a barcode of another kind and the pack taken
+               out: each refusal's box, and a card scanned while it is up and
+               again after it is told to tap Scan Card (or refused again) and
+               never reaches the board; nothing is stored
+  refused-qc   the same on the QC roads, from a staged pack used up: the pack
+               used up at Scan Card and at a liquid QC, a pack change, the
+               board not ready at a liquid QC and a proficiency test, a card
+               in at a calibration verification, the pack expired between two
+               Scan Cards and at a liquid QC
   one-box      one box for one warning on the QC screen: the low battery's
                box, the same unknown barcode scanned four times and a power
                fault while it is up, the board polled all the while: one box
@@ -50,6 +56,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sample_walk as w  # noqa: E402  (the patient walk's helpers)
 import qc_walk as q  # noqa: E402  (its scan and record helpers)
+import pack_walk as pw  # noqa: E402  (the pack change)
 
 SOURCE, BUILD, ROAD = sys.argv[1], sys.argv[2], sys.argv[3]
 
@@ -256,10 +263,73 @@ def note_unknown_box(root):
 
 def answer_tap_box(what):
     """The box for a card scanned while no scan was asked for: it tells the
-    operator to tap Scan Card, not that the barcode is unknown."""
+    operator to tap Scan Card, not that the barcode is unknown; its picture."""
     path = answer_box(what)
     if not UNKNOWN or box_text(path) == UNKNOWN[0]:
         w.fail(what + ": the card is called an unknown barcode: " + path)
+    return path
+
+
+# The message of the box for a card scanned while no scan is armed.
+TAP = []
+
+
+def note_tap_box(root):
+    """Scans a card on the main menu before any Scan Card and keeps its box's
+    message: what a card scanned while no scan is armed is told."""
+    q.scan(root, "card", "KBA")
+    TAP.append(box_text(answer_tap_box("tap scan card box")))
+
+
+def records(root):
+    """How many records the runs of every kind stored."""
+    return sum(len(q.rows(root, "select Accession from " + table))
+               for table in ("PatientMeasureDB", "LiquidCtlDB", "CalverDB", "ProficiencyMeasureDB"))
+
+
+def answer_boxes(what, n):
+    """Answers n boxes stacked on the screen, the top one first (each to
+    close, or to show the one below), and then finds no box left."""
+    for i in range(n):
+        w.wait_for(lambda: box_shown(w.shot("current")), 20, "%s: box %d of %d" % (what, i + 1, n))
+        top = box_text(w.shot("current"))
+        w.tap(*BOX_OK)
+        w.wait_for(lambda: not box_shown(w.shot("current")) or box_text(w.shot("current")) != top, 20,
+                   "%s: box %d answered to go" % (what, i + 1))
+    time.sleep(1.0)
+    if box_shown(w.shot("current")):
+        w.fail("%s: more than %d box(es): %s" % (what, n, w.shot(what.replace(" ", "_") + "_extra_box")))
+
+
+# Serial numbers of the cards scanned at refusals: each card a new one, so no
+# card is refused as used in place of what is tested.
+SERIALS = iter(range(11, 999))
+
+
+def refused_under_box(root, what):
+    """A refusal's box comes up, with a scan armed before it or none: a card
+    scanned while the box is up is told to tap Scan Card, on top of it; once
+    both are answered a card scanned again is told the same. No card's code
+    reaches the board, no run starts, nothing is stored."""
+    cards, stored_before = count(root, "12 03"), records(root)
+    name = what.replace(" ", "_")
+    w.wait_for(lambda: box_shown(w.shot("current")), 30, "the %s box" % what)
+    time.sleep(0.5)
+    if box_text(w.shot(name + "_box")) == TAP[0]:
+        w.fail("the %s box is the tap-scan-card box" % what)
+
+    def told(when):
+        if count(root, "12 03") != cards:
+            w.fail("a card scanned %s the %s box went to the board" % (when, what))
+        return box_text(w.shot("current")) == TAP[0]
+
+    for when, boxes in (("while up", 2), ("after", 1)):
+        q.scan(root, "card", "KBA", str(next(SERIALS)))
+        w.wait_for(lambda: told(when), 20, "the card scanned %s the %s box told to tap Scan Card" % (when, what))
+        w.shot("%s_card_%s" % (name, when.replace(" ", "_")))
+        answer_boxes("the card scanned %s the %s box" % (when, what), boxes)
+    if count(root, "12 03") != cards or on_patient_screen() or records(root) != stored_before:
+        w.fail("a run went on after the %s box" % what)
 
 
 def instrument(root, run):
@@ -321,6 +391,8 @@ def instrument(root, run):
 
 def simulators(root, run):
     note_unknown_box(root)
+    w.tap(400, 110, 0.5)
+    note_tap_box(root)
     board(root, "card-expired")
     board(root, "internal-simulator-fail")
     start_sample(root)
@@ -337,14 +409,13 @@ def simulators(root, run):
     w.tap(700, 397, 1.0)
     w.on_screen(w.MAIN_MENU, "the main menu after the result")
     time.sleep(1.0)  # the card comes out
-    # After the failed check, sample runs are refused.
+    # After the failed check, sample runs are refused; a card scanned while
+    # the box is up or after it goes nowhere.
     w.tap(400, 110, 0.5)
     w.tap(400, 260, 0.5)
-    answer_box("simulator lock box")
+    refused_under_box(root, "simulator lock-out")
     if count(root, "12 01 01") != 1:
         w.fail("a sample run began after the failed check")
-    q.scan(root, "card", "KBB")
-    answer_tap_box("tap scan card box")
     if count(root, "12 03") != 1:
         w.fail("a card went to the board after the lock-out")
     # The external simulator check fails.
@@ -400,8 +471,7 @@ def refused(root, run):
     # No Scan Card tapped: a card scanned on the main menu.
     note_unknown_box(root)
     w.tap(400, 110, 0.5)
-    q.scan(root, "card", "KBA")
-    answer_tap_box("tap scan card box")
+    note_tap_box(root)
     # A low battery: its box, then the card refused again while it lasts.
     arm(root, 1)
     board(root, "battery-low")
@@ -409,30 +479,51 @@ def refused(root, run):
     q.scan(root, "card", "KBA")
     answer_tap_box("tap scan card box after the battery")
     w.tap(400, 260, 0.5)
-    answer_box("low battery box at scan card")
+    refused_under_box(root, "low battery at scan card")
     board(root, "mains")
     w.wait_for(lambda: w.pixel(w.shot("current"), 553, 455) == (255, 210, 60), 20, "the mains back")
-    # The board not ready at the second Scan Card.
+    # The battery low again while a scan is armed: Scan Card refuses.
     arm(root, 2)
+    board(root, "battery-low")
+    answer_box("second low battery box")
+    w.tap(400, 260, 0.5)
+    refused_under_box(root, "low battery over an armed scan")
+    board(root, "mains")
+    w.wait_for(lambda: w.pixel(w.shot("current"), 553, 455) == (255, 210, 60), 20, "the mains back again")
+    # The board not ready at the second Scan Card.
+    arm(root, 3)
     board(root, "state", "3")
     w.tap(400, 260, 0.5)
-    w.wait_for(lambda: count(root, "12 6A 00") >= 3, 20, "the refused state query")
-    refused_after(root, "tap scan card box after the state", "board state")
+    w.wait_for(lambda: count(root, "12 6A 00") >= 4, 20, "the refused state query")
+    refused_under_box(root, "board state")
     # The pack door opened while the scan waits: Scan Card refuses.
-    arm(root, 4)
+    arm(root, 5)
     open_door(root, 1)
     w.tap(400, 260, 0.5)
-    refused_after(root, "tap scan card box after the door", "door open")
+    refused_under_box(root, "door open")
     board(root, "door-close")
+    # A card pushed in while the scan waits: the board drops the run, and
+    # Scan Card refuses while the card is in.
+    arm(root, 6)
+    board(root, "card-in")
+    refused_under_box(root, "card pushed in")
+    w.tap(400, 260, 0.5)
+    refused_under_box(root, "card still in")
+    board(root, "card-out")
+    w.wait_for(lambda: w.card_in(root) == "0", 20, "the card out")
     # A human card: the error handler's box, and the next card waits.
-    arm(root, 5)
+    arm(root, 7)
     board(root, "card-human")
     q.scan(root, "card", "KBA")
     w.wait_for(lambda: count(root, "12 03") >= 1, 20, "the human card's code sent to the board")
-    refused_after(root, "tap scan card box after the human card", "human card")
+    refused_under_box(root, "human card")
+    # A barcode of another kind where a card is asked for.
+    arm(root, 8)
+    q.scan(root, "pack")
+    refused_under_box(root, "pack for a card")
     # The pack taken out while the scan waits (door opened and closed again):
     # the card is refused with the pack (it stays out: the road ends here).
-    arm(root, 6)
+    arm(root, 9)
     open_door(root, 2)
     board(root, "pack-out")
     w.wait_for(lambda: errors(root, 5007) >= 1, 20, "the pack-out error")
@@ -446,12 +537,108 @@ def refused(root, run):
     answer_tap_box("tap scan card box after the pack out")
     if count(root, "12 03") != cards or stored(root):
         w.fail("a card went to the board with the pack out")
-    return "main menu, low battery, board state, door open, human card, pack out: each refused"
+    w.tap(400, 260, 0.5)
+    refused_under_box(root, "pack out at scan card")
+    return ("main menu, low battery, board state, door open, card in, human card, another kind, pack out: each "
+            "refused, a card scanned under its box and after it told to tap Scan Card")
+
+
+# The QC menu's buttons, and those of the QC scan-card screens.
+QC_MENU = (400, 360)
+LIQUID_BG, CALVER_BG, PROFICIENCY = (400, 168), (140, 168), (660, 168)
+QC_SCAN, QC_RETURN = (400, 265), (400, 365)
+PROFICIENCY_SCAN, PROFICIENCY_CANCEL = (280, 365), (520, 365)
+
+
+def qc_run(root, entry, measure):
+    """From the main menu into a QC run of this entry button: its scan-card
+    screen once the board was told the run (12 01 and the measure type) and
+    the card scan armed."""
+    announced = count(root, "12 01 " + measure)
+    w.tap(*QC_MENU, 1.0)
+    w.tap(*entry, 0.5)
+    w.wait_for(lambda: count(root, "12 01 " + measure) > announced, 20, "the QC run announced to the board")
+
+
+def qc_scan_card(root, button):
+    """Taps the run's Scan Card until it answers, by asking the board for its
+    state or with a box (the button does nothing before the board has
+    reported the pack)."""
+    queries = count(root, "12 6A 00")
+    for _ in range(10):
+        w.tap(*button, 0.5)
+        end = time.time() + 3
+        while time.time() < end:
+            if count(root, "12 6A 00") > queries or box_shown(w.shot("current")):
+                return
+            time.sleep(0.2)
+    w.fail("Scan Card of the QC run never answered")
+
+
+def qc_home(root, button):
+    """Leaves the QC run's scan-card screen for the main menu."""
+    w.tap(*button, 1.0)
+    if button == PROFICIENCY_CANCEL:
+        w.on_screen([(600, 135, w.grey(240)), (60, 95, lambda p: p != (240, 240, 240))], "the QC menu")
+        w.tap(700, 395, 1.0)
+    w.on_screen(w.MAIN_MENU, "the main menu")
+
+
+def refused_qc(root, run):
+    # The staged pack is used up: the QC run's and the sample's refusals (the
+    # sample run's start also takes the board off the QC run left behind, so
+    # the pack change below gets its pack query through).
+    note_unknown_box(root)
+    w.tap(400, 110, 0.5)
+    note_tap_box(root)
+    qc_run(root, LIQUID_BG, "02")
+    refused_under_box(root, "pack used up at the QC run")
+    qc_home(root, QC_RETURN)
+    w.tap(400, 260, 0.5)
+    refused_under_box(root, "pack used up at scan card")
+    # A new pack: the runs go again.
+    pw.change_pack(root, 2)
+    w.tap(*BOX_OK, 1.0)
+    w.on_screen(w.MAIN_MENU, "the main menu after the change")
+    # The board not ready at the liquid QC's Scan Card.
+    qc_run(root, LIQUID_BG, "02")
+    board(root, "state", "3")
+    qc_scan_card(root, QC_SCAN)
+    refused_under_box(root, "board state at the QC run")
+    qc_home(root, QC_RETURN)
+    # A card already in at the calibration verification's Scan Card.
+    board(root, "card-in")
+    answer_box("card pushed in box")
+    qc_run(root, CALVER_BG, "03")
+    qc_scan_card(root, QC_SCAN)
+    refused_under_box(root, "card still in at the QC run")
+    qc_home(root, QC_RETURN)
+    board(root, "card-out")
+    w.wait_for(lambda: w.card_in(root) == "0", 20, "the card out")
+    # The board not ready at the proficiency test's Scan Card.
+    qc_run(root, PROFICIENCY, "04")
+    board(root, "state", "3")
+    qc_scan_card(root, PROFICIENCY_SCAN)
+    refused_under_box(root, "board state at the proficiency test")
+    qc_home(root, PROFICIENCY_CANCEL)
+    # The pack expired between two Scan Cards, as the README's road has it.
+    w.tap(400, 110, 0.5)
+    queries = count(root, "12 6A 00")
+    w.tap(400, 260, 0.5)
+    w.wait_for(lambda: count(root, "12 6A 00") > queries, 20, "the scan armed")
+    board(root, "pack-expired")
+    w.tap(400, 260, 0.5)
+    refused_under_box(root, "pack expired at scan card")
+    qc_run(root, LIQUID_BG, "02")
+    refused_under_box(root, "pack expired at the QC run")
+    qc_home(root, QC_RETURN)
+    return ("pack used up, board state, card in, pack expired on the sample, liquid QC, calibration verification "
+            "and proficiency roads: each refused, a card scanned under its box and after it told to tap Scan Card")
 
 
 # The QC screen: its External simulator button (under a box's OK), the main
 # menu's frame between its rows.
-QC_MENU = [(660, 250, w.grey(240)), (400, 92, w.grey(205))]
+QC_SCREEN = [(660, 250, w.grey(240)), (400, 92, w.grey(205))]
 
 
 def box_on_screen():
@@ -483,7 +670,7 @@ def no_box_for(seconds, what):
 
 def one_box(root, run):
     w.tap(400, 360, 1.0)
-    w.on_screen(QC_MENU, "the QC screen")
+    w.on_screen(QC_SCREEN, "the QC screen")
     w.shot("qc_screen")
     runs = count(root, "12 01")
     board(root, "battery-low")
@@ -504,7 +691,7 @@ def one_box(root, run):
     w.tap(*BOX_OK, 0.2)
     w.wait_for(lambda: box_on_screen() is None, 20, "no box after the third OK")
     no_box_for(4.0, "the battery still low and the fault still there")
-    w.on_screen(QC_MENU, "the QC screen after the boxes")
+    w.on_screen(QC_SCREEN, "the QC screen after the boxes")
     w.shot("after_the_boxes")
     if count(root, "12 01") != runs:
         w.fail("a run was started under the boxes")
@@ -525,7 +712,7 @@ def one_box(root, run):
         w.fail("another box for the battery low anew")
     w.tap(*BOX_OK, 0.2)
     w.wait_for(lambda: box_on_screen() is None, 20, "the low battery box again to close")
-    w.on_screen(QC_MENU, "the QC screen at the end")
+    w.on_screen(QC_SCREEN, "the QC screen at the end")
     if count(root, "12 01") != runs:
         w.fail("a run was started under the boxes")
     return "low battery, unknown barcode (scanned four times) and power fault: three boxes, three OKs, none back"
@@ -533,13 +720,15 @@ def one_box(root, run):
 
 def main():
     road = {"calibration": calibration, "error": error, "qc": qc, "instrument": instrument, "simulators": simulators,
-            "refused": refused, "one-box": one_box}.get(ROAD)
+            "refused": refused, "refused-qc": refused_qc, "one-box": one_box}.get(ROAD)
     if road is None:
         w.fail("no road " + ROAD)
-    with w.program("roads_walk_" + ROAD + "_") as (run, root, _, log):
+    # The QC refusals begin with the staged pack used up.
+    options = ["--pack-uses", "0"] if road is refused_qc else []
+    with w.program("roads_walk_" + ROAD + "_", options) as (run, root, _, log):
         w.log_in(run, log)
-        print("walk done: " + (road(root, run) if road in (instrument, simulators, refused, one_box) else road(root)),
-              flush=True)
+        done = road(root, run) if road in (instrument, simulators, refused, refused_qc, one_box) else road(root)
+        print("walk done: " + done, flush=True)
 
 
 if __name__ == "__main__":

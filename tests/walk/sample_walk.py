@@ -65,18 +65,18 @@ def use_shots(prefix):
 
 
 @contextlib.contextmanager
-def program(prefix):
+def program(prefix, options=()):
     """The run command on BUILD's programs with a work folder of its own (root,
-    print folder, run log), the helpers' screenshots starting with prefix;
-    yields (run, root, work, log). A walk that fails leaves a screenshot and
-    the board's last lines; at the end the program is stopped, the folder
-    removed and the walk's "current" screenshot dropped."""
+    print folder, run log) and its further options, the helpers' screenshots
+    starting with prefix; yields (run, root, work, log). A walk that fails
+    leaves a screenshot and the board's last lines; at the end the program is
+    stopped, the folder removed and the walk's "current" screenshot dropped."""
     use_shots(prefix)
     work = tempfile.mkdtemp(prefix="quvo-" + prefix.split("_")[0] + "walk-")
     root = os.path.join(work, "root")
     log = open(os.path.join(work, "run.log"), "w+")
     run = subprocess.Popen(["bash", os.path.join(SOURCE, "scripts", "run.sh"), "--built", BUILD, "--root", root,
-                            "--prints", os.path.join(work, "prints"), "--speed", SPEED], stdout=log,
+                            "--prints", os.path.join(work, "prints"), "--speed", SPEED] + list(options), stdout=log,
                            stderr=subprocess.STDOUT)
     try:
         yield run, root, work, log

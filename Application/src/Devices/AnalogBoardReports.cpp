@@ -7,9 +7,11 @@
 
 #include "AnalogBoardCodec.h"
 #include "AnalogBoardModule.h"
+#include "BarcodeRules.h"
 #include "CYozSingleton.h"
 #include "DebugModule.h"
 #include "HostFile.h"
+#include "LinkMessageIds.h"
 #include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "XmlDocuments.h"
@@ -257,6 +259,10 @@ void AnalogBoardModule::_CTRL_ProcessCardInsert() {
   if (loggedIn && type != 0) {
     _analog_state = 0;
     _measure_type = 0;
+    // The run is dropped, and the scan it asked for with it, before the box
+    // below comes up: no card scanned from now on goes out for it.
+    static const char kNoScan[2] = {barcode::REQ_NONE, barcode::KIND_NONE};
+    PostBytes(linkmsg::SCAN_REQUEST, kNoScan, 2);
     if (NoticeHook reset = s_sample_type_reset) reset();
     PostText(50, "/home/quvo/etc/GUIxml/Sample/MainUI.xml");
     Post(172);

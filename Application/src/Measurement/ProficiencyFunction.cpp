@@ -173,7 +173,10 @@ void ProficiencyFunction::_AnalyzeBarCodeInfo(char kind) {
     Sample()->GetStringNodeValue("CartridgeInformation|Barcode", code);
     if (database::CaliDatabase::TestCardID_query() == 1) return Box("TestCardOveruse", WarningWidget::kWarn);
     if (!_m_bRcvAck) return;
-    if (RefuseRunNow()) return EndScanRequest();
+    if (const RunRefusal r = RunRefusalNow(); r.id != nullptr) {
+      EndScanRequest();
+      return Box(r.id, r.kind);
+    }
     _m_bRcvAck = false;
     Post(179, code.data(), static_cast<unsigned int>(code.size()));
     _LoadInputInfoUI();

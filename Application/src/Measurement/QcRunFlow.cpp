@@ -69,19 +69,22 @@ char MaterialKind(const QcRunFlow& f) {
   return 0;
 }
 
-// The pack as last reported refuses the run: its box, true.
-bool PackRefused() {
-  const int pack = CaliChangeFunction::CheckCalInfoValid();
-  if (pack != 3 && pack != 2) return false;
-  Box(pack == 3 ? "CalibrationInvalid" : "CalibrationUsedUp", WarningWidget::kWarn);
-  return true;
-}
-
 // A refusal that leaves nothing behind it: no code kept for later, no scan
-// still asked for.
+// still asked for. It comes before the refusal's box: the box runs the GUI
+// loop until it is answered, and a card scanned meanwhile would otherwise go
+// to the board under it.
 void EndScans(const QcRunFlow& f) {
   *f.hold = QcScanHold();
   EndScanRequest();
+}
+
+// The pack as last reported refuses the run: the scans end, its box, true.
+bool PackRefused(const QcRunFlow& f) {
+  const int pack = CaliChangeFunction::CheckCalInfoValid();
+  if (pack != 3 && pack != 2) return false;
+  EndScans(f);
+  Box(pack == 3 ? "CalibrationInvalid" : "CalibrationUsedUp", WarningWidget::kWarn);
+  return true;
 }
 
 }  // namespace
@@ -146,10 +149,10 @@ void QcScanCartridge(const QcRunFlow& f) {
   int inserted = 0;
   ReadInt("CardInsert", inserted);
   if (inserted != 0) {
-    Box("InsertCardLater", WarningWidget::kWarn);
-    return EndScans(f);
+    EndScans(f);
+    return Box("InsertCardLater", WarningWidget::kWarn);
   }
-  if (PackRefused()) return QcResultHome(f);
+  if (PackRefused(f)) return QcResultHome(f);
   Post(191);
 }
 
@@ -158,8 +161,8 @@ void QcScanMaterial(const QcRunFlow& f) {
   int inserted = 0;
   ReadInt("CardInsert", inserted);
   if (inserted != 0) {
-    Box("InsertCardAfterScanQC", WarningWidget::kWarn);
-    return EndScans(f);
+    EndScans(f);
+    return Box("InsertCardAfterScanQC", WarningWidget::kWarn);
   }
   // A material scanned while the board took the card goes on now.
   if (f.hold->materialHeld != 0) return QcAnalyzeBarCodeInfo(f, f.hold->materialHeld);
@@ -172,8 +175,8 @@ void QcAnalyzeInstrumentState(const QcRunFlow& f, int state) {
   std::snprintf(node, sizeof node, "Error%d", state);
   std::string id;
   if (!YOZ::CYozSingleton<ErrorData>::Instance()->GetStringNodeValue(node, id) || id.empty()) id = node;
-  Box(id, WarningWidget::kError);
   EndScans(f);
+  Box(id, WarningWidget::kError);
 }
 
 void QcAnalyzeBarCodeInfo(const QcRunFlow& f, char kind) {
@@ -188,7 +191,11 @@ void QcAnalyzeBarCodeInfo(const QcRunFlow& f, char kind) {
     }
     // What arose while the scan waited refuses the card as it would have
     // refused the start.
-    if (RefuseRunNow() || PackRefused()) return EndScans(f);
+    if (const RunRefusal r = RunRefusalNow(); r.id != nullptr) {
+      EndScans(f);
+      return Box(r.id, r.kind);
+    }
+    if (PackRefused(f)) return;
     *f.rcvAck = false;
     Post(179, barcode.data(), static_cast<unsigned int>(barcode.size()));
     int door = 0;
@@ -293,10 +300,7 @@ void QcHandleMessage(const QcRunFlow& f, YOZ::CYozMessage* message) {
       CaliChangeFunction::QueryCalInfo();
       // A refused pack: the run stays on its screen, but no card goes out for
       // it; the one kept is dropped, and the scan button refuses it again.
-      if (PackRefused()) {
-        EndScans(f);
-        break;
-      }
+      if (PackRefused(f)) break;
       if (held) QcAnalyzeBarCodeInfo(f, 1);
       break;
     }
@@ -309,8 +313,8 @@ void QcHandleMessage(const QcRunFlow& f, YOZ::CYozMessage* message) {
       ReadInt("CartridgeInformation|Type", card);
       // KBG, KBH and KBI measure no Hct.
       if (card == 7 || card == 8 || card == 20) {
-        Box("Error3", WarningWidget::kWarn);
         EndScans(f);
+        Box("Error3", WarningWidget::kWarn);
         QcCancelMeasure();
         break;
       }

@@ -14,12 +14,6 @@ namespace {
 
 using YOZ::shortcuts::Post;
 using YOZ::shortcuts::Sample;
-using YOZ::shortcuts::Tr;
-
-bool Refused(const char* id, int kind) {
-  WarningWidget box(Tr(id), "", Tr("OK"), kind);
-  return true;
-}
 
 int SampleInt(const char* node) {
   int v = 0;
@@ -40,14 +34,14 @@ void Idle() {
 
 }  // namespace
 
-bool RefuseRunNow() {
-  if (g_bLowPowerAlarm) return Refused("LowPowerDisableMeasure", WarningWidget::kError);
-  if (SampleInt("AnalogModeErr") == 1) return Refused("AnalogModeErr", WarningWidget::kError);
+RunRefusal RunRefusalNow() {
+  if (g_bLowPowerAlarm) return {"LowPowerDisableMeasure", WarningWidget::kError};
+  if (SampleInt("AnalogModeErr") == 1) return {"AnalogModeErr", WarningWidget::kError};
   const int lockout = SampleInt("SimulatorLockout");
-  if (lockout == 1) return Refused("InterSimulatorFailWarning", WarningWidget::kError);
-  if (lockout == 2) return Refused("ExterSimulatorFailWarning", WarningWidget::kError);
-  if (SampleInt("CaliOutAbnormal") == 1) return Refused("CaliOutAbnormal", WarningWidget::kWarn);
-  return false;
+  if (lockout == 1) return {"InterSimulatorFailWarning", WarningWidget::kError};
+  if (lockout == 2) return {"ExterSimulatorFailWarning", WarningWidget::kError};
+  if (SampleInt("CaliOutAbnormal") == 1) return {"CaliOutAbnormal", WarningWidget::kWarn};
+  return {};
 }
 
 void EndScanRequest() {

@@ -1,8 +1,10 @@
 // What the run workflows share about a refused start and the end of a run.
 //
-// A refusal ends the scan it would otherwise leave armed: the scanner's
-// request is cancelled, so a card scanned after the box never reaches the
-// board, and the operator is told to tap Scan Card (the barcode rules).
+// A refusal ends the scan it would otherwise leave armed, before its box
+// shows: the box runs the GUI loop until it is answered, so a card scanned
+// while it is up would reach the board as well as one scanned after it. With
+// the scanner's request cancelled neither does, and the operator is told to
+// tap Scan Card (the barcode rules).
 //
 // A run's busy state (status bar: no shutdown, log-out, power key or power
 // save) ends with the run itself: once its result is stored and its card is
@@ -14,8 +16,13 @@ namespace function {
 
 // The instrument's own reasons to refuse a run that can arise while a scan
 // waits: low battery, a board mode error, a failed simulator check, the pack
-// out of its place. Shows the box of the first that holds and returns true.
-bool RefuseRunNow();
+// out of its place. The first that holds, as the text id and kind of its box
+// (a null id when none does); the workflow ends its scan, then shows it.
+struct RunRefusal {
+  const char* id = nullptr;
+  int kind = 0;
+};
+RunRefusal RunRefusalNow();
 
 // Cancels the pending scan request, whoever made it. It goes through the
 // scan-request router like every request, so a request already on the bus

@@ -150,10 +150,12 @@ void SampleFunction::_EndArmedScan() {
 }
 
 namespace {
-// A refusal of the run: its box, and no scan left armed behind it.
+// A refusal of the run: no scan left armed, then its box. The box runs the
+// GUI loop until it is answered; a card scanned meanwhile must find the scan
+// ended already, or it would start the run the box refuses.
 void Refuse(const std::string& id, int kind) {
-  Box(id, kind);
   SampleFunction::_EndArmedScan();
+  Box(id, kind);
 }
 }  // namespace
 
@@ -161,7 +163,7 @@ void SampleFunction::SampleScanCartridgeBarCodeCB(Fl_Widget* widget, void* data)
   if (widget == nullptr || data == nullptr) return;
   if (InstrumentType() != "q73VET") return Refuse("AppUnMatch", WarningWidget::kError);
   const int today = database::PatientDatDatabase::Get_Today_IDNum();
-  if (RefuseRunNow()) return _EndArmedScan();
+  if (const RunRefusal r = RunRefusalNow(); r.id != nullptr) return Refuse(r.id, r.kind);
   if (SampleInt("CaliDoorOpenAbnormal") == 1) return Refuse("CaliDoorOpenAbnormal", WarningWidget::kWarn);
   if (SampleInt("CardInsert") != 0) return Refuse("InsertCardLater", WarningWidget::kWarn);
   if (today >= 999) return Refuse("TodaySampleIDAllUsed", WarningWidget::kWarn);
@@ -199,7 +201,7 @@ void SampleFunction::_AnalyzeBarCodeInfo(char kind) {
   if (!_m_bRcvAck) return;
   // What arose while the scan waited (a low battery, the pack taken out)
   // refuses the card as it would have refused the start.
-  if (RefuseRunNow()) return _EndArmedScan();
+  if (const RunRefusal r = RunRefusalNow(); r.id != nullptr) return Refuse(r.id, r.kind);
   _m_bRcvAck = false;
   Post(179, barcode.data(), static_cast<unsigned int>(barcode.size()));
   if (SampleInt("CaliDoorOpenAbnormal") == 1) Post(175);

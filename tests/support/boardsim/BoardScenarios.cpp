@@ -1067,6 +1067,21 @@ Scenario Interactive(double speed) {
   s.rules.push_back(InternalSimulator(roads, 4));
   for (const Rule& r : VersionAndDiagnose().rules) s.rules.push_back(r);
   AddRoadEvents(s.events, roads);
+  // card-in, card-out: a person pushes a card in by hand while no run waits
+  // for one, and takes it out again.
+  auto byHand = std::make_shared<bool>(false);
+  s.events["card-in"] = [byHand](const std::string& args) {
+    if (!Words(args).empty()) return Refused("this event takes no arguments");
+    if (*byHand) return Refused("a card is in already (card-out)");
+    *byHand = true;
+    return Played(Report(0x81, Bytes({0x03})));
+  };
+  s.events["card-out"] = [byHand](const std::string& args) {
+    if (!Words(args).empty()) return Refused("this event takes no arguments");
+    if (!*byHand) return Refused("no card was put in by hand (card-in)");
+    *byHand = false;
+    return Played(Report(0x81, Bytes({0x02})));
+  };
   return s;
 }
 
