@@ -491,7 +491,14 @@ TEST_F(StatusBar, OneBoxForEachPowerAlarmWhileTheBoardIsPolled) {
     polls(2);
     sim.SetStatus(0x01, 0xA0);  // a fault on top, answered inside
     polls(2);
-    EXPECT_TRUE(function::RefuseRunNow());
+    // A run refused for the same low battery meanwhile, as a workflow does it.
+    const function::RunRefusal refusal = function::RunRefusalNow();
+    ASSERT_NE(refusal.id, nullptr);
+    function::EndScanRequest();
+    {
+      WarningWidget refused(YOZ::CLanguageManager::GetStringByID(refusal.id), "",
+                            YOZ::CLanguageManager::GetStringByID("OK"), refusal.kind);
+    }
     polls(1);
   });
   polls(1);
