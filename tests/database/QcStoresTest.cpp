@@ -284,6 +284,15 @@ TEST_F(QcStoresTest, StatisticsWindowShowsOneLinePerReportedParameter) {
                  {"10", "2068 A clot was found in the sample", "1"},
                  {"11", "5007 The calibrant pack was removed", "3"}};
     ListScreen errors_screen("ErrorDB");
+    // The statistics window of the selected record, and its one list.
+    auto error_window = [&]() -> widget::QuvoMwBrowser* {
+      database::ErrorDatabase::Error_statistic_cb(errors_screen.list, &errors_screen.group);
+      window = Fl::first_window();
+      if (window == nullptr) return nullptr;
+      for (int i = 0; i < window->children(); ++i)
+        if (auto* found = dynamic_cast<widget::QuvoMwBrowser*>(window->child(i))) return found;
+      return nullptr;
+    };
     errors_screen.list->add("@c9\t@c1\t");
     errors_screen.list->add("@c10\t@c2\t");
     errors_screen.list->add("@c11\t@c3\t");
@@ -291,12 +300,7 @@ TEST_F(QcStoresTest, StatisticsWindowShowsOneLinePerReportedParameter) {
       SCOPED_TRACE(cases[n].accession);
       errors_screen.list->select(n + 1);
       errors_screen.list->current_line(n + 1);
-      database::ErrorDatabase::Error_statistic_cb(errors_screen.list, &errors_screen.group);
-      window = Fl::first_window();
-      ASSERT_NE(window, nullptr);
-      list = nullptr;
-      for (int i = 0; i < window->children() && list == nullptr; ++i)
-        list = dynamic_cast<widget::QuvoMwBrowser*>(window->child(i));
+      list = error_window();
       ASSERT_NE(list, nullptr);
       ASSERT_EQ(list->size(), 1);
       EXPECT_EQ(std::string(list->text(1)), std::string(cases[n].words) + ", " +
@@ -321,12 +325,7 @@ TEST_F(QcStoresTest, StatisticsWindowShowsOneLinePerReportedParameter) {
                           : !text.empty() && text.back() == '.'                                  ? 1
                                                                                                  : 0;
       ASSERT_GT(stop, 0u) << text;
-      database::ErrorDatabase::Error_statistic_cb(errors_screen.list, &errors_screen.group);
-      window = Fl::first_window();
-      ASSERT_NE(window, nullptr);
-      list = nullptr;
-      for (int i = 0; i < window->children() && list == nullptr; ++i)
-        list = dynamic_cast<widget::QuvoMwBrowser*>(window->child(i));
+      list = error_window();
       ASSERT_NE(list, nullptr);
       ASSERT_EQ(list->size(), 1);
       EXPECT_EQ(std::string(list->text(1)), "2068 " + text.substr(0, text.size() - stop) + ", " +
