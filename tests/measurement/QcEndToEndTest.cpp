@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -533,27 +532,17 @@ TEST_F(QcEndToEnd, ARunLeftBeforeItsCardEndsOnTheBoardLink) {
     // The board's commands from `from` on, the measure type with its byte.
     auto since = [this](size_t from) {
       const std::vector<std::string> all = sim_.Commands();
-      std::string out;
-      for (size_t i = from; i < all.size(); ++i) {
-        const std::string& b = all[i];
-        if (b.size() < 2) continue;
-        char buf[16];
-        const unsigned char c = static_cast<unsigned char>(b[1]);
-        if (c == 0x01 && b.size() > 2)
-          std::snprintf(buf, sizeof buf, "%s01:%02X", out.empty() ? "" : " ", static_cast<unsigned char>(b[2]));
-        else
-          std::snprintf(buf, sizeof buf, "%s%02X", out.empty() ? "" : " ", c);
-        out += buf;
-      }
-      return out;
+      return CommandCodes(std::vector<std::string>(all.begin() + static_cast<long>(from), all.end()), true);
     };
+    // The pack's barcode went to the board among them: the pack was queried.
+    auto queried = [&](size_t from) { return (" " + since(from) + " ").find(" 02 ") != std::string::npos; };
     struct Case {
       const char* name;
       const char* entry;  // label of the menu button
       int nth;
-      bool* gate;      // opened by the run's pack report
-      int packQuery;   // what the link answers a pack query with during the run
-      bool usedUp;     // the pack refused at Scan Card, else Return
+      bool* gate;     // opened by the run's pack report
+      int packQuery;  // what the link answers a pack query with during the run
+      bool usedUp;    // the pack refused at Scan Card, else Return
     };
     const Case cases[] = {
         {"liquid QC, Return", "QCMenuBG", 1, &LQ::_m_bRcvAck, 98, false},
@@ -571,19 +560,19 @@ TEST_F(QcEndToEnd, ARunLeftBeforeItsCardEndsOnTheBoardLink) {
       // The pack reported: the link holds the run.
       ASSERT_TRUE(PumpWithin([&] { return *c.gate; }, 8000));
       Drain(100);
-      quvo_test::MessageRecorder rec({98, 114, 128, 134});
+      quvo_test::MessageRecorder rec({98, 114, 128});
       const size_t left = sim_.Commands().size();
       Press(c.usedUp ? "ScanCard" : "Return");
       ASSERT_TRUE(On("Sample/MainUI.xml")) << UIManager::get_cur_ui_file();
       // No run, then the refresh's pack query with the pack's barcode.
-      ASSERT_TRUE(PumpWithin([&] { return since(left).find("02") != std::string::npos; }, 5000)) << since(left);
+      ASSERT_TRUE(PumpWithin([&] { return queried(left); }, 5000)) << since(left);
       Drain(200);
       EXPECT_EQ(since(left), "0B 01:00 0B 01:00 02");
       // The pack change's query, as the change sends it for a new pack.
       const size_t change = sim_.Commands().size();
       const char query = 9;
       YOZ::CYozMessageCenter::SendMessage(177, 1, &query);
-      ASSERT_TRUE(PumpWithin([&] { return since(change).find("02") != std::string::npos; }, 5000)) << since(change);
+      ASSERT_TRUE(PumpWithin([&] { return queried(change); }, 5000)) << since(change);
       EXPECT_EQ(since(change), "0B 01:00 02");
       Drain(100);
       EXPECT_EQ(rec.Count(c.packQuery), 0) << rec.Joined();
