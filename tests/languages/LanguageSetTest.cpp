@@ -4,7 +4,9 @@
 // id to the operator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -77,7 +79,7 @@ const char* const kCodeIds[] = {
     "BarcodeScanError", "ErrorBarcode", "TestCartridge", "CalibrantFluidPack", "BGControlLiquid",
     "HCTControlLiquid", "TestCartridgeHuman", "TestCartridgeVet", "BarcodeUnrecognized", "TapScanCardFirst", "TapScanPackFirst",
     "NoBarcodeExpected", "BarcodeChecksumErr",
-    "PrtShortPaper", "InstallCalPack", "Error5007", "Error5008", "Error5009",
+    "PrtShortPaper", "InstallCalPack", "Error5007", "Error5008", "Error5009", "RestartPopupCard",
     // Sample reports: head, sections and footnotes.
     "SampleReport", "ReportPatientID", "LotID", "PatientInfoReport", "PatientRangeReport", "CommentHead",
     "CalculateValueComment", "CalibrateFailComment", "OutControlLockComment", "OutControlUnlockComment",
@@ -93,6 +95,134 @@ const char* const kCodeIds[] = {
     "QCBarcodeTypeError", "Error3", "InsertCardAfterScanQC", "CalibrationFailAndTestAgain"};
 
 std::string SourceDir() { return fs::path(QUVO_SOURCE_INSTRUMENT_DIR).parent_path().string(); }
+
+// What shows a text given by its id: the translation itself and the code's
+// helpers that translate for a box, a caption, a button or a waiting window.
+// Each takes the id whole, as one argument of its own.
+const char* const kTextCalls[] = {"GetStringByID", "Tr",           "tr",            "Box",        "Notice",
+                                  "Warn",          "WarnBox",      "Ask",           "Refuse",     "Success",
+                                  "OpenWait",      "CloseWait",    "Caption",       "Button",     "DialogButton",
+                                  "WindowButton",  "_SetStageText", "_SecretDialog", "_ShowWaitingWin",
+                                  "_ShowWaitText"};
+// Bus messages whose text is an id to show: the error box (199), the waiting
+// box's end and start (307, 308, 319, by number or by a file's own name).
+const char* const kTextMessages[] = {"199", "307", "308", "319", "kMsgWaitDone", "kMsgWaitFailed", "kMsgOpenWaitBox"};
+const char* const kPostText[] = {"PostText", "SendText"};
+
+bool IdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; }
+
+// The source with its comments blanked (string and character literals kept).
+std::string WithoutComments(const std::string& src) {
+  std::string out = src;
+  size_t i = 0;
+  while (i < out.size()) {
+    const char c = out[i];
+    if (c == '"' || c == '\'') {
+      for (++i; i < out.size() && out[i] != c; ++i)
+        if (out[i] == '\\') ++i;
+      ++i;
+    } else if (c == '/' && i + 1 < out.size() && out[i + 1] == '/') {
+      for (; i < out.size() && out[i] != '\n'; ++i) out[i] = ' ';
+    } else if (c == '/' && i + 1 < out.size() && out[i + 1] == '*') {
+      for (; i < out.size() && !(out[i] == '*' && i + 1 < out.size() && out[i + 1] == '/'); ++i)
+        if (out[i] != '\n') out[i] = ' ';
+      if (i < out.size()) out[i] = out[i + 1] = ' ';
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  return out;
+}
+
+// The arguments of the call whose '(' is at `open`, each as written (nested
+// calls and literals inside them kept as text).
+std::vector<std::string> Arguments(const std::string& src, size_t open) {
+  std::vector<std::string> args(1);
+  int depth = 0;
+  for (size_t i = open; i < src.size(); ++i) {
+    const char c = src[i];
+    if (c == '"' || c == '\'') {
+      const size_t from = i;
+      for (++i; i < src.size() && src[i] != c; ++i)
+        if (src[i] == '\\') ++i;
+      if (depth >= 1) args.back() += src.substr(from, i - from + 1);
+      continue;
+    }
+    if (c == '(' || c == '[' || c == '{') {
+      if (depth++ == 0) continue;
+    } else if (c == ')' || c == ']' || c == '}') {
+      if (--depth == 0) return args;
+    } else if (c == ',' && depth == 1) {
+      args.emplace_back();
+      continue;
+    }
+    args.back() += c;
+  }
+  return {};
+}
+
+// The ids an argument gives whole: a literal alone, or the literals a
+// conditional chooses between (c ? "A" : "B"); never a part of a longer id
+// ("Note" + n) nor a literal inside another call or a comparison.
+std::vector<std::string> WholeIds(const std::string& arg) {
+  static const std::regex literal("\"([A-Za-z][A-Za-z0-9_]*)\"");
+  const char* const space = " \t\r\n";
+  std::vector<std::string> ids;
+  for (std::sregex_iterator it(arg.begin(), arg.end(), literal), end; it != end; ++it) {
+    const size_t at = static_cast<size_t>(it->position(0));
+    const size_t before = at == 0 ? std::string::npos : arg.find_last_not_of(space, at - 1);
+    const size_t after = arg.find_first_not_of(space, at + static_cast<size_t>(it->length(0)));
+    const bool opens = before == std::string::npos || arg[before] == '?' || arg[before] == ':';
+    const bool closes = after == std::string::npos || arg[after] == ':';
+    if (opens && closes) ids.push_back((*it)[1].str());
+  }
+  return ids;
+}
+
+std::string Trimmed(const std::string& s) {
+  const size_t from = s.find_first_not_of(" \t\r\n");
+  if (from == std::string::npos) return std::string();
+  return s.substr(from, s.find_last_not_of(" \t\r\n") - from + 1);
+}
+
+// Every literal text id the program's sources hand to what shows it, with the
+// file it is in.
+std::map<std::string, std::string> CodeTextIds() {
+  std::map<std::string, std::string> found;
+  for (const auto& e : fs::recursive_directory_iterator(SourceDir() + "/Application")) {
+    const std::string ext = e.path().extension().string();
+    if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+    std::ifstream in(e.path());
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string src = WithoutComments(ss.str());
+    for (size_t i = 0; i < src.size(); ++i) {
+      if (!IdentChar(src[i]) || (i > 0 && IdentChar(src[i - 1]))) continue;
+      size_t end = i;
+      while (end < src.size() && IdentChar(src[end])) ++end;
+      const std::string name = src.substr(i, end - i);
+      i = end - 1;
+      const auto is = [&](const char* n) { return name == n; };
+      const bool shows = std::any_of(std::begin(kTextCalls), std::end(kTextCalls), is);
+      if (!shows && std::none_of(std::begin(kPostText), std::end(kPostText), is)) continue;
+      const size_t open = src.find_first_not_of(" \t\r\n", end);
+      if (open == std::string::npos || src[open] != '(') continue;
+      const std::vector<std::string> args = Arguments(src, open);
+      if (shows) {
+        for (const std::string& a : args)
+          for (const std::string& id : WholeIds(a)) found.emplace(id, e.path().filename().string());
+      } else if (args.size() == 2) {
+        std::string message = Trimmed(args[0]);
+        if (message.rfind("YOZ::", 0) == 0) message = message.substr(5);
+        const auto named = [&](const char* m) { return message == m; };
+        if (std::any_of(std::begin(kTextMessages), std::end(kTextMessages), named))
+          for (const std::string& id : WholeIds(args[1])) found.emplace(id, e.path().filename().string());
+      }
+    }
+  }
+  return found;
+}
 
 bool ValidUtf8(const std::string& s) {
   std::size_t i = 0;
@@ -259,22 +389,16 @@ TEST_F(LanguageSetTest, EveryScreenTextIsInEnglish) {
 TEST_F(LanguageSetTest, EveryCodeTextIsInEnglish) {
   for (const char* id : kCodeIds) EXPECT_TRUE(englishSet_.count(id)) << id;
 
-  // Direct lookups by literal id anywhere in the program's sources.
-  const std::regex call("GetStringByID\\(\\s*\"([A-Za-z0-9_]+)\"");
-  std::set<std::string> found;
-  for (const auto& e : fs::recursive_directory_iterator(SourceDir() + "/Application")) {
-    const std::string ext = e.path().extension().string();
-    if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
-    std::ifstream in(e.path());
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string src = ss.str();
-    for (std::sregex_iterator it(src.begin(), src.end(), call), end; it != end; ++it) {
-      found.insert((*it)[1].str());
-      EXPECT_TRUE(englishSet_.count((*it)[1].str())) << (*it)[1].str() << " in " << e.path().filename();
-    }
-  }
-  EXPECT_TRUE(found.count("WaitCleanScreen"));
+  // Every literal id the program's sources translate, show in a box, a
+  // caption or a button, or post for a box to show.
+  const std::map<std::string, std::string> found = CodeTextIds();
+  for (const auto& kv : found) EXPECT_TRUE(englishSet_.count(kv.first)) << kv.first << " in " << kv.second;
+  EXPECT_GT(found.size(), 200u);
+  // One of each road: a direct lookup, a box helper, a choice of two, a
+  // caption, and the board link's posted error box.
+  for (const char* id : {"WaitCleanScreen", "CalibrationUsedUp", "ValveOK", "ValveErr", "InputOldPassword",
+                         "RestartPopupCard", "TransWait", "BackUpErr"})
+    EXPECT_TRUE(found.count(id)) << id << " not found by the walk";
 }
 
 // The options of the patient tab's list fields are language ids too: the tab

@@ -336,12 +336,13 @@ TEST_F(ProficiencyEndToEnd, FromTheMenuToTheStoredAndPrintedRecord) {
       if (r.compare(0, 7, "render:") == 0) again.push_back(r.substr(7));
     ASSERT_EQ(again.size(), 1u);
     EXPECT_NE(again[0].find("2024030512"), std::string::npos);
-    // Return leaves for the sample main screen: no scan left asked for,
-    // idle, pack query.
+    // Return leaves for the sample main screen: no scan left asked for, no
+    // run on the board link, idle, pack query.
     rec.Clear();
     Press("Return");
     ASSERT_TRUE(On("Sample/MainUI.xml"));
-    EXPECT_EQ(IdsWithout(rec, 50), (std::vector<int>{228, 172}));
+    EXPECT_EQ(IdsWithout(rec, 50), (std::vector<int>{228, 177, 172}));
+    EXPECT_EQ(quvo_test::Hex(FirstPayload(rec, 177)), "00");
     EXPECT_FALSE(PF::_m_bRcvAck);
     End();
   });

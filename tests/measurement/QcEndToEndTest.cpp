@@ -20,6 +20,7 @@
 #include "BusPump.h"
 #include "ClockTicker.h"
 #include "CSystemInit.h"
+#include "CaliChangeFunction.h"
 #include "CYozMessageCenter.h"
 #include "CaliDatabase.h"
 #include "CalverDatabase.h"
@@ -32,6 +33,7 @@
 #include "MeasureCommon.h"
 #include "NetConfig.h"
 #include "PrinterManager.h"
+#include "ProficiencyFunction.h"
 #include "QuvoMwBrowser.h"
 #include "RunLinks.h"
 #include "SampleFunction.h"
@@ -436,7 +438,9 @@ TEST_F(QcEndToEnd, RefusalsFromTheMenu) {
       const char* box;  // text id of the one box
       int kind;
       const char* endScreen;
-      const char* commands;  // the board's commands of the case
+      // The board's commands of the case; a Return ends the run on the board
+      // link with no measure type (0B 01).
+      const char* commands;
     };
     // Waits for the twin's gate, then scans a fresh card.
     auto scanCard = [this](bool* gate, int seed) {
@@ -478,7 +482,7 @@ TEST_F(QcEndToEnd, RefusalsFromTheMenu) {
            EXPECT_TRUE(LQ::_m_bRcvAck) << "the gate stays open for another card";
            Press("Return");
          },
-         "TestCardOveruse", 2, "Sample/MainUI.xml", "0B 01 02"},
+         "TestCardOveruse", 2, "Sample/MainUI.xml", "0B 01 02 0B 01"},
         {"instrument not ready", notReady, "QCMenuBG", 1, nullptr,
          [&] {
            ASSERT_TRUE(PumpWithin([] { return LQ::_m_bRcvAck; }, 8000));
@@ -487,7 +491,7 @@ TEST_F(QcEndToEnd, RefusalsFromTheMenu) {
            ASSERT_TRUE(PumpWithin([&] { return !hook_.boxes().empty(); }, 8000));
            Press("Return");
          },
-         "BoardTemperatureFault", 3, "Sample/MainUI.xml", "0B 01 02 6A"},
+         "BoardTemperatureFault", 3, "Sample/MainUI.xml", "0B 01 02 6A 0B 01"},
     };
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
@@ -509,6 +513,70 @@ TEST_F(QcEndToEnd, RefusalsFromTheMenu) {
     }
     EXPECT_EQ(objDB.QuerySQL("SELECT * FROM LiquidCtlDB").GetRowCount(), 0);
     EXPECT_EQ(objDB.QuerySQL("SELECT * FROM CalverDB").GetRowCount(), 0);
+    End();
+  });
+}
+
+// A run left before its card, by Return or by a pack refused at Scan Card,
+// ends on the board link too: the pack refresh of the leaving, and the pack
+// query of a change made next, reach the board; none is taken for the left
+// run's own.
+TEST_F(QcEndToEnd, ARunLeftBeforeItsCardEndsOnTheBoardLink) {
+  InChild([this] {
+    Begin();
+    quvo_test::ClockTicker ticker;
+    function::ProficiencyFunction proficiency;
+    CaliChangeFunction packs;
+    CaliChangeFunction::_m_iCalPackInsert = 1;  // the pack is in: a refresh asks the board
+    sim_.SetScenario(HeldInsert(boardsim::scenario::QcRun(1, 1)));
+    // The board's commands from `from` on, the measure type with its byte.
+    auto since = [this](size_t from) {
+      const std::vector<std::string> all = sim_.Commands();
+      return CommandCodes(std::vector<std::string>(all.begin() + static_cast<long>(from), all.end()), true);
+    };
+    // The pack's barcode went to the board among them: the pack was queried.
+    auto queried = [&](size_t from) { return (" " + since(from) + " ").find(" 02 ") != std::string::npos; };
+    struct Case {
+      const char* name;
+      const char* entry;  // label of the menu button
+      int nth;
+      bool* gate;     // opened by the run's pack report
+      int packQuery;  // what the link answers a pack query with during the run
+      bool usedUp;    // the pack refused at Scan Card, else Return
+    };
+    const Case cases[] = {
+        {"liquid QC, Return", "QCMenuBG", 1, &LQ::_m_bRcvAck, 98, false},
+        {"calibration verification, Return", "QCMenuHct", 0, &CV::_m_bRcvAck, 114, false},
+        {"liquid QC, pack used up at Scan Card", "QCMenuHct", 1, &LQ::_m_bRcvAck, 98, true},
+        {"proficiency test, pack used up at Scan Card", "ProficiencyReport", 0,
+         &function::ProficiencyFunction::_m_bRcvAck, 128, true},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      SetSample("CalibrationInformation|RemainTimesOpen", c.usedUp ? "0" : "10");
+      hook_.Clear();
+      Menu();
+      Press(c.entry, c.nth);
+      // The pack reported: the link holds the run.
+      ASSERT_TRUE(PumpWithin([&] { return *c.gate; }, 8000));
+      Drain(100);
+      quvo_test::MessageRecorder rec({98, 114, 128});
+      const size_t left = sim_.Commands().size();
+      Press(c.usedUp ? "ScanCard" : "Return");
+      ASSERT_TRUE(On("Sample/MainUI.xml")) << UIManager::get_cur_ui_file();
+      // No run, then the refresh's pack query with the pack's barcode.
+      ASSERT_TRUE(PumpWithin([&] { return queried(left); }, 5000)) << since(left);
+      Drain(200);
+      EXPECT_EQ(since(left), "0B 01:00 0B 01:00 02");
+      // The pack change's query, as the change sends it for a new pack.
+      const size_t change = sim_.Commands().size();
+      const char query = 9;
+      YOZ::CYozMessageCenter::SendMessage(177, 1, &query);
+      ASSERT_TRUE(PumpWithin([&] { return queried(change); }, 5000)) << since(change);
+      EXPECT_EQ(since(change), "0B 01:00 02");
+      Drain(100);
+      EXPECT_EQ(rec.Count(c.packQuery), 0) << rec.Joined();
+    }
     End();
   });
 }

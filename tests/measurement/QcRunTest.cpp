@@ -378,8 +378,9 @@ TEST_F(QcRunTest, OneBarcodeThroughPerAcknowledgementAndTheStateAnswer) {
     CV::CalverScanCartridgeBarCodeCB(nullptr, nullptr);
     Drain(20);
     EXPECT_EQ(OneBox(), Tr("CalibrationUsedUp") + "/2");
-    // The scan ends before the box, and once more as the run is left.
-    EXPECT_EQ(rec_->Joined(), "228{00 00}, 228{00 00}, " + Shown("Sample/MainUI.xml") + ", 172, 150");
+    // The scan ends before the box, and once more as the run is left; the
+    // board link is told there is no run before the pack is refreshed.
+    EXPECT_EQ(rec_->Joined(), "228{00 00}, 228{00 00}, " + Shown("Sample/MainUI.xml") + ", 177{00}, 172, 150");
     EXPECT_FALSE(CV::_m_bRcvAck);
     // The liquid twin's gate was never opened by any of this.
     EXPECT_FALSE(LQ::_m_bRcvAck);

@@ -35,10 +35,10 @@ one road with scripts/board.sh and scripts/scan.sh:
                again after it is told to tap Scan Card (or refused again) and
                never reaches the board; nothing is stored
   refused-qc   the same on the QC roads, from a staged pack used up: the pack
-               used up at Scan Card and at a liquid QC, a pack change, the
-               board not ready at a liquid QC and a proficiency test, a card
-               in at a calibration verification, the pack expired between two
-               Scan Cards and at a liquid QC
+               used up at Scan Card and at a liquid QC, a pack change straight
+               after that run's Return, the board not ready at a liquid QC and
+               a proficiency test, a card in at a calibration verification,
+               the pack expired between two Scan Cards and at a liquid QC
   one-box      one box for one warning on the QC screen: the low battery's
                box, the same unknown barcode scanned four times and a power
                fault while it is up, the board polled all the while: one box
@@ -585,17 +585,20 @@ def qc_home(root, button):
 
 
 def refused_qc(root, run):
-    # The staged pack is used up: the QC run's and the sample's refusals (the
-    # sample run's start also takes the board off the QC run left behind, so
-    # the pack change below gets its pack query through).
+    # The staged pack is used up: the sample's and the QC run's refusals.
     note_unknown_box(root)
     w.tap(400, 110, 0.5)
     note_tap_box(root)
-    qc_run(root, LIQUID_BG, "02")
-    refused_under_box(root, "pack used up at the QC run")
-    qc_home(root, QC_RETURN)
     w.tap(400, 260, 0.5)
     refused_under_box(root, "pack used up at scan card")
+    qc_run(root, LIQUID_BG, "02")
+    refused_under_box(root, "pack used up at the QC run")
+    # Its Return ends the run on the board link too: the pack refresh it asks
+    # for reaches the board, and so does the query of the pack change made
+    # straight after it.
+    queries = pw.pack_queries(root)
+    qc_home(root, QC_RETURN)
+    w.wait_for(lambda: pw.pack_queries(root) > queries, 20, "the pack refreshed after Return")
     # A new pack: the runs go again.
     pw.change_pack(root, 2)
     w.tap(*BOX_OK, 1.0)

@@ -234,6 +234,11 @@ void QcResultHome(const QcRunFlow& f) {
   RunLeft();
   SampleFunction::SampleTypeInit();
   PostScreen(kMainUI);
+  // No run any more, on the board link too (measure type 0), before the pack
+  // refresh: a link left in the run would take this and every later pack
+  // query for the run's own and keep it from the board.
+  const char none = 0;
+  Post(177, &none, 1);
   Post(172);
   Post(150);
 }

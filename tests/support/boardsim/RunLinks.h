@@ -97,14 +97,15 @@ class ScannerLine {
 };
 
 // The board commands received as codes ("0B 01 05:01"): the start and cancel
-// (05) with their first payload byte, acknowledgements left out.
-inline std::string CommandCodes(const std::vector<std::string>& commands) {
+// (05) with their first payload byte, and with `types` the measure type (01)
+// too; acknowledgements left out.
+inline std::string CommandCodes(const std::vector<std::string>& commands, bool types = false) {
   std::string out;
   for (const std::string& b : commands) {
     if (b.size() < 2) continue;
     char buf[16];
     const unsigned char c = static_cast<unsigned char>(b[1]);
-    if (c == 0x05 && b.size() > 2)
+    if ((c == 0x05 || (types && c == 0x01)) && b.size() > 2)
       std::snprintf(buf, sizeof buf, "%s%02X:%02X", out.empty() ? "" : " ", c, static_cast<unsigned char>(b[2]));
     else
       std::snprintf(buf, sizeof buf, "%s%02X", out.empty() ? "" : " ", c);
