@@ -70,6 +70,16 @@ struct Figures {
   double check, checkNew, exists;
 };
 
+// The three figures, each beside its baseline of the same run.
+void PrintFigures(const Figures& f, const char* checkLabel, const char* existsLabel, double plainStat,
+                  double confined, double confinedNew) {
+  std::printf("%-63s %6.2f us, ratio %.2f to the lookup\n", checkLabel, f.check, f.check / confined);
+  std::printf("%-63s %6.2f us, ratio %.2f to its lookup\n", "check of the name not there:", f.checkNew,
+              f.checkNew / confinedNew);
+  std::printf("%-63s %6.2f us, ratio %.2f to plain stat\n", existsLabel, f.exists, f.exists / plainStat);
+  std::fflush(stdout);
+}
+
 Figures MeasureChecks() {
   Figures f;
   f.check = PerCallUs([] { return Checks(kFile); });
@@ -108,13 +118,8 @@ int main() {
   std::printf("baseline, plain stat of the host path:                          %6.2f us\n", plainStat);
   std::printf("baseline, the kernel's confined lookup (openat2, O_PATH+close): %6.2f us\n", confined);
   std::printf("baseline, the same lookup of a name not there (ENOENT):         %6.2f us\n", confinedNew);
-  std::printf("check of the file (host::ResolveChecked):                       %6.2f us, ratio %.2f to the lookup\n",
-              now.check, now.check / confined);
-  std::printf("check of the name not there:                                    %6.2f us, ratio %.2f to its lookup\n",
-              now.checkNew, now.checkNew / confinedNew);
-  std::printf("host::Exists of the file (the whole call):                      %6.2f us, ratio %.2f to plain stat\n",
-              now.exists, now.exists / plainStat);
-  std::fflush(stdout);
+  PrintFigures(now, "check of the file (host::ResolveChecked):", "host::Exists of the file (the whole call):",
+               plainStat, confined, confinedNew);
 
   // The same checks where the kernel refuses openat2.
   const pid_t pid = fork();
@@ -122,13 +127,7 @@ int main() {
     if (!quvo_test::RefuseSyscall(SYS_openat2, ENOSYS)) _exit(2);
     const Figures walk = MeasureChecks();
     std::printf("openat2 refused (ENOSYS), the walk:\n");
-    std::printf("check of the file:                                              %6.2f us, ratio %.2f to the lookup\n",
-                walk.check, walk.check / confined);
-    std::printf("check of the name not there:                                    %6.2f us, ratio %.2f to its lookup\n",
-                walk.checkNew, walk.checkNew / confinedNew);
-    std::printf("host::Exists of the file:                                       %6.2f us, ratio %.2f to plain stat\n",
-                walk.exists, walk.exists / plainStat);
-    std::fflush(stdout);
+    PrintFigures(walk, "check of the file:", "host::Exists of the file:", plainStat, confined, confinedNew);
     _exit(0);
   }
   int status = 1;
