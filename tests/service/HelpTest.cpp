@@ -1,6 +1,7 @@
 // The help screen and its video player in real windows: the language's video
-// folder, one window for two requests, a missing clip, and a fake player
-// program that logs every FIFO line (forward limit, backward, pause, stop).
+// folder, one window for two requests, a missing clip, a fake player program
+// that logs every FIFO line (forward limit, backward, pause, stop), and the
+// clips' step frames.
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -34,6 +36,7 @@
 #include "MediaPlayerUI.h"
 #include "QuvoWindow.h"
 #include "Screenshot.h"
+#include "Spawn.h"
 #include "TempRoot.h"
 
 namespace {
@@ -323,6 +326,49 @@ TEST_F(HelpTest, TheTreeHoldsEveryClipLongEnoughForItsSteps) {
       const double seconds = static_cast<double>(usPerFrame) * frames / 1e6;
       EXPECT_GE(seconds, 2.0 * (c.second + 1) - 0.01) << logical;
       EXPECT_LT(seconds, 2.0 * (c.second + 1) + 2.0) << logical;
+    }
+  }
+}
+
+// A forward or backward step lands on a step's first frame: that frame shows
+// its own step alone, as the frames after it do, not two steps' texts drawn
+// over each other. The clips' frames decoded by ffmpeg (rgb24, 400 x 240, 10
+// a second): each step's first and its sixth frame, in one run a clip; the
+// band of the step's counter and text, above the moving marker, is compared.
+TEST_F(HelpTest, EveryStepsFirstFrameShowsThatStepAlone) {
+  root_.Stage("/home/quvo/video");
+  root_.MakeDir("/frames");
+  const size_t kFrame = 400u * 240u * 3u;
+  const std::pair<const char*, int> clips[] = {
+      {"CaliChangeHelp.avi", 4}, {"InjectorHelp.avi", 4}, {"AmpouleHelp.avi", 6}, {"CapillaryHelp.avi", 4}};
+  for (const char* folder : {"Chinese", "English"}) {
+    for (const auto& c : clips) {
+      const std::string logical = std::string("/home/quvo/video/") + folder + "/" + c.first;
+      std::string select;
+      for (int step = 1; step < c.second; ++step)
+        select += (select.empty() ? "" : "+") + std::string("eq(n,") + std::to_string(20 * step) + ")+eq(n," +
+                  std::to_string(20 * step + 5) + ")";
+      const std::string out = root_.Path("/frames/frames.rgb");
+      ASSERT_EQ(quvo_test::Spawn({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", root_.Path(logical),
+                                  "-vf", "select='" + select + "'", "-vsync", "0", "-f", "rawvideo", "-pix_fmt",
+                                  "rgb24", out}),
+                0)
+          << logical;
+      const std::string frames = root_.Read("/frames/frames.rgb");
+      ASSERT_EQ(frames.size(), kFrame * 2 * (c.second - 1)) << logical;
+      for (int step = 1; step < c.second; ++step) {
+        const char* first = frames.data() + kFrame * 2 * (step - 1);
+        const char* later = first + kFrame;
+        int differ = 0;
+        for (size_t at = 60 * 400 * 3; at < 165 * 400 * 3; at += 3) {
+          int d = 0;
+          for (int k = 0; k < 3; ++k)
+            d = std::max(d, std::abs(static_cast<unsigned char>(first[at + k]) - static_cast<unsigned char>(later[at + k])));
+          differ += d > 48;
+        }
+        EXPECT_LT(differ, 60) << logical << " step " << step + 1
+                              << ": pixels of the step's text differ between its first frame and a later one";
+      }
     }
   }
 }
