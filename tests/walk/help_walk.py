@@ -8,10 +8,10 @@ screen with the status bar's help button and plays one road:
            (the picture stands still), plays after the pause/play button (the
            picture changes), stands still again after a second press, and the
            forward and backward buttons move the paused picture to the next
-           scene and back; Stop ends the player process and removes the FIFO,
-           the help screen is back, and its Return leaves it with no player
-           left; a clip started again ends with the program when the power key
-           shuts it down
+           scene and back; Stop ends the player process (and no other program
+           of its name) and removes the FIFO, the help screen is back, and its
+           Return leaves it with no player left; a clip started again ends
+           with the program when the power key shuts it down
   missing  the root's player program taken away: a clip gives a box saying it
            cannot be played, and after its OK the help screen is back with no
            player
@@ -132,7 +132,18 @@ def changes(before, area, what):
     w.wait_for(lambda: sample(area) != before, 30, what)
 
 
-def play(run, root, log):
+def bystander(work):
+    """Another program of the player's name on this PC (a link named so to
+    sleep), which the help player's end must leave alone."""
+    link = os.path.join(work, "mplayer")
+    os.symlink("/bin/sleep", link)
+    other = subprocess.Popen([link, "600"])
+    STARTED.append(other.pid)
+    return other
+
+
+def play(run, root, log, work):
+    other = bystander(work)
     open_help()
     w.shot("help")
     pid = start_clip(run)
@@ -168,6 +179,8 @@ def play(run, root, log):
     w.wait_for(lambda: not fifo(root), 10, "the FIFO to go")
     w.on_screen(HELP_SCREEN, "the help screen after Stop")
     w.shot("stopped")
+    if other.poll() is not None or comm(other.pid) != "mplayer":
+        w.fail("Stop ended another program of the player's name")
     # Return leaves the help screen; no player is left.
     w.tap(*RETURN, 1.0)
     w.on_screen(w.MAIN_MENU, "the main menu after Return")
@@ -186,7 +199,7 @@ def play(run, root, log):
     return "played, paused, stepped and stopped (player %d reaped); player %d ended with the program" % (pid, again)
 
 
-def missing(run, root, log):
+def missing(run, root, log, work):
     os.unlink(os.path.join(root, "home", "quvo", "video", "mplayer"))
     open_help()
     w.tap(*AMPOULE, 0.5)
@@ -203,14 +216,18 @@ ROADS = {"play": play, "missing": missing}
 
 def main():
     try:
-        with w.program("help_walk_" + ROAD + "_") as (run, root, _, log):
+        with w.program("help_walk_" + ROAD + "_") as (run, root, work, log):
             w.log_in(run, log)
-            done = ROADS[ROAD](run, root, log)
+            done = ROADS[ROAD](run, root, log, work)
             print("walk done: " + done, flush=True)
     finally:
         for pid in STARTED:
             if not ended(pid):
                 os.kill(pid, signal.SIGKILL)
+                try:
+                    os.waitpid(pid, 0)
+                except ChildProcessError:
+                    pass
 
 
 if __name__ == "__main__":
