@@ -7,7 +7,7 @@ PKGS=(cmake g++ clang libclang-rt-14-dev make pkg-config googletest libgtest-dev
   libjsoncpp-dev rapidjson-dev libcjson-dev libpng-dev zlib1g-dev libxft-dev
   xvfb xauth x11-apps imagemagick xdotool fonts-dejavu-core fonts-wqy-zenhei fonts-wqy-microhei
   socat lrzsz mosquitto mosquitto-clients cups-daemon cups-client python3-hl7
-  ghostscript poppler-utils python3-pil cups libxml2-utils tftpd-hpa busybox ffmpeg)
+  ghostscript poppler-utils python3-pil cups libxml2-utils tftpd-hpa busybox ffmpeg mplayer)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -22,7 +22,9 @@ clip() {
   for step in "$@"; do
     printf '%s' "$step" > "$work/step$i.txt"
     printf '%d / %d' $((i + 1)) "$n" > "$work/count$i.txt"
-    local on="enable='between(t,$((2 * i)),$((2 * i + 2)))'"
+    # From the scene's start up to, not including, the next one's: a step's
+    # first frame, where a forward or backward seek lands, shows that step alone.
+    local on="enable='gte(t,$((2 * i)))*lt(t,$((2 * i + 2)))'"
     filters+=",drawtext=fontfile=$font:textfile=$work/count$i.txt:fontsize=40:fontcolor=0xF5C542:x=14:y=64:$on"
     filters+=",drawtext=fontfile=$font:textfile=$work/step$i.txt:fontsize=20:fontcolor=white:x=14:y=124:$on"
     i=$((i + 1))

@@ -32,6 +32,15 @@ cp -a "$here/instrument/." "$dir/"
 chmod 600 "$dir/home/quvo/etc/SysSetup.xml"
 # The thermal printer's report font: a free CJK face from fonts-wqy-zenhei.
 ln -sf /usr/share/fonts/truetype/wqy/wqy-zenhei.ttc "$dir/home/quvo/Template/simsun.ttf"
+# The help video player at the path its setting names ("System|HelpVideoPlayer"):
+# Debian's MPlayer (scripts/install-deps.sh). A script, not a link: the program
+# runs nothing through a link that leads out of its root. Without MPlayer it
+# ends at once, and the help screen says the clip cannot be played.
+cat >"$dir/home/quvo/video/mplayer" <<'SH'
+#!/bin/sh
+exec /usr/bin/mplayer "$@"
+SH
+chmod 755 "$dir/home/quvo/video/mplayer"
 if [ -n "$pack" ]; then
   case $pack in
     *[!0-9A-Za-z]*) echo "stage-root.sh: a pack barcode is letters and digits only" >&2; exit 2 ;;

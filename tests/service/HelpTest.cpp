@@ -1,18 +1,23 @@
 // The help screen and its video player in real windows: the language's video
-// folder, one window for two requests, a missing clip, and a fake player
-// program that logs every FIFO line (forward limit, backward, pause, stop).
+// folder, one window for two requests, a missing clip, a fake player program
+// that logs every FIFO line (forward limit, backward, pause, stop) and what it
+// was given, player programs that cannot start, the player's look and its
+// place under the video, and the clips' step frames.
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 #include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -34,6 +39,7 @@
 #include "MediaPlayerUI.h"
 #include "QuvoWindow.h"
 #include "Screenshot.h"
+#include "Spawn.h"
 #include "TempRoot.h"
 
 namespace {
@@ -261,6 +267,205 @@ TEST_F(HelpTest, APlayerThatNeverListensDoesNotHangTheScreen) {
   });
 }
 
+// Tells what it was given (its input, its home, its pid), then listens as the
+// fake player does.
+const char kTellingPlayer[] =
+    "#!/bin/sh\n"
+    "log=\"$(dirname \"$0\")/player.log\"\n"
+    "for a in \"$@\"; do case \"$a\" in file=*) f=\"${a#file=}\";; esac; done\n"
+    "echo \"stdin $(readlink /proc/$$/fd/0)\" >> \"$log\"\n"
+    "echo \"home $HOME\" >> \"$log\"\n"
+    "echo \"pid $$\" >> \"$log\"\n"
+    "exec 3<>\"$f\"\n"
+    "while read -r line <&3; do echo \"$line\" >> \"$log\"; done\n";
+
+// The player program's first line of the log that starts so, without it.
+std::string Told(const Strings& log, const std::string& what) {
+  for (const std::string& line : log)
+    if (line.compare(0, what.size() + 1, what + " ") == 0) return line.substr(what.size() + 1);
+  return "";
+}
+
+// Ended: gone, or a zombie nobody reaped yet.
+bool ProcessEnded(pid_t pid) {
+  std::FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (f == nullptr) return true;
+  char buf[512] = {};
+  const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  const std::string stat(buf, n);
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+MediaPlayerUI* ShownPlayer() {
+  MediaPlayerUI* player = nullptr;
+  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w))
+    if (auto* p = dynamic_cast<MediaPlayerUI*>(w)) player = p;
+  return player;
+}
+
+// The player program reads its commands from the FIFO alone, not from the
+// program's input (a terminal on a PC), and under a root keeps its own
+// settings in the root's home, not in the PC user's.
+TEST_F(HelpTest, ThePlayerReadsNoTerminalAndKeepsItsSettingsInTheRoot) {
+  Stage("Ch", 1, kTellingPlayer);
+  root_.Write("/home/quvo/video/English/InjectorHelp.avi", "clip");
+  InChild([this] {
+    // The program's input is a pipe here, as a terminal would be.
+    int input[2];
+    ASSERT_EQ(::pipe(input), 0);
+    ASSERT_EQ(::dup2(input[0], 0), 0);
+    Begin();
+    std::string path = "/home/quvo/video/English/InjectorHelp.avi";
+    MediaPlayerUI* player = new MediaPlayerUI(&path[0], 0, 0, 800, 480);
+    player->SetNextTimes(3);
+    player->StartPlay();
+    ASSERT_TRUE(quvo_test::bus::PumpUntil([this] { return !Told(PlayerLog(), "pid").empty(); }, 10));
+    const Strings log = PlayerLog();
+    EXPECT_EQ(Told(log, "stdin"), "/dev/null");
+    EXPECT_EQ(Told(log, "home"), root_.Path("/home/quvo"));
+    delete player;
+  });
+}
+
+// However the program ends (a power cut on a PC kills it), its player
+// program ends with it: no clip left playing over the screens.
+TEST_F(HelpTest, ThePlayerEndsWithTheProgram) {
+  Stage("Ch", 1, kTellingPlayer);
+  root_.Write("/home/quvo/video/English/InjectorHelp.avi", "clip");
+  InChild([this] {
+    Begin();
+    std::string path = "/home/quvo/video/English/InjectorHelp.avi";
+    MediaPlayerUI* player = new MediaPlayerUI(&path[0], 0, 0, 800, 480);
+    player->SetNextTimes(3);
+    player->StartPlay();
+    const bool told = quvo_test::bus::PumpUntil([this] { return !Told(PlayerLog(), "pid").empty(); }, 10);
+    EXPECT_TRUE(told);
+    // The program ends with the player still up.
+    std::fflush(stdout);
+    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+  });
+  const pid_t pid = std::atoi(Told(PlayerLog(), "pid").c_str());
+  ASSERT_GT(pid, 0);
+  bool ended = false;
+  for (int i = 0; i < 500 && !(ended = ProcessEnded(pid)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(ended) << "the player program outlived the program";
+  if (!ended) ::kill(pid, SIGKILL);
+}
+
+// Where the player program cannot be started (none at the setting's path, a
+// file that is no program, a program that ends before it listens: a wrapper
+// whose player is missing), a box says the clip cannot be played, the
+// player's window closes as Stop closes it and the help screen is back.
+TEST_F(HelpTest, APlayerThatCannotStartSaysSoInABox) {
+  struct Case {
+    const char* what;
+    const char* program;  // null: no file at all
+    const char* posted;
+  };
+  const Case cases[] = {
+      {"no program", nullptr, "172"},
+      {"no program but a file", "\x7f" "ELF for another machine", "172"},
+      {"a wrapper whose player is missing", "#!/bin/sh\nexec /nonexistent/mplayer \"$@\"\n", "171, 172"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    quvo_test::TempRoot root(true);
+    root.Write("/home/quvo/data/SysSetup.xml", SysSetupXml("Ch", 1));
+    root.Write("/home/quvo/etc/En.xml", "<?xml version=\"1.0\" ?>\n<Language><OK>OK</OK></Language>\n");
+    root.Stage("/home/quvo/pics");
+    root.Write("/home/quvo/video/English/AmpouleHelp.avi", "clip");
+    root.MakeDir("/tmp");
+    if (c.program != nullptr) {
+      root.Write("/home/quvo/video/mplayer", c.program);
+      ::chmod(root.Path("/home/quvo/video/mplayer").c_str(), 0755);
+    }
+    InChild([&] {
+      Begin();
+      quvo_test::BoxHook hook;
+      quvo_test::MessageRecorder posted({171, 172});
+      std::vector<int> sounds;
+      YOZ::MxSetSoundRequestHook([](int id, void* d) { static_cast<std::vector<int>*>(d)->push_back(id); }, &sounds);
+      HelpFunction help;
+      YOZ::CYozMessageCenter::SendMessage(268);
+      Pump(0.2);
+      HelpFunction::_AmpouleHelpCB(nullptr, nullptr);
+      Pump(0.3);
+      ASSERT_EQ(hook.boxes().size(), 1u);
+      EXPECT_EQ(hook.boxes()[0].text, "MediaPlayerStartFail");
+      EXPECT_FALSE(hook.boxes()[0].hasExit);
+      EXPECT_EQ(ShownPlayer(), nullptr) << "the player's window closed";
+      ASSERT_NE(HelpFunction::_m_pHelpWin, nullptr);
+      EXPECT_TRUE(HelpFunction::_m_pHelpWin->shown());
+      EXPECT_EQ(posted.Joined(), c.posted);
+      EXPECT_FALSE(root.Exists("/tmp/fifo"));
+      ASSERT_FALSE(sounds.empty());
+      EXPECT_EQ(sounds.back(), -2) << "sounds restarted";
+      YOZ::MxSetSoundRequestHook(nullptr, nullptr);
+    });
+  }
+}
+
+// The player window under the program's scheme keeps its own colours (black,
+// the blue bar, the video area's grey), and a tap on its buttons leaves the
+// player program's own window over the video area: a window mapped there
+// after the player's stays on top of it in the stack.
+TEST_F(HelpTest, ThePlayersWindowKeepsItsLookAndStaysUnderTheVideo) {
+  Stage("Ch", 1);
+  root_.Write("/home/quvo/video/English/InjectorHelp.avi", "clip");
+  InChild([] {
+    Begin();
+    Fl::scheme("plastic");
+    std::string path = "/home/quvo/video/English/InjectorHelp.avi";
+    MediaPlayerUI* player = new MediaPlayerUI(&path[0], 0, 0, 800, 480);
+    player->SetNextTimes(3);
+    player->StartPlay();
+    Pump(0.3);
+    quvo_test::ScreenPixels px;
+    ASSERT_TRUE(px.Load(quvo_test::SaveScreenshot("service_help_player_scheme")));
+    EXPECT_EQ(px.At(100, 455), 0x15327Fu) << "the control bar";
+    EXPECT_EQ(px.At(600, 300), 0x000000u) << "the window";
+    EXPECT_EQ(px.At(200, 200), 0x464646u) << "the video area";
+    // The player program's window, as a plain one mapped over the video area.
+    Display* d = fl_display;
+    const Window root = RootWindow(d, fl_screen);
+    const Window video = XCreateSimpleWindow(d, root, 10, 75, 400, 240, 0, 0, 0x00FF00);
+    XSetWindowAttributes attrs;
+    attrs.override_redirect = True;
+    XChangeWindowAttributes(d, video, CWOverrideRedirect, &attrs);
+    XMapRaised(d, video);
+    XSync(d, False);
+    Fl_Window* bar = player->PauseButton()->window();
+    Fl::e_x = player->PauseButton()->x() + 5;
+    Fl::e_y = player->PauseButton()->y() + 5;
+    Fl::e_x_root = bar->x() + Fl::e_x;
+    Fl::e_y_root = bar->y() + Fl::e_y;
+    Fl::e_keysym = FL_Button + 1;
+    Fl::handle(FL_PUSH, bar);
+    Fl::handle(FL_RELEASE, bar);
+    Pump(0.2);
+    XSync(d, False);
+    EXPECT_EQ(std::string(player->PauseButton()->label()), "@||") << "the tap reached the button";
+    Window parent = 0, top = 0, *kids = nullptr;
+    unsigned n = 0;
+    ASSERT_TRUE(XQueryTree(d, root, &top, &parent, &kids, &n));
+    int atVideo = -1, atPlayer = -1;
+    for (unsigned i = 0; i < n; ++i) {
+      if (kids[i] == video) atVideo = static_cast<int>(i);
+      if (kids[i] == fl_xid(player)) atPlayer = static_cast<int>(i);
+    }
+    if (kids != nullptr) XFree(kids);
+    ASSERT_GE(atVideo, 0);
+    ASSERT_GE(atPlayer, 0);
+    EXPECT_GT(atVideo, atPlayer) << "the player's window was raised over the video";
+    quvo_test::SaveScreenshot("service_help_player_tapped");
+    XDestroyWindow(d, video);
+    delete player;
+  });
+}
+
 // The setting names the player program; a value that is not an absolute
 // instrument path keeps the factory program.
 TEST_F(HelpTest, ThePlayerProgramIsASetting) {
@@ -323,6 +528,49 @@ TEST_F(HelpTest, TheTreeHoldsEveryClipLongEnoughForItsSteps) {
       const double seconds = static_cast<double>(usPerFrame) * frames / 1e6;
       EXPECT_GE(seconds, 2.0 * (c.second + 1) - 0.01) << logical;
       EXPECT_LT(seconds, 2.0 * (c.second + 1) + 2.0) << logical;
+    }
+  }
+}
+
+// A forward or backward step lands on a step's first frame: that frame shows
+// its own step alone, as the frames after it do, not two steps' texts drawn
+// over each other. The clips' frames decoded by ffmpeg (rgb24, 400 x 240, 10
+// a second): each step's first and its sixth frame, in one run a clip; the
+// band of the step's counter and text, above the moving marker, is compared.
+TEST_F(HelpTest, EveryStepsFirstFrameShowsThatStepAlone) {
+  root_.Stage("/home/quvo/video");
+  root_.MakeDir("/frames");
+  const size_t kFrame = 400u * 240u * 3u;
+  const std::pair<const char*, int> clips[] = {
+      {"CaliChangeHelp.avi", 4}, {"InjectorHelp.avi", 4}, {"AmpouleHelp.avi", 6}, {"CapillaryHelp.avi", 4}};
+  for (const char* folder : {"Chinese", "English"}) {
+    for (const auto& c : clips) {
+      const std::string logical = std::string("/home/quvo/video/") + folder + "/" + c.first;
+      std::string select;
+      for (int step = 1; step < c.second; ++step)
+        select += (select.empty() ? "" : "+") + std::string("eq(n,") + std::to_string(20 * step) + ")+eq(n," +
+                  std::to_string(20 * step + 5) + ")";
+      const std::string out = root_.Path("/frames/frames.rgb");
+      ASSERT_EQ(quvo_test::Spawn({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", root_.Path(logical),
+                                  "-vf", "select='" + select + "'", "-vsync", "0", "-f", "rawvideo", "-pix_fmt",
+                                  "rgb24", out}),
+                0)
+          << logical;
+      const std::string frames = root_.Read("/frames/frames.rgb");
+      ASSERT_EQ(frames.size(), kFrame * 2 * (c.second - 1)) << logical;
+      for (int step = 1; step < c.second; ++step) {
+        const char* first = frames.data() + kFrame * 2 * (step - 1);
+        const char* later = first + kFrame;
+        int differ = 0;
+        for (size_t at = 60 * 400 * 3; at < 165 * 400 * 3; at += 3) {
+          int d = 0;
+          for (int k = 0; k < 3; ++k)
+            d = std::max(d, std::abs(static_cast<unsigned char>(first[at + k]) - static_cast<unsigned char>(later[at + k])));
+          differ += d > 48;
+        }
+        EXPECT_LT(differ, 60) << logical << " step " << step + 1
+                              << ": pixels of the step's text differ between its first frame and a later one";
+      }
     }
   }
 }

@@ -7,11 +7,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -23,7 +25,11 @@
 #include "HostFile.h"
 #include "HostPath.h"
 #include "TextWrap.h"
+#include "WarningWidget.h"
 #include "XmlDocuments.h"
+#include "YozShortcuts.h"
+
+extern char** environ;
 
 int iNextCounter = 3;
 int iNextTimes = 3;
@@ -44,12 +50,35 @@ const char kForward[] = "pausing_keep seek +2 0/n";
 const char kBackward[] = "pausing_keep seek -2 0/n";
 // The setting naming the player program (an instrument path).
 const char kProgramKey[] = "System|HelpVideoPlayer";
+// How long a command waits for the player to open its FIFO: the first one
+// while the program starts (a real player takes a moment, longer on a busy
+// machine), the others a second (a listening player keeps the FIFO open).
+constexpr int kStartWaitMs = 3000;
+constexpr int kCommandWaitMs = 1000;
 
 // The line goes into the FIFO directly; the journal keeps the shell text the
 // instrument's command lines have always had.
-void Command(const char* line, const std::string& shellText) {
+void Command(void* player, const char* line, const std::string& shellText) {
   host::CommandSeam::Record(shellText);
-  MediaPlayerUI::WriteCommand(line);
+  const pid_t pid = player != nullptr ? static_cast<MediaPlayerUI*>(player)->PlayerPid() : -1;
+  MediaPlayerUI::WriteCommand(line, pid, kCommandWaitMs);
+}
+
+// True once the process has ended (it is left to be reaped).
+bool Ended(pid_t pid) {
+  siginfo_t info{};
+  return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// The player's environment: under a root its home is the root's, so the
+// player keeps its own settings there and not in the PC user's home.
+std::vector<std::string> PlayerEnvironment() {
+  std::vector<std::string> env;
+  const bool rooted = host::HasRoot();
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e)
+    if (!rooted || std::strncmp(*e, "HOME=", 5) != 0) env.emplace_back(*e);
+  if (rooted) env.push_back("HOME=" + host::Resolve("/home/quvo"));
+  return env;
 }
 
 }  // namespace
@@ -152,6 +181,13 @@ int MediaPlayerUI::handle(int event) {
   return Fl_Double_Window::handle(event);
 }
 
+// The toolkit shows a window again at every tap on it, which raises it: over
+// the player program's own window, and the video would vanish behind the
+// video area at the first button pressed.
+void MediaPlayerUI::show() {
+  if (!shown()) Fl_Double_Window::show();
+}
+
 void MediaPlayerUI::AddComment(std::string text) {
   // Broken into lines here: a Chinese comment has no blanks to wrap at.
   _m_strComment = widget::WrapText(text, _m_pComment->labelfont(), _m_pComment->labelsize(), _m_pComment->w() - 6);
@@ -163,17 +199,16 @@ void MediaPlayerUI::SetNextTimes(int n) {
   iNextCounter = 0;
 }
 
-bool MediaPlayerUI::WriteCommand(const std::string& line) {
+bool MediaPlayerUI::WriteCommand(const std::string& line, pid_t player, int waitMs) {
   const std::string fifo = host::Resolve(kFifo);
   int fd = -1;
   // Opening a FIFO for writing without a reader fails at once (ENXIO) when
-  // non-blocking; the player gets about a second to open its end.
-  for (int i = 0; i < 50 && fd < 0; ++i) {
+  // non-blocking; the player gets waitMs to open its end, and no wait once it
+  // has ended.
+  for (int waited = 0;; waited += 20) {
     fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-      if (errno != ENXIO && errno != EINTR) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    if (fd >= 0 || (errno != ENXIO && errno != EINTR) || waited >= waitMs || (player > 0 && Ended(player))) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   if (fd < 0) {
     std::fprintf(stderr, "help player: command \"%s\" not sent (no player reading the FIFO)\n", line.c_str());
@@ -187,6 +222,13 @@ bool MediaPlayerUI::WriteCommand(const std::string& line) {
 
 void MediaPlayerUI::StartPlay() {
   show();
+  // The program's scheme puts its tiled background on every window shown,
+  // over the black window, the blue bar and the video area's grey.
+  for (Fl_Window* win : {static_cast<Fl_Window*>(this), _m_pBar, _m_pVideo}) {
+    win->image(nullptr);
+    win->labeltype(FL_NO_LABEL);
+    win->redraw();
+  }
   const std::string logical = PlayerProgram();
   const std::string program = host::Resolve(logical);
   // The slave-mode start line, as an argument vector (no shell); the player
@@ -207,41 +249,89 @@ void MediaPlayerUI::StartPlay() {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(&a[0]);
   argv.push_back(nullptr);
+  std::vector<std::string> env = PlayerEnvironment();
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(&e[0]);
+  envp.push_back(nullptr);
   pid_t pid = -1;
-  if (::access(program.c_str(), X_OK) == 0) pid = ::fork();
-  if (pid == 0) {
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
+  if (::access(program.c_str(), X_OK) == 0) pid = _Spawn(argv.data(), envp.data());
+  if (pid > 0) {
+    _m_pid = pid;
+    YOZ::CYozMessageCenter::SendMessage(kMsgBusy);
+    host::CommandSeam::Record("echo pause >/tmp/fifo");
+    // A program that ended before it listened (a wrapper whose player is
+    // missing, a player that cannot open the display) did not start either.
+    if (WriteCommand(kPause, _m_pid, kStartWaitMs) || !Ended(_m_pid)) return;
   }
-  if (pid < 0) {
-    // A player that cannot start closes as Stop closes it.
-    std::fprintf(stderr, "help player: %s cannot be started\n", logical.c_str());
-    deactivate();
-    YOZ::MxRestartSound();
-    Fl::delete_widget(this);
-    return;
-  }
-  _m_pid = pid;
-  YOZ::CYozMessageCenter::SendMessage(kMsgBusy);
-  Command(kPause, "echo pause >/tmp/fifo");
+  // A player that cannot start says so and closes as Stop closes it.
+  std::fprintf(stderr, "help player: %s cannot be started\n", logical.c_str());
+  deactivate();
+  YOZ::MxRestartSound();
+  WarningWidget box(YOZ::shortcuts::Tr("MediaPlayerStartFail"), "", YOZ::shortcuts::Tr("OK"), WarningWidget::kWarn);
+  Fl::delete_widget(this);
 }
 
-void MediaPlayerUI::_PauseButtonCB(Fl_Widget* w, void*) {
+// Forks and execs the player; its pid, or -1 when it could not be run (the
+// exec's failure comes back through a pipe that a successful exec closes).
+// Everything the child uses is made before the fork: the child of a threaded
+// process may not allocate.
+pid_t MediaPlayerUI::_Spawn(char* const argv[], char* const envp[]) {
+  int status[2];
+  if (::pipe2(status, O_CLOEXEC) != 0) return -1;
+  const pid_t parent = ::getpid();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(status[0]);
+    // The player ends with the program, however the program ends (a power
+    // cut on a PC is a SIGKILL): no video left playing over the screens.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    // It reads its commands from the FIFO only, never from the program's
+    // terminal.
+    const int devnull = ::open("/dev/null", O_RDONLY);
+    if (devnull >= 0 && devnull != 0) {
+      ::dup2(devnull, 0);
+      ::close(devnull);
+    }
+    ::execve(argv[0], argv, envp);
+    const int err = errno;
+    ssize_t n = ::write(status[1], &err, sizeof err);
+    (void)n;
+    ::_exit(127);
+  }
+  ::close(status[1]);
+  if (pid < 0) {
+    ::close(status[0]);
+    return -1;
+  }
+  int err = 0;
+  ssize_t n;
+  while ((n = ::read(status[0], &err, sizeof err)) < 0 && errno == EINTR) {
+  }
+  ::close(status[0]);
+  if (n == 0) return pid;
+  int st = 0;
+  while (::waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+  }
+  return -1;
+}
+
+void MediaPlayerUI::_PauseButtonCB(Fl_Widget* w, void* data) {
   Fl_Button* b = static_cast<Fl_Button*>(w);
   b->label(std::string(b->label() ? b->label() : "") == "@||" ? "@>" : "@||");
   b->redraw();
-  Command(kPause, "echo pause >/tmp/fifo");
+  Command(data, kPause, "echo pause >/tmp/fifo");
 }
 
-void MediaPlayerUI::_ForwardButtonCB(Fl_Widget*, void*) {
+void MediaPlayerUI::_ForwardButtonCB(Fl_Widget*, void* data) {
   if (iNextCounter >= iNextTimes) return;
   ++iNextCounter;
-  Command(kForward, "echo pausing_keep seek +2 0/n > /tmp/fifo");
+  Command(data, kForward, "echo pausing_keep seek +2 0/n > /tmp/fifo");
 }
 
-void MediaPlayerUI::_BackwardButtonCB(Fl_Widget*, void*) {
+void MediaPlayerUI::_BackwardButtonCB(Fl_Widget*, void* data) {
   if (iNextCounter > 0) --iNextCounter;
-  Command(kBackward, "echo pausing_keep seek -2 0/n > /tmp/fifo");
+  Command(data, kBackward, "echo pausing_keep seek -2 0/n > /tmp/fifo");
 }
 
 void MediaPlayerUI::_StopButtonCB(Fl_Widget* w, void* data) {

@@ -27,9 +27,14 @@ class MediaPlayerUI : public Fl_Double_Window {
   MediaPlayerUI(char* path, int x, int y, int w, int h);
   ~MediaPlayerUI() override;
   int handle(int event) override;
+  // Shows the window once; a shown window stays where it is in the stack.
+  void show() override;
 
   void AddComment(std::string text);
   void SetNextTimes(int n);
+  // Shows the window and starts the player program. One that cannot be
+  // started gets a box saying the clip cannot be played, and the window
+  // closes as Stop closes it.
   void StartPlay();
 
   static void _BackwardButtonCB(Fl_Widget* w, void* data);
@@ -38,8 +43,9 @@ class MediaPlayerUI : public Fl_Double_Window {
   static void _StopButtonCB(Fl_Widget* w, void* data);
 
   // Writes one command line into the FIFO; gives up when no reader opens it
-  // within about a second. True when the line was written whole.
-  static bool WriteCommand(const std::string& line);
+  // within waitMs, or at once when the player process (player > 0) has ended.
+  // True when the line was written whole.
+  static bool WriteCommand(const std::string& line, pid_t player = -1, int waitMs = 1000);
   // The factory player program and the FIFO, as instrument paths.
   static const char kProgram[];
   static const char kFifo[];
@@ -52,6 +58,7 @@ class MediaPlayerUI : public Fl_Double_Window {
 
  private:
   void _EndPlayer();
+  static pid_t _Spawn(char* const argv[], char* const envp[]);
 
   Fl_Window* _m_pBar = nullptr;
   Fl_Button* _m_pBackward = nullptr;
