@@ -93,11 +93,20 @@ echo "scan with: bash scripts/scan.sh TEXT | card KBA | pack N | qc liquid-bg   
 echo "board events: bash scripts/board.sh EVENT [ARGS] (README, \"Try a sample on a PC\")"
 sleep 0.5
 if [ -n "${DISPLAY:-}" ]; then
-  rc=0
-  # The power board's cut ends the program with SIGKILL, as a power cut
-  # would: the shell's own report of that ("Killed") goes nowhere, the
-  # program's lines still reach the terminal.
-  { "$build/Application/src/quvo" 2>&3 3>&- || rc=$?; } 3>&2 2>/dev/null
+  # The instrument's restart (clear data, a firmware update, a factory reset,
+  # the touch calibration) ends the program with this status, and it starts
+  # again here on the same root, the boards as they are, as the instrument
+  # comes up again after its reboot.
+  restart=75
+  while :; do
+    rc=0
+    # The power board's cut ends the program with SIGKILL, as a power cut
+    # would: the shell's own report of that ("Killed") goes nowhere, the
+    # program's lines still reach the terminal.
+    { QUVO_RESTART_STATUS=$restart "$build/Application/src/quvo" 2>&3 3>&- || rc=$?; } 3>&2 2>/dev/null
+    [ "$rc" -eq "$restart" ] || break
+    echo "restart: the program starts again on the same root"
+  done
   if grep -q "power cut" "$root/tmp/powersim.log" 2>/dev/null; then
     echo "shut down: the power board cut the power"
     exit 0
