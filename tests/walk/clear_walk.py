@@ -107,7 +107,11 @@ def walk(run, root, log):
     w.shot("password_window")
     w.type_on_keyboard(*PASSWORD_FIELD, printed(log, "data-clearing password:"))
     w.tap(*PASSWORD_OK, 0.2)
-    done = w.answer_box("the clear data box")
+    # The box is answered; the password window under it stays until the
+    # restart.
+    w.wait_for(lambda: w.box_shown(w.shot("current")), 30, "the clear data box")
+    done = w.shot("the_clear_data_box")
+    w.tap(*w.BOX_OK)
     # The restart: the program ends, the run command starts it again.
     w.wait_for(lambda: "restart: the program starts again on the same root" in w.read_log(log)
                or run.poll() is not None, 30, "the restart")
