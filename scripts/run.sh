@@ -6,6 +6,8 @@
 # 800 x 480 window: the whole start-up runs and
 # the log-in screen with the status bar comes up, and a patient sample, a QC
 # run or a proficiency test can be run on it (README, "Try a sample on a PC").
+# The instrument's restart (clear data, a firmware update, a factory reset, the
+# touch calibration) ends the program, and it starts again on the same root.
 # Without a display it runs under Xvfb for a few seconds and saves a screenshot.
 #   scripts/run.sh [--speed F] [--root DIR] [--prints DIR] [--built DIR] [--pack-uses N]
 #     --speed F    the simulated board's pace, times its own (default 4: a run

@@ -501,26 +501,34 @@ TEST_F(ServiceFunctionsTest, ClearDataThatLeavesDataSaysSoAndDoesNotRestart) {
 }
 
 // A read-back that cannot look is no read-back: a folder of the clearing that
-// is a link out of the root refuses rm and every listing, and all behind it
-// stays. The clearing says it failed and does not restart.
+// is a link out of the root (the report folder, the data folder) refuses rm
+// or the deletions and every listing, and all behind it stays. The clearing
+// says it failed and does not restart.
 TEST_F(ServiceFunctionsTest, ClearDataThatCannotReadAFolderBackSaysSo) {
   StageClearing();
   root_.Write("/home/quvo/data/information.db", "");
-  quvo_test::TempFolder outside;
-  outside.Write("/SampleReport/SampleReport_1.xml", "x");
-  outside.Write("/q73Data/Sample/raw.txt", "x");
-  ASSERT_EQ(::symlink(outside.host().c_str(), root_.Path("/home/quvo/database").c_str()), 0);
-  const std::string before = outside.Snapshot();
-  InChild([] {
-    Begin();
-    quvo_test::BoxHook hook;
-    ClearWith("x12345678");
-    EXPECT_EQ(Texts(hook), Strings{"ClrDataFail"});
-    EXPECT_GE(JournalAt("rm -rf /home/quvo/database/*"), 0);
-    EXPECT_FALSE(JournalHas("reboot"));
-    EXPECT_EQ(Line7(), "0");
-  });
-  EXPECT_EQ(outside.Snapshot(), before) << "every file behind the link is still there";
+  root_.Write("/home/quvo/database/SampleReport/SampleReport_1.xml", "x");
+  root_.Write("/home/quvo/database/q73Data/Sample/raw.txt", "x");
+  for (const char* folder : {"/home/quvo/database", "/home/quvo/data"}) {
+    SCOPED_TRACE(folder);
+    quvo_test::TempFolder outside;
+    const std::string moved = outside.Path("/moved");
+    ASSERT_EQ(::rename(root_.Path(folder).c_str(), moved.c_str()), 0);
+    ASSERT_EQ(::symlink(moved.c_str(), root_.Path(folder).c_str()), 0);
+    const std::string before = outside.Snapshot();
+    InChild([] {
+      Begin();
+      quvo_test::BoxHook hook;
+      ClearWith("x12345678");
+      EXPECT_EQ(Texts(hook), Strings{"ClrDataFail"});
+      EXPECT_GE(JournalAt("rm -rf /home/quvo/database/*"), 0);
+      EXPECT_FALSE(JournalHas("reboot"));
+      EXPECT_EQ(Line7(), "0");
+    });
+    EXPECT_EQ(outside.Snapshot(), before) << "every file behind the link is still there";
+    ASSERT_EQ(::unlink(root_.Path(folder).c_str()), 0);
+    ASSERT_EQ(::rename(moved.c_str(), root_.Path(folder).c_str()), 0);
+  }
 }
 
 // The database goes with the files SQLite keeps beside it: a rollback journal
