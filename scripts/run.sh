@@ -6,6 +6,8 @@
 # 800 x 480 window: the whole start-up runs and
 # the log-in screen with the status bar comes up, and a patient sample, a QC
 # run or a proficiency test can be run on it (README, "Try a sample on a PC").
+# The instrument's restart (clear data, a firmware update, a factory reset, the
+# touch calibration) ends the program, and it starts again on the same root.
 # Without a display it runs under Xvfb for a few seconds and saves a screenshot.
 #   scripts/run.sh [--speed F] [--root DIR] [--prints DIR] [--built DIR] [--pack-uses N]
 #     --speed F    the simulated board's pace, times its own (default 4: a run
@@ -93,11 +95,20 @@ echo "scan with: bash scripts/scan.sh TEXT | card KBA | pack N | qc liquid-bg   
 echo "board events: bash scripts/board.sh EVENT [ARGS] (README, \"Try a sample on a PC\")"
 sleep 0.5
 if [ -n "${DISPLAY:-}" ]; then
-  rc=0
-  # The power board's cut ends the program with SIGKILL, as a power cut
-  # would: the shell's own report of that ("Killed") goes nowhere, the
-  # program's lines still reach the terminal.
-  { "$build/Application/src/quvo" 2>&3 3>&- || rc=$?; } 3>&2 2>/dev/null
+  # The instrument's restart (clear data, a firmware update, a factory reset,
+  # the touch calibration) ends the program with this status, and it starts
+  # again here on the same root, the boards as they are, as the instrument
+  # comes up again after its reboot.
+  restart=75
+  while :; do
+    rc=0
+    # The power board's cut ends the program with SIGKILL, as a power cut
+    # would: the shell's own report of that ("Killed") goes nowhere, the
+    # program's lines still reach the terminal.
+    { QUVO_RESTART_STATUS=$restart "$build/Application/src/quvo" 2>&3 3>&- || rc=$?; } 3>&2 2>/dev/null
+    [ "$rc" -eq "$restart" ] || break
+    echo "restart: the program starts again on the same root"
+  done
   if grep -q "power cut" "$root/tmp/powersim.log" 2>/dev/null; then
     echo "shut down: the power board cut the power"
     exit 0

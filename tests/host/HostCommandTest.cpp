@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <atomic>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -494,6 +496,44 @@ TEST(SplitCommandLine, WordsAndOperators) {
   ASSERT_TRUE(host::SplitCommandLine("echo \"a b\" >>/f 2>&1; x&&y|z", &w));
   EXPECT_EQ(w, (std::vector<std::string>{"echo", "a b", ">>", "/f", "2>&1", ";", "x", "&&", "y", "|", "z"}));
   EXPECT_FALSE(host::SplitCommandLine("echo 'open", &w));
+}
+
+// The run command asks for the instrument's restart (QUVO_RESTART_STATUS): a
+// reboot ends the program there, with that status, once its line is in the
+// journal and the program's buffered lines are out; nothing after it in the
+// line runs. Any other value, or none (a test program), keeps the reboot a
+// journal line.
+TEST_F(CommandSeamTest, ARestartEndsTheProgramOnlyWhenTheRunCommandAsks) {
+  struct Case {
+    const char* setting;  // nullptr: not set
+    int ends;             // the exit status, 0 when the program goes on
+  };
+  const Case cases[] = {{"75", 75}, {"1", 1}, {nullptr, 0}, {"", 0}, {"0", 0}, {"256", 0}, {"7x", 0}};
+  for (const Case& c : cases) {
+    const std::string what = c.setting == nullptr ? "unset" : c.setting;
+    CommandSeam::ClearJournal();
+    ::rmdir(root_.Path("/home/quvo/after").c_str());
+    const std::string out = root_.Path("/stdout.txt");
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (std::freopen(out.c_str(), "w", stdout) == nullptr) ::_exit(100);
+      if (c.setting != nullptr) ::setenv("QUVO_RESTART_STATUS", c.setting, 1);
+      std::printf("a line before the restart");
+      CommandSeam::Run("reboot; mkdir -p /home/quvo/after");
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid) << what;
+    ASSERT_TRUE(WIFEXITED(status)) << what;
+    EXPECT_EQ(WEXITSTATUS(status), c.ends) << what;
+    EXPECT_EQ(CommandSeam::Journal(), std::vector<std::string>{"reboot; mkdir -p /home/quvo/after"}) << what;
+    EXPECT_EQ(root_.Exists("/home/quvo/after"), c.ends == 0) << what;
+    if (c.ends != 0) {
+      EXPECT_EQ(root_.Read("/stdout.txt"), "a line before the restart") << what;
+    }
+  }
 }
 
 TEST(CommandSeamInstrument, ForwardsWithoutRoot) {

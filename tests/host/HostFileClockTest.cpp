@@ -109,6 +109,38 @@ TEST_F(HostFileTest, EscapingPathsFailLikeMissingOnes) {
   EXPECT_FALSE(host::WriteFileAtomic("/../escape.txt", "x"));
 }
 
+// A listing says whether it could look: a folder that is a link out of the
+// root (at its end or on the way) or a file in its place is not read as an
+// empty folder; a folder that is not there has no names.
+TEST_F(HostFileTest, AListingSaysWhetherItCouldLook) {
+  quvo_test::TempFolder outside;
+  outside.Write("/reports/r1.xml", "x");
+  root_.Write("/home/quvo/data/b.txt", "b");
+  root_.Write("/home/quvo/data/a.txt", "a");
+  root_.Write("/home/quvo/file", "f");
+  ASSERT_EQ(::symlink(outside.Path("/reports").c_str(), root_.Path("/home/quvo/database").c_str()), 0);
+  ASSERT_EQ(::symlink(outside.host().c_str(), root_.Path("/home/quvo/out").c_str()), 0);
+  ASSERT_EQ(::symlink("data", root_.Path("/home/quvo/in").c_str()), 0);
+  using Names = std::vector<std::string>;
+  struct Case {
+    const char* folder;
+    bool looked;
+    Names names;
+  };
+  const Case cases[] = {
+      {"/home/quvo/data", true, {"a.txt", "b.txt"}}, {"/home/quvo/in", true, {"a.txt", "b.txt"}},
+      {"/home/quvo/none", true, {}},                 {"/home/quvo/database", false, {}},
+      {"/home/quvo/out/reports", false, {}},         {"/home/quvo/file", false, {}},
+      {"/../outside", false, {}},
+  };
+  for (const Case& c : cases) {
+    Names names = {"stale"};
+    EXPECT_EQ(host::ListDirChecked(c.folder, &names), c.looked) << c.folder;
+    EXPECT_EQ(names, c.names) << c.folder;
+    EXPECT_EQ(host::ListDir(c.folder), c.names) << c.folder;
+  }
+}
+
 // Under a root a copy onto a file with another name (a hard link, maybe to a
 // file outside the root) is refused; on the instrument (no root) it writes the
 // file, as cp does there.

@@ -10,6 +10,7 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Input.H>
 #include <FL/Fl_Window.H>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -38,6 +39,7 @@
 #include "HostCommand.h"
 #include "HostFault.h"
 #include "HostFile.h"
+#include "HostPath.h"
 #include "InChild.h"
 #include "LiquidCtlDatabase.h"
 #include "LogInUI.h"
@@ -102,6 +104,8 @@ int JournalAt(const std::string& line) {
 
 const char kId[] = "SN0123456789";
 
+Fl_Window* OpenWindow();
+
 class ServiceFunctionsTest : public quvo_test::RootTest {
  protected:
   void Stage() {
@@ -138,6 +142,70 @@ class ServiceFunctionsTest : public quvo_test::RootTest {
     std::string v;
     host::ReadFile("/sys/class/gpio/line7", &v);
     return v;
+  }
+  // The clearing's password provisioned, and the run-time data document its
+  // pack backup goes into.
+  void StageClearing() {
+    Stage();
+    root_.Write("/home/quvo/etc/LoginSecrets", LoginSecrets::MakeEntry("clear-data", "x12345678", "salt-of-the-test", 100));
+    ::chmod(root_.Path("/home/quvo/etc/LoginSecrets").c_str(), 0600);
+    root_.Stage("/home/quvo/etc/TempData.xml");
+    root_.Write("/home/quvo/data/TempData.xml", root_.Read("/home/quvo/etc/TempData.xml"));
+  }
+  // The service button, the text typed into the password window, its OK.
+  static void ClearWith(const char* text) {
+    DiagnoseFunction::DiagnoseClrDataCB(nullptr, nullptr);
+    Pump(0.05);
+    Fl_Window* w = OpenWindow();
+    ASSERT_NE(w, nullptr);
+    static_cast<Fl_Input*>(w->child(1))->value(text);
+    w->child(2)->do_callback();
+    Pump(0.05);
+  }
+  // A writer in a process of its own, cut off in the middle of a transaction
+  // (journal mode DELETE or WAL) on the database at the logical path: what
+  // it leaves beside the file stays there.
+  static void CutOffWriter(const std::string& logical, const char* mode) {
+    const std::string path = host::Resolve(logical);
+    // A cache of two pages: the changed pages reach the file, their old
+    // contents the journal. In WAL mode the committed pages wait in the log.
+    const std::string sql = std::string("PRAGMA journal_mode=") + mode +
+                            "; PRAGMA cache_size=2; CREATE TABLE Records (x TEXT);"
+                            " INSERT INTO Records VALUES ('kept'); BEGIN;"
+                            " INSERT INTO Records SELECT hex(randomblob(200)) FROM (SELECT 1 UNION SELECT 2"
+                            " UNION SELECT 3 UNION SELECT 4 UNION SELECT 5 UNION SELECT 6 UNION SELECT 7);" +
+                            (std::string(mode) == "WAL" ? " COMMIT;" : "");
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      sqlite3* db = nullptr;
+      const bool ok = sqlite3_open(path.c_str(), &db) == SQLITE_OK &&
+                      sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+      // Ended without a close, as a power cut ends it.
+      ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer failed";
+  }
+  // One sample's three rows staged under an accession.
+  static void StageSample(const std::string& accession) {
+    TempData* temp = YOZ::CYozSingleton<TempData>::Instance();
+    for (const char* table : {"PatientMeasureDB", "PatientCalculateDB", "PatientInforDB"})
+      temp->SetStringNodeValue(std::string(table) + "|Accession", accession);
+    temp->SetStringNodeValue("PatientMeasureDB|Date", "2025-06-10 08:00:00");
+    temp->SetStringNodeValue("PatientInforDB|Date", "2025-06-10 08:00:00");
+  }
+  // The first column of each row of a query on a connection of the test's own.
+  static Strings Rows(YOZ::CSqlite3DB& db, const char* sql) {
+    Strings out;
+    YOZ::CSqlite3Table t = db.QuerySQL(sql);
+    for (int r = 0; r < t.GetRowCount(); ++r) {
+      t.GoRow(r);
+      out.push_back(t.GetStringValue(0) != nullptr ? t.GetStringValue(0) : "");
+    }
+    return out;
   }
 };
 
@@ -338,12 +406,7 @@ TEST_F(ServiceFunctionsTest, RootAuthorisationTextIsWrittenByteForByte) {
 }
 
 TEST_F(ServiceFunctionsTest, ClearDataBehindItsPassword) {
-  Stage();
-  root_.Write("/home/quvo/etc/LoginSecrets", LoginSecrets::MakeEntry("clear-data", "x12345678", "salt-of-the-test", 100));
-  ::chmod(root_.Path("/home/quvo/etc/LoginSecrets").c_str(), 0600);
-  root_.Write("/home/quvo/data/TempData.xml", root_.Read("/home/quvo/etc/TempData.xml").empty()
-                                                   ? "<?xml version=\"1.0\" ?>\n<TempData><Version>1</Version></TempData>\n"
-                                                   : root_.Read("/home/quvo/etc/TempData.xml"));
+  StageClearing();
   root_.Write("/home/quvo/database/SampleReport/SampleReport_1.xml", "x");
   root_.Write("/home/quvo/database/q73Data/Sample/raw.txt", "x");
   InChild([] {
@@ -353,25 +416,16 @@ TEST_F(ServiceFunctionsTest, ClearDataBehindItsPassword) {
     objDB.ExecSQL("CREATE TABLE TestCardDB (TestCardID TEXT)");
     objDB.ExecSQL("INSERT INTO TestCardDB (TestCardID) VALUES ('CARD-1')");
     quvo_test::BoxHook hook;
-    auto run = [&](const std::string& text) {
-      DiagnoseFunction::DiagnoseClrDataCB(nullptr, nullptr);
-      Pump(0.05);
-      Fl_Window* w = OpenWindow();
-      ASSERT_NE(w, nullptr);
-      static_cast<Fl_Input*>(w->child(1))->value(text.c_str());
-      w->child(2)->do_callback();
-      Pump(0.05);
-    };
     for (const char* wrong : {"", "x1234567", "x123456789", "X12345678"}) {
       hook.Clear();
-      run(wrong);
+      ClearWith(wrong);
       EXPECT_EQ(Texts(hook), Strings{"InputError"}) << wrong;
       EXPECT_EQ(OpenWindow(), nullptr);
       EXPECT_TRUE(host::Exists("/home/quvo/data/information.db"));
     }
     EXPECT_FALSE(JournalHas("reboot"));
     hook.Clear();
-    run("x12345678");
+    ClearWith("x12345678");
     EXPECT_EQ(Texts(hook), Strings{"ClrDataSuccess"});
     EXPECT_FALSE(host::Exists("/home/quvo/data/information.db"));
     EXPECT_FALSE(host::Exists("/home/quvo/data/SampleData.xml"));
@@ -394,9 +448,7 @@ TEST_F(ServiceFunctionsTest, ClearDataBehindItsPassword) {
 // only the folders tell what is gone. A retry that clears all restarts; a dot
 // name, which rm's "*" leaves (the file tree's placeholder), is no data.
 TEST_F(ServiceFunctionsTest, ClearDataThatLeavesDataSaysSoAndDoesNotRestart) {
-  Stage();
-  root_.Write("/home/quvo/etc/LoginSecrets", LoginSecrets::MakeEntry("clear-data", "x12345678", "salt-of-the-test", 100));
-  ::chmod(root_.Path("/home/quvo/etc/LoginSecrets").c_str(), 0600);
+  StageClearing();
   root_.Write("/home/quvo/database/.keep", "");
   InChild([] {
     Begin();
@@ -410,15 +462,6 @@ TEST_F(ServiceFunctionsTest, ClearDataThatLeavesDataSaysSoAndDoesNotRestart) {
       ASSERT_TRUE(host::MkdirP("/home/quvo/database/SampleReport"));
       ASSERT_TRUE(host::WriteFileAtomic("/home/quvo/database/ErrorReport/ErrorReport_1.xml", "x"));
       ASSERT_TRUE(host::WriteFileAtomic("/home/quvo/database/SampleReport/SampleReport_1.xml", "x"));
-    };
-    auto run = [] {
-      DiagnoseFunction::DiagnoseClrDataCB(nullptr, nullptr);
-      Pump(0.05);
-      Fl_Window* w = OpenWindow();
-      ASSERT_NE(w, nullptr);
-      static_cast<Fl_Input*>(w->child(1))->value("x12345678");
-      w->child(2)->do_callback();
-      Pump(0.05);
     };
     struct Case {
       const char* point;
@@ -436,7 +479,7 @@ TEST_F(ServiceFunctionsTest, ClearDataThatLeavesDataSaysSoAndDoesNotRestart) {
       hook.Clear();
       if (c.nth == 1 && std::string(c.point) == "remove") hook.ScreenshotEach("service_clear_data_failed");
       host::fault::Arm(c.point, c.nth);
-      run();
+      ClearWith("x12345678");
       host::fault::Clear();
       hook.ScreenshotEach("");
       EXPECT_EQ(Texts(hook), Strings{"ClrDataFail"});
@@ -449,11 +492,146 @@ TEST_F(ServiceFunctionsTest, ClearDataThatLeavesDataSaysSoAndDoesNotRestart) {
     }
     fill();
     hook.Clear();
-    run();
+    ClearWith("x12345678");
     EXPECT_EQ(Texts(hook), Strings{"ClrDataSuccess"});
     EXPECT_EQ(host::ListDir("/home/quvo/database"), Strings{".keep"});
     EXPECT_EQ(host::CommandSeam::Journal().back(), "reboot");
     EXPECT_EQ(Line7(), "1");
+  });
+}
+
+// A read-back that cannot look is no read-back: a folder of the clearing that
+// is a link out of the root (the report folder, the data folder) refuses rm
+// or the deletions and every listing, and all behind it stays. The clearing
+// says it failed and does not restart.
+TEST_F(ServiceFunctionsTest, ClearDataThatCannotReadAFolderBackSaysSo) {
+  StageClearing();
+  root_.Write("/home/quvo/data/information.db", "");
+  root_.Write("/home/quvo/database/SampleReport/SampleReport_1.xml", "x");
+  root_.Write("/home/quvo/database/q73Data/Sample/raw.txt", "x");
+  for (const char* folder : {"/home/quvo/database", "/home/quvo/data"}) {
+    SCOPED_TRACE(folder);
+    quvo_test::TempFolder outside;
+    const std::string moved = outside.Path("/moved");
+    ASSERT_EQ(::rename(root_.Path(folder).c_str(), moved.c_str()), 0);
+    ASSERT_EQ(::symlink(moved.c_str(), root_.Path(folder).c_str()), 0);
+    const std::string before = outside.Snapshot();
+    InChild([] {
+      Begin();
+      quvo_test::BoxHook hook;
+      ClearWith("x12345678");
+      EXPECT_EQ(Texts(hook), Strings{"ClrDataFail"});
+      EXPECT_GE(JournalAt("rm -rf /home/quvo/database/*"), 0);
+      EXPECT_FALSE(JournalHas("reboot"));
+      EXPECT_EQ(Line7(), "0");
+    });
+    EXPECT_EQ(outside.Snapshot(), before) << "every file behind the link is still there";
+    ASSERT_EQ(::unlink(root_.Path(folder).c_str()), 0);
+    ASSERT_EQ(::rename(moved.c_str(), root_.Path(folder).c_str()), 0);
+  }
+}
+
+// The database goes with the files SQLite keeps beside it: a rollback journal
+// or a write-ahead log and its index, as a writer cut off in the middle of a
+// transaction leaves them. They hold pages of the records. Each is read back;
+// one that stays is a failed clearing. A journal stays with a database that
+// stays: without it the database would be torn.
+TEST_F(ServiceFunctionsTest, ClearDataTakesTheDatabasesJournalAndLogWithIt) {
+  StageClearing();
+  InChild([] {
+    Begin();
+    quvo_test::BoxHook hook;
+    const std::string db = "/home/quvo/data/information.db";
+    struct Case {
+      const char* mode;             // the cut-off writer's journal mode
+      std::vector<std::string> beside;  // what it leaves beside the database
+      int nth;                      // the removal that fails, 0 none
+      bool cleared;
+      Strings left;                 // of the database's files, after the clearing
+    };
+    const Case cases[] = {
+        {"DELETE", {"-journal"}, 0, true, {}},
+        {"WAL", {"-shm", "-wal"}, 0, true, {}},
+        {"DELETE", {"-journal"}, 2, false, {}},
+        {"WAL", {"-shm", "-wal"}, 3, false, {}},
+        {"DELETE", {"-journal"}, 1, false, {"information.db", "information.db-journal"}},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.mode) + " remove " + std::to_string(c.nth));
+      objDB.Close();
+      for (const char* end : {"", "-journal", "-wal", "-shm"}) host::Unlink(db + end);
+      CutOffWriter(db, c.mode);
+      Strings files;
+      for (const std::string& name : host::ListDir("/home/quvo/data"))
+        if (name.rfind("information.db", 0) == 0) files.push_back(name.substr(14));
+      Strings written{""};
+      written.insert(written.end(), c.beside.begin(), c.beside.end());
+      ASSERT_EQ(files, written) << "the writer left its files";
+      ASSERT_TRUE(host::WriteFileAtomic("/home/quvo/data/SampleData.xml", "<SampleData/>\n"));
+      host::CommandSeam::ClearJournal();
+      hook.Clear();
+      if (c.nth > 0) host::fault::Arm("remove", c.nth);
+      ClearWith("x12345678");
+      host::fault::Clear();
+      EXPECT_EQ(Texts(hook), Strings{c.cleared ? "ClrDataSuccess" : "ClrDataFail"});
+      EXPECT_EQ(JournalHas("reboot"), c.cleared);
+      if (c.cleared || !c.left.empty()) {
+        Strings left;
+        for (const std::string& name : host::ListDir("/home/quvo/data"))
+          if (name.rfind("information.db", 0) == 0) left.push_back(name);
+        EXPECT_EQ(left, c.left);
+      }
+    }
+  });
+}
+
+// After a clearing left short by any of its removals the records stored next
+// are on the disk: a database removed under the connection is not written on.
+// The store works on a database made anew in its place, which holds the
+// registers the clearing carried over (a used card stays refused, a pack
+// stays known), as the next start would make it.
+TEST_F(ServiceFunctionsTest, AClearLeftShortKeepsTheStoreOnTheDatabaseOnDisk) {
+  StageClearing();
+  InChild([] {
+    Begin();
+    quvo_test::BoxHook hook;
+    database::PatientDatDatabase store;
+    struct Case {
+      const char* point;
+      int nth;
+    };
+    // Removals in order: information.db, SampleData.xml, then rm's entries.
+    const Case cases[] = {{"remove", 1}, {"remove", 2}, {"remove", 4}, {"command", 1}};
+    int accession = 0;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.point) + " " + std::to_string(c.nth));
+      objDB.Close();
+      host::Unlink("/home/quvo/data/information.db");
+      ASSERT_EQ(objDB.Open("/home/quvo/data/information.db"), 0);
+      objDB.ExecSQL("CREATE TABLE TestCardDB (TestCardID TEXT)");
+      objDB.ExecSQL("INSERT INTO TestCardDB (TestCardID) VALUES ('CARD-1')");
+      objDB.ExecSQL("CREATE TABLE CaliDB (Barcode TEXT, Times TEXT, Days TEXT)");
+      objDB.ExecSQL("INSERT INTO CaliDB VALUES ('PACK-1', '80', '20')");
+      ASSERT_TRUE(host::WriteFileAtomic("/home/quvo/data/SampleData.xml", "<SampleData/>\n"));
+      ASSERT_TRUE(host::MkdirP("/home/quvo/database/ErrorReport"));
+      ASSERT_TRUE(host::MkdirP("/home/quvo/database/SampleReport"));
+      ASSERT_TRUE(host::WriteFileAtomic("/home/quvo/database/ErrorReport/ErrorReport_1.xml", "x"));
+      ASSERT_TRUE(host::WriteFileAtomic("/home/quvo/database/SampleReport/SampleReport_1.xml", "x"));
+      hook.Clear();
+      host::fault::Arm(c.point, c.nth);
+      ClearWith("x12345678");
+      host::fault::Clear();
+      ASSERT_EQ(Texts(hook), Strings{"ClrDataFail"});
+      const std::string key = "S" + std::to_string(++accession);
+      StageSample(key);
+      database::PatientDatDatabase::patientdat_insert();
+      // The database as the next start finds it.
+      YOZ::CSqlite3DB disk;
+      ASSERT_EQ(disk.Open("/home/quvo/data/information.db"), 0);
+      EXPECT_EQ(Rows(disk, "SELECT Accession FROM PatientMeasureDB"), Strings{key});
+      EXPECT_EQ(Rows(disk, "SELECT TestCardID FROM TestCardDB"), Strings{"CARD-1"});
+      EXPECT_EQ(Rows(disk, "SELECT Barcode FROM CaliDB"), Strings{"PACK-1"});
+    }
   });
 }
 
@@ -469,13 +647,7 @@ TEST_F(ServiceFunctionsTest, ClearDataStaysClosedUntilItsPasswordIsProvisioned) 
     for (const char* typed : {"", "x12345678", "a00000000"}) {
       hook.Clear();
       EXPECT_FALSE(LoginSecrets::Verify(LoginSecrets::kClearData, typed)) << typed;
-      DiagnoseFunction::DiagnoseClrDataCB(nullptr, nullptr);
-      Pump(0.05);
-      Fl_Window* w = OpenWindow();
-      ASSERT_NE(w, nullptr);
-      static_cast<Fl_Input*>(w->child(1))->value(typed);
-      w->child(2)->do_callback();
-      Pump(0.05);
+      ClearWith(typed);
       EXPECT_EQ(Texts(hook), Strings{"InputError"}) << typed;
     }
     EXPECT_TRUE(host::Exists("/home/quvo/data/SampleData.xml"));

@@ -157,6 +157,13 @@ void CaliDatabase::XmlCaliInfo2CaliDB() {
   temp->SaveFile();
 }
 
+bool CaliDatabase::ReopenAfterClearing() {
+  if (objDB.Reopen(kDatabaseFile) != 0) return false;
+  if (host::Exists(kTestCardBackup)) TestCardData2TestCardDB();
+  XmlCaliInfo2CaliDB();
+  return true;
+}
+
 void CaliDatabase::TestCardDB_insert() {
   const std::string barcode = CurrentCardBarcode();
   const std::string id = CardID(barcode);

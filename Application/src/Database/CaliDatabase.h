@@ -41,6 +41,12 @@ class CaliDatabase : public DataAbstract {
   // Registers again the pack barcodes that a data clearing kept in TempData,
   // then sets their count to 0.
   static void XmlCaliInfo2CaliDB();
+  // After a data clearing removed the record database and stopped short of
+  // its restart: the connection goes onto a database made anew in its place,
+  // and both registers' backups go into it, as at the start after a
+  // clearing. What is stored from then on is on the disk. False when no
+  // database could be opened there (the connection is then closed).
+  static bool ReopenAfterClearing();
 
   // Enters the current card (SampleData "CartridgeInformation|Barcode") into
   // the used-card register; cards without an id or with the blank field

@@ -33,6 +33,7 @@ std::string DataAbstract::All_DBfile[kKinds] = {"SampleReport", "CalverReport", 
                                                 "SimulatorReport", "ProficiencyReport",
                                                 "NoteReport", "ErrorReport"};
 const int DataAbstract::Access_Pos[kKinds] = {3, 5, 5, 2, 2, 3, 3};
+const char DataAbstract::kDatabaseFile[] = "/home/quvo/data/information.db";
 
 namespace {
 

@@ -188,6 +188,8 @@ class DataAbstract {
   static void EnsurePatientIndexes();
   // True for the three QC tables (QCID last, the last head entry left out).
   static bool IsQcTable(const std::string& table);
+  // The record database's file, on which start-up opens the one connection.
+  static const char kDatabaseFile[];
 
   // The search in force: a statement "SELECT * FROM <table> ..." with "?"
   // placeholders (no ORDER BY, no LIMIT) and the values bound to them. Set,

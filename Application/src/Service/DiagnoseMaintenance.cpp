@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "CFontManager.h"
 #include "CGpioDevice.h"
@@ -19,6 +21,7 @@
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
 #include "CaliDatabase.h"
+#include "DataAbstract.h"
 #include "DiagnoseDialogs.h"
 #include "DiagnoseFunction.h"
 #include "HostCommand.h"
@@ -57,15 +60,58 @@ void Wipe(std::string& s) {
   s.clear();
 }
 
+const char kDataFolder[] = "/home/quvo/data";
+const char kReportFolder[] = "/home/quvo/database";
+const char kSampleData[] = "/home/quvo/data/SampleData.xml";
+// The files SQLite keeps beside the record database: its rollback journal, its
+// write-ahead log and the log's index. A journal a power cut left holds pages
+// of the records.
+const char* const kDatabaseCompanions[] = {"-journal", "-wal", "-shm"};
+
+// "information.db": the record database's name in the data folder.
+std::string DatabaseName() {
+  const std::string file = database::DataAbstract::kDatabaseFile;
+  return file.substr(file.rfind('/') + 1);
+}
+
+bool DatabaseFileName(const std::string& name) {
+  if (name == DatabaseName()) return true;
+  for (const char* end : kDatabaseCompanions)
+    if (name == DatabaseName() + end) return true;
+  return false;
+}
+
+bool Listed(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Removes the record database, then the companions that are there: true when
+// the database itself is gone. A journal goes only after its database: taken
+// from under a database that stays, it would leave that database torn.
+bool RemoveDatabase() {
+  const std::string db = database::DataAbstract::kDatabaseFile;
+  std::vector<std::string> names;
+  const bool listed = host::ListDirChecked(kDataFolder, &names);
+  if ((!listed || Listed(names, DatabaseName())) && host::Unlink(db) != 0) return false;
+  for (const char* end : kDatabaseCompanions)
+    if (Listed(names, DatabaseName() + end)) host::Unlink(db + end);
+  return true;
+}
+
 // What the clearing left of what it removes, read back from the folders (empty
 // when all is gone): neither the deletions nor the command service tell, and
-// the record database's connection still reads its deleted file. The shell's
-// "*" leaves dot names (the tree's placeholder), and so does this.
+// the record database's connection still reads its deleted file. A folder that
+// cannot be looked into (a link out of the root, no right to read it) is not
+// taken for an empty one. The shell's "*" leaves dot names (the tree's
+// placeholder), and so does this.
 std::string LeftAfterClearing() {
-  for (const std::string& name : host::ListDir("/home/quvo/data"))
-    if (name == "information.db" || name == "SampleData.xml") return "/home/quvo/data/" + name;
-  for (const std::string& name : host::ListDir("/home/quvo/database"))
-    if (name[0] != '.') return "/home/quvo/database/" + name;
+  std::vector<std::string> names;
+  if (!host::ListDirChecked(kDataFolder, &names)) return std::string(kDataFolder) + " (not read back)";
+  for (const std::string& name : names)
+    if (DatabaseFileName(name) || name == "SampleData.xml") return std::string(kDataFolder) + "/" + name;
+  if (!host::ListDirChecked(kReportFolder, &names)) return std::string(kReportFolder) + " (not read back)";
+  for (const std::string& name : names)
+    if (name[0] != '.') return std::string(kReportFolder) + "/" + name;
   return "";
 }
 
@@ -96,13 +142,20 @@ void DiagnoseFunction::_ClrDataSureCB(Fl_Widget*, void* window) {
   // The pack and used-card registers survive the wipe through their backups.
   database::CaliDatabase::CaliDBInfoBackups();
   database::CaliDatabase::TestCardDBBackups();
-  host::Unlink("/home/quvo/data/information.db");
-  host::Unlink("/home/quvo/data/SampleData.xml");
-  host::CommandSeam::Run("rm -rf /home/quvo/database/*");
-  const std::string left = LeftAfterClearing();
+  const bool databaseGone = RemoveDatabase();
+  host::Unlink(kSampleData);
+  const host::CommandOutcome rm = host::CommandSeam::Execute("rm -rf /home/quvo/database/*");
+  std::string left = LeftAfterClearing();
+  // A refusal under a root (a path that leads out of it) is told; the
+  // instrument's command service tells nothing, and the read-back decides.
+  if (left.empty() && rm.answered && rm.status != 0) left = std::string(kReportFolder) + " (removal refused)";
   if (!left.empty()) {
     // No restart: the operator reads that the data are still there and may clear again.
     std::fprintf(stderr, "service: clear data left %s\n", left.c_str());
+    // Records stored from now on would go into the removed file, gone at the
+    // next start: the store goes onto a database made anew on the disk.
+    if (databaseGone && !database::CaliDatabase::ReopenAfterClearing())
+      std::fprintf(stderr, "service: no record database could be made after the clearing\n");
     Box("ClrDataFail", 2);
     if (window != nullptr) Fl::delete_widget(static_cast<Fl_Widget*>(window));
     return;

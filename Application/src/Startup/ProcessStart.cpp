@@ -90,7 +90,7 @@ void ProcessStart() {
   RegisterStartupHooks();
   RepairClock();
   host::Mkdir("/home/quvo/data/Log", 0700);
-  objDB.Open("/home/quvo/data/information.db");
+  objDB.Open(database::DataAbstract::kDatabaseFile);
   YOZ::YozInit("/home/quvo/Template/log4cplus.properties");
 
   YOZ::MxSoundInit();

@@ -558,6 +558,23 @@ bool IsHostTarget(const std::string& logical) {
   return logical.rfind("/dev/", 0) == 0 || logical.rfind("/sys/", 0) == 0 || logical.rfind("/proc/", 0) == 0;
 }
 
+// The run command on a PC asks (QUVO_RESTART_STATUS, 1 to 255) that the
+// instrument's restart end the program as the instrument's restart does, with
+// that exit status, and starts it again on the same root. Without it (a test
+// program calling the restarting functions) the restart is only journalled.
+void RestartWhenTheRunCommandAsks() {
+  const char* env = std::getenv("QUVO_RESTART_STATUS");
+  if (env == nullptr || *env == '\0') return;
+  char* end = nullptr;
+  const long status = std::strtol(env, &end, 10);
+  if (*end != '\0' || status < 1 || status > 255) return;
+  // The callers' documents are on disk already (each save is flushed and
+  // renamed into place); the program's own lines still buffered go now. As
+  // on the instrument nothing else runs: no destructor, no exit handler.
+  std::fflush(nullptr);
+  ::_exit(static_cast<int>(status));
+}
+
 CommandOutcome RunUnderRoot(const std::string& line) {
   CommandOutcome out;
   out.answered = true;
@@ -613,6 +630,7 @@ CommandOutcome RunUnderRoot(const std::string& line) {
       } else if (IsFileVerb(c.argv[0]) && !hostTarget) {
         out.status = RunFileVerb(c, &out.output, cwd);
       } else {
+        if (c.argv[0] == "reboot") RestartWhenTheRunCommandAsks();
         out.status = 0;
       }
     }

@@ -14,7 +14,9 @@
 // while CUPS_SERVER is a loopback address, else recorded) and tftp fetches
 // (only from a loopback server, by busybox's client), and everything else
 // (reboot, mount, umount, sync, pkill, ifconfig, route, udhcpc, date, hwclock,
-// ...) is only recorded and answered as done.
+// ...) is only recorded and answered as done. A reboot under the run command
+// (which sets QUVO_RESTART_STATUS) ends the program, after its journal line,
+// with that exit status, and the run command starts it again.
 #pragma once
 
 #include <functional>

@@ -388,15 +388,29 @@ bool HardLinked(const std::string& hostPath) {
 
 std::vector<std::string> ListDir(const std::string& logical) {
   std::vector<std::string> names;
+  ListDirChecked(logical, &names);
+  return names;
+}
+
+bool ListDirChecked(const std::string& logical, std::vector<std::string>* names) {
+  names->clear();
   DIR* d = Opendir(logical);
-  if (d == nullptr) return names;
+  if (d == nullptr) {
+    // A refused path fails as a missing one does: only one the root's check
+    // lets through is really not there.
+    std::string p;
+    return errno == ENOENT && ResolveChecked(logical, &p) && !p.empty();
+  }
+  errno = 0;
   while (struct dirent* e = ::readdir(d)) {
     std::string n = e->d_name;
-    if (n != "." && n != "..") names.push_back(n);
+    if (n != "." && n != "..") names->push_back(n);
   }
+  const bool whole = errno == 0;
   ::closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
+  if (!whole) names->clear();
+  std::sort(names->begin(), names->end());
+  return whole;
 }
 
 }  // namespace host

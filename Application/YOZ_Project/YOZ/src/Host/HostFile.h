@@ -68,5 +68,10 @@ bool RemovePath(const std::string& logical, bool recursive);
 bool HardLinked(const std::string& hostPath);
 // Names in a folder, sorted, without "." and "..".
 std::vector<std::string> ListDir(const std::string& logical);
+// Same, and whether the folder could be looked into: false (no names) when
+// its path is refused (a link out of the root on the way or at its end) or
+// it is there but cannot be read; a folder that is not there has no names.
+// A caller that must know what is left in a folder takes this one.
+bool ListDirChecked(const std::string& logical, std::vector<std::string>* names);
 
 }  // namespace host

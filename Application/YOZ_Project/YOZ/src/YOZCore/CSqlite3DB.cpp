@@ -7,6 +7,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "HostPath.h"
 
@@ -194,6 +195,21 @@ int CSqlite3DB::Open(const char* path) {
     sqlite3_busy_timeout(_m_pDB, 5000);
   }
   return _m_iResult;
+}
+
+int CSqlite3DB::Reopen(const char* path) {
+  CSqlite3DB fresh;  // closes what it opened unless it is taken
+  const int rc = fresh.Open(path);
+  sqlite3* next = nullptr;
+  if (rc == SQLITE_OK) std::swap(next, fresh._m_pDB);
+  sqlite3* old = _m_pDB;
+  sqlite3_mutex* lock = old != nullptr ? sqlite3_db_mutex(old) : nullptr;
+  if (lock != nullptr) sqlite3_mutex_enter(lock);
+  _m_pDB = next;
+  _m_iResult = rc;
+  if (lock != nullptr) sqlite3_mutex_leave(lock);
+  if (old != nullptr) sqlite3_close_v2(old);
+  return rc;
 }
 
 void CSqlite3DB::Close() {

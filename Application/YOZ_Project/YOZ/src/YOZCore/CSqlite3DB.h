@@ -68,6 +68,13 @@ class CSqlite3DB {
   // in SQLite's serialized mode, with a rollback journal and full synchronous
   // writes so a committed transaction survives a power cut.
   int Open(const char* path);
+  // Opens path anew in place of the file the connection has open (one
+  // removed under it, a database made again there). The handle is swapped
+  // under the old one's lock, so no other thread's call runs across the
+  // change; the old handle goes once its last statement is finalised. When
+  // path cannot be opened the old handle goes too: the connection is closed
+  // rather than left on a file that is no longer there.
+  int Reopen(const char* path);
   void Close();
   bool IsOpen() const { return _m_pDB != nullptr; }
   int ExecSQL(const char* sql);
