@@ -168,6 +168,24 @@ TEST_F(SqliteTest, BoundValuesStayData) {
   EXPECT_EQ(CSqlite3DB::QuoteIdentifier("t; drop table t", {"t", "u"}), "");
 }
 
+// A connection reopened on a database made again at its name (the clearing's
+// road): new calls reach the new file, and a statement that took the handle
+// before the swap finishes on the old one instead of on a freed handle.
+TEST_F(SqliteTest, AReopenLeavesAStatementOfTheOldHandleWorking) {
+  CSqlite3Statement before;
+  ASSERT_EQ(before.Attach(db_), SQLITE_OK);
+  ASSERT_EQ(::unlink((root_.Path("/home/quvo/data/information.db")).c_str()), 0);
+  ASSERT_EQ(db_.Reopen("/home/quvo/data/information.db"), SQLITE_OK);
+  EXPECT_EQ(db_.QuerySQL("select count(*) from sqlite_master").GetIntValue(0), 0);
+  ASSERT_EQ(before.PreCompileSQL("select count(*) from t"), SQLITE_OK);
+  EXPECT_EQ(before.Step(), SQLITE_ROW);
+  EXPECT_EQ(before.GetColumnInt(0), 3);
+  before.Finalize();
+  // A path that cannot be opened leaves no handle, not the old file's.
+  EXPECT_NE(db_.Reopen("/home/quvo/no-such-folder/information.db"), SQLITE_OK);
+  EXPECT_FALSE(db_.IsOpen());
+}
+
 TEST_F(SqliteTest, StatementStepsAgainAfterDone) {
   CSqlite3Statement st;
   EXPECT_EQ(st.Step(), 1);

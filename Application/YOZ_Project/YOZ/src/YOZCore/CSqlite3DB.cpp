@@ -165,7 +165,10 @@ const char* CSqlite3Table::GetColName(int column) const {
 
 CSqlite3DB::CSqlite3DB() : _m_pDB(nullptr), _m_iResult(0) { (void)kSerialized; }
 
-CSqlite3DB::~CSqlite3DB() { Close(); }
+CSqlite3DB::~CSqlite3DB() {
+  Close();
+  for (sqlite3* db : _m_retired) sqlite3_close_v2(db);
+}
 
 int CSqlite3DB::Open(const char* path) {
   Close();
@@ -208,7 +211,7 @@ int CSqlite3DB::Reopen(const char* path) {
   _m_pDB = next;
   _m_iResult = rc;
   if (lock != nullptr) sqlite3_mutex_leave(lock);
-  if (old != nullptr) sqlite3_close_v2(old);
+  if (old != nullptr) _m_retired.push_back(old);
   return rc;
 }
 

@@ -71,9 +71,11 @@ class CSqlite3DB {
   // Opens path anew in place of the file the connection has open (one
   // removed under it, a database made again there). The handle is swapped
   // under the old one's lock, so no other thread's call runs across the
-  // change; the old handle goes once its last statement is finalised. When
-  // path cannot be opened the old handle goes too: the connection is closed
-  // rather than left on a file that is no longer there.
+  // change. The old handle is kept open until this object goes: a statement
+  // or a call of another thread that took it before the swap finishes on the
+  // old file instead of on freed memory. When path cannot be opened the
+  // connection is left with no handle rather than on a file that is no longer
+  // there.
   int Reopen(const char* path);
   void Close();
   bool IsOpen() const { return _m_pDB != nullptr; }
@@ -102,6 +104,9 @@ class CSqlite3DB {
  protected:
   sqlite3* _m_pDB;
   int _m_iResult;
+
+ private:
+  std::vector<sqlite3*> _m_retired;  // handles replaced by Reopen
 };
 
 class CSqlite3Statement : public CSqlite3DB {
