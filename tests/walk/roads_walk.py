@@ -657,12 +657,7 @@ def analog_versions(root, software):
     """From the main menu to the service screen's analog board page, which
     asks the board for its versions, until the board's software is stored;
     then back to the main menu."""
-    menu = w.shot("main_menu")
-    w.tap(650, 360, 0.8)  # Configuration
-    q.screen_changes(menu, "the configuration menu")
-    config = w.shot("config")
-    w.tap(675, 275, 0.8)  # the service screen
-    q.screen_changes(config, "the service screen")
+    q.service_screen()
     w.tap(224, 90, 0.8)  # Analog board information
     w.wait_for(lambda: sample_data(root, "BoardVersion|AnalogBoard|SoftWare") == "V" + software, 20,
                "the board's software %s stored" % software)
