@@ -413,6 +413,26 @@ TEST_F(DevicesBoardSimRun, InteractiveBoardReportsErrorsStatesAndCardsOnRequest)
   EXPECT_NE(Doc("CardInsert"), "1") << "nobody puts a human card in";
 }
 
+// The board's software as its version query answers it: 1.67 as it ships,
+// then the one a firmware event named (an older board's, for the program's
+// version check).
+TEST_F(DevicesBoardSimRun, InteractiveBoardAnswersTheVersionQueryWithTheFirmwareAskedFor) {
+  sim_.SetScenario(boardsim::scenario::Interactive(400.0));
+  g_iLogUserLevel = 3;
+  Drive({252, ""}, {}, 261);
+  EXPECT_EQ(Doc("BoardVersion|AnalogBoard|SoftWare"), "V1.67");
+  ASSERT_EQ(sim_.Event("firmware 1.50"), "");
+  rec_->Clear();
+  YOZ::CYozMessageCenter::SendMessage(252, 0, nullptr);
+  for (int i = 0; i < 500 && !rec_->Has(261); ++i) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(rec_->Has(261));
+  EXPECT_EQ(Doc("BoardVersion|AnalogBoard|SoftWare"), "V1.50");
+  EXPECT_EQ(Doc("BoardVersion|AnalogBoard|FrontBoardID"), "FB-00012345") << "the rest as before";
+}
+
 // An error the board finds goes out at once, ahead of the reports the run
 // still has to come (here the card information, seconds away at the board's
 // own pace), which follow it.
@@ -481,6 +501,9 @@ TEST(DevicesBoardSimValues, EventsTheBoardCannotPlayAreRefusedWithTheirReason) {
                         {"card-out", false},                {"card-in now", false},
                         {"card-in", true},                  {"card-in", false},
                         {"card-out", true},                 {"card-out", false},
+                        {"firmware 1.50", true},            {"firmware 9.99", true},
+                        {"firmware", false},                {"firmware 1.5", false},
+                        {"firmware 0.99", false},           {"firmware 1.50 2", false},
                         {"no-such-event", false},           {"", false}};
   boardsim::BoardSim sim;
   sim.SetScenario(boardsim::scenario::Interactive(400.0));

@@ -180,7 +180,11 @@ TEST_F(DevicesBoardRun, UnexpectedCards) {
   widget::LogInSession::cur_opr = "demo";
   function::SampleDemo::_m_iState = 2;
   EXPECT_EQ(From(0, 0, in), (Ids{72}));
+  // It waits for no card (its barcode not taken yet): the scan its Scan Card
+  // asked for ends before the box, which would take a card read under it.
   function::SampleDemo::_m_iState = 0;
+  EXPECT_EQ(From(0, 0, in), (Ids{228, 151, 150, 199}));
+  EXPECT_EQ(rec_->Find(228)->payload, std::string("\0\0", 2));
   Sent();
 }
 

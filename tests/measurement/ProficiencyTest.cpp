@@ -225,7 +225,9 @@ TEST_F(ProficiencyTest, CardCodeIsTakenOnceAndTheLotLandsAsScanned) {
     Pump();
     EXPECT_EQ(Texts(hook_), (std::vector<std::string>{Tr("TestCardOveruse"), Tr("TestCardOveruse")}));
     EXPECT_TRUE(PF::_m_bRcvAck);
-    EXPECT_EQ(rec.Count(), 0u);
+    // Nothing goes to the board; each refusal ends the scan before its box.
+    EXPECT_EQ(rec.Joined(), "228{00 00}, 228{00 00}");
+    rec.Clear();
     // A fresh card goes to the board, the information screen opens, and a
     // second later the lot scan is asked for; a second code is dropped.
     const std::string fresh = LongCardCode(4);

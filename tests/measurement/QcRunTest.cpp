@@ -320,8 +320,8 @@ TEST_F(QcRunTest, OneBarcodeThroughPerAcknowledgementAndTheStateAnswer) {
     EXPECT_EQ(rec_->Joined(), "179{" + quvo_test::Hex("KBA123456") + "}, 175");
     SetSample("CaliDoorOpenAbnormal", "0");
 
-    // A used card is refused whether or not the gate is open, and the gate
-    // keeps its value.
+    // A used card is refused whether or not the gate is open, the scan ended
+    // before its box, and the gate keeps its value.
     std::string card(282, '3');
     card.replace(262, 5, "00001");
     card.replace(269, 12, "SERIAL000777");
@@ -333,7 +333,7 @@ TEST_F(QcRunTest, OneBarcodeThroughPerAcknowledgementAndTheStateAnswer) {
       Send(t.barcode, {1});
       Drain(20);
       EXPECT_EQ(OneBox(), Tr("TestCardOveruse") + "/2") << open;
-      EXPECT_EQ(rec_->Count(), 0u);
+      EXPECT_EQ(rec_->Joined(), "228{00 00}");
       EXPECT_EQ(CV::_m_bRcvAck, open);
     }
 
@@ -548,6 +548,98 @@ TEST_F(QcRunTest, ARefusalKeepsNoCodeAndEndsTheScan) {
     EXPECT_EQ(rec_->Joined(), "228{00 00}, 175, 166");
     t.home(nullptr, nullptr);
     Drain(20);
+  });
+}
+
+// A card whose code is refused (used before, or what arose while the scan
+// waited) ends the scans and shuts the gate before its box: the box runs the
+// GUI loop until it is answered, and a card read meanwhile, taken or kept for
+// the pack report, would go to the board under it. Once the box is answered
+// the run still waits for a card, as it did: Scan Card asks for another.
+TEST_F(QcRunTest, ARefusedCardShutsTheGateWhileItsBoxIsUp) {
+  InChild([this] {
+    Begin();
+    quvo_test::ClockTicker ticker;  // the proficiency test waits a second after a card
+    using PF = function::ProficiencyFunction;
+    PF proficiency;
+    struct Run {
+      const char* name;
+      void (*enter)(Fl_Widget*, void*);
+      void (*scan)(Fl_Widget*, void*);
+      void (*home)(Fl_Widget*, void*);
+      int barcode, pack;
+      bool* ack;
+    };
+    const Run runs[] = {
+        {"calver", CV::CalverBGEnterCB, CV::CalverScanCartridgeBarCodeCB, CV::CalverResultHomeCB, 235, 101,
+         &CV::_m_bRcvAck},
+        {"liquid", LQ::LiquidBGEnterCB, LQ::LiquidScanCartridgeBarCodeCB, LQ::LiquidResultHomeCB, 234, 85,
+         &LQ::_m_bRcvAck},
+        {"proficiency", PF::ProficiencyEnterCB, PF::ProficiencyScanCartridgeBarCodeCB, PF::ProficiencyResultHomeCB,
+         236, 117, &PF::_m_bRcvAck},
+    };
+    std::string used(282, '3');
+    used.replace(262, 5, "00001");
+    used.replace(269, 12, "SERIAL000777");
+    SetSample("CartridgeInformation|Barcode", used);
+    database::CaliDatabase::TestCardDB_insert();
+    struct Case {
+      const char* what;
+      bool packFirst;                // the pack report opened the gate before the card
+      std::function<void()> set;     // what refuses the card
+      std::function<void()> lifted;  // its reason gone while the box is up
+      const char* id;
+    };
+    const Case cases[] = {
+        {"used card", true, [&] { SetSample("CartridgeInformation|Barcode", used); }, [] {}, "TestCardOveruse"},
+        {"used card before the pack report", false, [&] { SetSample("CartridgeInformation|Barcode", used); },
+         [] {}, "TestCardOveruse"},
+        {"battery low at the card", true, [] { g_bLowPowerAlarm = true; }, [] { g_bLowPowerAlarm = false; },
+         "LowPowerDisableMeasure"},
+    };
+    for (const Run& r : runs) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(r.name) + ": " + c.what);
+        SetSample("CartridgeInformation|Barcode", "KBA123456");
+        r.enter(nullptr, nullptr);
+        if (c.packFirst) Send(r.pack);
+        Drain(20);
+        ASSERT_EQ(*r.ack, c.packFirst);
+        Reset();
+        c.set();
+        bool underBox = false, ended = false, gateUnderBox = true;
+        hook_.WhileUp([&](const quvo_test::BoxHook::Record&) {
+          if (underBox) return;
+          underBox = true;
+          YOZ::CYozMessageCenter::DispatchPending();
+          const std::vector<std::string> log = rec_->Log();
+          ended = std::find(log.begin(), log.end(), "228{00 00}") != log.end();
+          gateUnderBox = *r.ack;
+          // Another card read while the box is up, the reason gone meanwhile.
+          c.lifted();
+          SetSample("CartridgeInformation|Barcode", "KBA123456");
+          Send(r.barcode, {1});
+        });
+        Send(r.barcode, {1});
+        Drain(20);
+        hook_.WhileUp(nullptr);
+        EXPECT_EQ(Texts(hook_), std::vector<std::string>{Tr(c.id)});
+        EXPECT_TRUE(ended) << rec_->Joined();
+        EXPECT_FALSE(gateUnderBox);
+        // Not sent under the box, nor kept for the pack report.
+        if (!c.packFirst) Send(r.pack);
+        Drain(20);
+        EXPECT_EQ(rec_->Count(179), 0) << rec_->Joined();
+        // The run still waits for a card: its Scan Card asks the board's state.
+        EXPECT_TRUE(*r.ack);
+        Reset();
+        r.scan(nullptr, nullptr);
+        Drain(20);
+        EXPECT_EQ(rec_->Joined(), "191");
+        r.home(nullptr, nullptr);
+        Drain(20);
+      }
+    }
   });
 }
 

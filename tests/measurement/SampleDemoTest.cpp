@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "CFontManager.h"
+#include "HexText.h"
+#include "RunLinks.h"
 
 namespace {
 
@@ -95,13 +97,90 @@ TEST_F(SampleDemoTest, ScanChecksThenAsksTheScannerForACartridge) {
     EXPECT_EQ(hook_.boxes()[0].text, Tr("InsertCardLater"));
     EXPECT_EQ(hook_.boxes()[0].kind, 2);
     quvo_test::WaitFor([] { return false; }, 30);
-    EXPECT_EQ(rec_->Joined(), "");
+    // No scan request; each refusal ends the one an earlier press left.
+    EXPECT_EQ(rec_->Joined(), "228{00 00}, 228{00 00}");
     Sample()->SetNumericalNodeValue<int>("CardInsert", 0);
     hook_.Clear();
+    rec_->Clear();
     SD::SampleDemoScanCardBarCodeCB(&button, &win);
     EXPECT_TRUE(hook_.boxes().empty());
     quvo_test::WaitFor([] { return false; }, 30);
     EXPECT_EQ(rec_->Joined(), "228{0A 01}");
+  });
+}
+
+// A refused Scan Card ends the scan an earlier one left with the scanner: the
+// box runs the GUI loop until it is answered, and a card read while it is up,
+// or after it, must not move the demonstration on to its insert screen.
+// Played on the serial scanner, whose own rules take a card for requester 10
+// whatever it holds.
+TEST_F(SampleDemoTest, EveryRefusalEndsTheArmedScan) {
+  InChild([this] {
+    Begin();
+    quvo_test::StartBusAndDevices();
+    quvo_test::ScannerLine scanner;
+    ASSERT_NO_FATAL_FAILURE(scanner.Open(root_));
+    quvo_test::MessageRecorder rec({50, 228, 233, 246});
+    Fl_Double_Window win(0, 0, 100, 100);
+    Fl_Button button(0, 0, 10, 10);
+    win.end();
+    const std::string insert = "50{" + quvo_test::TextHex(kDir + "InsertDemo.xml") + "}";
+    auto press = [&] { SD::SampleDemoScanCardBarCodeCB(&button, &win); };
+    // The scanner's answer to one card read: taken (233) or refused (246).
+    auto read = [&] {
+      const int before = rec.Count(233) + rec.Count(246);
+      EXPECT_TRUE(scanner.Type(quvo_test::LongCard(1)));
+      EXPECT_TRUE(quvo_test::WaitFor([&] { return rec.Count(233) + rec.Count(246) > before; }));
+    };
+    auto took = [&] { return rec.Count(233) > 0 || rec.Joined().find(insert) != std::string::npos; };
+    struct Case {
+      const char* node;
+      const char* id;
+      int kind;
+    };
+    for (const Case& c : {Case{"AnalogModeErr", "AnalogModeErr", 3}, Case{"CardInsert", "InsertCardLater", 2}}) {
+      SCOPED_TRACE(c.id);
+      // A Scan Card that passes leaves the scanner waiting for a card.
+      press();
+      ASSERT_TRUE(quvo_test::WaitFor([&] { return scanner.Kind() == 1; }));
+      ASSERT_EQ(scanner.module()->GetRequester(), 10);
+      rec.Clear();
+      hook_.Clear();
+      Sample()->SetNumericalNodeValue<int>(c.node, 1);
+      bool ended = false;
+      int stateUnderBox = -1;
+      hook_.WhileUp([&](const quvo_test::BoxHook::Record&) {
+        ended = quvo_test::WaitFor([&] { return scanner.Kind() == 0; }, 2000);
+        read();
+        YOZ::CYozMessageCenter::DispatchPending();
+        stateUnderBox = SD::_m_iState;
+      });
+      press();
+      hook_.WhileUp(nullptr);
+      ASSERT_EQ(hook_.boxes().size(), 1u);
+      EXPECT_EQ(hook_.boxes()[0].text, Tr(c.id));
+      EXPECT_EQ(hook_.boxes()[0].kind, c.kind);
+      EXPECT_TRUE(ended) << "the scan still armed under the box: " << rec.Joined();
+      EXPECT_EQ(stateUnderBox, 0);
+      EXPECT_FALSE(took()) << "a card read under the box: " << rec.Joined();
+      // Nor afterwards, not even once the reason has gone.
+      read();
+      Sample()->SetNumericalNodeValue<int>(c.node, 0);
+      read();
+      quvo_test::WaitFor([] { return false; }, 30);
+      EXPECT_EQ(SD::_m_iState, 0);
+      EXPECT_FALSE(took()) << rec.Joined();
+      EXPECT_EQ(rec.Count(246), 3) << rec.Joined();
+    }
+    // A Scan Card that passes takes the next card.
+    rec.Clear();
+    press();
+    ASSERT_TRUE(quvo_test::WaitFor([&] { return scanner.Kind() == 1; }));
+    read();
+    EXPECT_TRUE(quvo_test::WaitFor([&] { return SD::_m_iState == 2; }));
+    EXPECT_TRUE(quvo_test::WaitFor([&] { return rec.Joined().find(insert) != std::string::npos; })) << rec.Joined();
+    scanner.Detach();
+    quvo_test::WaitFor([] { return _fd_device->CheckTaskEmpty() && _fd_device->CheckMessageTaskEmpty(); }, 2000);
   });
 }
 

@@ -326,6 +326,8 @@ TEST_F(SampleRunTest, EveryRefusalEndsTheArmedScan) {
     add("pack out at the button", sample("CaliOutAbnormal", "1", "0"), press, "CaliOutAbnormal");
     add("door open at the button", sample("CaliDoorOpenAbnormal", "1", "0"), press, "CaliDoorOpenAbnormal");
     add("card in at the button", sample("CardInsert", "1", "0"), press, "InsertCardLater");
+    add("board software too old at the button", sample("BoardVersion|AnalogBoard|SoftWare", "V1.60", "V1.70"), press,
+        "PleaseUpdateAnalogSoftWare");
     // What arose while the scan waited refuses the card itself.
     add("battery low at the card", {[] { g_bLowPowerAlarm = true; }, [] { g_bLowPowerAlarm = false; }}, scan,
         "LowPowerDisableMeasure");

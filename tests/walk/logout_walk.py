@@ -108,13 +108,7 @@ def system_id(root):
 
 def service(run, root, log):
     before_id = system_id(root)
-    menu = w.shot("main_menu")
-    w.tap(650, 360, 0.8)  # Configuration
-    q.screen_changes(menu, "the configuration menu")
-    config = w.shot("config")
-    w.tap(675, 275, 0.8)  # the service screen
-    q.screen_changes(config, "the service screen")
-    w.shot("service")
+    q.service_screen()
     w.tap(224, 240, 0.8)  # Scan System ID
     time.sleep(0.5)
     w.tap(700, 395, 0.8)  # back to the configuration menu, nothing scanned

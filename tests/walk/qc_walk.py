@@ -40,6 +40,18 @@ def screen_changes(before, what, seconds=30):
     time.sleep(0.5)
 
 
+def service_screen():
+    """From the main menu to the service screen: Configuration, then its
+    service button, each screen waited for and kept as a screenshot."""
+    menu = w.shot("main_menu")
+    w.tap(650, 360, 0.8)  # Configuration
+    screen_changes(menu, "the configuration menu")
+    config = w.shot("config")
+    w.tap(675, 275, 0.8)  # the service screen
+    screen_changes(config, "the service screen")
+    w.shot("service")
+
+
 def scan(root, *words):
     w.script(root, "scan", *words)
 

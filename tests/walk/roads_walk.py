@@ -39,6 +39,20 @@ one road with scripts/board.sh and scripts/scan.sh:
                after that run's Return, the board not ready at a liquid QC and
                a proficiency test, a card in at a calibration verification,
                the pack expired between two Scan Cards and at a liquid QC
+  refused-demo the demonstration log-in: a card pushed in after a Scan Card,
+               and Scan Card with the card in: each box, and a card read
+               while it is up and again after it is told to tap Scan Card;
+               the demonstration never shows its insert screen until a Scan
+               Card passes and takes the next card, which then runs
+  refused-version  the board's software older than the program needs (the
+               service screen asks the board again): Scan Card refused with
+               its box, a card read under it and after it told to tap Scan
+               Card; brought up to date, the next card taken
+  refused-used a card used by a sample run scanned again at a proficiency
+               test, a calibration verification and a liquid QC: refused as
+               used, a card read under the box and after it told to tap Scan
+               Card, and the run's Scan Card still asks for another card (the
+               last one goes to the board)
   one-box      one box for one warning on the QC screen: the low battery's
                box, the same unknown barcode scanned four times and a power
                fault while it is up, the board polled all the while: one box
@@ -639,6 +653,130 @@ def refused_qc(root, run):
             "and proficiency roads: each refused, a card scanned under its box and after it told to tap Scan Card")
 
 
+def analog_versions(root, software):
+    """From the main menu to the service screen's analog board page, which
+    asks the board for its versions, until the board's software is stored;
+    then back to the main menu."""
+    q.service_screen()
+    w.tap(224, 90, 0.8)  # Analog board information
+    w.wait_for(lambda: sample_data(root, "BoardVersion|AnalogBoard|SoftWare") == "V" + software, 20,
+               "the board's software %s stored" % software)
+    time.sleep(0.5)
+    w.shot("analog_board_" + software.replace(".", "_"))
+    w.tap(700, 395, 0.8)  # Return
+    w.tap(700, 395, 0.8)  # Home
+    w.on_screen(w.MAIN_MENU, "the main menu")
+
+
+def refused_version(root, run):
+    note_unknown_box(root)
+    w.tap(400, 110, 0.5)
+    note_tap_box(root)
+    # The board's software older than the program needs: Scan Card refuses
+    # the run with its box, and a card read under it and after it is told to
+    # tap Scan Card.
+    board(root, "firmware", "1.50")
+    analog_versions(root, "1.50")
+    w.tap(400, 110, 0.5)
+    w.tap(400, 260, 0.5)
+    refused_under_box(root, "board software too old")
+    if count(root, "12 01 01") != 0:
+        w.fail("a sample run began with the board's software too old")
+    # Brought up to date, the board takes the next card.
+    board(root, "firmware", "1.67")
+    analog_versions(root, "1.67")
+    start_sample_with(root, ["card", "KBA", str(next(SERIALS))], confirm=False)
+    w.shot("next_card")
+    return "board software 1.50 refused at Scan Card, a card read under its box and after it told to tap Scan " \
+           "Card; at 1.67 the next card taken"
+
+
+def refused_used(root, run):
+    note_unknown_box(root)
+    w.tap(400, 110, 0.5)
+    note_tap_box(root)
+    # A card is used once it has calibrated: a sample run with card 7.
+    start_sample_with(root, ["card", "KBA", "7"])
+    w.wait_for(lambda: len(stored(root)) == 1, 90, "the stored result")
+    time.sleep(1.5)
+    w.tap(700, 397, 1.0)  # Home
+    w.on_screen(w.MAIN_MENU, "the main menu after the result")
+    w.wait_for(lambda: w.card_in(root) == "0", 20, "the card out")
+    runs = (("proficiency test", PROFICIENCY, "04", PROFICIENCY_SCAN, PROFICIENCY_CANCEL),
+            ("calibration verification", CALVER_BG, "03", QC_SCAN, QC_RETURN),
+            ("liquid QC", LIQUID_BG, "02", QC_SCAN, None))
+    for name, entry, measure, scan_button, leave in runs:
+        packs = count(root, "12 02")
+        qc_run(root, entry, measure)
+        w.wait_for(lambda: count(root, "12 02") > packs, 20, "the pack sent to the board for the " + name)
+        time.sleep(1.0)
+        # Card 7 again: refused as used; a card read under its box and after
+        # it is told to tap Scan Card.
+        cards = count(root, "12 03")
+        q.scan(root, "card", "KBA", "7")
+        refused_under_box(root, "used card at the " + name)
+        # The run still waits for a card: its Scan Card asks the board's
+        # state, and the next card goes to the board.
+        queries = count(root, "12 6A 00")
+        qc_scan_card(root, scan_button)
+        if count(root, "12 6A 00") <= queries:
+            w.fail("Scan Card of the %s answered with a box after the used card: %s" % (name, w.shot("extra_box")))
+        if leave is None:
+            q.scan(root, "card", "KBA", str(next(SERIALS)))
+            w.wait_for(lambda: count(root, "12 03") > cards, 20, "the next card's code sent to the board")
+            time.sleep(1.0)
+            w.shot("next_card_" + name.replace(" ", "_"))
+        else:
+            qc_home(root, leave)
+    return "card 7 used by a sample, then refused at a proficiency test, a calibration verification and a liquid QC, " \
+           "a card read under each box and after it told to tap Scan Card; Scan Card asked for another each time"
+
+
+# The demonstration's main screen (its Database button, where the insert
+# screen has none) and its Scan Card button; the insert screen's Cancel.
+DEMO_MAIN = [(150, 300, w.grey(240))]
+DEMO_INSERT = [(150, 300, w.grey(205)), (400, 350, w.grey(240))]
+DEMO_SCAN = (400, 112)
+
+
+def demo_refused_under_box(root, what):
+    """A refusal's box over the demonstration's main screen: a card read while
+    it is up and after it is told to tap Scan Card, and the demonstration
+    stays on its main screen (it never shows its insert screen)."""
+    refused_under_box(root, what)
+    w.on_screen(DEMO_MAIN, "the demonstration's main screen after the %s box" % what, 5)
+
+
+def refused_demo(root, run):
+    w.shot("demo_main")
+    # No Scan Card tapped: a card read on the main screen.
+    note_unknown_box(root)
+    note_tap_box(root)
+    # Scan Card, then a card pushed in by hand before any was read: the
+    # board's box for the card; the scan Scan Card asked for has ended.
+    w.tap(*DEMO_SCAN, 1.0)
+    board(root, "card-in")
+    demo_refused_under_box(root, "card pushed in")
+    # Scan Card again with the card in: refused, and the same.
+    w.tap(*DEMO_SCAN, 0.5)
+    demo_refused_under_box(root, "card in at scan card")
+    board(root, "card-out")
+    w.wait_for(lambda: w.card_in(root) == "0", 20, "the card out")
+    # A Scan Card that passes takes the next card to the insert screen, and
+    # the card put in starts the demonstration.
+    w.tap(*DEMO_SCAN, 1.0)
+    q.scan(root, "card", "KBA")
+    w.on_screen(DEMO_INSERT, "the demonstration's insert screen")
+    w.shot("demo_insert")
+    board(root, "card-in")
+    w.wait_for(lambda: not all(t(w.pixel(w.shot("current"), x, y)) for x, y, t in DEMO_INSERT), 20,
+               "the demonstration run after the card went in")
+    time.sleep(1.0)
+    w.shot("demo_run")
+    return "demonstration: a card pushed in and Scan Card with it in refused, a card read under each box and after " \
+           "it told to tap Scan Card; the next card taken to the insert screen and its run"
+
+
 # The QC screen: its External simulator button (under a box's OK), the main
 # menu's frame between its rows.
 QC_SCREEN = [(660, 250, w.grey(240)), (400, 92, w.grey(205))]
@@ -723,14 +861,20 @@ def one_box(root, run):
 
 def main():
     road = {"calibration": calibration, "error": error, "qc": qc, "instrument": instrument, "simulators": simulators,
-            "refused": refused, "refused-qc": refused_qc, "one-box": one_box}.get(ROAD)
+            "refused": refused, "refused-qc": refused_qc, "one-box": one_box, "refused-demo": refused_demo,
+            "refused-version": refused_version, "refused-used": refused_used}.get(ROAD)
     if road is None:
         w.fail("no road " + ROAD)
     # The QC refusals begin with the staged pack used up.
     options = ["--pack-uses", "0"] if road is refused_qc else []
     with w.program("roads_walk_" + ROAD + "_", options) as (run, root, _, log):
-        w.log_in(run, log)
-        done = road(root, run) if road in (instrument, simulators, refused, refused_qc, one_box) else road(root)
+        if road is refused_demo:
+            w.log_in(run, log, "demo", "demonstration log-in:", DEMO_MAIN)
+        else:
+            w.log_in(run, log)
+        done = road(root, run) if road in (instrument, simulators, refused, refused_qc, one_box, refused_demo,
+                                             refused_version, refused_used) \
+            else road(root)
         print("walk done: " + done, flush=True)
 
 

@@ -102,12 +102,14 @@ def read_log(log):
         return f.read()
 
 
-def log_in(run, log):
-    """Logs in with the service password the run command printed."""
+def log_in(run, log, who="service", printed="service log-in:", menu=None):
+    """Logs in with the password the run command printed for who (on the
+    line that begins so) and waits for its main menu (the sample main menu
+    unless told another)."""
     def password():
         # Only a whole line: the run command may be writing it.
         for line in read_log(log).split("\n")[:-1]:
-            if "service log-in:" in line:
+            if printed in line:
                 return line.rsplit("password ", 1)[1].strip()
         return None
 
@@ -117,10 +119,10 @@ def log_in(run, log):
     secret = password()
     # The log-in screen: its Log In button is drawn blue.
     wait_for(lambda: pixel(shot("current"), 450, 310)[2] > 150, 60, "the log-in screen")
-    type_on_keyboard(450, 155, "service")
+    type_on_keyboard(450, 155, who)
     type_on_keyboard(450, 225, secret)
     tap(450, 310, 0.2)
-    on_screen(MAIN_MENU, "the main menu")
+    on_screen(menu or MAIN_MENU, "the main menu")
 
 
 def script(root, name, *words, **env):

@@ -256,17 +256,21 @@ void AnalogBoardModule::_CTRL_ProcessCardInsert() {
     return;
   }
   const bool loggedIn = !opr.empty();
+  static const char kNoScan[2] = {barcode::REQ_NONE, barcode::KIND_NONE};
   if (loggedIn && type != 0) {
     _analog_state = 0;
     _measure_type = 0;
     // The run is dropped, and the scan it asked for with it, before the box
     // below comes up: no card scanned from now on goes out for it.
-    static const char kNoScan[2] = {barcode::REQ_NONE, barcode::KIND_NONE};
     PostBytes(linkmsg::SCAN_REQUEST, kNoScan, 2);
     if (NoticeHook reset = s_sample_type_reset) reset();
     PostText(50, "/home/quvo/etc/GUIxml/Sample/MainUI.xml");
     Post(172);
   }
+  // The demonstration asks the board for no run: a scan its Scan Card left
+  // with the scanner ends the same way, or a card read under the box would
+  // take the demonstration on to its insert screen.
+  if (type == 0 && opr == "demo") PostBytes(linkmsg::SCAN_REQUEST, kNoScan, 2);
   if (loggedIn) {
     Post(151);
     Post(150);

@@ -171,12 +171,10 @@ void ProficiencyFunction::_AnalyzeBarCodeInfo(char kind) {
   if (kind == kCardKind) {
     std::string code;
     Sample()->GetStringNodeValue("CartridgeInformation|Barcode", code);
-    if (database::CaliDatabase::TestCardID_query() == 1) return Box("TestCardOveruse", WarningWidget::kWarn);
+    if (database::CaliDatabase::TestCardID_query() == 1)
+      return QcRefuseCard(Flow(), "TestCardOveruse", WarningWidget::kWarn);
     if (!_m_bRcvAck) return;
-    if (const RunRefusal r = RunRefusalNow(); r.id != nullptr) {
-      EndScanRequest();
-      return Box(r.id, r.kind);
-    }
+    if (const RunRefusal r = RunRefusalNow(); r.id != nullptr) return QcRefuseCard(Flow(), r.id, r.kind);
     _m_bRcvAck = false;
     Post(179, code.data(), static_cast<unsigned int>(code.size()));
     _LoadInputInfoUI();

@@ -89,6 +89,15 @@ bool PackRefused(const QcRunFlow& f) {
 
 }  // namespace
 
+void QcRefuseCard(const QcRunFlow& f, const char* id, int kind) {
+  const bool open = *f.rcvAck;
+  *f.rcvAck = false;
+  EndScans(f);
+  Box(id, kind);
+  // The run goes on waiting for a card: its Scan Card asks for another.
+  if (open) *f.rcvAck = true;
+}
+
 bool QcDisableMeasureCheck() {
   if (g_bLowPowerAlarm) {
     Box("LowPowerDisableMeasure", WarningWidget::kError);
@@ -182,7 +191,8 @@ void QcAnalyzeInstrumentState(const QcRunFlow& f, int state) {
 void QcAnalyzeBarCodeInfo(const QcRunFlow& f, char kind) {
   if (kind == 1) {
     const std::string barcode = Text("CartridgeInformation|Barcode");
-    if (database::CaliDatabase::TestCardID_query() == 1) return Box("TestCardOveruse", WarningWidget::kWarn);
+    if (database::CaliDatabase::TestCardID_query() == 1)
+      return QcRefuseCard(f, "TestCardOveruse", WarningWidget::kWarn);
     if (!*f.rcvAck) {
       // The scanner starts with the screen, the gate opens with the board's
       // pack report: a card scanned in between goes out once it has come.
@@ -191,10 +201,7 @@ void QcAnalyzeBarCodeInfo(const QcRunFlow& f, char kind) {
     }
     // What arose while the scan waited refuses the card as it would have
     // refused the start.
-    if (const RunRefusal r = RunRefusalNow(); r.id != nullptr) {
-      EndScans(f);
-      return Box(r.id, r.kind);
-    }
+    if (const RunRefusal r = RunRefusalNow(); r.id != nullptr) return QcRefuseCard(f, r.id, r.kind);
     if (PackRefused(f)) return;
     *f.rcvAck = false;
     Post(179, barcode.data(), static_cast<unsigned int>(barcode.size()));

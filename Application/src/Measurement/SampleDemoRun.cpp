@@ -18,6 +18,7 @@
 #include "QuvoMwBrowser.h"
 #include "QuvoProgress.h"
 #include "ResultMarks.h"
+#include "RunRefusals.h"
 #include "SampleDemoValues.h"
 #include "SampleFunction.h"
 #include "UIManager.h"
@@ -124,21 +125,25 @@ void SampleDemo::DemoLoadCaliState() {
   PostText(160, text);
 }
 
+namespace {
+// A refused Scan Card: the scan an earlier one left with the scanner ends
+// first, then the box. The box runs the GUI loop until it is answered; a card
+// read meanwhile would otherwise move the run on to its insert screen.
+void Refuse(const char* id, int kind) {
+  EndScanRequest();
+  WarningWidget box(Tr(id), "", Tr("OK"), kind);
+}
+}  // namespace
+
 void SampleDemo::SampleDemoScanCardBarCodeCB(Fl_Widget* widget, void* data) {
   if (widget == nullptr || data == nullptr) return;
   _m_iState = 0;
   int modeErr = 0;
   Sample()->GetNumericalNodeValue<int>("AnalogModeErr", modeErr);
-  if (modeErr == 1) {
-    WarningWidget box(Tr("AnalogModeErr"), "", Tr("OK"), WarningWidget::kError);
-    return;
-  }
+  if (modeErr == 1) return Refuse("AnalogModeErr", WarningWidget::kError);
   int cardIn = 0;
   Sample()->GetNumericalNodeValue<int>("CardInsert", cardIn);
-  if (cardIn != 0) {
-    WarningWidget box(Tr("InsertCardLater"), "", Tr("OK"), WarningWidget::kWarn);
-    return;
-  }
+  if (cardIn != 0) return Refuse("InsertCardLater", WarningWidget::kWarn);
   const char request[2] = {10, 1};  // the demonstration asks for a cartridge barcode
   YOZ::CYozMessageCenter::SendMessage(228, 2, const_cast<char*>(request));
 }

@@ -123,14 +123,14 @@ void SampleFunction::SampleTypeInit() { _m_cBloodType = 1; }
 
 namespace {
 std::string (*g_instrumentType)() = nullptr;
-bool (*g_versionCheck)() = nullptr;
+RunRefusal (*g_versionCheck)() = nullptr;
 
 std::string InstrumentType() { return g_instrumentType != nullptr ? g_instrumentType() : "q73VET"; }
-bool VersionCurrent() { return g_versionCheck == nullptr || g_versionCheck(); }
+RunRefusal VersionRefusal() { return g_versionCheck != nullptr ? g_versionCheck() : RunRefusal{}; }
 }  // namespace
 
 void SampleFunction::SetInstrumentTypeHook(std::string (*type)()) { g_instrumentType = type; }
-void SampleFunction::SetVersionCheckHook(bool (*check)()) { g_versionCheck = check; }
+void SampleFunction::SetVersionCheckHook(RunRefusal (*check)()) { g_versionCheck = check; }
 
 void SampleFunction::SampleTypeArtericalCB(Fl_Widget*, void*) { _m_cBloodType = 1; }
 void SampleFunction::SampleTypeVenousCB(Fl_Widget*, void*) { _m_cBloodType = 2; }
@@ -167,7 +167,7 @@ void SampleFunction::SampleScanCartridgeBarCodeCB(Fl_Widget* widget, void* data)
   if (SampleInt("CaliDoorOpenAbnormal") == 1) return Refuse("CaliDoorOpenAbnormal", WarningWidget::kWarn);
   if (SampleInt("CardInsert") != 0) return Refuse("InsertCardLater", WarningWidget::kWarn);
   if (today >= 999) return Refuse("TodaySampleIDAllUsed", WarningWidget::kWarn);
-  if (!VersionCurrent()) return _EndArmedScan();
+  if (const RunRefusal r = VersionRefusal(); r.id != nullptr) return Refuse(r.id, r.kind);
   const char type = 0x01;
   Post(177, &type, 1);
 }

@@ -11,6 +11,7 @@
 #include "CYozThread.h"
 #include "MwLabel.h"
 #include "QuvoMwBrowser.h"
+#include "RunRefusals.h"
 #include "WidgetRef.h"
 
 class Fl_Widget;
@@ -58,9 +59,10 @@ class SampleFunction : public YOZ::CYozThreadDev {
   static void SampleTypeInit();
   // The start checks that other layers own, set at start-up: the instrument
   // type the kernel's line names (while unset the default, "q73VET") and the
-  // analog board's software version check (while unset it passes).
+  // analog board's software version check (while unset it passes). The check
+  // answers with its refusal, shown once the scan has ended.
   static void SetInstrumentTypeHook(std::string (*type)());
-  static void SetVersionCheckHook(bool (*check)());
+  static void SetVersionCheckHook(RunRefusal (*check)());
   // GUI-loop patient-input time-out (no data), armed on the measurement end;
   // every touch on a window re-arms it while it is pending. When it fires
   // unconfirmed, the staged defaults go to the board.

@@ -74,10 +74,16 @@ void DiagnoseFunction::UpdateMainboardVersion() {
   doc->SaveFile();
 }
 
-bool DiagnoseFunction::CheckVersion() {
+RunRefusal DiagnoseFunction::VersionRefusal() {
   // A text comparison, as the board's version texts have always been compared.
-  if (Sample("BoardVersion|AnalogBoard|SoftWare").compare(kRequiredAnalog) >= 0) return true;
-  Box("PleaseUpdateAnalogSoftWare", 2);
+  if (Sample("BoardVersion|AnalogBoard|SoftWare").compare(kRequiredAnalog) >= 0) return {};
+  return {"PleaseUpdateAnalogSoftWare", WarningWidget::kWarn};
+}
+
+bool DiagnoseFunction::CheckVersion() {
+  const RunRefusal r = VersionRefusal();
+  if (r.id == nullptr) return true;
+  Box(r.id, r.kind);
   return false;
 }
 

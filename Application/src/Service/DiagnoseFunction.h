@@ -8,6 +8,7 @@
 #include <string>
 
 #include "CYozThread.h"
+#include "RunRefusals.h"
 
 class Fl_Widget;
 class Fl_Window;
@@ -48,6 +49,9 @@ class DiagnoseFunction : public YOZ::CYozThreadDev {
   // True when the measuring board's software is at least the required one
   // (a plain text comparison); else warns "PleaseUpdateAnalogSoftWare".
   static bool CheckVersion();
+  // The same check as the refusal a run shows for it (a null id when the
+  // software is current), for a workflow that ends its scan before the box.
+  static RunRefusal VersionRefusal();
   // Stores the main board's version texts in the instrument state (message 251).
   static void UpdateMainboardVersion();
   // The instrument's software version: the main board's software, a point,

@@ -12,7 +12,7 @@ void RegisterServiceHooks() {
   static std::once_flag once;
   std::call_once(once, [] {
     XmlUI::SetVersionCheckHook(&DiagnoseFunction::CheckVersion);
-    SampleFunction::SetVersionCheckHook(&DiagnoseFunction::CheckVersion);
+    SampleFunction::SetVersionCheckHook(&DiagnoseFunction::VersionRefusal);
   });
 }
 

@@ -77,9 +77,9 @@ std::string CalculatedResultsData() {
   return s;
 }
 
-std::string ModuleVersionData() {
+std::string ModuleVersionData(float software) {
   std::string id = "FB-00012345";
-  return FloatLE(2.0f) + FloatLE(1.67f) + U16LE(2024) + Bytes({3, 7}) + id + FloatLE(1.5f) + I32LE(1234);
+  return FloatLE(2.0f) + FloatLE(software) + U16LE(2024) + Bytes({3, 7}) + id + FloatLE(1.5f) + I32LE(1234);
 }
 
 Scenario PatientRun() {
@@ -548,6 +548,7 @@ struct Roads {
   bool qcHigh = true;
   bool externalFail = false, internalFail = false;
   int packDays = -1;  // days left the next pack report gives; -1 the usual
+  float software = 1.67f;  // the software its version query answers with
 };
 
 const char* const kParameters[13] = {"pH", "pO2", "pCO2", "Na", "K", "Ca", "Cl",
@@ -740,6 +741,17 @@ void AddRoadEvents(std::map<std::string, EventPlay>& events, const std::shared_p
     a.reports.push_back({0, Report(0x88, data)});
     a.now = true;
     return a;
+  };
+  // firmware VERSION: the board's software from its next version query on,
+  // "1.00" to "9.99" (1.67 as it ships; the program wants 1.67 or later).
+  events["firmware"] = [roads](const std::string& args) {
+    const std::vector<std::string> words = Words(args);
+    const std::string& v = words.size() == 1 ? words[0] : std::string();
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (v.size() != 4 || !digit(v[0]) || v[0] == '0' || v[1] != '.' || !digit(v[2]) || !digit(v[3]))
+      return Refused("firmware wants one version, 1.00 to 9.99");
+    roads->software = static_cast<float>((v[0] - '0') * 100 + (v[2] - '0') * 10 + (v[3] - '0')) / 100.0f;
+    return EventAnswer();
   };
   // state WORD: the next state query finds the board in this state.
   events["state"] = [roads](const std::string& args) {
@@ -1065,6 +1077,14 @@ Scenario Interactive(double speed) {
   AddPackBay(s, bay, [roads](const std::string& data) { return PackReport(*roads, data); });
   s.rules.push_back(InternalSimulator(roads, 3));
   s.rules.push_back(InternalSimulator(roads, 4));
+  // The version query answers with the software a firmware event named; the
+  // version-and-diagnose rules below it answer the rest.
+  Rule version;
+  version.code = 0x6E;
+  version.answer = [roads](const std::string&) {
+    return std::vector<std::string>{Report(0xEE, ModuleVersionData(roads->software))};
+  };
+  s.rules.push_back(version);
   for (const Rule& r : VersionAndDiagnose().rules) s.rules.push_back(r);
   AddRoadEvents(s.events, roads);
   // card-in, card-out: a person pushes a card in by hand while no run waits

@@ -299,7 +299,7 @@ std::string CartridgeData(bool human);
 std::string MeasureSettingsData(float pressure = 760.0f);  // 23 bytes
 std::string MeasuredResultsData();  // pH 7.4, pO2 invalid, others counted up
 std::string CalculatedResultsData();
-std::string ModuleVersionData();    // software 1.670
+std::string ModuleVersionData(float software = 1.67f);  // software 1.670 as it ships
 }  // namespace scenario
 
 }  // namespace boardsim
