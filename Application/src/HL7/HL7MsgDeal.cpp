@@ -5,6 +5,7 @@
 
 #include "HL7ErrorCode.h"
 #include "HL7Table.h"
+#include "YozConvert.h"
 
 #include <tinyxml.h>
 
@@ -22,10 +23,19 @@ unsigned long CHL7MsgDeal::HL7FlowCursor(char*& cursor, unsigned long& left, uns
   return CErrorCode::ms_RETURN_NO_ERROR;
 }
 
-std::string CHL7MsgDeal::EscapeText(const std::string& text) {
+CHL7MsgDeal::CharSet CHL7MsgDeal::CharSetOf(const std::string& msh18) {
+  if (msh18 == "UNICODE UTF-8") return CharSet::Utf8;
+  if (msh18.empty() || msh18 == "ASCII") return CharSet::Ascii;
+  return CharSet::Other;
+}
+
+std::string CHL7MsgDeal::EscapeText(const std::string& text, CharSet set) {
+  static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
+  const char* const end = text.data() + text.size();
+  for (const char* p = text.data(); p != end; ++p) {
+    const char c = *p;
     switch (c) {
       case '|': out += "\\F\\"; break;
       case '^': out += "\\S\\"; break;
@@ -37,7 +47,19 @@ std::string CHL7MsgDeal::EscapeText(const std::string& text) {
       // The frame's start and end bytes: a peer takes a raw 0x1C for the end.
       case '\x0b': out += "\\X0B\\"; break;
       case '\x1c': out += "\\X1C\\"; break;
-      default: out += c;
+      default: {
+        const unsigned char b = static_cast<unsigned char>(c);
+        const int n = b < 0x80 || set == CharSet::Other ? 1 : set == CharSet::Utf8 ? YOZ::Utf8CharLength(p, end) : 0;
+        if (n == 0) {
+          out += "\\X";
+          out += kHex[b >> 4];
+          out += kHex[b & 0x0F];
+          out += '\\';
+        } else {
+          out.append(p, static_cast<size_t>(n));
+          p += n - 1;
+        }
+      }
     }
   }
   return out;
