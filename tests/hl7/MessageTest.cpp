@@ -320,6 +320,20 @@ TEST(MessageDeal, EscapedTextsReadBack) {
       {"\\", "\\"},            {"a\\F\\b\\", "a|b\\"},   {"\\\\", "\\\\"},
   };
   for (const auto& r : read) EXPECT_EQ(CHL7MsgDeal::UnescapeText(r.first), r.second) << r.first;
+  // The texts of an XML report: markup, tab and line ends stay for the XML
+  // writer; a byte no XML document can hold goes as \Xhh\.
+  const std::pair<std::string, std::string> xml[] = {
+      {"<a & \"b\">\t\r\n\x7f\xc3\xa4|\\", "<a & \"b\">\t\r\n\x7f\xc3\xa4|\\"},
+      {"S\xff", "S\\XFF\\"},
+      {std::string("a\0b", 3), "a\\X00\\b"},
+      {"\x1c\x01", "\\X1C\\\\X01\\"},
+      {"\xef\xbf\xbf\xef\xbf\xbd", "\\XEF\\\\XBF\\\\XBF\\\xef\xbf\xbd"},  // U+FFFF no, U+FFFD yes
+      {"\xed\xa0\x80", "\\XED\\\\XA0\\\\X80\\"},
+  };
+  for (const auto& x : xml) {
+    EXPECT_EQ(CHL7MsgDeal::EscapeForXml(x.first), x.second) << x.first;
+    EXPECT_TRUE(YOZ::IsXmlText(CHL7MsgDeal::EscapeForXml(x.first))) << x.first;
+  }
   // Every byte value, in runs of every length up to four, comes back as it
   // went, and leaves in text its character set decodes.
   for (int length = 1; length <= 4; ++length) {

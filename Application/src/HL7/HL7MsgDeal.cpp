@@ -29,8 +29,20 @@ CHL7MsgDeal::CharSet CHL7MsgDeal::CharSetOf(const std::string& msh18) {
   return CharSet::Other;
 }
 
-std::string CHL7MsgDeal::EscapeText(const std::string& text, CharSet set) {
+namespace {
+
+// A byte as a hexadecimal escape sequence, "\XFF\".
+void PutHexByte(std::string& out, unsigned char b) {
   static const char kHex[] = "0123456789ABCDEF";
+  out += "\\X";
+  out += kHex[b >> 4];
+  out += kHex[b & 0x0F];
+  out += '\\';
+}
+
+}  // namespace
+
+std::string CHL7MsgDeal::EscapeText(const std::string& text, CharSet set) {
   std::string out;
   out.reserve(text.size());
   const char* const end = text.data() + text.size();
@@ -51,15 +63,28 @@ std::string CHL7MsgDeal::EscapeText(const std::string& text, CharSet set) {
         const unsigned char b = static_cast<unsigned char>(c);
         const int n = b < 0x80 || set == CharSet::Other ? 1 : set == CharSet::Utf8 ? YOZ::Utf8CharLength(p, end) : 0;
         if (n == 0) {
-          out += "\\X";
-          out += kHex[b >> 4];
-          out += kHex[b & 0x0F];
-          out += '\\';
+          PutHexByte(out, b);
         } else {
           out.append(p, static_cast<size_t>(n));
           p += n - 1;
         }
       }
+    }
+  }
+  return out;
+}
+
+std::string CHL7MsgDeal::EscapeForXml(const std::string& text) {
+  if (YOZ::IsXmlText(text)) return text;
+  std::string out;
+  const char* const end = text.data() + text.size();
+  for (const char* p = text.data(); p != end;) {
+    const int n = YOZ::XmlCharLength(p, end);
+    if (n == 0) {
+      PutHexByte(out, static_cast<unsigned char>(*p++));
+    } else {
+      out.append(p, static_cast<size_t>(n));
+      p += n;
     }
   }
   return out;

@@ -29,6 +29,12 @@ class CHL7MsgDeal {
   // character set cannot carry as \Xhh\, so a strict reader can decode the
   // message (such a byte comes only from a database another program wrote).
   static std::string EscapeText(const std::string& text, CharSet set = CharSet::Utf8);
+  // A text as an XML report (UTF-8) holds it: each byte of no character XML
+  // allows (a byte of no UTF-8 character, a control character other than tab
+  // and line ends, U+FFFE, U+FFFF) as \Xhh\, as a message writes a byte its
+  // character set cannot carry; the rest as it stands, for the XML writer to
+  // escape its markup.
+  static std::string EscapeForXml(const std::string& text);
   // The text a field's bytes stand for: the sequences above and hexadecimal
   // ones read back; any other sequence is kept as it stands.
   static std::string UnescapeText(const std::string& er7);
