@@ -37,8 +37,9 @@ endfunction()
 # depend on chance. MAX_LEN bounds the inputs (by default the largest seed, or
 # 4096 bytes); ENVIRONMENT adds to the run's environment. QUVO_FUZZ_SECONDS in
 # the environment turns each into a random-seeded campaign of that length (see
-# fuzz-run.sh); no ctest time limit stands in its way, a hang in one input
-# ends the run on its own.
+# fuzz-run.sh; scripts/fuzz.sh runs one fuzzer's so, this registration being
+# the one place its options are written); no ctest time limit stands in its
+# way, a hang in one input ends the run on its own.
 function(quvo_fuzzer name)
   cmake_parse_arguments(QF "" "CORPUS;RUNS;MAX_LEN" "SOURCES;DEPS;ENVIRONMENT" ${ARGN})
   if(NOT QUVO_FUZZER_LINKS)

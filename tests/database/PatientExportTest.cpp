@@ -479,6 +479,22 @@ TEST_F(PatientExportTest, StoredIdentifiersReachTheLaboratoryWholeOrNotAtAll) {
     EXPECT_EQ(messages[1][2].second[2], "S-43");
     for (const auto& seg : messages[1])
       for (const std::string& f : seg.second) EXPECT_EQ(f.find_first_of("\x0b\x1c"), std::string::npos) << seg.first;
+
+    // A sample ID another program stored with a byte of no UTF-8 character
+    // (OBR-3 as 53 FF): escaped, so the peer decodes the message as the UTF-8
+    // its header says, and the ID reads back as stored.
+    StageSample("44");
+    t->SetStringNodeValue("PatientInforDB|SampleID|Result", "S-44");
+    PatientDatDatabase::patientdat_insert();
+    const std::string foreign = "S\xff";
+    ASSERT_EQ(objDB.ExecSQL("UPDATE PatientInforDB SET SampleIDResult = ?1 WHERE Accession = '44'", {foreign}), 0);
+    EXPECT_EQ(store.data_export_HL7("44"), 0);
+    messages = peer.Messages();
+    ASSERT_EQ(messages.size(), 3u);
+    ASSERT_GE(messages[2].size(), 3u);
+    EXPECT_EQ(messages[2][0].second[17], "UNICODE UTF-8");
+    EXPECT_EQ(messages[2][2].second[2], "S\\XFF\\");
+    EXPECT_EQ(CHL7MsgDeal::UnescapeText(messages[2][2].second[2]), foreign);
   });
 }
 

@@ -8,6 +8,7 @@
 
 #include "CTinyXmlParser.h"
 #include "CYozSingleton.h"
+#include "HL7MsgDeal.h"
 #include "HostFile.h"
 #include "MeasureCommon.h"
 #include "PatientDatDatabase.h"
@@ -297,6 +298,63 @@ TEST_F(PatientReportTest, MissingTemplateOrTwoInformationRowsWriteNothing) {
     EXPECT_EQ(store.export_insert_data("404"), -1);
     EXPECT_EQ(store.export_insert_data("../21"), -1);
     EXPECT_TRUE(host::Exists(kFolder + "SampleReport_21.xml"));
+  });
+}
+
+// A record another program stored may hold bytes no XML document can: bytes
+// of no UTF-8 character, control characters, U+FFFE. Written again (as a
+// record's change writes its reports), both reports stay well-formed: each
+// such byte stands as the HL7 messages write it, \Xhh\, which reads back as
+// stored, and the letters around it stay as they are.
+TEST_F(PatientReportTest, ForeignBytesOfAStoredRecordLeaveItsReportsWellFormed) {
+  InChild([this] {
+    store_test::OpenDb();
+    PatientDatDatabase store;
+    StageSample("23");
+    Set("PatientMeasureDB|pH|Lock", "0");
+    Set("PatientInforDB|AnimalType|Lock", "0");
+    Set("PatientInforDB|AnimalType|Result", "Dog");
+    Store();
+    const struct {
+      const char* table;
+      const char* column;
+      std::string stored, written;  // the report's text
+    } values[] = {
+        {"PatientMeasureDB", "PatientID", "P\xff\xc3\xbc-7", "P\\XFF\\\xc3\xbc-7"},
+        {"PatientMeasureDB", "pHResult", "7.4\x01" "1", "7.4\\X01\\1"},
+        {"PatientMeasureDB", "OperatorID", "op\xed\xa0\x80", "op\\XED\\\\XA0\\\\X80\\"},
+        {"PatientInforDB", "PatientIDResult", "Q\xc0\xaf", "Q\\XC0\\\\XAF\\"},
+        {"PatientInforDB", "SampleIDResult", "S\xef\xbf\xbe\x1c", "S\\XEF\\\\XBF\\\\XBE\\\\X1C\\"},
+        {"PatientInforDB", "AnimalTypeResult", "D\xe2\x82", "D\\XE2\\\\X82\\"},
+    };
+    for (const auto& v : values)
+      ASSERT_EQ(objDB.ExecSQL(("UPDATE " + std::string(v.table) + " SET " + v.column + " = ?1 WHERE Accession = '23'").c_str(),
+                              {v.stored}),
+                0)
+          << v.column;
+    EXPECT_EQ(store.export_insert_data("23"), 0);
+    const std::string sample = root_.Path(kFolder + "SampleReport_23.xml");
+    const std::string info = root_.Path(kFolder + "PatientInforReport_23.xml");
+    const struct {
+      const std::string& file;
+      const char* xpath;
+      size_t value;  // of the table above
+    } reads[] = {
+        {sample, "string(/OBS.R01/SVC/PT/*[1]/@V)", 0},
+        {sample, "string(/OBS.R01/SVC/PT/OBS[1]/OBS.value/@V)", 1},
+        {sample, "string(/OBS.R01/SVC/OPR/*[1]/@V)", 2},
+        {info, "string(/OBS.R03/SVC/PT/PT.patient_id/@V)", 3},
+        {sample, "string(/OBS.R01/SVC/SPC/*[1]/@V)", 4},
+        {info, "string(/OBS.R03/SVC/SPC/SPC.specimen_id/@V)", 4},
+        {info, "string(/OBS.R03/SVC/PT/OBS[OBS.observation_id/@DN='AnimalType']/OBS.value/@V)", 5},
+    };
+    for (const auto& r : reads) {
+      SCOPED_TRACE(r.xpath);
+      // xmllint reads only a well-formed file.
+      const std::string text = store_test::XPath(r.file, r.xpath);
+      EXPECT_EQ(text, values[r.value].written);
+      EXPECT_EQ(CHL7MsgDeal::UnescapeText(text), values[r.value].stored);
+    }
   });
 }
 

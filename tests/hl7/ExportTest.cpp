@@ -218,8 +218,9 @@ TEST(HL7Export, MeasuredCalculatedAndInformationRowsNumberedFromZero) {
   }
 }
 
-// Stored texts holding separators, the escape character, line ends or the
-// frame's bytes, as a restored database or a data-manager field may bring them.
+// Stored texts holding separators, the escape character, line ends, the
+// frame's bytes or bytes of no UTF-8 character, as a restored database or a
+// data-manager field may bring them.
 struct Hostile {
   const char* name;
   std::string text;    // patient ID, operator, sample type, QC type, names and values
@@ -234,6 +235,11 @@ const Hostile kHostile[] = {
     {"lone escape characters", "\\", "end\\"},
     {"eight-bit text", "M\xc3\xbcller~S\xc3\xb6hne & Co", "\xc3\xa9|\xc3\xa8"},
     {"the frame's start and end bytes", "R\x0bP\x1c" "1", "\x1c\rS\x0b"},
+    // Bytes of no UTF-8 character in a message that says UTF-8 (an export of
+    // a database another program wrote); the letters around them stay.
+    {"a lone byte and cut sequences", "S\xff\xc3\xbc\xc3(\x80\xe2\x82\xac\xe2\x82", "S\xff"},
+    {"overlong forms and a surrogate", "\xc0\xaf/\xe0\x80\xaf\xed\xa0\x80", "\xc1\xbf"},
+    {"beyond the last code point", "\xf4\x90\x80\x80\xf8\xf4\x8f\xbf\xbf", "\xf4\x90\x80\x80"},
 };
 
 const std::string kSystemId = "Q7|4^2~&\\";

@@ -20,6 +20,7 @@
 #include "Spawn.h"
 #include "Er7Fields.h"
 #include "TempRoot.h"
+#include "YozConvert.h"
 
 #include <tinyxml.h>
 
@@ -272,23 +273,46 @@ TEST_F(MessageTest, CheckedWriterRefusesAShortBuffer) {
 }
 
 // A text as a field carries it, and back: the delimiters, the escape
-// character, line ends and the frame's bytes as escape sequences; reading
-// also takes hexadecimal sequences and keeps any other sequence as it stands.
+// character, line ends, the frame's bytes and the bytes the message's
+// character set cannot carry as escape sequences; reading also takes
+// hexadecimal sequences and keeps any other sequence as it stands.
 TEST(MessageDeal, EscapedTextsReadBack) {
-  const std::pair<std::string, std::string> written[] = {
-      {"", ""},
-      {"plain 7.41 mmol/L", "plain 7.41 mmol/L"},
-      {"A|B^C~D\\E&F", "A\\F\\B\\S\\C\\R\\D\\E\\E\\T\\F"},
-      {"S1\rOBX|99", "S1\\X0D\\OBX\\F\\99"},
-      {"a\nb\r\n", "a\\X0A\\b\\X0D\\\\X0A\\"},
-      {"R\x0bP\x1c" "1", "R\\X0B\\P\\X1C\\1"},
-      {"\\F\\", "\\E\\F\\E\\"},
-      {"\xc3\xa4\xe2\x82\xac", "\xc3\xa4\xe2\x82\xac"},
+  using Set = CHL7MsgDeal::CharSet;
+  const struct {
+    Set set;
+    std::string text, er7;
+  } written[] = {
+      {Set::Utf8, "", ""},
+      {Set::Utf8, "plain 7.41 mmol/L", "plain 7.41 mmol/L"},
+      {Set::Utf8, "A|B^C~D\\E&F", "A\\F\\B\\S\\C\\R\\D\\E\\E\\T\\F"},
+      {Set::Utf8, "S1\rOBX|99", "S1\\X0D\\OBX\\F\\99"},
+      {Set::Utf8, "a\nb\r\n", "a\\X0A\\b\\X0D\\\\X0A\\"},
+      {Set::Utf8, "R\x0bP\x1c" "1", "R\\X0B\\P\\X1C\\1"},
+      {Set::Utf8, "\\F\\", "\\E\\F\\E\\"},
+      // UTF-8: well-formed characters of two, three and four bytes stay
+      // (U+10FFFF the last), every byte of no character goes as \Xhh\.
+      {Set::Utf8, "\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf", "\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf"},
+      {Set::Utf8, "S\xff", "S\\XFF\\"},
+      {Set::Utf8, "\x80\xbf", "\\X80\\\\XBF\\"},                              // continuation bytes alone
+      {Set::Utf8, "\xc3(", "\\XC3\\("},                                         // cut by an ASCII byte
+      {Set::Utf8, "a\xe2\x82", "a\\XE2\\\\X82\\"},                            // cut by the end
+      {Set::Utf8, "\xc0\xaf\xe0\x80\xaf", "\\XC0\\\\XAF\\\\XE0\\\\X80\\\\XAF\\"},     // overlong forms of "/"
+      {Set::Utf8, "\xed\xa0\x80", "\\XED\\\\XA0\\\\X80\\"},                   // a surrogate
+      {Set::Utf8, "\xf4\x90\x80\x80", "\\XF4\\\\X90\\\\X80\\\\X80\\"},         // beyond U+10FFFF
+      {Set::Utf8, "\xf8|\xfe", "\\XF8\\\\F\\\\XFE\\"},
+      // The default set, ASCII, carries nothing from 0x80 up.
+      {Set::Ascii, "M\xc3\xbcller|\xff", "M\\XC3\\\\XBC\\ller\\F\\\\XFF\\"},
+      // Another set named in the header: its bytes are its own.
+      {Set::Other, "M\xfcller|\xff", "M\xfcller\\F\\\xff"},
   };
   for (const auto& w : written) {
-    EXPECT_EQ(CHL7MsgDeal::EscapeText(w.first), w.second) << w.first;
-    EXPECT_EQ(CHL7MsgDeal::UnescapeText(w.second), w.first) << w.second;
+    EXPECT_EQ(CHL7MsgDeal::EscapeText(w.text, w.set), w.er7) << w.text;
+    EXPECT_EQ(CHL7MsgDeal::UnescapeText(w.er7), w.text) << w.er7;
   }
+  EXPECT_EQ(CHL7MsgDeal::EscapeText("S\xff"), "S\\XFF\\");  // the program's messages say UTF-8
+  const std::pair<std::string, Set> names[] = {
+      {"UNICODE UTF-8", Set::Utf8}, {"", Set::Ascii}, {"ASCII", Set::Ascii}, {"8859/1", Set::Other}};
+  for (const auto& n : names) EXPECT_TRUE(CHL7MsgDeal::CharSetOf(n.first) == n.second) << n.first;
   const std::pair<std::string, std::string> read[] = {
       {"\\X0D0A\\", "\r\n"},   {"\\X0d\\", "\r"},         {"\\X41\\\\X42\\", "AB"},
       {"\\H\\bold\\N\\", "\\H\\bold\\N\\"}, {"\\.br\\", "\\.br\\"}, {"\\X0\\", "\\X0\\"},
@@ -296,15 +320,37 @@ TEST(MessageDeal, EscapedTextsReadBack) {
       {"\\", "\\"},            {"a\\F\\b\\", "a|b\\"},   {"\\\\", "\\\\"},
   };
   for (const auto& r : read) EXPECT_EQ(CHL7MsgDeal::UnescapeText(r.first), r.second) << r.first;
-  // Every byte value, in runs of every length up to four, comes back as it went.
+  // The texts of an XML report: markup, tab and line ends stay for the XML
+  // writer; a byte no XML document can hold goes as \Xhh\.
+  const std::pair<std::string, std::string> xml[] = {
+      {"<a & \"b\">\t\r\n\x7f\xc3\xa4|\\", "<a & \"b\">\t\r\n\x7f\xc3\xa4|\\"},
+      {"S\xff", "S\\XFF\\"},
+      {std::string("a\0b", 3), "a\\X00\\b"},
+      {"\x1c\x01", "\\X1C\\\\X01\\"},
+      {"\xef\xbf\xbf\xef\xbf\xbd", "\\XEF\\\\XBF\\\\XBF\\\xef\xbf\xbd"},  // U+FFFF no, U+FFFD yes
+      {"\xed\xa0\x80", "\\XED\\\\XA0\\\\X80\\"},
+  };
+  for (const auto& x : xml) {
+    EXPECT_EQ(CHL7MsgDeal::EscapeForXml(x.first), x.second) << x.first;
+    EXPECT_TRUE(YOZ::IsXmlText(CHL7MsgDeal::EscapeForXml(x.first))) << x.first;
+  }
+  // Every byte value, in runs of every length up to four, comes back as it
+  // went, and leaves in text its character set decodes.
   for (int length = 1; length <= 4; ++length) {
     std::srand(static_cast<unsigned>(length));
     for (int n = 0; n < 2000; ++n) {
       std::string text;
       for (int i = 0; i < length; ++i) text += static_cast<char>(std::rand() % 256);
-      const std::string er7 = CHL7MsgDeal::EscapeText(text);
-      EXPECT_EQ(er7.find_first_of("|^~&\r\n\x0b\x1c"), std::string::npos);
-      ASSERT_EQ(CHL7MsgDeal::UnescapeText(er7), text);
+      for (Set set : {Set::Utf8, Set::Ascii, Set::Other}) {
+        const std::string er7 = CHL7MsgDeal::EscapeText(text, set);
+        EXPECT_EQ(er7.find_first_of("|^~&\r\n\x0b\x1c"), std::string::npos);
+        ASSERT_EQ(CHL7MsgDeal::UnescapeText(er7), text);
+        if (set == Set::Utf8) {
+          ASSERT_TRUE(YOZ::IsUtf8(er7)) << er7;
+        } else if (set == Set::Ascii) {
+          for (char c : er7) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << er7;
+        }
+      }
     }
   }
 }
@@ -669,11 +715,46 @@ TEST_F(ShippedMessages, IndependentParserSeesTheSameSegmentsAndFields) {
   ExpectParsedAlike(root_, msg.get(), expected, fieldCounts);
 }
 
+// A text goes out in the character set the header names (MSH-18): a message
+// in UTF-8 takes its letters and escapes what is no character; one in the
+// default set, ASCII (no MSH-18), escapes every byte from 0x80 up; one in a
+// set of its own keeps the bytes. Each reads back as stored, and decodes in
+// its set.
+TEST_F(ShippedMessages, TextsLeaveInTheCharacterSetTheHeaderNames) {
+  const std::string text = "Q\xc3\xa9\xff|1";
+  const struct {
+    const char* set;
+    const char* msa2;
+  } cases[] = {
+      {"UNICODE UTF-8", "Q\xc3\xa9\\XFF\\\\F\\1"},
+      {"", "Q\\XC3\\\\XA9\\\\XFF\\\\F\\1"},
+      {"8859/1", "Q\xc3\xa9\xff\\F\\1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set);
+    CGeneralInfo::GetGeneralInstance()->SetCodeType(c.set);
+    std::unique_ptr<CHL7Msg> ack(CHL7MsgFactory::GetInstance()->CreateHL7Msg("ACK"));
+    ASSERT_NE(ack, nullptr);
+    ASSERT_EQ(Seg(ack.get(), "MSA", 1)->SetSegString(2, 1, 1, 1, text.c_str()), OK);
+    const std::string er7 = Encode(ack.get());
+    EXPECT_NE(er7.find(std::string("\rMSA||") + c.msa2 + "|"), std::string::npos) << er7;
+    const quvo_test::Er7Segments segs = quvo_test::ReadWithPythonHl7(root_, er7, true);
+    ASSERT_EQ(segs.size(), 2u);
+    ASSERT_GE(segs[1].second.size(), 2u);
+    EXPECT_EQ(segs[1].second[1], text);
+    std::string back;
+    EXPECT_EQ(Seg(ack.get(), "MSA", 1)->GetSegString(2, 1, 1, 1, back), OK);
+    EXPECT_EQ(back, text);
+  }
+  SetHeaderSettings();
+}
+
 TEST_F(ShippedMessages, RandomTextsInEveryFieldReadBackAlike) {
-  // Bytes that are no separators: printable ASCII and bytes of UTF-8 letters,
-  // which pass through byte for byte.
-  std::string alphabet = "ABCXYZabcxyz0123456789 .,:;-_/()+*#%@!?='\"";
-  alphabet += "\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x9f\xe2\x82\xac";
+  // Characters that are no separators: printable ASCII and UTF-8 letters,
+  // which pass through byte for byte (a message in UTF-8 takes them whole).
+  std::vector<std::string> alphabet;
+  for (char c : std::string("ABCXYZabcxyz0123456789 .,:;-_/()+*#%@!?='\"")) alphabet.push_back(std::string(1, c));
+  for (const char* letter : {"\xc3\xa4", "\xc3\xb6", "\xc3\xbc", "\xc3\x9f", "\xe2\x82\xac"}) alphabet.push_back(letter);
   const std::map<std::string, size_t> fieldCounts = {{"MSH", 21}, {"PID", 38}, {"OBR", 47}, {"OBX", 17}};
   for (unsigned seed = 1; seed <= 5; ++seed) {
     std::srand(seed);
@@ -696,7 +777,10 @@ TEST_F(ShippedMessages, RandomTextsInEveryFieldReadBackAlike) {
           unsigned long room = seg->GetSegRule()->GetFieldRule(f)->GetLength();
           size_t length = 1 + std::rand() % (room < 16 ? room : 16);
           std::string text;
-          while (text.size() < length) text += alphabet[std::rand() % alphabet.size()];
+          while (text.size() < length) {
+            const std::string& c = alphabet[std::rand() % alphabet.size()];
+            text += text.size() + c.size() <= length ? c : std::string("A");
+          }
           ASSERT_EQ(seg->SetSegString(f, 1, 1, 1, text.c_str()), OK) << tag << "-" << f << " " << text;
           expected[{tag, occurrence}][static_cast<int>(f)] = text;
         }

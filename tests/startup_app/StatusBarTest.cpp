@@ -12,7 +12,11 @@
 #include <ctime>
 #include <memory>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "BoxHook.h"
+#include "CDeviceMonitor.h"
 #include "HostClock.h"
 #include "HostCommand.h"
 #include "IconStatus.h"
@@ -542,6 +546,41 @@ TEST_F(StatusBar, HotplugNotices) {
   EXPECT_EQ(std::string(StatusUI::_infor->label()), YOZ::CLanguageManager::GetStringByID("DisableCardOut"));
   Post(164);
   EXPECT_STREQ(StatusUI::_infor->label(), "");
+}
+
+// The hot-plug lines through the real FIFO and device manager: the disk's
+// insertion shows its icon; its removal, read in one go with an insertion
+// before it and a mouse between, takes the icon away again, and the mouse
+// gets its cursor.
+TEST_F(StatusBar, HotplugBurstThroughTheFifoLeavesTheIconAsTheDiskIs) {
+  auto& root = AppRoot::root();
+  root.MakeDir("/tmp");
+  YOZ::CDeviceMonitor monitor("/tmp/dev.monitor", 8192);
+  ASSERT_TRUE(monitor.FdOpen());
+  _fd_device->AddFd(monitor, 0);
+  const int w = open(root.Path("/tmp/dev.monitor").c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(w, 0);
+  auto tell = [&](const std::string& lines) {
+    ASSERT_EQ(write(w, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  };
+  root.Write("/dev/usb", "");
+  root.Write("/proc/mounts", "/dev/usb /mnt/usb vfat rw 0 0\n");
+  tell("0 add\n");
+  EXPECT_TRUE(WaitFor([&] { Fl::wait(0.005); return Row()[3] != -1; }));
+
+  unlink(root.Path("/dev/usb").c_str());
+  root.Write("/proc/mounts", "");
+  tell("0 add\n5 add\n0 remove\n");
+  // The cursor is asked for while the mouse's line is handled, after the
+  // disk's insertion and before its removal reach the bar.
+  EXPECT_TRUE(WaitFor([&] { Fl::wait(0.005); return rec_->Count(52) == 1; }));
+  Run(40);
+  EXPECT_EQ(Row()[3], -1) << "the icon of a disk taken out";
+  EXPECT_EQ(rec_->Joined(), "52");
+  close(w);
+  _fd_device->RemoveFd(monitor);
+  monitor.FdClose();
+  unlink(root.Path("/proc/mounts").c_str());
 }
 
 // The card and simulator lines the workflows put in the information text

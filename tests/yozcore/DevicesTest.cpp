@@ -478,6 +478,64 @@ TEST_F(YozRootDevices, HotplugLinesThroughTheFifo) {
   for (int id = 0; id <= 5; ++id) CYozMessageCenter::UnsubscribeMessage(sink, id);
 }
 
+// Lines that wait in the FIFO together (a disk put in and taken out a moment
+// apart, as scripts/usb.sh does it) are each posted, in order; a line split
+// between two writes is posted once, whole, when its end comes; a line too
+// long for the line buffer keeps its head and holds back nothing after it.
+TEST_F(YozRootDevices, HotplugBurstsPostEveryLineInOrder) {
+  CFdDeviceManager* mgr = Manager();
+  root_.MakeDir("/tmp");
+  struct Case {
+    const char* name;
+    std::vector<std::string> writes;  // one write() each
+    std::vector<std::string> posts;   // "id name" of each message, in order
+  };
+  const Case cases[] = {
+      {"insert and removal in one read", {"0 add\n0 remove\n"}, {"2 add", "2 remove"}},
+      {"three devices in one read", {"0 add\n5 mouse\n0 remove\n"}, {"2 add", "5 mouse", "2 remove"}},
+      {"lines that post nothing between", {"0 add\nx y\n\n7 sdb1\n2 eth0\n"}, {"2 add", "0 eth0"}},
+      {"a line split between two writes", {"0 re", "move\n"}, {"2 remove"}},
+      {"a split line behind a whole one", {"2 eth0\n0 sd", "a1\n5 add\n"}, {"0 eth0", "2 sda1", "5 add"}},
+      {"a line longer than the buffer", {std::string(600, 'x') + "\n0 sda1\n"}, {"2 sda1"}},
+      {"a long line over three writes", {std::string(300, 'a'), std::string(300, 'b'), "\n0 sdb1\n"}, {"2 sdb1"}},
+      {"a long line's head is its notice", {"0 sdc1 " + std::string(400, 'z') + "\n5 remove\n"},
+       {"2 sdc1", "5 remove"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    quvo_test::MessageRecorder rec({0, 1, 2, 3, 4, 5});
+    CountingMonitor mon("/tmp/dev.monitor", 8192);
+    ASSERT_TRUE(mon.FdOpen());
+    mgr->AddFd(mon, 0);
+    int w = open(host::Resolve("/tmp/dev.monitor").c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(w, 0);
+    int handled = 0;
+    for (size_t i = 0; i < c.writes.size(); ++i) {
+      const std::string& bytes = c.writes[i];
+      ASSERT_EQ(write(w, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+      ++handled;
+      ASSERT_TRUE(WaitFor([&] { return mon.handled.load() >= handled; }));
+      // The first part of a split line is no notice yet.
+      if (i + 1 < c.writes.size() && c.writes[i].find('\n') == std::string::npos) {
+        CYozMessageCenter::DispatchPending();
+        EXPECT_EQ(rec.Count(), 0u);
+      }
+    }
+    // What the handler posted is in the channel once it has returned.
+    CYozMessageCenter::DispatchPending();
+    std::vector<std::string> got;
+    for (const quvo_test::Posted& p : rec.Messages()) {
+      // The name comes with its NUL and nothing else.
+      EXPECT_EQ(p.payload.size(), std::strlen(p.payload.c_str()) + 1) << p.payload;
+      got.push_back(std::to_string(p.id) + " " + p.payload.c_str());
+    }
+    EXPECT_EQ(got, c.posts);
+    close(w);
+    mgr->RemoveFd(mon);
+    mon.FdClose();
+  }
+}
+
 TEST(YozDevices, HotplugParseAndMapping) {
   const int expect[] = {2, 3, 0, 1, 4, 5};
   for (int e = 0; e <= 5; ++e) EXPECT_EQ(CDeviceMonitor::EventToMessage(e), expect[e]);

@@ -3,9 +3,15 @@
 #include <initializer_list>
 #include <utility>
 
+#include "HL7MsgDeal.h"
+
 namespace database {
 
 namespace {
+
+// Every text goes in as a UTF-8 document can hold it (CHL7MsgDeal::EscapeForXml):
+// a record another program stored may hold bytes of no character, which
+// would leave the report no XML at all.
 
 // Writes "V" of the element's children by position; an empty text or a
 // missing child leaves that position alone.
@@ -15,7 +21,7 @@ void SetChildValues(YOZ::CTinyXmlParser* p, const std::string& path, int first,
   int index = first;
   for (const std::string& v : values) {
     if (!v.empty() && p->MoveToChild(index)) {
-      p->SetAttribute("V", v);
+      p->SetAttribute("V", CHL7MsgDeal::EscapeForXml(v));
       p->MoveToParent();
     }
     ++index;
@@ -31,7 +37,7 @@ bool AppendAt(YOZ::CTinyXmlParser* p, const std::string& path, const std::string
 void AddLeaf(YOZ::CTinyXmlParser* p, const std::string& tag,
              std::initializer_list<std::pair<const char*, std::string>> attributes) {
   if (!p->AddChildNode(tag)) return;
-  for (const auto& a : attributes) p->SetAttribute(a.first, a.second);
+  for (const auto& a : attributes) p->SetAttribute(a.first, CHL7MsgDeal::EscapeForXml(a.second));
   p->MoveToParent();
 }
 

@@ -295,9 +295,11 @@ unsigned long CHL7Seg::CheckField(unsigned long fld, CHL7RepField*& out) {
 unsigned long CHL7Seg::SetSegString(unsigned long fld, unsigned long rep, unsigned long comp, unsigned long sub,
                                     const char* text) {
   // Stored texts reach here (a restored database, a data-manager field): a
-  // separator or line end in one must not end its field or segment.
+  // separator or line end in one must not end its field or segment, nor a
+  // byte the message's character set cannot carry stop its reader.
   if (text == nullptr) return SetSegER7(fld, rep, comp, sub, text);
-  return SetSegER7(fld, rep, comp, sub, CHL7MsgDeal::EscapeText(text).c_str());
+  const CHL7MsgDeal::CharSet set = CGeneralInfo::GetGeneralInstance()->GetCharSet();
+  return SetSegER7(fld, rep, comp, sub, CHL7MsgDeal::EscapeText(text, set).c_str());
 }
 
 unsigned long CHL7Seg::SetSegER7(unsigned long fld, unsigned long rep, unsigned long comp, unsigned long sub,

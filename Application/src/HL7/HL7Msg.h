@@ -48,9 +48,9 @@ class CHL7Seg {
   CHL7Seg* RecursiveFindSeg(const char* name);
   CHL7Seg* RecursiveUnParsedFindSeg(const char* name);
 
-  // Fields by position. A text goes in escaped (CHL7MsgDeal::EscapeText) and
-  // comes out as it went in; the field's length limit counts it escaped, as
-  // it stands in the message.
+  // Fields by position. A text goes in escaped (CHL7MsgDeal::EscapeText, for
+  // the character set of the header settings) and comes out as it went in;
+  // the field's length limit counts it escaped, as it stands in the message.
   unsigned long SetSegString(unsigned long fld, unsigned long rep, unsigned long comp, unsigned long sub,
                              const char* text);
   unsigned long GetSegString(unsigned long fld, unsigned long rep, unsigned long comp, unsigned long sub,
@@ -216,6 +216,9 @@ class CGeneralInfo {
   std::string GetReportType() const { return m_strReportType; }
   std::string GetCodeType() const { return m_strCodeType; }
   std::string GetMSHControllerId() const { return m_strMSHControllerId; }
+  // The character set the header names (MSH-18): the texts of the message
+  // being built are escaped for it.
+  CHL7MsgDeal::CharSet GetCharSet() const { return CHL7MsgDeal::CharSetOf(m_strCodeType); }
 
  private:
   CGeneralInfo() {}

@@ -5,6 +5,7 @@
 
 #include "HL7ErrorCode.h"
 #include "HL7Table.h"
+#include "YozConvert.h"
 
 #include <tinyxml.h>
 
@@ -22,10 +23,31 @@ unsigned long CHL7MsgDeal::HL7FlowCursor(char*& cursor, unsigned long& left, uns
   return CErrorCode::ms_RETURN_NO_ERROR;
 }
 
-std::string CHL7MsgDeal::EscapeText(const std::string& text) {
+CHL7MsgDeal::CharSet CHL7MsgDeal::CharSetOf(const std::string& msh18) {
+  if (msh18 == "UNICODE UTF-8") return CharSet::Utf8;
+  if (msh18.empty() || msh18 == "ASCII") return CharSet::Ascii;
+  return CharSet::Other;
+}
+
+namespace {
+
+// A byte as a hexadecimal escape sequence, "\XFF\".
+void PutHexByte(std::string& out, unsigned char b) {
+  static const char kHex[] = "0123456789ABCDEF";
+  out += "\\X";
+  out += kHex[b >> 4];
+  out += kHex[b & 0x0F];
+  out += '\\';
+}
+
+}  // namespace
+
+std::string CHL7MsgDeal::EscapeText(const std::string& text, CharSet set) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
+  const char* const end = text.data() + text.size();
+  for (const char* p = text.data(); p != end; ++p) {
+    const char c = *p;
     switch (c) {
       case '|': out += "\\F\\"; break;
       case '^': out += "\\S\\"; break;
@@ -37,7 +59,32 @@ std::string CHL7MsgDeal::EscapeText(const std::string& text) {
       // The frame's start and end bytes: a peer takes a raw 0x1C for the end.
       case '\x0b': out += "\\X0B\\"; break;
       case '\x1c': out += "\\X1C\\"; break;
-      default: out += c;
+      default: {
+        const unsigned char b = static_cast<unsigned char>(c);
+        const int n = b < 0x80 || set == CharSet::Other ? 1 : set == CharSet::Utf8 ? YOZ::Utf8CharLength(p, end) : 0;
+        if (n == 0) {
+          PutHexByte(out, b);
+        } else {
+          out.append(p, static_cast<size_t>(n));
+          p += n - 1;
+        }
+      }
+    }
+  }
+  return out;
+}
+
+std::string CHL7MsgDeal::EscapeForXml(const std::string& text) {
+  if (YOZ::IsXmlText(text)) return text;
+  std::string out;
+  const char* const end = text.data() + text.size();
+  for (const char* p = text.data(); p != end;) {
+    const int n = YOZ::XmlCharLength(p, end);
+    if (n == 0) {
+      PutHexByte(out, static_cast<unsigned char>(*p++));
+    } else {
+      out.append(p, static_cast<size_t>(n));
+      p += n;
     }
   }
   return out;

@@ -34,7 +34,7 @@ void CORU_R01::PutIdentifier(CHL7Seg* seg, unsigned long field, const char* name
   const CHL7FieldRule* rule = seg->GetSegRule() ? seg->GetSegRule()->GetFieldRule(field) : nullptr;
   char why[160];
   std::snprintf(why, sizeof why, "%s-%lu (%s): %zu bytes as sent, the field takes at most %lu (code 0x%lx)",
-                seg->GetSegName(), field, name, CHL7MsgDeal::EscapeText(text).size(), rule ? rule->GetLength() : 0ul,
+                seg->GetSegName(), field, name, CHL7MsgDeal::EscapeText(text, CGeneralInfo::GetGeneralInstance()->GetCharSet()).size(), rule ? rule->GetLength() : 0ul,
                 r);
   m_strRefusal = why;
 }

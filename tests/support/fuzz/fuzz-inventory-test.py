@@ -2,7 +2,10 @@
 """fuzz-inventory-test.py TOP: every libFuzzer entry in the tree is built as a
 quvo_fuzzer (so the target quvo_fuzzers builds it and ctest -L fuzz runs it
 short), from a seed corpus that holds seeds, and the README names the fuzzer
-and its corpus. A fuzzer built some other way is never run by the suite."""
+and its corpus. A fuzzer built some other way is never run by the suite.
+A campaign the README shows runs through scripts/fuzz.sh, for a fuzzer built
+so: started by hand, a fuzzer gets none of its registration's options (the
+cloud fuzzers' sanitizer suppressions, the longest input its format takes)."""
 import os
 import re
 import sys
@@ -28,6 +31,7 @@ def calls(cmake_text, function):
 
 failures = []
 entries = 0
+registered = set()
 for folder, dirs, files in os.walk(tests):
     dirs[:] = [d for d in dirs if not d.startswith(".")]
     mains = []
@@ -52,6 +56,7 @@ for folder, dirs, files in os.walk(tests):
             continue
         for args in built:
             name = args[0]
+            registered.add(name)
             corpus = args[args.index("CORPUS") + 1] if "CORPUS" in args else ""
             corpus = corpus.replace("${CMAKE_CURRENT_SOURCE_DIR}", folder)
             if not os.path.isdir(corpus) or not os.listdir(corpus):
@@ -64,6 +69,16 @@ for folder, dirs, files in os.walk(tests):
 
 if entries == 0:
     failures.append("no fuzzer entry found under %s" % tests)
+
+for line in readme.splitlines():
+    if re.search(r"(^|[\s/])tests/\S+_fuzzer\s+-", line):
+        failures.append("the README starts a fuzzer by hand, without its registration's options: %s" % line.strip())
+campaigns = [n for n in re.findall(r"scripts/fuzz\.sh\s+([A-Za-z0-9_]+)", readme) if not n.isupper()]
+if not campaigns:
+    failures.append("the README shows no campaign through scripts/fuzz.sh")
+for name in campaigns:
+    if name not in registered:
+        failures.append("the README's campaign names %s, which no quvo_fuzzer builds" % name)
 for line in failures:
     print(line)
 sys.exit(1 if failures else 0)

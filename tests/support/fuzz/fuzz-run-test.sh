@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # fuzz-run-test.sh: fuzz-run.sh hands a stand-in fuzzer the options of a
 # reproducible run (fixed seed, fixed number of inputs, no clock) by default,
-# and those of a random-seeded timed campaign only when QUVO_FUZZ_SECONDS asks.
+# and those of a random-seeded timed campaign only when QUVO_FUZZ_SECONDS asks;
+# a campaign with a length bound tries every length up to it at once; a work
+# folder QUVO_FUZZ_WORK names is used and kept.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
@@ -29,12 +31,24 @@ QUVO_FUZZ_SECONDS=77 bash "$here/fuzz-run.sh" "$tmp/fuzzer" 1234 "$tmp/seeds" "$
 expect campaign PRESENT -seed=0
 expect campaign PRESENT -max_total_time=77
 expect campaign ABSENT -runs=1234
+expect campaign ABSENT -len_control=0
 # A length bound holds in both forms.
 bash "$here/fuzz-run.sh" "$tmp/fuzzer" 1234 "$tmp/seeds" "$tmp/work" 16384 || { echo "bounded run failed"; status=1; }
 expect bounded PRESENT -max_len=16384
 expect bounded PRESENT -runs=1234
+expect bounded ABSENT -len_control=0
 QUVO_FUZZ_SECONDS=77 bash "$here/fuzz-run.sh" "$tmp/fuzzer" 1234 "$tmp/seeds" "$tmp/work" 16384 ||
   { echo "bounded campaign failed"; status=1; }
 expect "bounded campaign" PRESENT -max_len=16384
+expect "bounded campaign" PRESENT -len_control=0
 [ -e "$tmp/work" ] && { echo "the work folder is left behind"; status=1; }
+# A work folder of the caller's: the fuzzer gets it in place of WORK, and what
+# it holds stays.
+mkdir -p "$tmp/kept" && : >"$tmp/kept/found-before"
+QUVO_FUZZ_SECONDS=77 QUVO_FUZZ_WORK="$tmp/kept" bash "$here/fuzz-run.sh" "$tmp/fuzzer" 1234 "$tmp/seeds" "$tmp/work" ||
+  { echo "kept campaign failed"; status=1; }
+expect "kept campaign" PRESENT "$tmp/kept"
+expect "kept campaign" ABSENT "$tmp/work"
+[ -e "$tmp/kept/found-before" ] || { echo "kept campaign: its folder was emptied"; status=1; }
+[ -e "$tmp/work" ] && { echo "kept campaign: WORK was made"; status=1; }
 exit $status

@@ -3,15 +3,27 @@
 per segment ("SEG <name> <number of fields>") followed by one line per field
 ("FLD <position> <hex of the text>"), positions as the standard numbers them.
 With "unescape" as argv[3] each field's text is given with its escape sequences
-read back, as a receiving system takes it."""
+read back, as a receiving system takes it. The message must first decode, strictly,
+in the character set its header names (MSH-18), as a strict receiver decodes it;
+a byte that set cannot carry fails the read."""
 import sys
 
 import hl7
 
+# MSH-18 values and the codec a receiver decodes such a message with; the
+# default character set of a message that names none is 7-bit ASCII.
+CODECS = {"": "ascii", "ASCII": "ascii", "UNICODE UTF-8": "utf-8", "8859/1": "latin-1"}
+
 
 def main():
     with open(sys.argv[1], "rb") as f:
-        text = f.read().decode("latin-1")
+        data = f.read()
+    # The fields as bytes: each byte one character, so any byte survives.
+    text = data.decode("latin-1")
+    header = text.split("\r", 1)[0].split("|")
+    if header[0] == "MSH":
+        # MSH-1 is the separator itself: MSH-18 is the 17th text after the name.
+        data.decode(CODECS.get(header[17] if len(header) > 17 else "", "latin-1"))
     message = hl7.parse(text)
     unescape = len(sys.argv) > 3 and sys.argv[3] == "unescape"
     out = []

@@ -159,6 +159,20 @@ bool IsUtf8(const std::string& text) {
   return AllChars(text, [](unsigned int) { return true; });
 }
 
+int Utf8CharLength(const char* p, const char* end) {
+  if (p == nullptr || end == nullptr || p >= end) return 0;
+  unsigned int c = 0;
+  return DecodeUtf8(reinterpret_cast<const unsigned char*>(p), reinterpret_cast<const unsigned char*>(end), &c);
+}
+
+int XmlCharLength(const char* p, const char* end) {
+  if (p == nullptr || end == nullptr || p >= end) return 0;
+  unsigned int c = 0;
+  const int n =
+      DecodeUtf8(reinterpret_cast<const unsigned char*>(p), reinterpret_cast<const unsigned char*>(end), &c);
+  return n > 0 && XmlChar(c) ? n : 0;
+}
+
 std::string DropMalformedUtf8(const std::string& text) {
   std::string out;
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());

@@ -46,6 +46,12 @@ bool IsPrintableText(const std::string& text);
 std::string ToPrintableText(const std::string& bytes);
 // True when text is well-formed UTF-8 (any characters).
 bool IsUtf8(const std::string& text);
+// The length (1 to 4) of the well-formed UTF-8 character that starts at p and
+// ends before end; 0 when the bytes there start none (a stray continuation
+// byte, a cut sequence, an overlong form, a surrogate, beyond U+10FFFF).
+int Utf8CharLength(const char* p, const char* end);
+// The same for a character XML 1.0 allows (see IsXmlText); 0 for anything else.
+int XmlCharLength(const char* p, const char* end);
 // The text with every byte that is not part of a well-formed UTF-8 character
 // left out; well-formed text comes back unchanged.
 std::string DropMalformedUtf8(const std::string& text);

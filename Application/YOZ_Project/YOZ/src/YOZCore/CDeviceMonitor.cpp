@@ -50,10 +50,27 @@ bool CDeviceMonitor::ParseLine(const char* line, int* event, std::string* name) 
   return true;
 }
 
+// Every line that ends in the bytes read is posted, in order: the notifier
+// writes a disk's insertion and its removal a moment apart, and both often
+// wait in the FIFO by the time this runs. A line still without its newline
+// waits for the rest.
 void CDeviceMonitor::FdHandleEvent(int, void*) {
-  std::memset(m_szLine, 0, sizeof m_szLine);
-  int n = FdRead(m_szLine, LINE_BYTES - 1);
-  if (n <= 0) return;
+  char chunk[LINE_BYTES];
+  int n;
+  while ((n = FdRead(chunk, sizeof chunk)) > 0) {
+    for (int i = 0; i < n; ++i) {
+      if (chunk[i] == '\n') {
+        _PostLine();
+      } else if (m_uLineLength < LINE_BYTES - 1) {
+        m_szLine[m_uLineLength++] = chunk[i];
+      }
+    }
+  }
+}
+
+void CDeviceMonitor::_PostLine() {
+  m_szLine[m_uLineLength] = '\0';
+  m_uLineLength = 0;
   int event = 0;
   std::string name;
   if (!ParseLine(m_szLine, &event, &name)) return;

@@ -1,5 +1,6 @@
 // Hot-plug monitor: reads "%d %s" lines (event number, device name) from its
-// FIFO and posts the event's bus message with the name and its NUL.
+// FIFO and posts the event's bus message with the name and its NUL, one
+// message for every line, in the order the lines came.
 #pragma once
 #include <string>
 
@@ -20,7 +21,13 @@ class CDeviceMonitor : public CFdFIFO {
   enum { NAME_FIELD = 20, LINE_BYTES = 256 };
 
  private:
+  void _PostLine();
+
+  // The line read so far: a line's end may come in a later read than its
+  // start. Only its first LINE_BYTES - 1 bytes are kept, so a line without
+  // end in sight cannot take the monitor's memory or hold back the next one.
   char m_szLine[LINE_BYTES];
+  unsigned int m_uLineLength = 0;
 };
 
 }  // namespace YOZ
