@@ -208,13 +208,7 @@ TEST(HostPath, LinksThatLeadOutOfTheRootAreRefused) { ExpectLinksThatLeadOutRefu
 
 #ifdef SYS_openat2
 TEST(HostPath, LinksThatLeadOutAreRefusedWithoutTheKernelsConfinedLookup) {
-  for (const int error : {ENOSYS, EPERM}) {
-    SCOPED_TRACE(error == ENOSYS ? "ENOSYS" : "EPERM");
-    quvo_test::InChild([error] {
-      ASSERT_TRUE(quvo_test::RefuseSyscall(SYS_openat2, error));
-      ExpectLinksThatLeadOutRefused();
-    });
-  }
+  quvo_test::InChildRefusing(SYS_openat2, [] { ExpectLinksThatLeadOutRefused(); });
 }
 #endif
 
@@ -279,13 +273,7 @@ TEST(HostPath, ARootRenamedAwayIsLetGo) { ExpectARootRenamedAwayLetGo(); }
 
 #ifdef SYS_openat2
 TEST(HostPath, ARootRenamedAwayIsLetGoWithoutTheKernelsConfinedLookup) {
-  for (const int error : {ENOSYS, EPERM}) {
-    SCOPED_TRACE(error == ENOSYS ? "ENOSYS" : "EPERM");
-    quvo_test::InChild([error] {
-      ASSERT_TRUE(quvo_test::RefuseSyscall(SYS_openat2, error));
-      ExpectARootRenamedAwayLetGo();
-    });
-  }
+  quvo_test::InChildRefusing(SYS_openat2, [] { ExpectARootRenamedAwayLetGo(); });
 }
 #endif
 

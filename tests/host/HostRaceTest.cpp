@@ -159,13 +159,7 @@ TEST(HostRace, AFolderSwappedForALinkOutLeadsNoCallOutside) { ExpectNothingOutsi
 // on descriptors holds the line.
 #ifdef SYS_openat2
 TEST(HostRace, AFolderSwappedForALinkOutLeadsNoCallOutsideWithoutTheKernelsConfinedLookup) {
-  for (const int error : {ENOSYS, EPERM}) {
-    SCOPED_TRACE(error == ENOSYS ? "ENOSYS" : "EPERM");
-    quvo_test::InChild([error] {
-      ASSERT_TRUE(quvo_test::RefuseSyscall(SYS_openat2, error));
-      ExpectNothingOutsideReached();
-    });
-  }
+  quvo_test::InChildRefusing(SYS_openat2, [] { ExpectNothingOutsideReached(); });
 }
 #endif
 
