@@ -51,6 +51,7 @@ row "bus latency" "bench_yozcore_bus" "bus latency:"
 row "unit_tr" "bench_unit_translate" "unit_tr short form"
 row "screen switch" "bench_screen_switch" "switch (message 50"
 row "root check" "bench_host_path" "check of the"
+row "root open" "bench_host_path" "opening call"
 row "patient export" "bench_patient_export" "ratio, "
 # The test builds are not made here: the figure is the one the last
 # scripts/test.sh left behind.

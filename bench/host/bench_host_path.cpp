@@ -1,9 +1,11 @@
 // The root's check of one file call on a file eight folders below the root
 // (host::ResolveChecked, and host::Exists as a whole call) beside a plain stat
 // of the host path and the kernel's own confined lookup of the same path
-// (openat2 with RESOLVE_BENEATH from a descriptor of the root), in the same
-// run; then the same check in a child whose kernel refuses openat2, as a
-// container's seccomp filter may: the component walk it falls back to.
+// (openat2 with RESOLVE_BENEATH from a descriptor of the root), and the
+// opening call (host::Open, its check and its open one lookup) beside a plain
+// open of the host path, in the same run; then the same in a child whose
+// kernel refuses openat2, as a container's seccomp filter may: the component
+// walk it falls back to.
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
@@ -66,17 +68,25 @@ bool Checks(const std::string& logical) {
   return host::ResolveChecked(logical, &p) && !p.empty();
 }
 
-struct Figures {
-  double check, checkNew, exists;
+bool OpensAndCloses(int fd) { return fd >= 0 && ::close(fd) == 0; }
+
+struct Baselines {
+  double plainStat, confined, confinedNew, plainOpen, plainWrite;
 };
 
-// The three figures, each beside its baseline of the same run.
-void PrintFigures(const Figures& f, const char* checkLabel, const char* existsLabel, double plainStat,
-                  double confined, double confinedNew) {
-  std::printf("%-63s %6.2f us, ratio %.2f to the lookup\n", checkLabel, f.check, f.check / confined);
+struct Figures {
+  double check, checkNew, exists, open, write;
+};
+
+// The figures, each beside its baseline of the same run.
+void PrintFigures(const Figures& f, const char* checkLabel, const char* existsLabel, const char* openLabel,
+                  const char* writeLabel, const Baselines& b) {
+  std::printf("%-63s %6.2f us, ratio %.2f to the lookup\n", checkLabel, f.check, f.check / b.confined);
   std::printf("%-63s %6.2f us, ratio %.2f to its lookup\n", "check of the name not there:", f.checkNew,
-              f.checkNew / confinedNew);
-  std::printf("%-63s %6.2f us, ratio %.2f to plain stat\n", existsLabel, f.exists, f.exists / plainStat);
+              f.checkNew / b.confinedNew);
+  std::printf("%-63s %6.2f us, ratio %.2f to plain stat\n", existsLabel, f.exists, f.exists / b.plainStat);
+  std::printf("%-63s %6.2f us, ratio %.2f to plain open\n", openLabel, f.open, f.open / b.plainOpen);
+  std::printf("%-63s %6.2f us, ratio %.2f to plain open\n", writeLabel, f.write, f.write / b.plainWrite);
   std::fflush(stdout);
 }
 
@@ -85,6 +95,8 @@ Figures MeasureChecks() {
   f.check = PerCallUs([] { return Checks(kFile); });
   f.checkNew = PerCallUs([] { return Checks(kNew); });
   f.exists = PerCallUs([] { return host::Exists(kFile); });
+  f.open = PerCallUs([] { return OpensAndCloses(host::Open(kFile, O_RDONLY | O_CLOEXEC)); });
+  f.write = PerCallUs([] { return OpensAndCloses(host::Open(kFile, O_WRONLY | O_TRUNC | O_CLOEXEC)); });
   return f;
 }
 
@@ -106,20 +118,23 @@ int main() {
   ::close(probe);
 
   struct stat st;
-  const double plainStat = PerCallUs([&] { return ::stat(hostFile.c_str(), &st) == 0; });
-  const double confined = PerCallUs([&] {
-    const int fd = ConfinedLookup(rootFd, kFile.substr(1));
-    return fd >= 0 && ::close(fd) == 0;
-  });
-  const double confinedNew = PerCallUs([&] { return ConfinedLookup(rootFd, kNew.substr(1)) < 0 && errno == ENOENT; });
+  Baselines base;
+  base.plainStat = PerCallUs([&] { return ::stat(hostFile.c_str(), &st) == 0; });
+  base.confined = PerCallUs([&] { return OpensAndCloses(ConfinedLookup(rootFd, kFile.substr(1))); });
+  base.confinedNew = PerCallUs([&] { return ConfinedLookup(rootFd, kNew.substr(1)) < 0 && errno == ENOENT; });
+  base.plainOpen = PerCallUs([&] { return OpensAndCloses(::open(hostFile.c_str(), O_RDONLY | O_CLOEXEC)); });
+  base.plainWrite =
+      PerCallUs([&] { return OpensAndCloses(::open(hostFile.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC)); });
   const Figures now = MeasureChecks();
 
   std::printf("a file eight folders below the root, best of %d rounds of %d calls:\n", kRounds, kCalls);
-  std::printf("baseline, plain stat of the host path:                          %6.2f us\n", plainStat);
-  std::printf("baseline, the kernel's confined lookup (openat2, O_PATH+close): %6.2f us\n", confined);
-  std::printf("baseline, the same lookup of a name not there (ENOENT):         %6.2f us\n", confinedNew);
+  std::printf("baseline, plain stat of the host path:                          %6.2f us\n", base.plainStat);
+  std::printf("baseline, the kernel's confined lookup (openat2, O_PATH+close): %6.2f us\n", base.confined);
+  std::printf("baseline, the same lookup of a name not there (ENOENT):         %6.2f us\n", base.confinedNew);
+  std::printf("baseline, plain open of the host path to read, and close:       %6.2f us\n", base.plainOpen);
+  std::printf("baseline, plain open of the host path to write (O_TRUNC):       %6.2f us\n", base.plainWrite);
   PrintFigures(now, "check of the file (host::ResolveChecked):", "host::Exists of the file (the whole call):",
-               plainStat, confined, confinedNew);
+               "opening call to read (host::Open, and close):", "opening call to write (host::Open, O_TRUNC):", base);
 
   // The same checks where the kernel refuses openat2.
   const pid_t pid = fork();
@@ -127,7 +142,8 @@ int main() {
     if (!quvo_test::RefuseSyscall(SYS_openat2, ENOSYS)) _exit(2);
     const Figures walk = MeasureChecks();
     std::printf("openat2 refused (ENOSYS), the walk:\n");
-    PrintFigures(walk, "check of the file:", "host::Exists of the file:", plainStat, confined, confinedNew);
+    PrintFigures(walk, "check of the file:", "host::Exists of the file:", "opening call to read:",
+                 "opening call to write:", base);
     _exit(0);
   }
   int status = 1;

@@ -22,6 +22,7 @@
 #include "PtyPeer.h"
 #include "SyscallRefusal.h"
 #include "TempRoot.h"
+#include "TftpServer.h"
 
 namespace {
 
@@ -359,6 +360,15 @@ void ExpectLinksAndClimbsRefused(const quvo_test::TempRoot& root_) {
       {"tar --create --file=/home/quvo/data/hl -C /home/quvo data/dir", ""},
       {"chmod 600 /home/quvo/data/hl", ""},
       {"gs -dNOPAUSE -dBATCH -sDEVICE=ps2write -sOutputFile=/home/quvo/data/hl /home/quvo/data/in.ps", ""},
+      // Nor are their bytes carried into an archive or a copy.
+      {"tar -czf " + out + " -C /home/quvo/data hl", out},
+      {"tar -czf " + out + " -C /home/quvo data/copyto", out},
+      {"cd /home/quvo/data;tar -czf /home/quvo/out.tar.gz copyto/dir", out},
+      {"tar -czf " + out + " /home/quvo/data", out},
+      {"cp /home/quvo/data/hl /home/quvo/copy.txt", "/home/quvo/copy.txt"},
+      {"cp -rf /home/quvo/data/copyto /home/quvo/copy", "/home/quvo/copy/dir/f.txt"},
+      {"cd /home/quvo/data;gzip -f hl", "/home/quvo/data/hl.gz"},
+      {"gzip -f /home/quvo/data/copyto/dir/f.txt", "/home/quvo/data/copyto/dir/f.txt.gz"},
   };
   // An archive whose member would land through the link "sl".
   root_.Write("/stage/sl/planted", "p");
@@ -413,6 +423,27 @@ TEST_F(CommandSeamTest, LinksAndClimbsOutAreRefusedWithoutTheKernelsConfinedLook
   });
 }
 #endif
+
+// A tftp fetch lands in the line's working folder under the file's remote
+// name: where that name is a file with a second name (maybe one outside the
+// root) nothing is fetched into it.
+TEST_F(CommandSeamTest, TftpFetchesIntoNoFileWithASecondName) {
+  quvo_test::TempFolder outside;
+  outside.Write("/host.txt", "host");
+  const std::string before = outside.Snapshot();
+  quvo_test::TempFolder served;
+  served.Write("/q73_Analog.bin", "image");
+  quvo_test::TftpServer server;
+  ASSERT_TRUE(server.Start(served.host()));
+  root_.MakeDir("/tmp");
+  ASSERT_EQ(::link(outside.Path("/host.txt").c_str(), root_.Path("/tmp/q73_Analog.bin").c_str()), 0);
+  const std::string line = "cd /tmp; tftp -gr q73_Analog.bin 127.0.0.1";
+  EXPECT_NE(CommandSeam::Execute(line).status, 0);
+  EXPECT_EQ(outside.Snapshot(), before);
+  ASSERT_EQ(::unlink(root_.Path("/tmp/q73_Analog.bin").c_str()), 0);
+  EXPECT_EQ(CommandSeam::Execute(line).status, 0);
+  EXPECT_EQ(root_.Read("/tmp/q73_Analog.bin"), "image");
+}
 
 // The seam's own files ("/.host": the journal, Ghostscript's copy of the font
 // map) are opened through the same checked resolution as every other path:

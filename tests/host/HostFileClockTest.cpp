@@ -1,12 +1,15 @@
 // Durable saves, sysfs value files and the settable clock.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -164,6 +167,82 @@ TEST(HostFileHardLink, CopyOntoOneRefusedUnderARootOnly) {
   ASSERT_EQ(::link(outside.Path("/old.txt").c_str(), outside.Path("/hl.txt").c_str()), 0);
   EXPECT_TRUE(host::CopyPath(outside.Path("/new.txt"), outside.Path("/hl.txt"), false));
   std::ifstream in(outside.Path("/old.txt"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+  if (prev) ::setenv("QUVO_ROOT", saved.c_str(), 1);
+}
+
+// Under a root none of the program's own writes goes through a regular file
+// with a second name: a hard link may be the name of a file outside the root
+// (the network and MAC scripts are written so, the sysfs values, any file the
+// program truncates or appends to). Reading one stays the program's own
+// business, and a save replaces the name without writing the file behind it.
+TEST(HostFileHardLink, NoWriteGoesThroughOneUnderARoot) {
+  quvo_test::TempFolder outside;
+  outside.Write("/marker.txt", "host");
+  const std::string before = outside.Snapshot();
+  quvo_test::TempRoot root;
+  root.MakeDir("/home/quvo/data");
+  const std::string marker = "/home/quvo/data/marker.txt";
+  ASSERT_EQ(::link(outside.Path("/marker.txt").c_str(), root.Path(marker).c_str()), 0);
+  const auto opened = [](int fd) {
+    if (fd < 0) return false;
+    const bool wrote = ::write(fd, "x", 1) == 1;
+    ::close(fd);
+    return wrote;
+  };
+  const auto put = [](FILE* f) {
+    if (f == nullptr) return false;
+    std::fputs("x", f);
+    return std::fclose(f) == 0;
+  };
+  const struct {
+    const char* what;
+    std::function<bool()> write;
+  } cases[] = {
+      {"Open(O_TRUNC)", [&] { return opened(host::Open(marker, O_WRONLY | O_CREAT | O_TRUNC, 0755)); }},
+      {"Open(O_RDWR|O_TRUNC)", [&] { return opened(host::Open(marker, O_RDWR | O_CREAT | O_TRUNC | O_NONBLOCK, 0755)); }},
+      {"Open(O_WRONLY)", [&] { return opened(host::Open(marker, O_WRONLY)); }},
+      {"Open(O_APPEND)", [&] { return opened(host::Open(marker, O_WRONLY | O_CREAT | O_APPEND, 0644)); }},
+      {"Fopen(w)", [&] { return put(host::Fopen(marker, "w")); }},
+      {"Fopen(wb)", [&] { return put(host::Fopen(marker, "wb")); }},
+      {"Fopen(a)", [&] { return put(host::Fopen(marker, "a")); }},
+      {"Fopen(r+)", [&] { return put(host::Fopen(marker, "r+")); }},
+      {"WriteSysfs", [&] { return host::WriteSysfs(marker, "1"); }},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(c.write()) << c.what;
+    EXPECT_EQ(outside.Snapshot(), before) << c.what;
+  }
+  std::string text;
+  EXPECT_TRUE(host::ReadFile(marker, &text));
+  EXPECT_EQ(text, "host");
+  EXPECT_TRUE(host::WriteFileAtomic(marker, "new"));
+  EXPECT_EQ(root.Read(marker), "new");
+  EXPECT_EQ(outside.Snapshot(), before);
+  // A file of one name is written and truncated as open(2) does it.
+  ASSERT_TRUE(opened(host::Open("/home/quvo/data/single.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644)));
+  EXPECT_TRUE(put(host::Fopen("/home/quvo/data/single.txt", "a")));
+  EXPECT_EQ(root.Read("/home/quvo/data/single.txt"), "xx");
+  ASSERT_TRUE(opened(host::Open("/home/quvo/data/single.txt", O_WRONLY | O_TRUNC)));
+  EXPECT_EQ(root.Read("/home/quvo/data/single.txt"), "x");
+}
+
+// On the instrument (no root) a file with a second name is written as open(2)
+// writes it.
+TEST(HostFileHardLink, WrittenOnTheInstrument) {
+  quvo_test::TempFolder folder;
+  folder.Write("/marker.txt", "old");
+  ASSERT_EQ(::link(folder.Path("/marker.txt").c_str(), folder.Path("/second.txt").c_str()), 0);
+  const char* prev = std::getenv("QUVO_ROOT");
+  const std::string saved = prev ? prev : "";
+  ::unsetenv("QUVO_ROOT");
+  const int fd = host::Open(folder.Path("/second.txt"), O_WRONLY | O_TRUNC);
+  EXPECT_GE(fd, 0);
+  if (fd >= 0) {
+    EXPECT_EQ(::write(fd, "new", 3), 3);
+    ::close(fd);
+  }
+  std::ifstream in(folder.Path("/marker.txt"));
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
   if (prev) ::setenv("QUVO_ROOT", saved.c_str(), 1);
 }

@@ -208,13 +208,7 @@ TEST(HostPath, LinksThatLeadOutOfTheRootAreRefused) { ExpectLinksThatLeadOutRefu
 
 #ifdef SYS_openat2
 TEST(HostPath, LinksThatLeadOutAreRefusedWithoutTheKernelsConfinedLookup) {
-  for (const int error : {ENOSYS, EPERM}) {
-    SCOPED_TRACE(error == ENOSYS ? "ENOSYS" : "EPERM");
-    quvo_test::InChild([error] {
-      ASSERT_TRUE(quvo_test::RefuseSyscall(SYS_openat2, error));
-      ExpectLinksThatLeadOutRefused();
-    });
-  }
+  quvo_test::InChildRefusing(SYS_openat2, [] { ExpectLinksThatLeadOutRefused(); });
 }
 #endif
 
@@ -242,6 +236,46 @@ TEST(HostPath, ARootMadeAgainAtThePlaceIsTheNewOne) {
     EXPECT_EQ(text, "new");
   }
 }
+
+// The root's folder is kept only while the root's name leads to it: a root
+// renamed away while the program runs, and a new folder made at its name whose
+// data folder is a link out, is the new folder, link and all. Drawn with the
+// kernel's confined lookup and without it.
+void ExpectARootRenamedAwayLetGo() {
+  quvo_test::TempFolder outside;
+  outside.Write("/f.txt", "host");
+  const std::string before = outside.Snapshot();
+  quvo_test::TempRoot root;
+  root.Write("/home/quvo/data/f.txt", "root");
+  std::string text;
+  ASSERT_TRUE(host::ReadFile("/home/quvo/data/f.txt", &text));
+  ASSERT_TRUE(host::Exists("/home/quvo/data/f.txt"));
+  const std::string away = root.host() + ".away";
+  ASSERT_EQ(::rename(root.host().c_str(), away.c_str()), 0);
+  root.MakeDir("/home/quvo");
+  ASSERT_EQ(::symlink(outside.host().c_str(), root.Path("/home/quvo/data").c_str()), 0);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    std::string p;
+    EXPECT_FALSE(host::ResolveChecked("/home/quvo/data/f.txt", &p, host::LastLink::kRefuse));
+    EXPECT_FALSE(host::ResolveChecked("/home/quvo/data/f.txt", &p, host::LastLink::kReadable));
+    EXPECT_FALSE(host::Exists("/home/quvo/data/f.txt"));
+    EXPECT_FALSE(host::ReadFile("/home/quvo/data/f.txt", &text));
+    EXPECT_FALSE(host::WriteFileAtomic("/home/quvo/data/g.txt", "x"));
+    EXPECT_LT(host::Open("/home/quvo/data/f.txt", O_WRONLY | O_TRUNC), 0);
+  }
+  EXPECT_EQ(outside.Snapshot(), before);
+  std::error_code ec;
+  std::filesystem::remove_all(away, ec);
+}
+
+TEST(HostPath, ARootRenamedAwayIsLetGo) { ExpectARootRenamedAwayLetGo(); }
+
+#ifdef SYS_openat2
+TEST(HostPath, ARootRenamedAwayIsLetGoWithoutTheKernelsConfinedLookup) {
+  quvo_test::InChildRefusing(SYS_openat2, [] { ExpectARootRenamedAwayLetGo(); });
+}
+#endif
 
 TEST(HostPath, UnchangedWithoutRoot) {
   const char* prev = std::getenv("QUVO_ROOT");

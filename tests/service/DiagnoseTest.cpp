@@ -52,6 +52,7 @@
 #include "Screenshot.h"
 #include "TempRoot.h"
 #include "TestPrinter.h"
+#include "TftpServer.h"
 #include "UIManager.h"
 #include "WindowElements.h"
 #include "XmlDocuments.h"
@@ -554,42 +555,6 @@ TEST_F(DiagnoseTest, PrinterTest) {
   });
 }
 
-// The loopback TFTP server (tftpd-hpa) on a free port, serving dir.
-struct TftpServer {
-  pid_t pid = -1;
-  int port = 0;
-  bool Start(const std::string& dir) {
-    int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-      return false;
-    port = ntohs(a.sin_port);
-    ::close(s);
-    const std::string address = "127.0.0.1:" + std::to_string(port);
-    const char* user = std::getenv("USER");
-    const std::string who = user && *user ? user : "root";
-    pid = ::fork();
-    if (pid == 0) {
-      ::execl("/usr/sbin/in.tftpd", "in.tftpd", "-L", "-a", address.c_str(), "-u", who.c_str(), "-s", dir.c_str(),
-              static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::setenv("QUVO_TFTP_PORT", std::to_string(port).c_str(), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    return pid > 0;
-  }
-  ~TftpServer() {
-    if (pid > 0) {
-      ::kill(pid, SIGTERM);
-      ::waitpid(pid, nullptr, 0);
-    }
-  }
-};
-
 std::string Image(size_t n, int seed) {
   std::string s(n, '\0');
   for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 37 + seed) & 0xFF);
@@ -708,7 +673,7 @@ TEST_F(DiagnoseTest, FirmwareFromTheLoopbackTftpServer) {
       ::unlink(root_.Path("/srv/q73_Analog.bin.md5sum").c_str());
     // Left by an earlier fetch: removed before this one.
     root_.Write("/tmp/q73_Analog.bin.md5sum", "stale");
-    TftpServer server;
+    quvo_test::TftpServer server;
     ASSERT_TRUE(server.Start(root_.Path("/srv")));
     InChild([&] {
       Begin();

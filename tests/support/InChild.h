@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+
+#include "SyscallRefusal.h"
 
 namespace quvo_test {
 
@@ -27,6 +30,19 @@ void InChild(F body) {
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status)) << "child ended by a signal";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "the child's expectations failed (see above)";
+}
+
+// Runs body in a child once for each answer a seccomp filter gives a call it
+// refuses (ENOSYS, EPERM), that call refused in the child.
+template <typename F>
+void InChildRefusing(long number, F body) {
+  for (const int error : {ENOSYS, EPERM}) {
+    SCOPED_TRACE(error == ENOSYS ? "ENOSYS" : "EPERM");
+    InChild([&] {
+      ASSERT_TRUE(RefuseSyscall(number, error));
+      body();
+    });
+  }
 }
 
 }  // namespace quvo_test

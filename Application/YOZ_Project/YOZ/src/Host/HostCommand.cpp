@@ -164,13 +164,15 @@ bool PlainEntry(const std::string& folderHost, const std::string& name) {
 
 // One path operand of an archiver onto its argument list: an absolute one
 // resolved, a relative one taken in `folder` (checked, at host path
-// folderHost; "*" expanded there). False when one is refused.
+// folderHost; "*" expanded there). False when one is refused. The host path
+// of each goes to members, for the archiver's own checks.
 bool PushOperand(const std::string& a, const std::string& folder, const std::string& folderHost,
-                 std::vector<std::string>* argv) {
+                 std::vector<std::string>* argv, std::vector<std::string>* members) {
   if (!a.empty() && a[0] == '/') {
     std::string p;
     if (!InRoot(a, &p)) return false;
     argv->push_back(p);
+    members->push_back(p);
     return true;
   }
   for (const std::string& name : HasGlob(a) ? ExpandIn(folder, a) : std::vector<std::string>{a}) {
@@ -179,8 +181,10 @@ bool PushOperand(const std::string& a, const std::string& folder, const std::str
       argv->push_back(name);  // no match: the archiver reports it
     } else if (PlainEntry(folderHost, name)) {
       argv->push_back(name);
+      members->push_back(folderHost + "/" + name);
     } else if (RelativeIn(folder, name, &passed)) {
       argv->push_back(passed);
+      members->push_back(passed == "." ? folderHost : folderHost + "/" + passed);
     } else {
       return false;
     }
@@ -190,9 +194,11 @@ bool PushOperand(const std::string& a, const std::string& folder, const std::str
 
 // gzip and gunzip: absolute operands resolved, relative ones taken in the
 // working folder. A recursive run is refused: with -f it would follow the
-// links it finds.
+// links it finds. So is a file with a second name (with -f gzip packs one):
+// its bytes may be a file outside the root.
 int RunGzip(const Simple& c, std::string* output, const std::string& cwd, const std::string& dir) {
   std::vector<std::string> argv{c.argv[0]};
+  std::vector<std::string> members;
   bool optsDone = false;
   for (size_t i = 1; i < c.argv.size(); ++i) {
     const std::string& a = c.argv[i];
@@ -202,10 +208,12 @@ int RunGzip(const Simple& c, std::string* output, const std::string& cwd, const 
     } else if (!optsDone && a.size() > 1 && a[0] == '-') {
       if (a == "--recursive" || (a[1] != '-' && a.find('r') != std::string::npos)) return 1;
       argv.push_back(a);
-    } else if (!PushOperand(a, cwd, dir, &argv)) {
+    } else if (!PushOperand(a, cwd, dir, &argv, &members)) {
       return 1;
     }
   }
+  for (const std::string& m : members)
+    if (HardLinked(m)) return 1;
   return RunExec(argv, dir, output);
 }
 
@@ -214,9 +222,12 @@ int RunGzip(const Simple& c, std::string* output, const std::string& cwd, const 
 // taken in the folder the last -C named. tar stores the links it meets as
 // links; -h (follow them), extraction (a member could land through a link)
 // and the options this seam cannot check are refused, as is a first word
-// without its dash (old-style options it cannot read).
+// without its dash (old-style options it cannot read), and an archive made
+// of a tree that holds a file with a second name (tar would carry its bytes,
+// maybe a file outside the root's).
 int RunTar(const Simple& c, std::string* output, const std::string& cwd, const std::string& dir) {
   std::vector<std::string> argv{"tar"};
+  std::vector<std::string> members;
   if (c.argv.size() < 2 || c.argv[1].empty() || c.argv[1][0] != '-') return 1;
   std::string folder = cwd;  // where the members that follow are taken from
   std::string folderHost = dir;
@@ -297,12 +308,15 @@ int RunTar(const Simple& c, std::string* output, const std::string& cwd, const s
           return 1;
         }
       }
-    } else if (!PushOperand(a, folder, folderHost, &argv)) {
+    } else if (!PushOperand(a, folder, folderHost, &argv, &members)) {
       return 1;
     }
   }
   // tar truncates the archive it makes and writes it in place.
   if (creates && HardLinked(archiveHost)) return 1;
+  if (creates)
+    for (const std::string& m : members)
+      if (HoldsHardLinked(m)) return 1;
   return RunExec(argv, dir, output);
 }
 
@@ -316,19 +330,18 @@ int RunArchiver(const Simple& c, std::string* output, const std::string& cwd) {
 }
 
 // A file of the seam's own under "/.host" ("/.host/commands.journal"),
-// opened for writing through the checked resolution as every other path:
-// refused (-1) when ".host" or the file leads out of the root, or the file has
+// opened for writing through the checked open as every other path: refused
+// (-1) when ".host" or the file leads out of the root, or the file has
 // another name (a hard link, maybe outside the root). Folders on the way are
 // made; with truncate the file is cut once it is known to be the root's own.
 int OpenOwnFile(const std::string& logical, bool truncate) {
   for (size_t slash = logical.find('/', 1); slash != std::string::npos; slash = logical.find('/', slash + 1))
     Mkdir(logical.substr(0, slash));
-  std::string p;
-  if (!ResolveChecked(logical, &p, LastLink::kRefuse) || p.empty()) return -1;
-  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? 0 : O_APPEND), 0644);
+  const int fd =
+      OpenChecked(logical, O_WRONLY | O_CREAT | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND), 0644, LastLink::kRefuse);
   if (fd < 0) return -1;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || (truncate && ::ftruncate(fd, 0) != 0)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return -1;
   }
@@ -421,9 +434,9 @@ bool IsLoopbackHost(const std::string& h) {
 
 // tftp fetches ("tftp -gr NAME HOST [PORT]", busybox's form) run only towards
 // a loopback server (a test's own), with busybox's client on an argument
-// vector in the line's working folder; the file keeps its remote name there.
-// The port is QUVO_TFTP_PORT when the line names none. Anything else is
-// only recorded.
+// vector in the line's working folder; the file keeps its remote name there,
+// and one there with a second name is not fetched into. The port is
+// QUVO_TFTP_PORT when the line names none. Anything else is only recorded.
 int RunTftp(const Simple& c, std::string* output, const std::string& cwd) {
   std::string remote, local;
   std::vector<std::string> rest;
@@ -451,8 +464,8 @@ int RunTftp(const Simple& c, std::string* output, const std::string& cwd) {
   if (!get || remote.empty() || rest.empty() || rest.size() > 2 || !IsLoopbackHost(rest[0])) return 0;
   if (local.empty()) local = remote.substr(remote.find_last_of('/') + 1);
   if (local.empty() || local.find('/') != std::string::npos || local == "." || local == "..") return 1;
-  std::string dir;
-  if (!InRoot(cwd, &dir) || !InRoot((cwd == "/" ? "" : cwd) + "/" + local)) return 1;
+  std::string dir, file;
+  if (!InRoot(cwd, &dir) || !InRoot((cwd == "/" ? "" : cwd) + "/" + local, &file) || HardLinked(file)) return 1;
   std::string port = rest.size() > 1 ? rest[1] : "";
   if (port.empty()) {
     const char* env = std::getenv("QUVO_TFTP_PORT");
@@ -506,7 +519,7 @@ int RunFileVerb(const Simple& c, std::string* output, const std::string& cwd) {
   }
   if (verb == "touch") {
     for (const auto& op : ops) {
-      int fd = InRoot(Logical(op)) ? Open(Logical(op), O_WRONLY | O_CREAT, 0644) : -1;
+      const int fd = OpenChecked(Logical(op), O_WRONLY | O_CREAT | O_CLOEXEC, 0644, LastLink::kRefuse);
       if (fd < 0) status = 1; else ::close(fd);
     }
     return status;
@@ -514,11 +527,8 @@ int RunFileVerb(const Simple& c, std::string* output, const std::string& cwd) {
   if (verb == "chmod") {
     if (ops.size() < 2) return 1;
     mode_t mode = static_cast<mode_t>(std::strtoul(ops[0].c_str(), nullptr, 8));
-    for (size_t i = 1; i < ops.size(); ++i) {
-      std::string p;
-      // A hard link's mode is its other names' mode too.
-      if (!InRoot(Logical(ops[i]), &p) || HardLinked(p) || ::chmod(p.c_str(), mode) != 0) status = 1;
-    }
+    for (size_t i = 1; i < ops.size(); ++i)
+      if (Chmod(Logical(ops[i]), mode) != 0) status = 1;
     return status;
   }
   if (verb == "echo") {
@@ -532,12 +542,10 @@ int RunFileVerb(const Simple& c, std::string* output, const std::string& cwd) {
     if (output && c.redirectOut.empty()) *output += text;
     if (c.redirectOut.empty()) return 0;
     // Truncated only once it is known to be no hard link.
-    int fd = InRoot(c.redirectOut) ? Open(c.redirectOut, O_WRONLY | O_CREAT | (c.append ? O_APPEND : 0), 0644) : -1;
+    const int fd = OpenChecked(c.redirectOut, O_WRONLY | O_CREAT | O_CLOEXEC | (c.append ? O_APPEND : O_TRUNC), 0644,
+                               LastLink::kRefuse);
     if (fd < 0) return 1;
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && !(S_ISREG(st.st_mode) && st.st_nlink > 1);
-    ok = ok && (c.append || !S_ISREG(st.st_mode) || ::ftruncate(fd, 0) == 0);
-    ok = ok && ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     ::close(fd);
     return ok ? 0 : 1;
   }
@@ -799,10 +807,12 @@ void CommandSeam::SetForwarder(Forwarder f) {
 
 std::vector<std::string> CommandSeam::Journal() {
   std::vector<std::string> lines;
-  std::string p;
-  if (!HasRoot() || !ResolveChecked(kJournal, &p, LastLink::kRefuse)) return lines;
-  FILE* f = ::fopen(p.c_str(), "r");
-  if (!f) return lines;
+  const int fd = HasRoot() ? OpenChecked(kJournal, O_RDONLY | O_CLOEXEC, 0, LastLink::kRefuse) : -1;
+  FILE* f = fd >= 0 ? ::fdopen(fd, "r") : nullptr;
+  if (!f) {
+    if (fd >= 0) ::close(fd);
+    return lines;
+  }
   std::string cur;
   int ch;
   while ((ch = std::fgetc(f)) != EOF) {

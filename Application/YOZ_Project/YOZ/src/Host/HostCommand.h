@@ -8,11 +8,14 @@
 // mv, rm, mkdir, touch, chmod, echo/redirect, tar, gzip, gunzip) are carried out
 // on resolved paths without a shell (refused on a path that leads out of the
 // root through a link, and on a regular file of more than one name that they
-// would write, truncate or chmod: a hard link may be the name of a file outside
-// the root; tar makes and lists archives only), as are gs (always
+// would write, truncate, chmod, copy, pack or archive: a hard link may be the
+// name of a file outside the root; tar makes and lists archives only; the
+// verbs done here in C++ check and use each path in one lookup, the programs
+// run for tar and gzip take it after the check), as are gs (always
 // -dSAFER, the root's report font map first on its search path) and lp (only
 // while CUPS_SERVER is a loopback address, else recorded) and tftp fetches
-// (only from a loopback server, by busybox's client), and everything else
+// (only from a loopback server, by busybox's client, never into a file of
+// more than one name), and everything else
 // (reboot, mount, umount, sync, pkill, ifconfig, route, udhcpc, date, hwclock,
 // ...) is only recorded and answered as done. A reboot under the run command
 // (which sets QUVO_RESTART_STATUS) ends the program, after its journal line,

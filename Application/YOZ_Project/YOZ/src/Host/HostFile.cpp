@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "HostFault.h"
+#include "HostFd.h"
 #include "HostPath.h"
 
 namespace fs = std::filesystem;
@@ -33,6 +34,15 @@ std::mutex& SaveLockOf(const std::string& hostPath) {
   auto& m = locks[hostPath];
   if (!m) m.reset(new std::mutex);
   return *m;
+}
+
+// The key a file's saves take turns on: its host path, however the logical
+// path is spelled.
+std::string SaveKeyOf(const std::string& logical) {
+  std::string norm;
+  if (!HasRoot() || logical.empty() || !NormaliseLogical(logical[0] == '/' ? logical : "/" + logical, &norm))
+    return logical;
+  return RootPrefix() + norm;
 }
 
 bool ReadFd(int fd, std::string* out) {
@@ -80,26 +90,75 @@ bool WriteAll(int fd, const char* p, size_t n) {
   }
   return true;
 }
+
+// The mode of what an O_PATH descriptor holds, changed on that very file.
+int ChmodHeld(int fd, mode_t mode) { return ::chmod(("/proc/self/fd/" + std::to_string(fd)).c_str(), mode); }
+
+// The names in a folder held by a descriptor, without "." and "..".
+std::vector<std::string> NamesIn(int dirFd) {
+  std::vector<std::string> names;
+  const int own = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+  DIR* d = own >= 0 ? ::fdopendir(own) : nullptr;
+  if (d == nullptr) {
+    if (own >= 0) ::close(own);
+    return names;
+  }
+  while (struct dirent* e = ::readdir(d)) {
+    std::string n = e->d_name;
+    if (n != "." && n != "..") names.push_back(n);
+  }
+  ::closedir(d);
+  return names;
+}
+
+int FopenFlags(const char* mode) {
+  int flags;
+  switch (mode[0]) {
+    case 'r':
+      flags = 0;
+      break;
+    case 'w':
+      flags = O_CREAT | O_TRUNC;
+      break;
+    case 'a':
+      flags = O_CREAT | O_APPEND;
+      break;
+    default:
+      return -1;
+  }
+  bool update = false;
+  for (const char* m = mode + 1; *m != '\0'; ++m) {
+    if (*m == '+') update = true;
+    else if (*m == 'e') flags |= O_CLOEXEC;
+    else if (*m == 'x') flags |= O_EXCL;
+  }
+  return flags | (update ? O_RDWR : mode[0] == 'r' ? O_RDONLY : O_WRONLY);
+}
 }  // namespace
 
 int Open(const std::string& logical, int flags, mode_t mode) {
-  std::string p;
   const bool reads = (flags & O_ACCMODE) == O_RDONLY && (flags & (O_CREAT | O_TRUNC)) == 0;
-  if (!R(logical, &p, reads ? LastLink::kReadable : LastLink::kDevice)) return -1;
-  return ::open(p.c_str(), flags, mode);
+  return OpenChecked(logical, flags, mode, reads ? LastLink::kReadable : LastLink::kDevice);
 }
 
 FILE* Fopen(const std::string& logical, const char* mode) {
-  std::string p;
-  const bool reads = std::string(mode).find_first_of("wa+") == std::string::npos;
-  if (!R(logical, &p, reads ? LastLink::kReadable : LastLink::kDevice)) return nullptr;
-  return ::fopen(p.c_str(), mode);
+  if (!HasRoot()) return ::fopen(logical.c_str(), mode);
+  const int flags = FopenFlags(mode);
+  if (flags < 0) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  const int fd = Open(logical, flags, 0666);
+  if (fd < 0) return nullptr;
+  FILE* f = ::fdopen(fd, mode);
+  if (f == nullptr) UniqueFd drop(fd);
+  return f;
 }
 
 int Stat(const std::string& logical, struct stat* st) {
-  std::string p;
-  if (!R(logical, &p, LastLink::kReadable)) return -1;
-  return ::stat(p.c_str(), st);
+  if (!HasRoot()) return ::stat(logical.c_str(), st);
+  const UniqueFd fd(OpenChecked(logical, O_PATH | O_CLOEXEC, 0, LastLink::kReadable));
+  return fd.get() < 0 ? -1 : ::fstat(fd.get(), st);
 }
 
 int Access(const std::string& logical, int how) {
@@ -123,53 +182,78 @@ bool IsDir(const std::string& logical) {
 }
 
 int Mkdir(const std::string& logical, mode_t mode) {
-  std::string p;
-  if (!R(logical, &p, LastLink::kRefuse)) return -1;
-  return ::mkdir(p.c_str(), mode);
+  Place at;
+  if (!LocateChecked(logical, &at)) return -1;
+  return ::mkdirat(at.dir(), at.name().c_str(), mode);
 }
 
 bool MkdirP(const std::string& logical, mode_t mode) {
-  std::string p;
-  if (!R(logical, &p, LastLink::kRefuse)) return false;
-  std::error_code ec;
-  fs::create_directories(p, ec);
-  if (ec) return false;
-  ::chmod(p.c_str(), mode);
-  return fs::is_directory(p, ec);
+  if (!HasRoot()) {
+    std::error_code ec;
+    fs::create_directories(logical, ec);
+    if (ec) return false;
+    ::chmod(logical.c_str(), mode);
+    return fs::is_directory(logical, ec);
+  }
+  std::string norm;
+  if (logical.empty() || !NormaliseLogical(logical[0] == '/' ? logical : "/" + logical, &norm)) return false;
+  // Each folder on the way made in the one above it, as that one is found now.
+  for (size_t slash = norm.find('/', 1); slash != std::string::npos; slash = norm.find('/', slash + 1))
+    Mkdir(norm.substr(0, slash), 0777);
+  Mkdir(norm, 0777);
+  const UniqueFd fd(OpenChecked(norm, O_PATH | O_DIRECTORY | O_CLOEXEC, 0, LastLink::kRefuse));
+  if (fd.get() < 0) return false;
+  ChmodHeld(fd.get(), mode);
+  return true;
+}
+
+int Chmod(const std::string& logical, mode_t mode) {
+  if (!HasRoot()) return ::chmod(logical.c_str(), mode);
+  const UniqueFd fd(OpenChecked(logical, O_PATH | O_CLOEXEC, 0, LastLink::kRefuse));
+  struct stat st;
+  if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) return -1;
+  if (S_ISREG(st.st_mode) && st.st_nlink > 1) {
+    errno = EMLINK;
+    return -1;
+  }
+  return ChmodHeld(fd.get(), mode);
 }
 
 int Unlink(const std::string& logical) {
-  std::string p;
-  if (!R(logical, &p, LastLink::kRefuse)) return -1;
+  Place at;
+  if (!LocateChecked(logical, &at)) return -1;
   if (fault::Hit("remove")) {
     errno = EBUSY;
     return -1;
   }
-  return ::unlink(p.c_str());
+  return ::unlinkat(at.dir(), at.name().c_str(), 0);
 }
 
 int Rename(const std::string& from, const std::string& to) {
-  std::string a, b;
-  if (!R(from, &a, LastLink::kRefuse) || !R(to, &b, LastLink::kRefuse)) return -1;
-  return ::rename(a.c_str(), b.c_str());
+  Place a, b;
+  if (!LocateChecked(from, &a) || !LocateChecked(to, &b)) return -1;
+  return ::renameat(a.dir(), a.name().c_str(), b.dir(), b.name().c_str());
 }
 
 DIR* Opendir(const std::string& logical) {
-  std::string p;
-  if (!R(logical, &p)) return nullptr;
-  return ::opendir(p.c_str());
+  if (!HasRoot()) return ::opendir(logical.c_str());
+  const int fd = OpenChecked(logical, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0, LastLink::kDevice);
+  if (fd < 0) return nullptr;
+  DIR* d = ::fdopendir(fd);
+  if (d == nullptr) UniqueFd drop(fd);
+  return d;
 }
 
 int Mkfifo(const std::string& logical, mode_t mode) {
-  std::string p;
-  if (!R(logical, &p, LastLink::kRefuse)) return -1;
-  return ::mkfifo(p.c_str(), mode);
+  Place at;
+  if (!LocateChecked(logical, &at)) return -1;
+  return ::mkfifoat(at.dir(), at.name().c_str(), mode);
 }
 
 int Statfs(const std::string& logical, struct statfs* st) {
-  std::string p;
-  if (!R(logical, &p)) return -1;
-  return ::statfs(p.c_str(), st);
+  if (!HasRoot()) return ::statfs(logical.c_str(), st);
+  const UniqueFd fd(OpenChecked(logical, O_PATH | O_CLOEXEC, 0, LastLink::kDevice));
+  return fd.get() < 0 ? -1 : ::fstatfs(fd.get(), st);
 }
 
 bool ReadFile(const std::string& logical, std::string* out) {
@@ -189,17 +273,20 @@ bool WriteFileAtomic(const std::string& logical, const std::string& data, mode_t
 }
 
 bool WriteFileAtomic(const std::string& logical, const std::string& data, mode_t mode, const ReadBackCheck& check) {
-  std::string p;
-  if (!R(logical, &p, LastLink::kRefuse)) return false;
-  std::lock_guard<std::mutex> turn(SaveLockOf(p));
-  std::string tmp = p + ".tmp";
+  // The temporary is made, read back and renamed in the folder the root's
+  // check opened, by name: whatever the path leads to meanwhile.
+  Place at;
+  if (!LocateChecked(logical, &at, O_RDONLY)) return false;
+  std::lock_guard<std::mutex> turn(SaveLockOf(SaveKeyOf(logical)));
+  const int dir = at.dir();
+  const std::string tmp = at.name() + ".tmp";
   // A stale temporary may be a symbolic link or have another owner's mode:
   // start from a fresh file.
-  const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_EXCL | O_NOFOLLOW;
-  int fd = ::open(tmp.c_str(), flags, mode);
+  const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::openat(dir, tmp.c_str(), flags, mode);
   if (fd < 0 && errno == EEXIST) {
-    ::unlink(tmp.c_str());
-    fd = ::open(tmp.c_str(), flags, mode);
+    ::unlinkat(dir, tmp.c_str(), 0);
+    fd = ::openat(dir, tmp.c_str(), flags, mode);
   }
   if (fd < 0) return false;
   ::fchmod(fd, mode);  // the umask must not widen or narrow what the caller asked
@@ -208,48 +295,50 @@ bool WriteFileAtomic(const std::string& logical, const std::string& data, mode_t
   ::close(fd);
   if (ok && check) {
     std::string back;
-    int rfd = ::open(tmp.c_str(), O_RDONLY | O_NOFOLLOW);
-    ok = rfd >= 0 && PreadAll(rfd, data.size(), &back);
-    if (rfd >= 0) ::close(rfd);
+    const UniqueFd rfd(::openat(dir, tmp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    ok = rfd.get() >= 0 && PreadAll(rfd.get(), data.size(), &back);
     ok = ok && check(back);
   }
-  ok = ok && !fault::Hit("rename") && ::rename(tmp.c_str(), p.c_str()) == 0;
+  ok = ok && !fault::Hit("rename") && ::renameat(dir, tmp.c_str(), dir, at.name().c_str()) == 0;
   if (!ok) {
-    ::unlink(tmp.c_str());
+    ::unlinkat(dir, tmp.c_str(), 0);
     return false;
   }
   // The rename itself must reach the disk: sync the folder.
-  std::string dir = fs::path(p).parent_path().string();
-  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
+  if (dir != AT_FDCWD) {
+    ::fsync(dir);
+    return true;
   }
+  const std::string folder = fs::path(logical).parent_path().string();
+  const UniqueFd dfd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dfd.get() >= 0) ::fsync(dfd.get());
   return true;
 }
 
 int RemoveStaleTemporaries(const std::string& logical) {
-  std::string p;
-  if (!R(logical, &p, LastLink::kRefuse)) return 0;
-  std::lock_guard<std::mutex> turn(SaveLockOf(p));
-  fs::path file(p);
-  std::string dir = file.parent_path().string();
-  std::string prefix = file.filename().string() + ".tmp";
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return 0;
-  std::vector<std::string> stale;
-  while (struct dirent* e = ::readdir(d)) {
-    std::string n = e->d_name;
-    if (n.compare(0, prefix.size(), prefix) != 0) continue;
-    std::string rest = n.substr(prefix.size());
-    bool pidForm = rest.size() > 1 && rest[0] == '.' &&
-                   rest.find_first_not_of("0123456789", 1) == std::string::npos;
-    if (rest.empty() || pidForm) stale.push_back(n);
+  Place at;
+  if (!LocateChecked(logical, &at, O_RDONLY)) return 0;
+  std::lock_guard<std::mutex> turn(SaveLockOf(SaveKeyOf(logical)));
+  // On the instrument the place is the path itself: its folder is opened here.
+  UniqueFd own;
+  int dir = at.dir();
+  std::string prefix = at.name() + ".tmp";
+  if (dir == AT_FDCWD) {
+    const fs::path file(logical);
+    const std::string folder = file.parent_path().string();
+    own = UniqueFd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (own.get() < 0) return 0;
+    dir = own.get();
+    prefix = file.filename().string() + ".tmp";
   }
-  ::closedir(d);
   int removed = 0;
-  for (const auto& n : stale)
-    if (::unlink((fs::path(dir) / n).c_str()) == 0) ++removed;
+  for (const std::string& n : NamesIn(dir)) {
+    if (n.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string rest = n.substr(prefix.size());
+    const bool pidForm = rest.size() > 1 && rest[0] == '.' &&
+                         rest.find_first_not_of("0123456789", 1) == std::string::npos;
+    if ((rest.empty() || pidForm) && ::unlinkat(dir, n.c_str(), 0) == 0) ++removed;
+  }
   return removed;
 }
 
@@ -277,44 +366,76 @@ std::string BaseName(std::string logical) {
   return logical.substr(logical.find_last_of('/') + 1);
 }
 
+// A file to copy, opened for reading: under a root none with a second name,
+// whose bytes may be a file outside the root's.
+int OpenToCarry(const std::string& from, struct stat* st) {
+  UniqueFd in(OpenChecked(from, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0, LastLink::kRefuse));
+  if (in.get() < 0 || ::fstat(in.get(), st) != 0) return -1;
+  if (HasRoot() && S_ISREG(st->st_mode) && st->st_nlink > 1) {
+    errno = EMLINK;
+    return -1;
+  }
+  return in.Release();
+}
+
 // Half of a file's bytes at the target: what a disk that fills up part way
 // leaves of a copy.
 void CutCopy(const std::string& from, const std::string& to) {
-  if (HardLinked(to)) return;
-  const int in = ::open(from.c_str(), O_RDONLY);
+  struct stat st;
+  const UniqueFd in(OpenToCarry(from, &st));
   std::string bytes;
-  const bool read = in >= 0 && ReadFd(in, &bytes);
-  if (in >= 0) ::close(in);
-  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (read && out >= 0) WriteAll(out, bytes.data(), bytes.size() / 2);
-  if (out >= 0) ::close(out);
+  if (in.get() < 0 || !ReadFd(in.get(), &bytes)) return;
+  const UniqueFd out(OpenChecked(to, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644, LastLink::kRefuse));
+  if (out.get() >= 0) WriteAll(out.get(), bytes.data(), bytes.size() / 2);
 }
 
-// One regular file (host paths); the "disk-full" point cuts it and fails.
+// One regular file; the "disk-full" point cuts it and fails. The target is
+// cut only once it is known to be no other file's name nor the source itself.
 bool CopyFileBytes(const std::string& from, const std::string& to) {
-  if (HardLinked(to)) return false;
   if (fault::Hit("disk-full")) {
     CutCopy(from, to);
     return false;
   }
-  std::error_code ec;
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-  return !ec;
+  struct stat src;
+  const UniqueFd in(OpenToCarry(from, &src));
+  if (in.get() < 0 || !S_ISREG(src.st_mode)) return false;
+  const UniqueFd out(OpenChecked(to, O_WRONLY | O_CREAT | O_CLOEXEC, 0600, LastLink::kRefuse));
+  struct stat dst;
+  if (out.get() < 0 || ::fstat(out.get(), &dst) != 0 || !S_ISREG(dst.st_mode)) return false;
+  if ((dst.st_dev == src.st_dev && dst.st_ino == src.st_ino) || ::ftruncate(out.get(), 0) != 0) return false;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(in.get(), buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    if (!WriteAll(out.get(), buf, static_cast<size_t>(n))) return false;
+  }
+  return ::fchmod(out.get(), src.st_mode & 07777) == 0;
 }
 
 // A folder's tree, entry by entry on logical paths, so that every entry read
-// and every one written is checked against the root. A link is copied as a
-// link (as cp -r does) where it leads nowhere outside the root, at either
-// place; the tree goes on after an entry that fails, and the copy fails.
+// and every one written is checked against the root, in the same call that
+// opens or makes it. A link is copied as a link (as cp -r does) where it leads
+// nowhere outside the root, at either place; a file with a second name is
+// not copied; the tree goes on after an entry that fails, and the copy fails.
 bool CopyTree(const std::string& from, const std::string& to, bool top) {
-  std::string a, b;
-  if (!R(from, &a, LastLink::kRefuse) || !R(to, &b, LastLink::kRefuse)) return false;
   struct stat st;
-  if ((top ? ::stat(a.c_str(), &st) : ::lstat(a.c_str(), &st)) != 0) return false;
+  Place source;
+  if (top) {
+    const UniqueFd fd(OpenChecked(from, O_PATH | O_CLOEXEC, 0, LastLink::kRefuse));
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) return false;
+  } else if (!LocateChecked(from, &source) ||
+             ::fstatat(source.dir(), source.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    return false;
+  }
+  Place target;
+  if (!LocateChecked(to, &target)) return false;
+  struct stat dst;
+  const bool there = ::fstatat(target.dir(), target.name().c_str(), &dst, AT_SYMLINK_NOFOLLOW) == 0;
   if (S_ISDIR(st.st_mode)) {
-    struct stat dst;
-    if (::lstat(b.c_str(), &dst) != 0) {
-      if (::mkdir(b.c_str(), st.st_mode & 07777) != 0) return false;
+    if (!there) {
+      if (::mkdirat(target.dir(), target.name().c_str(), st.st_mode & 07777) != 0) return false;
     } else if (!S_ISDIR(dst.st_mode)) {
       return false;
     }
@@ -323,68 +444,98 @@ bool CopyTree(const std::string& from, const std::string& to, bool top) {
       if (!CopyTree(Join(from, name), Join(to, name), false)) ok = false;
     return ok;
   }
-  if (S_ISREG(st.st_mode)) return CopyFileBytes(a, b);
+  if (S_ISREG(st.st_mode)) return CopyFileBytes(from, to);
   if (!S_ISLNK(st.st_mode)) return false;
-  std::error_code ec;
-  const fs::path target = fs::read_symlink(a, ec);
-  if (ec) return false;
-  struct stat dst;
-  if (::lstat(b.c_str(), &dst) == 0 && (S_ISDIR(dst.st_mode) || ::unlink(b.c_str()) != 0)) return false;
-  if (::symlink(target.c_str(), b.c_str()) != 0) return false;
-  std::string there;
-  if (ResolveChecked(to, &there, LastLink::kRefuse)) return true;
-  ::unlink(b.c_str());  // from its new place it would lead out of the root
+  char buf[4096];
+  const ssize_t n = ::readlinkat(source.dir(), source.name().c_str(), buf, sizeof buf);
+  if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return false;
+  const std::string link(buf, static_cast<size_t>(n));
+  if (there && (S_ISDIR(dst.st_mode) || ::unlinkat(target.dir(), target.name().c_str(), 0) != 0)) return false;
+  if (::symlinkat(link.c_str(), target.dir(), target.name().c_str()) != 0) return false;
+  std::string where;
+  if (ResolveChecked(to, &where, LastLink::kRefuse)) return true;
+  ::unlinkat(target.dir(), target.name().c_str(), 0);  // from its new place it would lead out of the root
+  return false;
+}
+
+// A name and, for a folder, everything below it, removed on descriptors: a
+// folder of the tree swapped for a link meanwhile loses the link, never what
+// it leads to.
+bool RemoveTreeAt(int dir, const std::string& name) {
+  struct stat st;
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  if (!S_ISDIR(st.st_mode)) return ::unlinkat(dir, name.c_str(), 0) == 0 || errno == ENOENT;
+  const UniqueFd sub(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (sub.get() < 0) {
+    if (errno != ELOOP && errno != ENOTDIR) return errno == ENOENT;
+    return ::unlinkat(dir, name.c_str(), 0) == 0 || errno == ENOENT;  // no longer a folder
+  }
+  bool ok = true;
+  for (const std::string& n : NamesIn(sub.get()))
+    if (!RemoveTreeAt(sub.get(), n)) ok = false;
+  if (::unlinkat(dir, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) ok = false;
+  return ok;
+}
+
+// Whether a name below a folder (links not followed) is or holds a regular
+// file with a second name.
+bool HoldsHardLinkedAt(int dir, const std::string& name) {
+  struct stat st;
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (S_ISREG(st.st_mode)) return st.st_nlink > 1;
+  if (!S_ISDIR(st.st_mode)) return false;
+  const UniqueFd sub(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (sub.get() < 0) return false;
+  for (const std::string& n : NamesIn(sub.get()))
+    if (HoldsHardLinkedAt(sub.get(), n)) return true;
   return false;
 }
 
 }  // namespace
 
 bool CopyPath(const std::string& from, const std::string& to, bool recursive) {
-  std::string a;
-  if (!R(from, &a, LastLink::kRefuse)) return false;
   struct stat st;
-  if (::stat(a.c_str(), &st) != 0) return false;
+  {
+    const UniqueFd fd(OpenChecked(from, O_PATH | O_CLOEXEC, 0, LastLink::kRefuse));
+    if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) return false;
+  }
   // "cp x existing-dir" puts x inside existing-dir, as cp does.
   const std::string target = IsDir(to) ? Join(to, BaseName(from)) : to;
   if (S_ISDIR(st.st_mode)) return recursive && CopyTree(from, target, true);
-  std::string b;
-  if (!R(target, &b, LastLink::kRefuse)) return false;
-  return CopyFileBytes(a, b);
+  return CopyFileBytes(from, target);
 }
 
 bool MovePath(const std::string& from, const std::string& to) {
-  std::string a, b;
   const std::string target = IsDir(to) ? Join(to, BaseName(from)) : to;
-  if (!R(from, &a, LastLink::kRefuse) || !R(target, &b, LastLink::kRefuse)) return false;
+  Place a, b;
+  if (!LocateChecked(from, &a) || !LocateChecked(target, &b)) return false;
   struct stat st;
-  if (::lstat(a.c_str(), &st) != 0) return false;
+  if (::fstatat(a.dir(), a.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
   // A file moved to a disk that fills up: half of it lands, the source stays.
   if (!S_ISDIR(st.st_mode) && fault::Hit("disk-full")) {
-    CutCopy(a, b);
+    CutCopy(from, target);
     return false;
   }
-  if (::rename(a.c_str(), b.c_str()) == 0) return true;
+  if (::renameat(a.dir(), a.name().c_str(), b.dir(), b.name().c_str()) == 0) return true;
   return CopyPath(from, target, true) && RemovePath(from, true);
 }
 
 bool RemovePath(const std::string& logical, bool recursive) {
-  std::string p;
-  if (!R(logical, &p, LastLink::kRefuse)) return false;
-  std::error_code ec;
-  if (!fs::exists(fs::symlink_status(p, ec))) return false;
+  Place at;
+  if (!LocateChecked(logical, &at)) return false;
+  struct stat st;
+  if (::fstatat(at.dir(), at.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
   if (fault::Hit("remove")) return false;
-  if (recursive) {
-    fs::remove_all(p, ec);
-  } else {
-    fs::remove(p, ec);
-  }
-  return !ec;
+  if (recursive) return RemoveTreeAt(at.dir(), at.name());
+  return ::unlinkat(at.dir(), at.name().c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) == 0;
 }
 
 bool HardLinked(const std::string& hostPath) {
   struct stat st;
   return HasRoot() && ::stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1;
 }
+
+bool HoldsHardLinked(const std::string& hostPath) { return HasRoot() && HoldsHardLinkedAt(AT_FDCWD, hostPath); }
 
 std::vector<std::string> ListDir(const std::string& logical) {
   std::vector<std::string> names;

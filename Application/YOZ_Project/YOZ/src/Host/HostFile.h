@@ -1,9 +1,15 @@
 // System calls on logical paths. Each resolves its path at the call (HostPath.h);
 // a path that would leave the root fails with ENOENT-like results, never touching
-// the host outside it. Calls that make, change or remove (Mkdir, Unlink, Rename,
-// saves, copies) refuse a path that ends in a link leading out; Open and Fopen
-// take one to a device node, and to a regular file when they only read, as do
-// Stat and Access.
+// the host outside it. Under a root the lookup and the call are one: the open
+// is the confined lookup, and what makes, renames or removes a name works on
+// the folder that lookup opened, so nothing that changes the path meanwhile
+// carries the call outside. Calls that make, change or remove (Mkdir, Unlink,
+// Rename, saves, copies) refuse a path that ends in a link leading out; Open
+// and Fopen take one to a device node, and to a regular file when they only
+// read, as do Stat and Access. Under a root nothing writes through a regular
+// file with a second name (EMLINK): a hard link may name a file outside the
+// root. Such a file is still read (the program reads what it finds), but
+// never carried into a copy or an archive.
 #pragma once
 
 #include <cstdio>
@@ -24,6 +30,9 @@ int Access(const std::string& logical, int how);
 bool Exists(const std::string& logical);
 bool IsDir(const std::string& logical);
 int Mkdir(const std::string& logical, mode_t mode = 0755);
+// chmod(2); under a root a link that leads out is refused, and so is a regular
+// file with a second name (its mode is that name's mode too).
+int Chmod(const std::string& logical, mode_t mode);
 bool MkdirP(const std::string& logical, mode_t mode = 0755);
 int Unlink(const std::string& logical);
 int Rename(const std::string& from, const std::string& to);
@@ -55,7 +64,8 @@ bool WriteSysfs(const std::string& logical, const std::string& value);
 // Copy, move and removal on logical paths (the file verbs of the command seam).
 // "x existing-folder" puts x inside the folder, as cp and mv do. A folder's
 // copy takes its links as links, and fails on one that would lead out of the
-// root. Fault point "disk-full": the file copied reaches its target half
+// root; under a root a file with a second name is not copied (nor copied
+// onto), and a folder is removed name by name on descriptors. Fault point "disk-full": the file copied reaches its target half
 // written and the copy fails (a move leaves its source). Fault point "remove"
 // (RemovePath and Unlink): the path stays and the removal fails.
 bool CopyPath(const std::string& from, const std::string& to, bool recursive);
@@ -64,8 +74,12 @@ bool RemovePath(const std::string& logical, bool recursive);
 // Under a root: true when the host path is a regular file with more than one
 // link. Its other names may lie outside the root, and writing or truncating
 // it would change the file there too, so the file verbs refuse it (copies
-// onto it among them). Always false on the instrument.
+// onto it and from it among them). Always false on the instrument.
 bool HardLinked(const std::string& hostPath);
+// Under a root: true when the host path is such a file, or a folder whose tree
+// (links not followed, as tar walks it) holds one: an archive would carry its
+// bytes. Always false on the instrument.
+bool HoldsHardLinked(const std::string& hostPath);
 // Names in a folder, sorted, without "." and "..".
 std::vector<std::string> ListDir(const std::string& logical);
 // Same, and whether the folder could be looked into: false (no names) when

@@ -2,7 +2,22 @@
 // everywhere in the program; they become host paths only at the system call.
 // With QUVO_ROOT set, the host path is QUVO_ROOT + the logical path; unset (the
 // instrument itself), the path is used unchanged.
+//
+// Under a root the host layer's own file calls (HostFile.h, the command seam's
+// file verbs) look their path up and use it in one step: the open is the
+// confined lookup itself, and a call that makes, renames or removes a name
+// works on the folder that lookup handed back, the name not followed, so
+// nothing that changes the path in between (a folder swapped for a link out)
+// can carry the call outside the root. What takes a host path string from
+// Resolve or ResolveChecked (the record database, the picture and language
+// loaders, the programs the seam runs: tar, gzip, gs, lp, tftp) keeps a
+// check and a later use: that is the remaining limit. Where the kernel has
+// no confined lookup the component walk below takes its place, on
+// descriptors too.
 #pragma once
+
+#include <fcntl.h>
+#include <sys/types.h>
 
 #include <string>
 
@@ -44,5 +59,46 @@ bool ResolveChecked(const std::string& logical, std::string* out, LastLink last,
 
 // The logical path of a host path under the root ("" when it lies outside).
 std::string ToLogical(const std::string& hostPath);
+
+// open(2) on a logical path, the root's check and the open one call: the last
+// component's links are followed inside the root, and out of it only as last
+// allows. Under a root a call that writes (write access or O_TRUNC) refuses
+// a regular file with a second name (EMLINK): a hard link may be the name of
+// a file outside the root. Such a file is cut (O_TRUNC) only once it is
+// known to have one name. A path that leaves the root fails with ENOENT.
+int OpenChecked(const std::string& logical, int flags, mode_t mode, LastLink last);
+
+// Where a logical path's last component lies: the folder that holds it,
+// opened through the root's confined lookup, and the component's name in it,
+// for the *at system calls (the name not followed). Without a root the
+// folder is the working folder (AT_FDCWD) and the name the path as given.
+class Place {
+ public:
+  Place() = default;
+  ~Place();
+  Place(Place&& other) noexcept;
+  Place& operator=(Place&& other) noexcept;
+  Place(const Place&) = delete;
+  Place& operator=(const Place&) = delete;
+
+  int dir() const { return dir_; }
+  const std::string& name() const { return name_; }
+
+ private:
+  friend bool LocateChecked(const std::string& logical, Place* place, int folderFlags);
+  void Reset(int dir, bool owned, std::string name);
+
+  int dir_ = AT_FDCWD;
+  bool owned_ = false;
+  std::string name_;
+};
+
+// Fills place for logical; folderFlags are the folder's open flags (O_PATH,
+// or O_RDONLY to read or sync it). Refused (false, ENOENT) when the folder
+// lies outside the root or is not there, and when the last component is a
+// link that leads out of it (LastLink::kRefuse): the callers make, rename and
+// remove names. A path ending in "/" names the folder's entry without it; the
+// root itself is ".".
+bool LocateChecked(const std::string& logical, Place* place, int folderFlags = O_PATH);
 
 }  // namespace host
