@@ -153,9 +153,8 @@ std::string DiagnoseFunction::_AnalyzeAndSetMac(const char* request, int length)
     const std::string script = " MONITOR_MAC=" + address + "\n ifconfig eth0 hw ether $MONITOR_MAC \n";
     const ssize_t w = ::write(fd, script.data(), script.size());
     (void)w;
+    ::fchmod(fd, 0755);  // on the file written, not on what its name leads to by now
     ::close(fd);
-    std::string path;
-    if (host::ResolveChecked(kMacConf, &path) && !path.empty()) ::chmod(path.c_str(), 0755);
   }
   return "OK";
 }

@@ -160,7 +160,7 @@ MediaPlayerUI::~MediaPlayerUI() {
   host::CommandSeam::Record("killall -9 mplayer");
   _EndPlayer();
   host::CommandSeam::Record("rm -f /tmp/fifo");
-  ::unlink(host::Resolve(kFifo).c_str());
+  host::Unlink(kFifo);
   YOZ::CYozMessageCenter::SendMessage(kMsgIdle);
 }
 

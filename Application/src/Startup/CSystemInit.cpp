@@ -90,7 +90,7 @@ void KeepAsideIfUnreadable(const char* path) {
     std::fprintf(stderr, "start-up: %s does not load and could not be moved aside\n", path);
     return;
   }
-  ::chmod(host::Resolve(aside).c_str(), 0600);
+  host::Chmod(aside, 0600);
   std::fprintf(stderr, "start-up: %s does not load; kept as %s, the factory copy takes its place\n", path,
                aside.c_str());
 }

@@ -35,9 +35,7 @@ bool CFileOperate::Rename(const std::string& source, const std::string& target) 
 
 bool CFileOperate::Remove(const std::string& path) {
   if (Blank(path)) return false;
-  std::string p;
-  if (!host::ResolveChecked(path, &p) || p.empty()) return false;
-  return ::remove(p.c_str()) == 0;
+  return host::RemovePath(path, false);
 }
 
 bool CFileOperate::Copy(const std::string& source, const std::string& target) {
