@@ -339,15 +339,19 @@ def refused_under_box(root, what, answer=TAP_SCAN):
             return text == TAP[0]
         if answer == OTHER:
             return text not in (refusal,) + tuple(TAP)
-        return box_shown(w.shot("current")) and text == refusal
+        return box_shown(w.shot("current")) and (text == refusal or when == "while up")
 
-    for when, boxes in (("while up", 1 if answer == OWN else 2), ("after", 1)):
+    for when, boxes in (("while up", 2), ("after", 1)):
         q.scan(root, "card", "KBA", str(next(SERIALS)))
         if answer == OWN and when == "while up":
-            # Taken in by the box up: nothing to wait for but the scan's way
-            # through the program.
-            time.sleep(1.5)
-        w.wait_for(lambda: told(when), 20, "the card scanned %s the %s box told %s" % (when, what, answer))
+            # The box up takes the card's answer in, so nothing new shows; a
+            # text of no kind scanned after the card shows its box once the
+            # card's answer was dealt with (the scans are taken in turn).
+            q.scan(root, "hello")
+            w.wait_for(lambda: told(when) and box_text(w.shot("current")) == UNKNOWN[0], 20,
+                       "the text scanned after the card under the %s box" % what)
+        else:
+            w.wait_for(lambda: told(when), 20, "the card scanned %s the %s box told %s" % (when, what, answer))
         w.shot("%s_card_%s" % (name, when.replace(" ", "_")))
         answer_boxes("the card scanned %s the %s box" % (when, what), boxes)
     if count(root, "12 03") != cards or on_patient_screen() or records(root) != stored_before:
