@@ -73,12 +73,12 @@ const char* const kCodeIds[] = {
     // Sample run: start refusals, pack and state boxes, stage texts, the board states of the error document.
     "AppUnMatch", "LowPowerDisableMeasure", "AnalogModeErr", "InterSimulatorFailWarning", "ExterSimulatorFailWarning",
     "CaliOutAbnormal", "CaliDoorOpenAbnormal", "InsertCardLater", "TodaySampleIDAllUsed", "CalibrationInvalid",
-    "CalibrationUsedUp", "ErrHint2010", "TestCardOveruse", "Calibrating", "Sampling", "Measuring", "BoardNotReady",
+    "CalibrationUsedUp", "ErrHint2010", "CalPackDataUnreadable", "TestCardOveruse", "Calibrating", "Sampling", "Measuring", "BoardNotReady",
     "BoardTemperatureFault", "BoardPressureFault", "BoardPumpFault",
     // Error handler: barcode, printer and main-board boxes, the kinds of barcode.
     "BarcodeScanError", "ErrorBarcode", "TestCartridge", "CalibrantFluidPack", "BGControlLiquid",
     "HCTControlLiquid", "TestCartridgeHuman", "TestCartridgeVet", "BarcodeUnrecognized", "TapScanCardFirst", "TapScanPackFirst",
-    "NoBarcodeExpected", "BarcodeChecksumErr",
+    "NoBarcodeExpected", "TapScanLotFirst", "BarcodeChecksumErr",
     "PrtShortPaper", "InstallCalPack", "Error5007", "Error5008", "Error5009", "RestartPopupCard",
     // Sample reports: head, sections and footnotes.
     "SampleReport", "ReportPatientID", "LotID", "PatientInfoReport", "PatientRangeReport", "CommentHead",
@@ -92,7 +92,10 @@ const char* const kCodeIds[] = {
     "ctCO2", "sO2est", "pO2A_a", "pO2aA", "RI", "pO2FIO2", "Ca74", "AnGap", "cHT", "pHT", "pCO2T", "pO2T",
     "pO2A_aT", "pO2aAT", "RIT", "pO2TFIO2", "mOsm",
     // QC runs: refusals of the material, the card and the calibration.
-    "QCBarcodeTypeError", "Error3", "InsertCardAfterScanQC", "CalibrationFailAndTestAgain"};
+    "QCBarcodeTypeError", "Error3", "InsertCardAfterScanQC", "CalibrationFailAndTestAgain",
+    // Pack change: the refusals of the attempt that ends it.
+    "CaliRefusedForBeUsed", "CaliRefusedForOverdue", "CaliRefusedError61", "CaliRefusedErrHint22",
+    "CaliRefusedUnsupported", "CaliRefusedChecksum"};
 
 std::string SourceDir() { return fs::path(QUVO_SOURCE_INSTRUMENT_DIR).parent_path().string(); }
 
@@ -341,11 +344,24 @@ TEST_F(LanguageSetTest, TranslationsAreNotLeftInEnglish) {
   }
 }
 
+// True when the text holds the caption as words of their own (not inside a
+// longer word).
+bool NamesCaption(const std::string& text, const std::string& caption) {
+  auto word = [](unsigned char c) { return std::isalnum(c) != 0; };
+  if (caption.empty()) return false;
+  for (size_t at = text.find(caption); at != std::string::npos; at = text.find(caption, at + 1)) {
+    const size_t end = at + caption.size();
+    if ((at == 0 || !word(static_cast<unsigned char>(text[at - 1]))) &&
+        (end == text.size() || !word(static_cast<unsigned char>(text[end]))))
+      return true;
+  }
+  return false;
+}
+
 // The pack change asks for the next pack only when its Scan button is tapped:
 // each of its refusals, and its answer to a pack scanned before that, names
 // the button as the language's barcode screen does.
 TEST_F(LanguageSetTest, PackRefusalsNameTheScanButton) {
-  auto word = [](unsigned char c) { return std::isalnum(c) != 0; };
   for (const char* lang : kLanguages) {
     SCOPED_TRACE(lang);
     std::map<std::string, std::string> texts;
@@ -354,16 +370,67 @@ TEST_F(LanguageSetTest, PackRefusalsNameTheScanButton) {
     const std::string scan = texts["CaliChangeScan"];
     ASSERT_FALSE(scan.empty());
     for (const char* id : {"UnsupportedCaliBarcode", "SwipeCaliAgainForBeUsed", "SwipeCaliAgainForOverdue", "Error61",
-                           "ErrHint22", "TapScanPackFirst"}) {
-      const std::string& text = texts[id];
-      bool named = false;
-      for (size_t at = text.find(scan); at != std::string::npos && !named; at = text.find(scan, at + 1)) {
-        const size_t end = at + scan.size();
-        named = (at == 0 || !word(static_cast<unsigned char>(text[at - 1]))) &&
-                (end == text.size() || !word(static_cast<unsigned char>(text[end])));
-      }
-      EXPECT_TRUE(named) << id << ": " << text;
+                           "ErrHint22", "TapScanPackFirst"})
+      EXPECT_TRUE(NamesCaption(texts[id], scan)) << id << ": " << texts[id];
+    // The refusal of the attempt that ends the change asks for no scan: the
+    // failure box follows it, and the change takes no other pack.
+    for (const char* id : {"CaliRefusedForBeUsed", "CaliRefusedForOverdue", "CaliRefusedError61",
+                           "CaliRefusedErrHint22", "CaliRefusedUnsupported", "CaliRefusedChecksum"}) {
+      ASSERT_FALSE(texts[id].empty()) << id;
+      EXPECT_FALSE(NamesCaption(texts[id], scan)) << id << ": " << texts[id];
     }
+  }
+}
+
+// An answer that tells the operator what to tap names the button in the
+// caption the language's screen shows on it: Scan Card on the card screens,
+// Scan Lot on the proficiency test's lot screen, and the road to the pack
+// change from a run screen, which has no Scan button for a pack.
+TEST_F(LanguageSetTest, AnswersNameTheButtonsTheyAskFor) {
+  const struct {
+    const char* id;
+    std::vector<const char*> captions;
+  } answers[] = {
+      {"TapScanCardFirst", {"ScanCard"}},
+      {"RestartPopupCard", {"ScanCard"}},
+      {"TapScanLotFirst", {"ScanLot"}},
+      {"CalPackDataUnreadable", {"Configuration", "ConfigMeasure", "CaliChange"}},
+  };
+  for (const char* lang : kLanguages) {
+    SCOPED_TRACE(lang);
+    std::map<std::string, std::string> texts;
+    std::vector<std::string> ids;
+    ASSERT_TRUE(ReadIds(std::string(kEtc) + lang + ".xml", ids, texts));
+    for (const auto& a : answers) {
+      for (const char* caption : a.captions)
+        EXPECT_TRUE(NamesCaption(texts[a.id], texts[caption])) << a.id << " lacks " << caption << ": " << texts[a.id];
+      // A run screen's answer does not send the operator to the pack change's
+      // Scan button.
+      if (std::string(a.id) == "CalPackDataUnreadable") {
+        EXPECT_FALSE(NamesCaption(texts[a.id], texts["CaliChangeScan"])) << texts[a.id];
+      }
+    }
+  }
+}
+
+// A card pushed in out of turn gets one box whether no test was started or
+// Scan Card was tapped and the barcode not yet scanned: its text must hold in
+// both, so it may not say that no test was waiting for the card, as it did.
+TEST_F(LanguageSetTest, ACardPushedInIsNotToldNoTestWaited) {
+  const std::map<std::string, std::string> untrue = {
+      {"En", "no test was waiting"},         {"Ch", "没有测试等待"},
+      {"French", "aucun test ne l'attendait"}, {"German", "ohne dass ein Test sie erwartet"},
+      {"Italian", "nessun test la attendeva"}, {"Russian", "ни один тест её не ожидал"},
+      {"Spanish", "sin que ninguna prueba la esperara"}, {"Portuguese", "sem que nenhum teste o esperasse"},
+      {"Turkish", "Hiçbir test beklemezken"},  {"Polish", "żaden test na nią nie czekał"}};
+  for (const char* lang : kLanguages) {
+    SCOPED_TRACE(lang);
+    std::map<std::string, std::string> texts;
+    std::vector<std::string> ids;
+    ASSERT_TRUE(ReadIds(std::string(kEtc) + lang + ".xml", ids, texts));
+    ASSERT_EQ(untrue.count(lang), 1u);
+    ASSERT_FALSE(texts["RestartPopupCard"].empty());
+    EXPECT_EQ(texts["RestartPopupCard"].find(untrue.at(lang)), std::string::npos) << texts["RestartPopupCard"];
   }
 }
 

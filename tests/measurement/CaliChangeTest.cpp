@@ -541,7 +541,8 @@ TEST_F(CaliChangeTest, FailedAttemptsAndTheirWarnings) {
     Set("CalibrationInformation|Barcode", kNewPack);
     Send(147, {0x8C, 0x13});
     EXPECT_EQ(hook_.boxes().size(), 3u);
-    EXPECT_EQ(hook_.boxes()[1].text, Tr("BarcodeChecksumErr"));
+    // The second failed attempt ends the change: its box asks for no new scan.
+    EXPECT_EQ(hook_.boxes()[1].text, Tr("CaliRefusedChecksum"));
     EXPECT_EQ(hook_.boxes()[2].text, Tr("CaliChangeFail"));
     EXPECT_EQ(CC::_m_iCaliState, 0);
     EXPECT_EQ(Get("CalibrationInformation|Barcode"), kOldPack) << "the old pack is back on record";
@@ -571,7 +572,7 @@ TEST_F(CaliChangeTest, FailedAttemptsAndTheirWarnings) {
     Send(142);
     PackData(50, 80, 90);
     EXPECT_EQ(Texts(hook_),
-              (std::vector<std::string>{Tr("ErrHint22"), Tr("SwipeCaliAgainForBeUsed"), Tr("CaliChangeFail")}));
+              (std::vector<std::string>{Tr("ErrHint22"), Tr("CaliRefusedForBeUsed"), Tr("CaliChangeFail")}));
     EXPECT_EQ(CC::_m_iCaliState, 0);
 
     // Error 61, then an expired pack and one the board does not know.
@@ -647,6 +648,71 @@ TEST_F(CaliChangeTest, EveryRefusalOfThePackSaysToTapScan) {
       EXPECT_EQ(rec_->Log().back(), "228{00 02}");
       CC::CancelSwipCaliCB(nullptr, nullptr);
       YOZ::CYozMessageCenter::DispatchPending();
+    }
+  });
+}
+
+// The second failed attempt ends the change, its failure box right after the
+// refusal's: that refusal says what is wrong with the pack and asks for no
+// other one, whichever refusal it is; the first one still asks to tap Scan,
+// and so does a barcode of no supported pack, which is no attempt.
+TEST_F(CaliChangeTest, TheRefusalThatEndsAChangeAsksForNoOtherPack) {
+  InChild([this] {
+    Begin();
+    PastStart();
+    const std::string scan = Tr("CaliChangeScan");
+    struct R {
+      const char* what;
+      std::string barcode;
+      std::vector<unsigned char> error;  // a board error, or a scan error (147)
+      bool scanError;
+      int day, open;
+      const char* again;
+      const char* last;
+    };
+    const std::string unsupported = std::string(kNewPack).replace(31, 1, "2");
+    for (const R& r :
+         {R{"expired", kNewPack, {}, false, 0, 90, "SwipeCaliAgainForOverdue", "CaliRefusedForOverdue"},
+          R{"installed before", kOldPack, {}, false, 80, 90, "SwipeCaliAgainForBeUsed", "CaliRefusedForBeUsed"},
+          R{"unknown to the board", kNewPack, {}, false, 0, 0, "UnsupportedCaliBarcode", "CaliRefusedUnsupported"},
+          R{"board error 61", kNewPack, {1, 61, 0}, false, -1, 90, "Error61", "CaliRefusedError61"},
+          R{"board error 22", kNewPack, {1, 22, 0}, false, -1, 90, "ErrHint22", "CaliRefusedErrHint22"},
+          R{"check digit", kNewPack, {0x8C, 0x13}, true, -1, 90, "BarcodeChecksumErr", "CaliRefusedChecksum"}}) {
+      SCOPED_TRACE(r.what);
+      hook_.Clear();
+      Set("CaliOutAbnormal", 0);
+      Set("CalibrationInformation|Barcode", kOldPack);
+      ToSwipe();
+      auto attempt = [&] {
+        Set("CalibrationInformation|Barcode", r.barcode);
+        Set("CalibrationInformation|OpenMaxDays", r.open);
+        if (r.scanError) return Send(147, r.error);
+        Send(142);
+        if (!r.error.empty()) Send(148, r.error);
+        else PackData(50, r.day, r.open);
+      };
+      attempt();
+      ASSERT_EQ(Texts(hook_), std::vector<std::string>{Tr(r.again)});
+      EXPECT_EQ(CC::_m_iCaliState, 3);
+      // No supported pack: not an attempt, so the change goes on and asks
+      // for the next one.
+      Set("CalibrationInformation|Barcode", unsupported);
+      Send(142);
+      EXPECT_EQ(Texts(hook_), (std::vector<std::string>{Tr(r.again), Tr("UnsupportedCaliBarcode")}));
+      CC::ScanCalBarcodeCB(nullptr, nullptr);
+      YOZ::CYozMessageCenter::DispatchPending();
+      attempt();
+      EXPECT_EQ(Texts(hook_), (std::vector<std::string>{Tr(r.again), Tr("UnsupportedCaliBarcode"), Tr(r.last),
+                                                        Tr("CaliChangeFail")}));
+      EXPECT_EQ(CC::_m_iCaliState, 0);
+      EXPECT_EQ(Shown(), kMain);
+      // What the first refusal asks for (the Scan button; the check digit's
+      // says to scan again), the last one does not.
+      if (!r.scanError) {
+        EXPECT_NE(Tr(r.again).find(scan), std::string::npos);
+      }
+      EXPECT_EQ(Tr(r.last).find(scan), std::string::npos) << Tr(r.last);
+      EXPECT_NE(Tr(r.last), Tr(r.again));
     }
   });
 }

@@ -288,14 +288,20 @@ TEST_F(QcRunTest, OneBarcodeThroughPerAcknowledgementAndTheStateAnswer) {
     Send(102, {0x00, 0x01});
     Send(102, {0x00});
     Send(102, {0xDA, 0x07});
+    Send(102, {0x3D, 0x00});
     Drain(20);
     // Each refused state ends the scan.
-    EXPECT_EQ(rec_->Joined(), "228{03 01}, 228{00 00}, 228{00 00}, 228{00 00}");
-    ASSERT_EQ(hook_.boxes().size(), 3u);
+    EXPECT_EQ(rec_->Joined(), "228{03 01}, 228{00 00}, 228{00 00}, 228{00 00}, 228{00 00}");
+    ASSERT_EQ(hook_.boxes().size(), 4u);
     EXPECT_EQ(hook_.boxes()[0].text, Tr("BoardPressureFault"));
     EXPECT_EQ(hook_.boxes()[1].text, "Error256") << "a state the error document lacks is its own id";
     EXPECT_EQ(hook_.boxes()[2].text, Tr("ErrHint2010")) << "still warming up";
-    for (const auto& b : hook_.boxes()) EXPECT_EQ(b.kind, 3);
+    EXPECT_EQ(hook_.boxes()[3].text, Tr("CalPackDataUnreadable")) << "no Scan button here to take another pack";
+    // The icons the main menu shows the same states with: a fault an error,
+    // the warming up a warning.
+    std::vector<int> kinds;
+    for (const auto& b : hook_.boxes()) kinds.push_back(b.kind);
+    EXPECT_EQ(kinds, (std::vector<int>{3, 3, 2, 3}));
     EXPECT_TRUE(CV::_m_bRcvAck) << "the state answer does not touch the gate";
 
     // The card's code goes out once, and the material is asked for; a second

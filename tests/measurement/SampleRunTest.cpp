@@ -210,16 +210,24 @@ TEST_F(SampleRunTest, PackStateAndBarcodeSteps) {
     rec_->Clear();
     hook_.Clear();
 
-    // 56: ready asks for a scan; 2010 and the error document's states refuse.
+    // 56: ready asks for a scan; 2010 and the error document's states refuse,
+    // with the icon every run shows them with: the warming up a warning, a
+    // fault of the board an error; state 61 tells to change the pack (the
+    // pack change's own text asks for its Scan button, which is not here).
     Send(56, {0x00, 0x00});
     Send(56, {0xDA, 0x07});
     Send(56, {0x01, 0x00});
     Send(56, {0x09, 0x00});
+    Send(56, {0x03, 0x00});
+    Send(56, {0x3D, 0x00});
     Drain();
     // Each refused state ends the scan.
-    EXPECT_EQ(rec_->Joined(), "228{01 01}, 228{00 00}, 228{00 00}, 228{00 00}");
-    EXPECT_EQ(Texts(hook_), (std::vector<std::string>{Tr("ErrHint2010"), Tr("BoardNotReady"), "Error9"}));
-    for (const auto& b : hook_.boxes()) EXPECT_EQ(b.kind, 2);
+    EXPECT_EQ(rec_->Joined(), "228{01 01}, 228{00 00}, 228{00 00}, 228{00 00}, 228{00 00}, 228{00 00}");
+    EXPECT_EQ(Texts(hook_), (std::vector<std::string>{Tr("ErrHint2010"), Tr("BoardNotReady"), "Error9",
+                                                      Tr("BoardPressureFault"), Tr("CalPackDataUnreadable")}));
+    std::vector<int> kinds;
+    for (const auto& b : hook_.boxes()) kinds.push_back(b.kind);
+    EXPECT_EQ(kinds, (std::vector<int>{2, 3, 3, 3, 3}));
     EXPECT_FALSE(SF::_m_bRcvAck);
     Send(55);
     Send(56, {0x00, 0x00});

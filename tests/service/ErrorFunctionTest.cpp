@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Window.H>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -21,13 +23,16 @@
 #include "CSoundManager.h"
 #include "CSqlite3DB.h"
 #include "CYozMessageCenter.h"
+#include "CaliChangeFunction.h"
 #include "CYozSingleton.h"
 #include "ErrorDatabase.h"
 #include "ErrorFunction.h"
 #include "HostFile.h"
 #include "InChild.h"
 #include "LogInSession.h"
+#include "MeasureCommon.h"
 #include "TempRoot.h"
+#include "SampleFunction.h"
 #include "UIManager.h"
 #include "XmlDocuments.h"
 
@@ -111,6 +116,17 @@ std::string Frame(const std::vector<unsigned int>& codes) {
     f += static_cast<char>(c >> 8);
   }
   return f;
+}
+
+// A pack in place with uses and days left, as the board last reported it, and
+// its counters loaded: nothing about the pack refuses a run.
+void ValidPack() {
+  auto* sample = YOZ::CYozSingleton<SampleData>::Instance();
+  for (const auto& kv : {std::make_pair("Barcode", "PACK-1"), std::make_pair("RemainDay", "12"),
+                         std::make_pair("RemainTimes", "100"), std::make_pair("RemainTimesOpen", "100"),
+                         std::make_pair("RemainDaysOpen", "17280")})
+    sample->SetStringNodeValue(std::string("CalibrationInformation|") + kv.first, kv.second);
+  CaliChangeFunction::QueryCalInfo();
 }
 
 class ErrorFunctionTest : public quvo_test::RootTest {
@@ -355,7 +371,8 @@ TEST_F(ErrorFunctionTest, WrongBarcodeNamesBothKindsOrFallsBack) {
     struct Case {
       std::string payload, text;
     };
-    // The main menu, with its Scan Card button.
+    // The main menu, with its Scan Card button; nothing refuses a run.
+    ValidPack();
     UIManager::_cur_ui_file = "/home/quvo/etc/GUIxml/Sample/MainUI.xml";
     const Case cases[] = {{std::string("\x03\x04", 2), "Read BG, want HCT."},
                           {std::string("\x84\x02", 2), "Read HCT, want pack."},
@@ -389,6 +406,12 @@ TEST_F(ErrorFunctionTest, WrongBarcodeNamesBothKindsOrFallsBack) {
         {"/home/quvo/etc/Database.xml", std::string("\x03\x00", 2), "NoBarcodeExpected"},
         {"/home/quvo/etc/GUIxml/Configuration/Config.xml", std::string("\x84\x00", 2), "NoBarcodeExpected"},
         {"/home/quvo/etc/GUIxml/Liquid/InputBarcode.xml", std::string("\x01\x00", 2), "TapScanCardFirst"},
+        // The proficiency lot screen takes any text as the lot once Scan Lot
+        // is tapped: the lot, a code of no kind of ours or of another kind.
+        {"/home/quvo/etc/GUIxml/Proficiency/InputProficiencyInfor.xml", "", "TapScanLotFirst"},
+        {"/home/quvo/etc/GUIxml/Proficiency/InputProficiencyInfor.xml", std::string("\x84\x00", 2), "TapScanLotFirst"},
+        {"/home/quvo/etc/GUIxml/Proficiency/InputProficiencyInfor.xml", std::string("\x01\x00", 2), "TapScanLotFirst"},
+        {"/home/quvo/etc/GUIxml/Proficiency/InputProficiencyBarcode.xml", "", "BarcodeUnrecognized"},
         {"/home/quvo/etc/GUIxml/Configuration/Diagnose.xml", std::string("\x03\x04", 2), "Read BG, want HCT."},
         {"", std::string("\x01\x00", 2), "NoBarcodeExpected"},
     };
@@ -408,6 +431,99 @@ TEST_F(ErrorFunctionTest, WrongBarcodeNamesBothKindsOrFallsBack) {
   });
 }
 
+// A card (or a control material) scanned before Scan Card while a refusal
+// stands that Scan Card would give at once gets that refusal, text and icon,
+// not the advice to tap Scan Card, which would only bring the refusal back:
+// on the main menu its start checks and the pack, on a QC run's and the
+// proficiency test's card screen a card in, the pack, and what the card would
+// meet. Where nothing stands, or where no Scan Card is, the answer stays.
+TEST_F(ErrorFunctionTest, AnUnaskedCardMeetsTheRefusalThatStands) {
+  Stage();
+  InChild([] {
+    Begin();
+    quvo_test::BoxHook hook;
+    function::ErrorFunction f;
+    auto* sample = YOZ::CYozSingleton<SampleData>::Instance();
+    const std::string gui = "/home/quvo/etc/GUIxml/";
+    const std::string main = gui + "Sample/MainUI.xml";
+    const std::vector<std::string> qc = {gui + "Liquid/InputBarcode.xml", gui + "Calver/InputBarcode.xml",
+                                         gui + "Proficiency/InputProficiencyBarcode.xml"};
+    const std::string material = gui + "Liquid/InputLiquidInfor.xml";
+    const std::string tap = "TapScanCardFirst/2";
+    struct Case {
+      const char* what;
+      std::function<void()> raise, clear;
+      std::string onMain, onQc;
+    };
+    auto set = [sample](const char* node, const char* v) {
+      return [=] { sample->SetStringNodeValue(node, v); };
+    };
+    auto pack = [sample](const char* node, const char* v) {
+      return [=] {
+        sample->SetStringNodeValue(std::string("CalibrationInformation|") + node, v);
+        CaliChangeFunction::QueryCalInfo();
+      };
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, [] {}, tap, tap},
+        {"battery low", [] { g_bLowPowerAlarm = true; }, [] { g_bLowPowerAlarm = false; },
+         "LowPowerDisableMeasure/3", "LowPowerDisableMeasure/3"},
+        {"mode error", set("AnalogModeErr", "1"), set("AnalogModeErr", "0"), "AnalogModeErr/3", "AnalogModeErr/3"},
+        {"internal lock-out", set("SimulatorLockout", "1"), set("SimulatorLockout", "0"),
+         "InterSimulatorFailWarning/3", "InterSimulatorFailWarning/3"},
+        {"external lock-out", set("SimulatorLockout", "2"), set("SimulatorLockout", "0"),
+         "ExterSimulatorFailWarning/3", "ExterSimulatorFailWarning/3"},
+        {"pack out", set("CaliOutAbnormal", "1"), set("CaliOutAbnormal", "0"), "CaliOutAbnormal/2",
+         "CaliOutAbnormal/2"},
+        {"pack used up", pack("RemainTimes", "0"), pack("RemainTimes", "100"), "CalibrationUsedUp/2",
+         "CalibrationUsedUp/2"},
+        {"pack expired", pack("RemainDay", "0"), pack("RemainDay", "12"), "CalibrationInvalid/2",
+         "CalibrationInvalid/2"},
+        // A QC run's Scan Card does not refuse the open door (the board is
+        // told to cancel once the card's code went out).
+        {"door open", set("CaliDoorOpenAbnormal", "1"), set("CaliDoorOpenAbnormal", "0"),
+         "CaliDoorOpenAbnormal/2", tap},
+        {"card in", set("CardInsert", "1"), set("CardInsert", "0"), "InsertCardLater/2", "InsertCardLater/2"},
+    };
+    auto answer = [&](const std::string& screen, const std::string& code) -> std::string {
+      hook.Clear();
+      UIManager::_cur_ui_file = screen;
+      Send(246, code);
+      Pump(0.1);
+      if (hook.boxes().size() != 1) return "<" + std::to_string(hook.boxes().size()) + " boxes>";
+      return hook.boxes()[0].text + "/" + std::to_string(hook.boxes()[0].kind);
+    };
+    const std::string card("\x01\x00", 2), bg("\x03\x00", 2);
+    ValidPack();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      c.raise();
+      EXPECT_EQ(answer(main, card), c.onMain);
+      EXPECT_EQ(answer(main, bg), c.onMain) << "a control material scanned there";
+      for (const std::string& screen : qc) EXPECT_EQ(answer(screen, card), c.onQc) << screen;
+      // Where the button asks for the material, or nothing is scanned, the
+      // answer is the screen's.
+      EXPECT_EQ(answer(material, bg), tap);
+      EXPECT_EQ(answer(gui + "Configuration/Diagnose.xml", card), "NoBarcodeExpected/2");
+      c.clear();
+    }
+    // On the main menu the answer is the box Scan Card itself shows.
+    Fl_Window win(0, 0, 10, 10);
+    win.end();
+    for (const Case& c : cases) {
+      if (c.onMain == tap || c.onMain.rfind("Calibration", 0) == 0) continue;  // the pack: at the board's report
+      SCOPED_TRACE(c.what);
+      c.raise();
+      hook.Clear();
+      function::SampleFunction::SampleScanCartridgeBarCodeCB(&win, &win);
+      Pump(0.1);
+      ASSERT_EQ(hook.boxes().size(), 1u);
+      EXPECT_EQ(hook.boxes()[0].text + "/" + std::to_string(hook.boxes()[0].kind), c.onMain);
+      c.clear();
+    }
+  });
+}
+
 // Every screen of the instrument's tree gets the answer its buttons call for:
 // Scan for the pack on the pack change's barcode screen, Scan Card where a
 // button asks for a card or a control material, and elsewhere that no
@@ -419,15 +535,19 @@ TEST(UnaskedBarcode, EachScreenAnswersAsItsButtonsSay) {
     if (e.is_regular_file() && e.path().extension() == ".xml") files.push_back(e.path().string().substr(etc.size()));
   ASSERT_GT(files.size(), 90u);
   const std::regex cardButton("type=\"(change)?button\" text=\"(ScanCard|ScanQC)\"");
-  int card = 0, pack = 0;
+  int card = 0, pack = 0, lot = 0;
   for (const std::string& f : files) {
     std::ifstream in(etc + f);
     std::stringstream text;
     text << in.rdbuf();
     const std::string screen = text.str();
     ASSERT_NE(screen.find("<application>"), std::string::npos) << f;
-    std::string want = "NoBarcodeExpected";
-    if (screen.find("callback=\"start_scan_calibration\"") != std::string::npos) {
+    std::string want = "NoBarcodeExpected", unknown = "BarcodeUnrecognized";
+    if (screen.find("callback=\"ProficiencyScanQCBarcodeCB\"") != std::string::npos) {
+      // Scan Lot takes any text: an unknown one is a lot as well.
+      want = unknown = "TapScanLotFirst";
+      ++lot;
+    } else if (screen.find("callback=\"start_scan_calibration\"") != std::string::npos) {
       want = "TapScanPackFirst";
       ++pack;
     } else if (std::regex_search(screen, cardButton)) {
@@ -436,9 +556,11 @@ TEST(UnaskedBarcode, EachScreenAnswersAsItsButtonsSay) {
     }
     for (unsigned int kind : {1u, 3u, 4u})
       EXPECT_EQ(function::ErrorFunction::UnaskedBarcodeText("/home/quvo/etc" + f, kind), want) << f << " " << kind;
+    EXPECT_EQ(function::ErrorFunction::UnaskedBarcodeText("/home/quvo/etc" + f, 0), unknown) << f;
   }
   EXPECT_EQ(card, 7);
   EXPECT_EQ(pack, 2);
+  EXPECT_EQ(lot, 1);
 }
 
 TEST_F(ErrorFunctionTest, APendingAlarmIsLeftAloneAndThePromptEndsWithItsLastBeep) {

@@ -23,6 +23,7 @@
 #include "BusPump.h"
 #include "BusRecorder.h"
 #include "CFdDevice.h"
+#include "CtlGui.h"
 #include "CGpioDevice.h"
 #include "CLanguageManager.h"
 #include "CSqlite3DB.h"
@@ -402,6 +403,61 @@ TEST_F(ServiceFunctionsTest, RootAuthorisationTextIsWrittenByteForByte) {
     DiagnoseFunction::GetRootAuthCB(nullptr, nullptr);
     Pump(0.05);
     EXPECT_EQ(static_cast<Fl_Input*>(OpenWindow()->child(1))->maximum_size(), DiagnoseFunction::kRootAuthMax);
+  });
+}
+
+// The password boxes of clear data and root authorisation keep their frame
+// and light face once the soft keyboard over them is closed: the field takes
+// the focus back, the toolkit shows its window again, and that show spread
+// the scheme's tiled background over both (the service screen's buttons
+// showed through where the frame had been).
+TEST_F(ServiceFunctionsTest, PasswordBoxesKeepTheirFrameAfterTheKeyboard) {
+  Stage();
+  InChild([] {
+    Begin();
+    const struct {
+      const char* shot;
+      Fl_Callback* open;
+    } boxes[] = {{"service_clear_data_box_after_keyboard", DiagnoseFunction::DiagnoseClrDataCB},
+                 {"service_root_auth_box_after_keyboard", DiagnoseFunction::GetRootAuthCB}};
+    // A screen behind the box, lighter than its frame.
+    Fl_Window screen(0, 0, 800, 480);
+    screen.color(fl_rgb_color(205, 205, 205));
+    screen.box(FL_FLAT_BOX);
+    screen.end();
+    screen.show();
+    for (const auto& b : boxes) {
+      SCOPED_TRACE(b.shot);
+      b.open(nullptr, nullptr);
+      Pump(0.05);
+      Fl_Window* w = OpenWindow();
+      ASSERT_NE(w, nullptr);
+      quvo_test::Settle();
+      // The field opens the keyboard when the finger lifts; q, then OK.
+      ctl_test::Script keys(0.05);
+      keys.Then([] { ctl_test::Click(ctl_test::Modal(), 58, 181); }).Then([] {
+        ctl_test::Click(ctl_test::Modal(), 685, 363);
+      });
+      keys.Start();
+      ctl_test::Click(w, 300, 110);
+      EXPECT_TRUE(keys.Done());
+      EXPECT_STREQ(static_cast<Fl_Input*>(w->child(1))->value(), "q");
+      quvo_test::Settle();
+      const std::string shot = quvo_test::SaveScreenshot(b.shot);
+      quvo_test::ScreenPixels px;
+      ASSERT_TRUE(px.Load(shot)) << shot;
+      // The frame on each side of the 600 x 250 box at 100, 100, and its
+      // face where no control stands.
+      for (const auto& at : {std::make_pair(100, 220), std::make_pair(699, 220), std::make_pair(400, 100),
+                             std::make_pair(400, 349), std::make_pair(699, 349)})
+        EXPECT_EQ(px.At(at.first, at.second), 0x000000u) << "frame at " << at.first << "," << at.second;
+      for (const auto& at : {std::make_pair(110, 110), std::make_pair(690, 340), std::make_pair(150, 300),
+                             std::make_pair(650, 150), std::make_pair(250, 250)})
+        EXPECT_EQ(px.At(at.first, at.second), 0xF0F0F0u) << "face at " << at.first << "," << at.second;
+      w->child(3)->do_callback();  // Cancel
+      Pump(0.05);
+      EXPECT_EQ(OpenWindow(), nullptr);
+    }
   });
 }
 

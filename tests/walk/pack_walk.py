@@ -15,8 +15,9 @@ road:
            change whose new pack has expired: after its box a pack scanned
            before Scan is tapped is told to tap Scan (not called unknown, no
            attempt counted), and with Scan tapped the pack goes in; a second
-           change with two expired packs ends with its failure box, the old
-           pack back on record
+           change with two expired packs ends with the second's refusal,
+           which asks for no other pack, and the failure box, the old pack
+           back on record
 Saves a screenshot of each step (QUVO_SCREENSHOT_DIR). Needs DISPLAY (gui-run.sh
 gives a private one).
 """
@@ -251,12 +252,15 @@ def refused(root):
     q.scan(root, "pack", "6")
     w.wait_for(lambda: pack_queries(root) > queries + 1, 20, "pack 6's query")
     w.wait_for(lambda: w.box_shown(w.shot("current")), 30, "the expired pack 6 box")
-    if w.box_text(w.shot("expired_pack_6_box")) != expired[1]:
-        w.fail("pack 6 is not refused as expired")
+    # The refusal that ends the change says the pack has expired and asks
+    # for no other one: not the first refusal's text, which does.
+    last = w.box_text(w.shot("expired_pack_6_box"))
+    if last == expired[1]:
+        w.fail("the refusal that ends the change asks for another pack")
     # Its OK brings the failure box at once.
     w.tap(*w.BOX_OK)
-    w.wait_for(lambda: w.box_text(w.shot("current")) != expired[1], 20, "the box after the second refusal")
-    if w.box_text(w.answer_box("change failed box")) == expired[1]:
+    w.wait_for(lambda: w.box_text(w.shot("current")) != last, 20, "the box after the second refusal")
+    if w.box_text(w.answer_box("change failed box")) in (last, expired[1]):
         w.fail("no failure box after the second refusal")
     w.on_screen(w.MAIN_MENU, "the main menu after the failed change")
     w.shot("main_menu_failed")

@@ -6,7 +6,9 @@ and print folder of its own, logs in with the printed service password, taps
 QC and the liquid QC's blood-gas control, scans a card and the level-1
 blood-gas control material with scripts/scan.sh, waits for the result screen
 and checks the stored record; taps Back, then runs a proficiency test (card,
-scanned lot, Confirm) to its stored record. Saves a screenshot of each step
+scanned lot, a second lot scanned before Scan Lot is tapped and told to tap
+it, Scan Lot and that lot, Confirm) to its stored record. Saves a screenshot
+of each step
 (QUVO_SCREENSHOT_DIR). Needs DISPLAY (gui-run.sh gives a private one).
 """
 import os
@@ -70,8 +72,15 @@ def main():
         walk(run, root, log)
 
 
+# The proficiency lot screen's Scan Lot button.
+SCAN_LOT = (160, 365)
+
+
 def walk(run, root, log):
     w.log_in(run, log)
+    # The box of a text that is no barcode of ours, to tell others from it.
+    scan(root, "hello")
+    unknown = w.box_text(w.answer_box("unknown barcode box"))
     # 1. QC, then the liquid QC's blood-gas control: measure type 2.
     w.tap(400, 360, 1.0)
     w.shot("menu")
@@ -121,13 +130,22 @@ def walk(run, root, log):
     scan(root, "2024030512")
     time.sleep(1.0)
     w.shot("proficiency_lot")
+    # Another lot before Scan Lot is tapped: told to tap it first, not that
+    # the barcode is unknown; tapped, Scan Lot takes it into the field.
+    scan(root, "2024030513")
+    if w.box_text(w.answer_box("tap scan lot box")) == unknown:
+        w.fail("a lot scanned before Scan Lot is called an unknown barcode")
+    w.tap(*SCAN_LOT, 0.5)
+    scan(root, "2024030513")
+    time.sleep(1.0)
+    w.shot("proficiency_lot_again")
     w.tap(400, 365, 0.5)
     query = "select QCLot, pHResult, NaResult from ProficiencyMeasureDB"
     w.wait_for(lambda: len(rows(root, query)) == 1, 60, "the stored proficiency record")
     time.sleep(1.5)
     w.shot("proficiency_result")
     p_lot, p_ph, p_na = rows(root, query)[0]
-    if p_lot != "2024030512" or not (7.2 < float(p_ph) < 7.5 and 138 < float(p_na) < 156):
+    if p_lot != "2024030513" or not (7.2 < float(p_ph) < 7.5 and 138 < float(p_na) < 156):
         w.fail("stored proficiency record %r" % (rows(root, query)[0],))
     print("walk done: QC level %s pH %s Na %s; proficiency lot %s pH %s Na %s" % (level, ph, na, p_lot, p_ph, p_na),
           flush=True)

@@ -18,27 +18,32 @@ one road with scripts/board.sh and scripts/scan.sh:
                its materials are scanned right after the card, the first of
                another run (refused with its box), the second straight after
   instrument   a power fault, a low battery and the mains back, a board not
-               ready, a human card, a pack running low and then expired, each
-               with its box (the fault in the error log; a card scanned after
-               the expired pack's box is told to tap Scan Card), and the power
-               key, which shuts the program down
+               ready (its pressure fault with the error icon), a human card, a
+               pack running low and then expired, each with its box (the fault
+               in the error log; a card scanned after the expired pack's box is
+               told the pack has expired), and the power key, which shuts the
+               program down
   simulators   an expired card's run whose first result brings an internal
                simulator check that fails, a sample then refused (a card
-               scanned while its box is up and after it told to tap Scan
-               Card), and an external simulator check that fails; each with
+               scanned while its box is up and after it told the lock-out
+               again), and an external simulator check that fails; each with
                its box, the checks stored
   refused      a refused run stays refused: a card scanned on the main menu,
                then, each after a Scan Card that armed the scan, a low
                battery, a board not ready, the pack door open, a card pushed
                in, a human card, a barcode of another kind and the pack taken
                out: each refusal's box, and a card scanned while it is up and
-               again after it is told to tap Scan Card (or refused again) and
-               never reaches the board; nothing is stored
+               again after it is told to tap Scan Card, or, while the refusal
+               stands (the battery, the door, the card in, the pack), told
+               that refusal, which Scan Card would only give again; no card
+               reaches the board; nothing is stored
   refused-qc   the same on the QC roads, from a staged pack used up: the pack
-               used up at Scan Card and at a liquid QC, a pack change straight
-               after that run's Return, the board not ready at a liquid QC and
-               a proficiency test, a card in at a calibration verification,
-               the pack expired between two Scan Cards and at a liquid QC
+               used up for a card before Scan Card, at Scan Card and at a
+               liquid QC, a pack change straight after that run's Return, the
+               board not ready at a liquid QC and a proficiency test (the
+               pressure fault with the error icon), a card in at a calibration
+               verification, the pack expired between two Scan Cards and at a
+               liquid QC
   refused-demo the demonstration log-in: a card pushed in after a Scan Card,
                and Scan Card with the card in: each box, and a card read
                while it is up and again after it is told to tap Scan Card;
@@ -320,30 +325,63 @@ def answer_boxes(what, n):
 SERIALS = iter(range(11, 999))
 
 
-def refused_under_box(root, what):
+# What a card scanned under a refusal's box and after it is told: to tap Scan
+# Card (the refusal is over once answered), the refusal itself (it stands, and
+# Scan Card would only give it again; scanned while its box is up the card
+# adds no box of the same), or another refusal that stands meanwhile.
+TAP_SCAN, OWN, OTHER = "tap scan card", "the refusal again", "another refusal"
+
+
+def refused_under_box(root, what, answer=TAP_SCAN):
     """A refusal's box comes up, with a scan armed before it or none: a card
-    scanned while the box is up is told to tap Scan Card, on top of it; once
-    both are answered a card scanned again is told the same. No card's code
-    reaches the board, no run starts, nothing is stored."""
+    scanned while the box is up and again once it is answered gets `answer`.
+    No card's code reaches the board, no run starts, nothing is stored. The
+    refusal's message signature."""
     cards, stored_before = count(root, "12 03"), records(root)
     name = what.replace(" ", "_")
     w.wait_for(lambda: box_shown(w.shot("current")), 30, "the %s box" % what)
     time.sleep(0.5)
-    if box_text(w.shot(name + "_box")) == TAP[0]:
+    refusal = box_text(w.shot(name + "_box"))
+    if TAP and refusal == TAP[0]:
         w.fail("the %s box is the tap-scan-card box" % what)
 
     def told(when):
         if count(root, "12 03") != cards:
             w.fail("a card scanned %s the %s box went to the board" % (when, what))
-        return box_text(w.shot("current")) == TAP[0]
+        text = box_text(w.shot("current"))
+        if answer == TAP_SCAN:
+            return text == TAP[0]
+        if answer == OTHER:
+            return text not in (refusal,) + tuple(TAP)
+        return box_shown(w.shot("current")) and (text == refusal or when == "while up")
 
     for when, boxes in (("while up", 2), ("after", 1)):
         q.scan(root, "card", "KBA", str(next(SERIALS)))
-        w.wait_for(lambda: told(when), 20, "the card scanned %s the %s box told to tap Scan Card" % (when, what))
+        if answer == OWN and when == "while up":
+            # The box up takes the card's answer in, so nothing new shows; a
+            # text of no kind scanned after the card shows its box once the
+            # card's answer was dealt with (the scans are taken in turn).
+            q.scan(root, "hello")
+            w.wait_for(lambda: told(when) and box_text(w.shot("current")) == UNKNOWN[0], 20,
+                       "the text scanned after the card under the %s box" % what)
+        else:
+            w.wait_for(lambda: told(when), 20, "the card scanned %s the %s box told %s" % (when, what, answer))
         w.shot("%s_card_%s" % (name, when.replace(" ", "_")))
         answer_boxes("the card scanned %s the %s box" % (when, what), boxes)
     if count(root, "12 03") != cards or on_patient_screen() or records(root) != stored_before:
         w.fail("a run went on after the %s box" % what)
+    return refusal
+
+
+def icon(path):
+    """The kind of the box's icon by its colour: "error" (red), "warning"
+    (amber) or None."""
+    r, g, b = w.pixel(path, 400, 165)
+    if r > 180 and g < 100 and b < 100:
+        return "error"
+    if r > 200 and 130 < g < 200 and b < 80:
+        return "warning"
+    return None
 
 
 def instrument(root, run):
@@ -361,11 +399,13 @@ def instrument(root, run):
     # The status bar shows the adapter's lightning once the program has
     # polled the mains back; a run may start only then.
     w.wait_for(lambda: w.pixel(w.shot("current"), 553, 455) == (255, 210, 60), 20, "the mains back")
-    # Not ready: the board answers the state query with its pressure fault.
+    # Not ready: the board answers the state query with its pressure fault,
+    # shown with the error icon as on every run's screen.
     board(root, "state", "3")
     w.tap(400, 110, 0.5)
     w.tap(400, 260, 0.5)
-    answer_box("board state box")
+    if icon(answer_box("board state box")) != "error":
+        w.fail("the pressure fault's box has no error icon")
     # A human card is refused; nobody puts it in.
     board(root, "card-human")
     w.tap(400, 260, 0.5)
@@ -384,14 +424,16 @@ def instrument(root, run):
     w.shot("pack_low")
     board(root, "pack-expired")
     w.tap(400, 260, 0.5)
-    answer_box("pack expired box")
+    expired = box_text(answer_box("pack expired box"))
     if count(root, "12 6A 00") != 3:
         w.fail("a run went on with the expired pack")
     # The scan the Scan Card before armed ended with the box: a card scanned
-    # now is told to tap Scan Card and does not reach the board.
+    # now does not reach the board, and is told the pack has expired, which
+    # Scan Card would tell again.
     cards = count(root, "12 03")
     q.scan(root, "card", "KBA")
-    answer_tap_box("tap scan card box")
+    if box_text(answer_box("expired pack box for a card")) != expired:
+        w.fail("a card scanned with the pack expired is not told so")
     if count(root, "12 03") != cards:
         w.fail("a card went to the board after the expired pack's box")
     # The power key: the program shuts down and the power board cuts the power.
@@ -427,7 +469,7 @@ def simulators(root, run):
     # the box is up or after it goes nowhere.
     w.tap(400, 110, 0.5)
     w.tap(400, 260, 0.5)
-    refused_under_box(root, "simulator lock-out")
+    refused_under_box(root, "simulator lock-out", OWN)
     if count(root, "12 01 01") != 1:
         w.fail("a sample run began after the failed check")
     if count(root, "12 03") != 1:
@@ -455,16 +497,29 @@ def on_patient_screen():
 
 def refused_after(root, refusal, what):
     """The box of a refusal, then a card scanned after it: refused again, or
-    told to tap Scan Card, and the board never gets a card's code."""
+    told to tap Scan Card, and the board never gets a card's code; the
+    message signature of the card's box."""
     cards = count(root, "12 03")
     answer_box(what + " box")
     q.scan(root, "card", "KBA")
     if refusal.startswith("tap "):
-        answer_tap_box(refusal)
+        path = answer_tap_box(refusal)
     else:
-        answer_box(refusal)
+        path = answer_box(refusal)
     if count(root, "12 03") != cards or on_patient_screen():
         w.fail("a card went to the board after the refusal: " + what)
+    return box_text(path)
+
+
+def told_again(root, refusal, what):
+    """A card scanned while a refusal stands, no scan asked for: the refusal
+    again (message signature `refusal`), and nothing goes to the board."""
+    cards = count(root, "12 03")
+    q.scan(root, "card", "KBA")
+    if box_text(answer_box(what)) != refusal:
+        w.fail(what + ": the card is not told the refusal that stands")
+    if count(root, "12 03") != cards or on_patient_screen():
+        w.fail("a card went to the board: " + what)
 
 
 def open_door(root, nth):
@@ -486,14 +541,15 @@ def refused(root, run):
     note_unknown_box(root)
     w.tap(400, 110, 0.5)
     note_tap_box(root)
-    # A low battery: its box, then the card refused again while it lasts.
+    # A low battery: its box, then the card refused again while it lasts,
+    # armed or not.
     arm(root, 1)
     board(root, "battery-low")
-    refused_after(root, "low battery box at the card", "low battery")
-    q.scan(root, "card", "KBA")
-    answer_tap_box("tap scan card box after the battery")
+    low = refused_after(root, "low battery box at the card", "low battery")
+    told_again(root, low, "low battery box for a card before scan card")
     w.tap(400, 260, 0.5)
-    refused_under_box(root, "low battery at scan card")
+    if refused_under_box(root, "low battery at scan card", OWN) != low:
+        w.fail("Scan Card's low battery box says something else than the card's")
     board(root, "mains")
     w.wait_for(lambda: w.pixel(w.shot("current"), 553, 455) == (255, 210, 60), 20, "the mains back")
     # The battery low again while a scan is armed: Scan Card refuses.
@@ -501,7 +557,7 @@ def refused(root, run):
     board(root, "battery-low")
     answer_box("second low battery box")
     w.tap(400, 260, 0.5)
-    refused_under_box(root, "low battery over an armed scan")
+    refused_under_box(root, "low battery over an armed scan", OWN)
     board(root, "mains")
     w.wait_for(lambda: w.pixel(w.shot("current"), 553, 455) == (255, 210, 60), 20, "the mains back again")
     # The board not ready at the second Scan Card.
@@ -514,15 +570,15 @@ def refused(root, run):
     arm(root, 5)
     open_door(root, 1)
     w.tap(400, 260, 0.5)
-    refused_under_box(root, "door open")
+    refused_under_box(root, "door open", OWN)
     board(root, "door-close")
     # A card pushed in while the scan waits: the board drops the run, and
     # Scan Card refuses while the card is in.
     arm(root, 6)
     board(root, "card-in")
-    refused_under_box(root, "card pushed in")
+    refused_under_box(root, "card pushed in", OTHER)
     w.tap(400, 260, 0.5)
-    refused_under_box(root, "card still in")
+    refused_under_box(root, "card still in", OWN)
     board(root, "card-out")
     w.wait_for(lambda: w.card_in(root) == "0", 20, "the card out")
     # A human card: the error handler's box, and the next card waits.
@@ -546,15 +602,15 @@ def refused(root, run):
     w.wait_for(lambda: sample_data(root, "CaliDoorOpenAbnormal") == "0", 20, "the door closed")
     cards = count(root, "12 03")
     q.scan(root, "card", "KBA")
-    answer_box("pack out box at the card")
-    q.scan(root, "card", "KBA")
-    answer_tap_box("tap scan card box after the pack out")
+    out = box_text(answer_box("pack out box at the card"))
+    told_again(root, out, "pack out box for a card before scan card")
     if count(root, "12 03") != cards or stored(root):
         w.fail("a card went to the board with the pack out")
     w.tap(400, 260, 0.5)
-    refused_under_box(root, "pack out at scan card")
+    refused_under_box(root, "pack out at scan card", OWN)
     return ("main menu, low battery, board state, door open, card in, human card, another kind, pack out: each "
-            "refused, a card scanned under its box and after it told to tap Scan Card")
+            "refused, a card scanned under its box and after it told to tap Scan Card, or the refusal while "
+            "it stands")
 
 
 # The QC menu's buttons, and those of the QC scan-card screens.
@@ -599,24 +655,33 @@ def qc_home(root, button):
 
 
 def refused_qc(root, run):
-    # The staged pack is used up: the sample's and the QC run's refusals.
+    # The staged pack is used up: a card scanned before Scan Card is told so,
+    # as Scan Card tells; the sample's and the QC run's refusals.
     note_unknown_box(root)
     w.tap(400, 110, 0.5)
-    note_tap_box(root)
+    q.scan(root, "card", "KBA")
+    used = box_text(answer_box("pack used up box for a card before scan card"))
+    if used == UNKNOWN[0]:
+        w.fail("a card with the pack used up is called an unknown barcode")
     w.tap(400, 260, 0.5)
-    refused_under_box(root, "pack used up at scan card")
+    if refused_under_box(root, "pack used up at scan card", OWN) != used:
+        w.fail("Scan Card's pack box says something else than the card's")
     qc_run(root, LIQUID_BG, "02")
-    refused_under_box(root, "pack used up at the QC run")
+    refused_under_box(root, "pack used up at the QC run", OWN)
     # Its Return ends the run on the board link too: the pack refresh it asks
     # for reaches the board, and so does the query of the pack change made
     # straight after it.
     queries = pw.pack_queries(root)
     qc_home(root, QC_RETURN)
     w.wait_for(lambda: pw.pack_queries(root) > queries, 20, "the pack refreshed after Return")
-    # A new pack: the runs go again.
+    # A new pack: the runs go again, and a card scanned before Scan Card is
+    # told to tap it.
     pw.change_pack(root, 2)
     w.tap(*BOX_OK, 1.0)
     w.on_screen(w.MAIN_MENU, "the main menu after the change")
+    note_tap_box(root)
+    if TAP[0] == used:
+        w.fail("the pack used up is still told after the change")
     # The board not ready at the liquid QC's Scan Card.
     qc_run(root, LIQUID_BG, "02")
     board(root, "state", "3")
@@ -628,7 +693,7 @@ def refused_qc(root, run):
     answer_box("card pushed in box")
     qc_run(root, CALVER_BG, "03")
     qc_scan_card(root, QC_SCAN)
-    refused_under_box(root, "card still in at the QC run")
+    refused_under_box(root, "card still in at the QC run", OWN)
     qc_home(root, QC_RETURN)
     board(root, "card-out")
     w.wait_for(lambda: w.card_in(root) == "0", 20, "the card out")
@@ -636,6 +701,10 @@ def refused_qc(root, run):
     qc_run(root, PROFICIENCY, "04")
     board(root, "state", "3")
     qc_scan_card(root, PROFICIENCY_SCAN)
+    # The pressure fault, with the error icon the main menu shows it with.
+    w.wait_for(lambda: box_shown(w.shot("current")), 30, "the proficiency test's board state box")
+    if icon(w.shot("proficiency_board_state_box")) != "error":
+        w.fail("the pressure fault's box on the proficiency screen has no error icon")
     refused_under_box(root, "board state at the proficiency test")
     qc_home(root, PROFICIENCY_CANCEL)
     # The pack expired between two Scan Cards, as the README's road has it.
@@ -645,12 +714,13 @@ def refused_qc(root, run):
     w.wait_for(lambda: count(root, "12 6A 00") > queries, 20, "the scan armed")
     board(root, "pack-expired")
     w.tap(400, 260, 0.5)
-    refused_under_box(root, "pack expired at scan card")
+    refused_under_box(root, "pack expired at scan card", OWN)
     qc_run(root, LIQUID_BG, "02")
-    refused_under_box(root, "pack expired at the QC run")
+    refused_under_box(root, "pack expired at the QC run", OWN)
     qc_home(root, QC_RETURN)
     return ("pack used up, board state, card in, pack expired on the sample, liquid QC, calibration verification "
-            "and proficiency roads: each refused, a card scanned under its box and after it told to tap Scan Card")
+            "and proficiency roads: each refused, a card scanned under its box and after it told to tap Scan Card, "
+            "or the refusal while it stands")
 
 
 def analog_versions(root, software):

@@ -459,10 +459,25 @@ std::string CaliChangeFunction::BarcodeErrorText(unsigned char scanned, unsigned
   return text;
 }
 
+std::string CaliChangeFunction::AttemptText(const std::string& id) {
+  // Each refusal that asks for another pack, and its form for the last attempt:
+  // the failure box comes right after it, and no other pack is taken.
+  static const char* const kLast[][2] = {
+      {"SwipeCaliAgainForBeUsed", "CaliRefusedForBeUsed"}, {"SwipeCaliAgainForOverdue", "CaliRefusedForOverdue"},
+      {"Error61", "CaliRefusedError61"},                   {"ErrHint22", "CaliRefusedErrHint22"},
+      {"UnsupportedCaliBarcode", "CaliRefusedUnsupported"}, {"BarcodeChecksumErr", "CaliRefusedChecksum"},
+  };
+  // As _CheckFailCnt counts: the second failed attempt of a change ends it.
+  if (_m_iCaliState == 0 || _m_iFailCnt + 1 < 2) return id;
+  for (const auto& pair : kLast)
+    if (id == pair[0]) return pair[1];
+  return id;
+}
+
 void CaliChangeFunction::_ProcessBarcodeErr(const unsigned char* data, unsigned int length) {
   if (length < 2) return;
   if ((data[0] | (data[1] << 8)) == kChecksumError) {
-    Box("BarcodeChecksumErr");
+    Box(AttemptText("BarcodeChecksumErr"));
   } else {
     BoxText(BarcodeErrorText(data[0], data[1]));
   }
@@ -526,17 +541,17 @@ void CaliChangeFunction::_LoadFailUI() {
   if (_m_iCaliState != 4) return;
   // SwipeCalibration stays: the operator may scan again.
   _m_iCaliState = 3;
-  if (_m_iCalRemainDaysAfterFactory >= 1) return Box("SwipeCaliAgainForBeUsed");
+  if (_m_iCalRemainDaysAfterFactory >= 1) return Box(AttemptText("SwipeCaliAgainForBeUsed"));
   const int open = Int("CalibrationInformation|OpenMaxDays", -1);
   if (_m_iErrCodes == 61) {
     _m_iErrCodes = 0;
-    return Box("Error61");
+    return Box(AttemptText("Error61"));
   }
   if (_m_iErrCodes == 22) {
     _m_iErrCodes = 0;
-    return Box("ErrHint22");
+    return Box(AttemptText("ErrHint22"));
   }
-  Box(open == 0 ? "UnsupportedCaliBarcode" : "SwipeCaliAgainForOverdue");
+  Box(AttemptText(open == 0 ? "UnsupportedCaliBarcode" : "SwipeCaliAgainForOverdue"));
 }
 
 void CaliChangeFunction::_CheckFailCnt() {

@@ -48,6 +48,9 @@ class CaliChangeFunction : public YOZ::CYozThreadDev {
   static void _CheckCaliValid();
   static void _CheckFailCnt();
   static void _LoadFailUI();
+  // The text id of a failed attempt's box: as given, which asks for another
+  // pack, or its form without that ask when the attempt ends the change.
+  static std::string AttemptText(const std::string& id);
   static void _LoadCaliOver();
   static void _SaveCaliNote();
   static void _ScanBarcode();

@@ -19,6 +19,7 @@
 #include "PrinterManager.h"
 #include "QuvoMwBrowser.h"
 #include "Reports.h"
+#include "RunRefusals.h"
 #include "SampleFunction.h"
 #include "SimulatorDatabase.h"
 #include "UIManager.h"
@@ -191,11 +192,8 @@ void ExterSimulatorFunction::_LoadMeasuringUI() {
 void ExterSimulatorFunction::_AnalyzeInstrumentState(int state) {
   if (state == 0) return _LoadInsertUI();
   g_bSelect_Sim = true;
-  char key[32];
-  std::snprintf(key, sizeof key, "Error%d", state);
-  std::string id = key;
-  YOZ::CYozSingleton<ErrorData>::Instance()->GetStringNodeValue(key, id);
-  Box(YOZ::CLanguageManager::GetStringByID(id), WarningWidget::kError);
+  const StateRefusal r = InstrumentStateRefusal(state);
+  Box(YOZ::CLanguageManager::GetStringByID(r.id), r.kind);
 }
 
 void ExterSimulatorFunction::_SimulatorResultDisplay() {

@@ -4,12 +4,10 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
 #include "CLanguageManager.h"
 #include "CYozMessageCenter.h"
-#include "CYozSingleton.h"
 #include "CaliChangeFunction.h"
 #include "CaliDatabase.h"
 #include "HostClock.h"
@@ -78,13 +76,29 @@ void EndScans(const QcRunFlow& f) {
   EndScanRequest();
 }
 
+// The pack as last reported.
+RunRefusal PackRefusal() {
+  const int pack = CaliChangeFunction::CheckCalInfoValid();
+  if (pack == 3) return {"CalibrationInvalid", WarningWidget::kWarn};
+  if (pack == 2) return {"CalibrationUsedUp", WarningWidget::kWarn};
+  return {};
+}
+
 // The pack as last reported refuses the run: the scans end, its box, true.
 bool PackRefused(const QcRunFlow& f) {
-  const int pack = CaliChangeFunction::CheckCalInfoValid();
-  if (pack != 3 && pack != 2) return false;
+  const RunRefusal r = PackRefusal();
+  if (r.id == nullptr) return false;
   EndScans(f);
-  Box(pack == 3 ? "CalibrationInvalid" : "CalibrationUsedUp", WarningWidget::kWarn);
+  Box(r.id, r.kind);
   return true;
+}
+
+// The card must be scanned before it goes in.
+RunRefusal CardInRefusal() {
+  int inserted = 0;
+  ReadInt("CardInsert", inserted);
+  if (inserted != 0) return {"InsertCardLater", WarningWidget::kWarn};
+  return {};
 }
 
 }  // namespace
@@ -96,6 +110,13 @@ void QcRefuseCard(const QcRunFlow& f, const char* id, int kind) {
   Box(id, kind);
   // The run goes on waiting for a card: its Scan Card asks for another.
   if (open) *f.rcvAck = true;
+}
+
+RunRefusal QcScanCardRefusal() {
+  // The button's own checks, then what the card it asks for would meet.
+  if (const RunRefusal r = CardInRefusal(); r.id != nullptr) return r;
+  if (const RunRefusal r = PackRefusal(); r.id != nullptr) return r;
+  return RunRefusalNow();
 }
 
 bool QcDisableMeasureCheck() {
@@ -155,11 +176,9 @@ void QcReloadScanCartridgeUI(const QcRunFlow& f) {
 
 void QcScanCartridge(const QcRunFlow& f) {
   if (!*f.rcvAck) return;
-  int inserted = 0;
-  ReadInt("CardInsert", inserted);
-  if (inserted != 0) {
+  if (const RunRefusal r = CardInRefusal(); r.id != nullptr) {
     EndScans(f);
-    return Box("InsertCardLater", WarningWidget::kWarn);
+    return Box(r.id, r.kind);
   }
   if (PackRefused(f)) return QcResultHome(f);
   Post(191);
@@ -180,12 +199,9 @@ void QcScanMaterial(const QcRunFlow& f) {
 
 void QcAnalyzeInstrumentState(const QcRunFlow& f, int state) {
   if (state == 0) return ScanRequest(Requester(f), 1);
-  char node[32];
-  std::snprintf(node, sizeof node, "Error%d", state);
-  std::string id;
-  if (!YOZ::CYozSingleton<ErrorData>::Instance()->GetStringNodeValue(node, id) || id.empty()) id = node;
+  const StateRefusal r = InstrumentStateRefusal(state);
   EndScans(f);
-  Box(id, WarningWidget::kError);
+  Box(r.id, r.kind);
 }
 
 void QcAnalyzeBarCodeInfo(const QcRunFlow& f, char kind) {

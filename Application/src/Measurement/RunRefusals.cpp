@@ -1,6 +1,9 @@
 #include "RunRefusals.h"
 
+#include <cstdio>
+
 #include "BarcodeRules.h"
+#include "CYozSingleton.h"
 #include "CaliChangeFunction.h"
 #include "LinkMessageIds.h"
 #include "MeasureCommon.h"
@@ -42,6 +45,28 @@ RunRefusal RunRefusalNow() {
   if (lockout == 2) return {"ExterSimulatorFailWarning", WarningWidget::kError};
   if (SampleInt("CaliOutAbnormal") == 1) return {"CaliOutAbnormal", WarningWidget::kWarn};
   return {};
+}
+
+RunRefusal ScanCardRefusal(const std::string& screen) {
+  static const char* const kQcCardScreens[] = {
+      "/home/quvo/etc/GUIxml/Liquid/InputBarcode.xml",
+      "/home/quvo/etc/GUIxml/Calver/InputBarcode.xml",
+      "/home/quvo/etc/GUIxml/Proficiency/InputProficiencyBarcode.xml",
+  };
+  if (screen == "/home/quvo/etc/GUIxml/Sample/MainUI.xml") return SampleScanCardRefusal();
+  for (const char* s : kQcCardScreens)
+    if (screen == s) return QcScanCardRefusal();
+  return {};
+}
+
+StateRefusal InstrumentStateRefusal(int state) {
+  if (state == 2010) return {"ErrHint2010", WarningWidget::kWarn};
+  if (state == 61) return {"CalPackDataUnreadable", WarningWidget::kError};
+  char key[32];
+  std::snprintf(key, sizeof key, "Error%d", state);
+  std::string id;
+  if (!YOZ::CYozSingleton<ErrorData>::Instance()->GetStringNodeValue(key, id) || id.empty()) id = key;
+  return {id, WarningWidget::kError};
 }
 
 void EndScanRequest() {

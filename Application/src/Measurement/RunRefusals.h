@@ -4,13 +4,15 @@
 // shows: the box runs the GUI loop until it is answered, so a card scanned
 // while it is up would reach the board as well as one scanned after it. With
 // the scanner's request cancelled neither does, and the operator is told to
-// tap Scan Card (the barcode rules).
+// tap Scan Card (the barcode rules), or the refusal again while it stands.
 //
 // A run's busy state (status bar: no shutdown, log-out, power key or power
 // save) ends with the run itself: once its result is stored and its card is
 // out, in whichever order the two come. Then the status bar's card hint gives
 // way to the pack's state.
 #pragma once
+
+#include <string>
 
 namespace function {
 
@@ -23,6 +25,28 @@ struct RunRefusal {
   int kind = 0;
 };
 RunRefusal RunRefusalNow();
+
+// What a screen's Scan Card would refuse at once, from what stands now (the
+// board is not asked): on the main menu its start checks and the pack as last
+// reported; on a QC run's or the proficiency test's card screen a card in, the
+// pack, then what its card would meet. A null id where nothing stands, and on
+// every other screen. A card scanned before Scan Card is answered with it:
+// telling the operator to tap Scan Card would only bring the refusal back.
+RunRefusal ScanCardRefusal(const std::string& screen);
+// The two halves, each the checks its Scan Card makes itself.
+RunRefusal SampleScanCardRefusal();
+RunRefusal QcScanCardRefusal();
+
+// The box of an instrument state other than ready, the board's answer at a
+// Scan Card: the error table's text id for the state (the key itself when it
+// has none) with the error icon, whichever run or screen asked. Warming up
+// (2010) is a warning. State 61 has a text of its own: the table's fallback
+// id is the pack change's, which asks for another pack at its Scan button.
+struct StateRefusal {
+  std::string id;
+  int kind = 0;
+};
+StateRefusal InstrumentStateRefusal(int state);
 
 // Cancels the pending scan request, whoever made it. It goes through the
 // scan-request router like every request, so a request already on the bus

@@ -157,26 +157,44 @@ void Refuse(const std::string& id, int kind) {
   SampleFunction::_EndArmedScan();
   Box(id, kind);
 }
+
+// The start checks with a box of their own, in their order (the board
+// software's check shows its own box and comes after them).
+RunRefusal StartRefusal() {
+  if (InstrumentType() != "q73VET") return {"AppUnMatch", WarningWidget::kError};
+  const int today = database::PatientDatDatabase::Get_Today_IDNum();
+  if (const RunRefusal r = RunRefusalNow(); r.id != nullptr) return r;
+  if (SampleInt("CaliDoorOpenAbnormal") == 1) return {"CaliDoorOpenAbnormal", WarningWidget::kWarn};
+  if (SampleInt("CardInsert") != 0) return {"InsertCardLater", WarningWidget::kWarn};
+  if (today >= 999) return {"TodaySampleIDAllUsed", WarningWidget::kWarn};
+  return {};
+}
+
+// The pack the board reported, its counters refreshed first.
+RunRefusal PackRefusal() {
+  CaliChangeFunction::QueryCalInfo();
+  const int r = CaliChangeFunction::CheckCalInfoValid();
+  if (r == 3) return {"CalibrationInvalid", WarningWidget::kWarn};
+  if (r == 2) return {"CalibrationUsedUp", WarningWidget::kWarn};
+  return {};
+}
 }  // namespace
+
+RunRefusal SampleScanCardRefusal() {
+  if (const RunRefusal r = StartRefusal(); r.id != nullptr) return r;
+  return PackRefusal();
+}
 
 void SampleFunction::SampleScanCartridgeBarCodeCB(Fl_Widget* widget, void* data) {
   if (widget == nullptr || data == nullptr) return;
-  if (InstrumentType() != "q73VET") return Refuse("AppUnMatch", WarningWidget::kError);
-  const int today = database::PatientDatDatabase::Get_Today_IDNum();
-  if (const RunRefusal r = RunRefusalNow(); r.id != nullptr) return Refuse(r.id, r.kind);
-  if (SampleInt("CaliDoorOpenAbnormal") == 1) return Refuse("CaliDoorOpenAbnormal", WarningWidget::kWarn);
-  if (SampleInt("CardInsert") != 0) return Refuse("InsertCardLater", WarningWidget::kWarn);
-  if (today >= 999) return Refuse("TodaySampleIDAllUsed", WarningWidget::kWarn);
+  if (const RunRefusal r = StartRefusal(); r.id != nullptr) return Refuse(r.id, r.kind);
   if (const RunRefusal r = VersionRefusal(); r.id != nullptr) return Refuse(r.id, r.kind);
   const char type = 0x01;
   Post(177, &type, 1);
 }
 
 void SampleFunction::_CheckCalibrationPack() {
-  CaliChangeFunction::QueryCalInfo();
-  const int r = CaliChangeFunction::CheckCalInfoValid();
-  if (r == 3) return Refuse("CalibrationInvalid", WarningWidget::kWarn);
-  if (r == 2) return Refuse("CalibrationUsedUp", WarningWidget::kWarn);
+  if (const RunRefusal r = PackRefusal(); r.id != nullptr) return Refuse(r.id, r.kind);
   Post(191);
 }
 
@@ -186,12 +204,8 @@ void SampleFunction::_AnalyzeInstrumentState(int state) {
     Post(228, scan, 2);
     return;
   }
-  if (state == 2010) return Refuse("ErrHint2010", WarningWidget::kWarn);
-  char node[32];
-  std::snprintf(node, sizeof node, "Error%d", state);
-  std::string id;
-  if (!YOZ::CYozSingleton<ErrorData>::Instance()->GetStringNodeValue(node, id) || id.empty()) id = node;
-  Refuse(id, WarningWidget::kWarn);
+  const StateRefusal r = InstrumentStateRefusal(state);
+  Refuse(r.id, r.kind);
 }
 
 void SampleFunction::_AnalyzeBarCodeInfo(char kind) {

@@ -15,6 +15,7 @@
 #include "MeasureCommon.h"
 #include "PrinterManager.h"
 #include "QuvoMwBrowser.h"
+#include "RunRefusals.h"
 #include "UIManager.h"
 #include "WarningWidget.h"
 #include "WindowElements.h"
@@ -301,12 +302,8 @@ void DiagnoseFunction::_AnalyzeInstrumentState(int state) {
     return;
   }
   g_bSelect_Sim = true;
-  char key[32];
-  std::snprintf(key, sizeof key, "Error%d", state);
-  std::string id = key;
-  std::string text;
-  if (YOZ::CYozSingleton<ErrorData>::Instance()->GetStringNodeValue(key, text)) id = text;
-  Box(id, 3);
+  const StateRefusal r = InstrumentStateRefusal(state);
+  Box(r.id, r.kind);
 }
 
 void DiagnoseFunction::_DisplayValveResult(int code) {

@@ -206,7 +206,9 @@ Fl_Window* DiagnoseFunction::_SecretDialog(const char* promptId, Fl_Callback* ok
                                            int maxLength) {
   const int font = YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->GetDefaultFont();
   Fl_Group::current(nullptr);
-  auto* win = new widget::QuvoWindow(100, 100, 600, 250);
+  // Framed at every show: its field takes the focus back when the keyboard
+  // closes, which shows the window again.
+  auto* win = new widget::FramedWindow(100, 100, 600, 250);
   auto* prompt = new Fl_Box(0, 50, 600, 40);
   prompt->copy_label(Tr(promptId).c_str());
   prompt->labelsize(18);
@@ -221,7 +223,7 @@ Fl_Window* DiagnoseFunction::_SecretDialog(const char* promptId, Fl_Callback* ok
   win->color(fl_rgb_color(240, 240, 240));
   win->set_modal();
   win->clear_border();
-  widget::ShowFramed(win);
+  win->show();
   return win;
 }
 

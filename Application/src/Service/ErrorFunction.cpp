@@ -12,6 +12,7 @@
 #include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "QuvoProgress.h"
+#include "RunRefusals.h"
 #include "UIManager.h"
 #include "WaitingWidget.h"
 #include "WarningWidget.h"
@@ -46,6 +47,10 @@ const char* const kCardScanScreens[] = {
 const char* const kPackScanScreens[] = {
     "/home/quvo/etc/GUIxml/CaliChange/SwipeCalibration.xml",
     "/home/quvo/etc/GUIxml/CaliChange/SwipeCalibrationDemo.xml",
+};
+// The proficiency test's lot screen: its Scan Lot takes any text as the lot.
+const char* const kLotScanScreens[] = {
+    "/home/quvo/etc/GUIxml/Proficiency/InputProficiencyInfor.xml",
 };
 
 template <size_t N>
@@ -272,27 +277,35 @@ void ErrorFunction::_Prompt(int beeps) {
 }
 
 std::string ErrorFunction::UnaskedBarcodeText(const std::string& screen, unsigned int kind) {
+  // The lot is whatever Scan Lot reads next, so every text is one.
+  if (OneOf(screen, kLotScanScreens)) return "TapScanLotFirst";
+  if (kind == 0) return "BarcodeUnrecognized";
   // The barcode screen's Scan asks for the pack again after a refusal.
   if (OneOf(screen, kPackScanScreens)) return "TapScanPackFirst";
   if (OneOf(screen, kCardScanScreens)) return kind == 2 ? "BarcodeUnrecognized" : "TapScanCardFirst";
   return "NoBarcodeExpected";
 }
 
+void ErrorFunction::_UnaskedBarcode(unsigned int kind) {
+  const std::string screen = UIManager::get_cur_ui_file();
+  const std::string id = UnaskedBarcodeText(screen, kind);
+  // Scan Card would only bring back a refusal that stands: it is the answer.
+  if (id == "TapScanCardFirst") {
+    if (const RunRefusal r = ScanCardRefusal(screen); r.id != nullptr) return Box(r.id, r.kind);
+  }
+  Box(id, WarningWidget::kWarn);
+}
+
 void ErrorFunction::_WrongBarcode(const char* payload, unsigned int length) {
   static const char* const kKinds[] = {"ErrorBarcode", "TestCartridge", "CalibrantFluidPack", "BGControlLiquid",
                                        "HCTControlLiquid"};
-  if (payload == nullptr || length != 2) {
-    Box("BarcodeUnrecognized", WarningWidget::kWarn);
-    return;
-  }
+  // A text of no kind of ours read while no scan was asked for.
+  if (payload == nullptr || length != 2) return _UnaskedBarcode(0);
   const unsigned int a = static_cast<unsigned char>(payload[0]) & 0x7F;
   const unsigned int b = static_cast<unsigned char>(payload[1]) & 0x7F;
   // A card, a pack or a control material read while no scan was asked for:
   // what to do, as the screen it came on has it.
-  if (b == 0 && a >= 1 && a <= 4) {
-    Box(UnaskedBarcodeText(UIManager::get_cur_ui_file(), a), WarningWidget::kWarn);
-    return;
-  }
+  if (b == 0 && a >= 1 && a <= 4) return _UnaskedBarcode(a);
   std::string text = Tr("BarcodeScanError");
   const size_t pa = text.find("xxx");
   const size_t pb = text.find("XXX");

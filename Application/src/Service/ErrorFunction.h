@@ -41,12 +41,16 @@ class ErrorFunction : public YOZ::CYozThreadDev {
   void _analyze_analog_error(char* payload);
   bool _StatisticsErr(int code);
 
-  // The text id for a code of kind 1 to 4 (card, pack, control material)
-  // scanned on the screen of that path while no scan was asked for: tap Scan
-  // on the pack change's barcode screen, tap Scan Card on the screens that
-  // ask for a card or a material by a button (a pack there is not
+  // The text id for a code of kind 1 to 4 (card, pack, control material), or
+  // 0 for a text of no kind of ours, scanned on the screen of that path while
+  // no scan was asked for: tap Scan Lot on the proficiency test's lot screen
+  // (any text is a lot there); else an unknown text is not recognised; tap
+  // Scan on the pack change's barcode screen, tap Scan Card on the screens
+  // that ask for a card or a material by a button (a pack there is not
   // recognised), and elsewhere that the screen takes no barcode.
   static std::string UnaskedBarcodeText(const std::string& screen, unsigned int kind);
+  // Its box; where Scan Card would only refuse again, that refusal's own.
+  static void _UnaskedBarcode(unsigned int kind);
   // Stores one error-log row through the staged run-time data.
   static void StoreRow(unsigned int code, unsigned int level, const std::string& date);
   // Starts an alarm of `beeps` beeps 1 s apart unless one is pending.

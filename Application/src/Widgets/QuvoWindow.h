@@ -39,15 +39,33 @@ inline void UsePopUpScheme() {
   if (!Fl::is_scheme("plastic")) Fl::scheme("plastic");
 }
 
-// Shows a borderless pop-up framed as the message boxes are: a one-pixel
-// border around its own face. The plastic scheme puts its tiled background on
-// every window it shows, which would cover both, so it is taken off again.
-inline void ShowFramed(Fl_Window* popup) {
-  popup->box(FL_BORDER_BOX);
-  popup->show();
+// Takes the tiled background off a framed pop-up again: the plastic scheme
+// puts it on every window it shows, over the pop-up's border and face.
+inline void DropSchemeBackground(Fl_Window* popup) {
   popup->image(nullptr);
   popup->labeltype(FL_NO_LABEL);
   popup->redraw();
 }
+
+// Shows a borderless pop-up framed as the message boxes are: a one-pixel
+// border around its own face.
+inline void ShowFramed(Fl_Window* popup) {
+  popup->box(FL_BORDER_BOX);
+  popup->show();
+  DropSchemeBackground(popup);
+}
+
+// A borderless pop-up framed so each time it is shown, not only the first:
+// the toolkit shows a window again when a field of it takes the focus back
+// (the soft keyboard closed over it), and that show brought the tiled
+// background back over the frame and face.
+class FramedWindow : public QuvoWindow {
+ public:
+  FramedWindow(int x, int y, int w, int h) : QuvoWindow(x, y, w, h) { box(FL_BORDER_BOX); }
+  void show() override {
+    QuvoWindow::show();
+    DropSchemeBackground(this);
+  }
+};
 
 }  // namespace widget
