@@ -39,13 +39,12 @@ import roads_walk as r  # noqa: E402  (its box helpers)
 
 SOURCE, BUILD, ROAD = sys.argv[1], sys.argv[2], sys.argv[3]
 
-# The log-in screen: its Log In button is drawn blue; the fields above it.
-LOGIN = [(450, 310, lambda p: p[2] > 150)]
+# The log-in screen's fields and its Log In button.
 ID_FIELD = (450, 155)
 PASSWORD_FIELD = (450, 225)
 LOGIN_BUTTON = (450, 310)
 # A question's OK stands left of its Cancel; a box of one button has none there.
-QUESTION_OK = (470, 307)
+QUESTION_OK = w.QUESTION_OK
 # What the run command prints, by the words before each value.
 PRINTED = {"admin": "administrator log-in: ID admin, password ", "service": "service log-in:",
            "mfrs": "manufacturer log-in:", "demo": "demonstration log-in:", "first-use": "first-use code:",
@@ -66,7 +65,7 @@ def wait_for_login_screen(run, log):
     w.wait_for(lambda: len(printed(log)) == len(PRINTED) or run.poll() is not None, 60, "the printed log-ins")
     if run.poll() is not None:
         w.fail("the run command ended: " + w.read_log(log))
-    w.on_screen(LOGIN, "the log-in screen", 60)
+    w.on_screen(w.LOGIN, "the log-in screen", 60)
 
 
 def log_in_as(user, password):
@@ -217,14 +216,6 @@ def link_data_manager(server):
     w.wait_for(lambda: server.connected() and len(server.files) >= 1, 30, "the instrument's first reply")
 
 
-def log_out():
-    w.tap(50, 455, 0.8)  # the status bar's shut-down and log-out button
-    w.tap(467, 232, 0.8)  # Log out
-    w.wait_for(lambda: w.blue(w.pixel(w.shot("current"), *QUESTION_OK)), 20, "the log-out question")
-    w.tap(*QUESTION_OK, 0.8)
-    w.on_screen(LOGIN, "the log-in screen after the log-out")
-
-
 def bounded(value):
     """The value as a whole word: not inside a longer run of letters and digits."""
     return re.compile(rb"(?<![0-9A-Za-z])" + re.escape(value.encode()) + rb"(?![0-9A-Za-z])")
@@ -335,18 +326,18 @@ def data_manager(run, root, log):
     w.on_screen(w.MAIN_MENU, "the main menu after the administrator's log-in")
     server = DataManager()
     try:
-        return accounts_from(server, root, log)
+        return accounts_from(server, run, root, log)
     finally:
         server.close()
 
 
-def accounts_from(server, root, log):
+def accounts_from(server, run, root, log):
     link_data_manager(server)
     # Three IDs, two passwords: "opc"'s is one letter, "opb" has none.
     if not server.push(command("252", accounts_section("opa;opc;opb", "pass1234;x"))):
         w.fail("the accounts document was refused")
     w.wait_for(lambda: ("opa", "pass1234") in operators(root), 20, "the operator opa stored")
-    log_out()
+    w.log_out(run)
     w.shot("login")
     log_in_as("opb", "")
     w.wait_for(lambda: r.box_shown(w.shot("current")), 20, "the refusal box")
@@ -355,7 +346,7 @@ def accounts_from(server, root, log):
         w.fail("a question, not a refusal: " + box)
     w.tap(*r.BOX_OK)
     w.wait_for(lambda: not r.box_shown(w.shot("current")), 20, "the box to close")
-    w.on_screen(LOGIN, "the log-in screen after the refusal")
+    w.on_screen(w.LOGIN, "the log-in screen after the refusal")
     w.shot("after_refusal")
     if ("opb", "0") in q.rows(root, "select OperatorID, Event from NoteDB"):
         w.fail("opb logged in")

@@ -24,8 +24,6 @@ import qc_walk as q  # noqa: E402  (its scan and record helpers)
 CLEAR_DATA = (78, 290)
 PASSWORD_FIELD = (400, 210)
 PASSWORD_OK = (470, 307)
-# The log-in screen: its Log In button is drawn blue.
-LOGIN = [(450, 310, lambda p: p[2] > 150)]
 
 
 def printed(log, lead):
@@ -69,24 +67,6 @@ def journal(root):
         return []
 
 
-def program_pid(run):
-    """The program the run command runs now (among its children, beside the
-    simulators), or None."""
-    try:
-        with open("/proc/%d/task/%d/children" % (run.pid, run.pid)) as f:
-            children = [int(p) for p in f.read().split()]
-    except OSError:
-        return None
-    for pid in children:
-        try:
-            with open("/proc/%d/comm" % pid) as f:
-                if f.read().strip() == "quvo":
-                    return pid
-        except OSError:
-            pass
-    return None
-
-
 def walk(run, root, log):
     w.log_in(run, log)
     sample(root, 0)
@@ -94,7 +74,7 @@ def walk(run, root, log):
     packs = q.rows(root, "select Barcode from CaliDB")
     if not packs:
         w.fail("no calibrant pack on record before the clearing")
-    first = program_pid(run)
+    first = w.program_pid(run)
     # Configuration, the service screen, Clear Data.
     menu = w.shot("main_menu")
     w.tap(650, 360, 0.8)
@@ -117,9 +97,9 @@ def walk(run, root, log):
                or run.poll() is not None, 30, "the restart")
     if run.poll() is not None:
         w.fail("the run command ended with the program (%s): %s" % (run.returncode, w.read_log(log)[-2000:]))
-    w.on_screen(LOGIN, "the log-in screen after the restart", 60)
+    w.on_screen(w.LOGIN, "the log-in screen after the restart", 60)
     w.shot("login_after_restart")
-    second = program_pid(run)
+    second = w.program_pid(run)
     if second is None or second == first:
         w.fail("no new program after the restart (before %s, now %s)" % (first, second))
     if "reboot" not in journal(root):

@@ -27,15 +27,6 @@ import roads_walk as r  # noqa: E402  (the sample start)
 SOURCE, BUILD, ROAD = sys.argv[1], sys.argv[2], sys.argv[3]
 
 
-# The status bar's shutdown and log-out button, the pop-up's log-out button.
-STATUS_BUTTON = (50, 455)
-POPUP_LOGOUT = (467, 232)
-# The log-out question: OK left of its Cancel.
-QUESTION_OK = (470, 307)
-# The log-in screen: its Log In button is drawn blue.
-LOGIN = [(330, 310, lambda p: p[2] > 150 and p[0] < 120)]
-
-
 def record_windows():
     """The shown top-level windows of the record windows' size (800 x 430 at
     the origin): the screen itself, and any window over or behind it."""
@@ -48,18 +39,6 @@ def record_windows():
         if "Map State: IsViewable" in info:
             shown += 1
     return shown
-
-
-def log_out():
-    """The status bar's pop-up, its log-out button and the question's OK."""
-    w.tap(*STATUS_BUTTON, 0.8)
-    w.shot("popup")
-    w.tap(*POPUP_LOGOUT, 0.8)
-    w.wait_for(lambda: r.box_shown(w.shot("current")), 20, "the log-out question")
-    w.shot("question")
-    w.tap(*QUESTION_OK, 0.8)
-    time.sleep(1.0)
-    w.shot("after_ok")
 
 
 def records(run, root, log):
@@ -78,8 +57,7 @@ def records(run, root, log):
     detail = w.shot("detail")
     if record_windows() != 2:
         w.fail("%d windows of the screen's size with the detail window open" % record_windows())
-    log_out()
-    w.on_screen(LOGIN, "the log-in screen after the log-out")
+    w.log_out(run)
     after = w.shot("logged_out")
     if q.text_line(after) == q.text_line(detail):
         w.fail("the detail window is still in front: " + after)

@@ -24,7 +24,7 @@ def main():
     with w.program("output_walk_") as (run, root, _, log):
         w.wait_for(lambda: "service log-in:" in w.read_log(log) or run.poll() is not None, 60,
                    "the provisioned log-ins")
-        w.wait_for(lambda: w.pixel(w.shot("current"), 450, 310)[2] > 150, 60, "the log-in screen")
+        w.on_screen(w.LOGIN, "the log-in screen", 60)
         w.shot("login")
         # The factory settings name a data manager on the clinic's network;
         # the network thread tries it soon after the start.

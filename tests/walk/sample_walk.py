@@ -117,8 +117,7 @@ def log_in(run, log, who="service", printed="service log-in:", menu=None):
     if run.poll() is not None:
         fail("the run command ended: " + open(log.name).read())
     secret = password()
-    # The log-in screen: its Log In button is drawn blue.
-    wait_for(lambda: pixel(shot("current"), 450, 310)[2] > 150, 60, "the log-in screen")
+    on_screen(LOGIN, "the log-in screen", 60)
     type_on_keyboard(450, 155, who)
     type_on_keyboard(450, 225, secret)
     tap(450, 310, 0.2)
@@ -151,10 +150,7 @@ def pixel(path, x, y):
 
 def on_screen(points, what, seconds=30):
     """Waits until every (x, y, test) holds on a screenshot of the display."""
-    def ok():
-        path = shot("current")
-        return all(test(pixel(path, x, y)) for x, y, test in points)
-    wait_for(ok, seconds, what)
+    wait_for(lambda: matches(points, shot("current")), seconds, what)
 
 
 def grey(level):
@@ -165,6 +161,21 @@ def blue(p):
     return p[2] > 200 and p[0] < 150
 
 
+def teal(p):
+    return p[0] < 100 and p[1] > 130 and p[1] > p[2]
+
+
+def matches(points, path):
+    """Whether every (x, y, test) holds on the screenshot at path."""
+    return all(test(pixel(path, x, y)) for x, y, test in points)
+
+
+# The log-in screen: its Log In button blue at its left end, its Scan ID button
+# teal. Not the Log In button's middle: the log-out question's OK stands there,
+# and the question stays drawn until the program is done logging out and
+# redraws what lies under it (a second and more on a loaded machine), so a tap
+# meant for the log-in screen went to the question on its way out.
+LOGIN = [(330, 310, lambda p: p[2] > 150 and p[0] < 120), (680, 155, teal)]
 KEYBOARD = [(620, 330, blue)]  # its OK key
 MAIN_MENU = [(60, 95, grey(240)), (775, 420, grey(205))]  # the Arterial button, no Confirm
 PATIENT = [(775, 420, grey(240))]  # the Confirm button
@@ -239,10 +250,64 @@ def card_in(root):
 
 
 # The status bar's shut-down and log-out button; the pop-up's red shut-down
-# picture and its back button.
+# picture, its log-out button and its back button; the log-out question's OK,
+# left of its Cancel.
 STATUS_BUTTON = (50, 455)
 POPUP_SHUTDOWN = (312, 232)
+POPUP_LOGOUT = (467, 232)
 POPUP_BACK = (632, 302)
+QUESTION_OK = (470, 307)
+
+
+def program_pid(run):
+    """The program the run command runs now (among its children, beside the
+    simulators), or None."""
+    try:
+        with open("/proc/%d/task/%d/children" % (run.pid, run.pid)) as f:
+            children = [int(p) for p in f.read().split()]
+    except OSError:
+        return None
+    for pid in children:
+        try:
+            with open("/proc/%d/comm" % pid) as f:
+                if f.read().strip() == "quvo":
+                    return pid
+        except OSError:
+            pass
+    return None
+
+
+@contextlib.contextmanager
+def held(run):
+    """The program stopped for the block: the display stays as it stood and
+    taps wait in the program's queue, as on a machine too loaded to let the
+    program run."""
+    pid = program_pid(run)
+    if pid is None:
+        fail("no program to hold")
+    os.kill(pid, signal.SIGSTOP)
+    try:
+        yield
+    finally:
+        os.kill(pid, signal.SIGCONT)
+
+
+def log_out(run):
+    """The status bar's pop-up, its log-out button and the question's OK, then
+    the log-in screen. The OK is tapped with the program held, so the question
+    is still drawn over the screen it leaves, as while a loaded machine writes
+    the log-out: the wait for the log-in screen must not take it for that."""
+    tap(*STATUS_BUTTON, 0.8)
+    shot("popup")
+    tap(*POPUP_LOGOUT, 0.8)
+    wait_for(lambda: blue(pixel(shot("current"), *QUESTION_OK)), 20, "the log-out question")
+    shot("question")
+    with held(run):
+        tap(*QUESTION_OK, 0.2)
+        leaving = shot("question_answered")
+        if matches(LOGIN, leaving):
+            fail("the question on its way out passes for the log-in screen: " + leaving)
+    on_screen(LOGIN, "the log-in screen after the log-out")
 
 
 def main():
