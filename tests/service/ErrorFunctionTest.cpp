@@ -436,7 +436,8 @@ TEST_F(ErrorFunctionTest, WrongBarcodeNamesBothKindsOrFallsBack) {
 // not the advice to tap Scan Card, which would only bring the refusal back:
 // on the main menu its start checks and the pack, on a QC run's and the
 // proficiency test's card screen a card in, the pack, and what the card would
-// meet. Where nothing stands, or where no Scan Card is, the answer stays.
+// meet, on the demonstration's main screen its own two checks. Where nothing
+// stands, or where no Scan Card is, the answer stays.
 TEST_F(ErrorFunctionTest, AnUnaskedCardMeetsTheRefusalThatStands) {
   Stage();
   InChild([] {
@@ -454,6 +455,8 @@ TEST_F(ErrorFunctionTest, AnUnaskedCardMeetsTheRefusalThatStands) {
       const char* what;
       std::function<void()> raise, clear;
       std::string onMain, onQc;
+      // The demonstration's Scan Card checks the mode error and a card in.
+      std::string onDemo;
     };
     auto set = [sample](const char* node, const char* v) {
       return [=] { sample->SetStringNodeValue(node, v); };
@@ -465,25 +468,25 @@ TEST_F(ErrorFunctionTest, AnUnaskedCardMeetsTheRefusalThatStands) {
       };
     };
     const Case cases[] = {
-        {"nothing", [] {}, [] {}, tap, tap},
+        {"nothing", [] {}, [] {}, tap, tap, tap},
         {"battery low", [] { g_bLowPowerAlarm = true; }, [] { g_bLowPowerAlarm = false; },
-         "LowPowerDisableMeasure/3", "LowPowerDisableMeasure/3"},
-        {"mode error", set("AnalogModeErr", "1"), set("AnalogModeErr", "0"), "AnalogModeErr/3", "AnalogModeErr/3"},
+         "LowPowerDisableMeasure/3", "LowPowerDisableMeasure/3", tap},
+        {"mode error", set("AnalogModeErr", "1"), set("AnalogModeErr", "0"), "AnalogModeErr/3", "AnalogModeErr/3", "AnalogModeErr/3"},
         {"internal lock-out", set("SimulatorLockout", "1"), set("SimulatorLockout", "0"),
-         "InterSimulatorFailWarning/3", "InterSimulatorFailWarning/3"},
+         "InterSimulatorFailWarning/3", "InterSimulatorFailWarning/3", tap},
         {"external lock-out", set("SimulatorLockout", "2"), set("SimulatorLockout", "0"),
-         "ExterSimulatorFailWarning/3", "ExterSimulatorFailWarning/3"},
+         "ExterSimulatorFailWarning/3", "ExterSimulatorFailWarning/3", tap},
         {"pack out", set("CaliOutAbnormal", "1"), set("CaliOutAbnormal", "0"), "CaliOutAbnormal/2",
-         "CaliOutAbnormal/2"},
+         "CaliOutAbnormal/2", tap},
         {"pack used up", pack("RemainTimes", "0"), pack("RemainTimes", "100"), "CalibrationUsedUp/2",
-         "CalibrationUsedUp/2"},
+         "CalibrationUsedUp/2", tap},
         {"pack expired", pack("RemainDay", "0"), pack("RemainDay", "12"), "CalibrationInvalid/2",
-         "CalibrationInvalid/2"},
+         "CalibrationInvalid/2", tap},
         // A QC run's Scan Card does not refuse the open door (the board is
         // told to cancel once the card's code went out).
         {"door open", set("CaliDoorOpenAbnormal", "1"), set("CaliDoorOpenAbnormal", "0"),
-         "CaliDoorOpenAbnormal/2", tap},
-        {"card in", set("CardInsert", "1"), set("CardInsert", "0"), "InsertCardLater/2", "InsertCardLater/2"},
+         "CaliDoorOpenAbnormal/2", tap, tap},
+        {"card in", set("CardInsert", "1"), set("CardInsert", "0"), "InsertCardLater/2", "InsertCardLater/2", "InsertCardLater/2"},
     };
     auto answer = [&](const std::string& screen, const std::string& code) -> std::string {
       hook.Clear();
@@ -501,6 +504,7 @@ TEST_F(ErrorFunctionTest, AnUnaskedCardMeetsTheRefusalThatStands) {
       EXPECT_EQ(answer(main, card), c.onMain);
       EXPECT_EQ(answer(main, bg), c.onMain) << "a control material scanned there";
       for (const std::string& screen : qc) EXPECT_EQ(answer(screen, card), c.onQc) << screen;
+      EXPECT_EQ(answer(gui + "Demo/SampleDemo/MainUIDemo.xml", card), c.onDemo) << "the demonstration";
       // Where the button asks for the material, or nothing is scanned, the
       // answer is the screen's.
       EXPECT_EQ(answer(material, bg), tap);

@@ -46,7 +46,7 @@ one road with scripts/board.sh and scripts/scan.sh:
                liquid QC
   refused-demo the demonstration log-in: a card pushed in after a Scan Card,
                and Scan Card with the card in: each box, and a card read
-               while it is up and again after it is told to tap Scan Card;
+               while it is up and again after it is told the card is in;
                the demonstration never shows its insert screen until a Scan
                Card passes and takes the next card, which then runs
   refused-version  the board's software older than the program needs (the
@@ -809,11 +809,11 @@ DEMO_INSERT = [(150, 300, w.grey(205)), (400, 350, w.grey(240))]
 DEMO_SCAN = (400, 112)
 
 
-def demo_refused_under_box(root, what):
+def demo_refused_under_box(root, what, answer=TAP_SCAN):
     """A refusal's box over the demonstration's main screen: a card read while
-    it is up and after it is told to tap Scan Card, and the demonstration
-    stays on its main screen (it never shows its insert screen)."""
-    refused_under_box(root, what)
+    it is up and after it gets `answer`, and the demonstration stays on its
+    main screen (it never shows its insert screen)."""
+    refused_under_box(root, what, answer)
     w.on_screen(DEMO_MAIN, "the demonstration's main screen after the %s box" % what, 5)
 
 
@@ -824,12 +824,13 @@ def refused_demo(root, run):
     note_tap_box(root)
     # Scan Card, then a card pushed in by hand before any was read: the
     # board's box for the card; the scan Scan Card asked for has ended.
+    # The card in stands: a card read then is told that, as Scan Card would.
     w.tap(*DEMO_SCAN, 1.0)
     board(root, "card-in")
-    demo_refused_under_box(root, "card pushed in")
-    # Scan Card again with the card in: refused, and the same.
+    demo_refused_under_box(root, "card pushed in", OTHER)
+    # Scan Card again with the card in: refused, and the refusal again.
     w.tap(*DEMO_SCAN, 0.5)
-    demo_refused_under_box(root, "card in at scan card")
+    demo_refused_under_box(root, "card in at scan card", OWN)
     board(root, "card-out")
     w.wait_for(lambda: w.card_in(root) == "0", 20, "the card out")
     # A Scan Card that passes takes the next card to the insert screen, and
@@ -844,7 +845,7 @@ def refused_demo(root, run):
     time.sleep(1.0)
     w.shot("demo_run")
     return "demonstration: a card pushed in and Scan Card with it in refused, a card read under each box and after " \
-           "it told to tap Scan Card; the next card taken to the insert screen and its run"
+           "it told the card is in; the next card taken to the insert screen and its run"
 
 
 # The QC screen: its External simulator button (under a box's OK), the main

@@ -54,6 +54,7 @@ RunRefusal ScanCardRefusal(const std::string& screen) {
       "/home/quvo/etc/GUIxml/Proficiency/InputProficiencyBarcode.xml",
   };
   if (screen == "/home/quvo/etc/GUIxml/Sample/MainUI.xml") return SampleScanCardRefusal();
+  if (screen == "/home/quvo/etc/GUIxml/Demo/SampleDemo/MainUIDemo.xml") return DemoScanCardRefusal();
   for (const char* s : kQcCardScreens)
     if (screen == s) return QcScanCardRefusal();
   return {};

@@ -29,13 +29,14 @@ RunRefusal RunRefusalNow();
 // What a screen's Scan Card would refuse at once, from what stands now (the
 // board is not asked): on the main menu its start checks and the pack as last
 // reported; on a QC run's or the proficiency test's card screen a card in, the
-// pack, then what its card would meet. A null id where nothing stands, and on
-// every other screen. A card scanned before Scan Card is answered with it:
+// pack, then what its card would meet; on the demonstration's main screen its
+// own two checks. A null id where nothing stands, and on every other screen. A card scanned before Scan Card is answered with it:
 // telling the operator to tap Scan Card would only bring the refusal back.
 RunRefusal ScanCardRefusal(const std::string& screen);
 // The two halves, each the checks its Scan Card makes itself.
 RunRefusal SampleScanCardRefusal();
 RunRefusal QcScanCardRefusal();
+RunRefusal DemoScanCardRefusal();
 
 // The box of an instrument state other than ready, the board's answer at a
 // Scan Card: the error table's text id for the state (the key itself when it

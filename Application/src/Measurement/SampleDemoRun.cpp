@@ -135,15 +135,20 @@ void Refuse(const char* id, int kind) {
 }
 }  // namespace
 
+RunRefusal DemoScanCardRefusal() {
+  int modeErr = 0;
+  Sample()->GetNumericalNodeValue<int>("AnalogModeErr", modeErr);
+  if (modeErr == 1) return {"AnalogModeErr", WarningWidget::kError};
+  int cardIn = 0;
+  Sample()->GetNumericalNodeValue<int>("CardInsert", cardIn);
+  if (cardIn != 0) return {"InsertCardLater", WarningWidget::kWarn};
+  return {};
+}
+
 void SampleDemo::SampleDemoScanCardBarCodeCB(Fl_Widget* widget, void* data) {
   if (widget == nullptr || data == nullptr) return;
   _m_iState = 0;
-  int modeErr = 0;
-  Sample()->GetNumericalNodeValue<int>("AnalogModeErr", modeErr);
-  if (modeErr == 1) return Refuse("AnalogModeErr", WarningWidget::kError);
-  int cardIn = 0;
-  Sample()->GetNumericalNodeValue<int>("CardInsert", cardIn);
-  if (cardIn != 0) return Refuse("InsertCardLater", WarningWidget::kWarn);
+  if (const RunRefusal r = DemoScanCardRefusal(); r.id != nullptr) return Refuse(r.id, r.kind);
   const char request[2] = {10, 1};  // the demonstration asks for a cartridge barcode
   YOZ::CYozMessageCenter::SendMessage(228, 2, const_cast<char*>(request));
 }
