@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <map>
 #include <set>
 #include <thread>
@@ -266,6 +267,55 @@ TEST_F(DevicesBoardSimRun, AcknowledgementOrderOnTheWire) {
             now.tm_year + 1900);
   EXPECT_EQ(static_cast<unsigned char>(cmds[1][4]), now.tm_mon + 1);
   EXPECT_EQ(sim_.AckProblems(), "report 93 sent 1 acknowledged 0; ");
+}
+
+// A wait for a command ends once the board has answered it, not on its
+// arrival: the answer to the empty QC step is held here until the test has
+// seen the command come, and the card the test then puts in (as a person
+// would once the board took the step) follows that answer on the wire.
+TEST_F(DevicesBoardSimRun, WaitForCommandEndsOnceTheBoardHasAnswered) {
+  struct Gate {
+    std::promise<void> promise;
+    std::shared_future<void> opened{promise.get_future().share()};
+    bool open = false;
+    void Open() {
+      if (!open) promise.set_value();
+      open = true;
+    }
+    // The simulator's reader must not stay held once the case is over.
+    ~Gate() { Open(); }
+  } gate;
+  boardsim::Scenario s;
+  s.name = "held answer";
+  boardsim::Rule qc;
+  qc.code = 0x07;
+  qc.answer = [opened = gate.opened](const std::string&) {
+    opened.wait();
+    return std::vector<std::string>{boardsim::Report(0x8C, Bytes({0}))};
+  };
+  s.rules.push_back(qc);
+  sim_.SetScenario(s);
+  sim_.Start();
+  YOZ::CYozMessageCenter::SendMessage(180, 0, nullptr);
+  auto arrived = [this] {
+    for (const std::string& b : sim_.Received())
+      if (b.size() >= 2 && static_cast<unsigned char>(b[1]) == 0x07) return true;
+    return false;
+  };
+  for (int i = 0; i < 2500 && !arrived(); ++i) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(arrived());
+  EXPECT_FALSE(sim_.WaitForCommand(0x07, 1, 0)) << "arrived, its answer still held";
+  gate.Open();
+  ASSERT_TRUE(sim_.WaitForCommand(0x07, 1, 3000));
+  sim_.SendReport(boardsim::Report(0x81, Bytes({0x03})));
+  ASSERT_TRUE(sim_.WaitAcknowledged(3000)) << sim_.AckProblems();
+  const std::string wire = Wire(sim_.Received());
+  ASSERT_NE(wire.find("7F:8C"), std::string::npos) << wire;
+  ASSERT_NE(wire.find("7F:81"), std::string::npos) << wire;
+  EXPECT_LT(wire.find("7F:8C"), wire.find("7F:81")) << wire;
 }
 
 TEST(DevicesBoardPort, OpenFailsWithoutAPort) {

@@ -253,8 +253,17 @@ void BoardSim::SendLoop() {
 }
 
 void BoardSim::HandleBody(const std::string& body) {
-  if (body.size() < 2 || static_cast<unsigned char>(body[0]) != 0x12) return;
+  if (body.size() < 2) return;
   int code = static_cast<unsigned char>(body[1]);
+  if (static_cast<unsigned char>(body[0]) != 0x12) {
+    // Not a command: nothing to answer.
+    {
+      std::lock_guard<std::mutex> l(mu_);
+      answered_[code]++;
+    }
+    cv_.notify_all();
+    return;
+  }
   std::string payload = body.substr(2);
   std::vector<std::string> toSend;
   std::function<std::vector<Timed>(const std::string&)> play;
@@ -266,6 +275,7 @@ void BoardSim::HandleBody(const std::string& body) {
     cb = onCommand_;
     if (code == 0x7F) {
       if (!payload.empty()) acksReceived_[static_cast<unsigned char>(payload[0])]++;
+      answered_[code]++;
     } else {
       bool matched = false;
       for (Rule& r : scenario_.rules) {
@@ -308,6 +318,11 @@ void BoardSim::HandleBody(const std::string& body) {
     }
     sendCv_.notify_all();
   }
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    answered_[code]++;
+  }
+  cv_.notify_all();
   if (cb) cb(body);
 }
 
@@ -332,10 +347,8 @@ std::string BoardSim::Noise() const {
 bool BoardSim::WaitForCommand(int code, int count, int timeoutMs) {
   std::unique_lock<std::mutex> l(mu_);
   return cv_.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] {
-    int c = 0;
-    for (const std::string& b : received_)
-      if (b.size() >= 2 && static_cast<unsigned char>(b[1]) == code) ++c;
-    return c >= count;
+    auto it = answered_.find(code);
+    return it != answered_.end() && it->second >= count;
   });
 }
 

@@ -109,7 +109,10 @@ class BoardSim {
   std::vector<std::string> Commands() const;
   // Bytes that arrived outside any valid frame (the port's wake-up bytes).
   std::string Noise() const;
-  // Waits until `count` commands of `code` have arrived.
+  // Waits until `count` commands of `code` have arrived and been answered:
+  // the acknowledgement and the immediate reports written, the played ones
+  // queued. A report the caller sends next follows the board's answer on the
+  // wire, as the program would see it from a board.
   bool WaitForCommand(int code, int count, int timeoutMs);
   // Waits until every sent report that needs one has its acknowledgement.
   bool WaitAcknowledged(int timeoutMs);
@@ -143,6 +146,7 @@ class BoardSim {
   std::vector<std::string> received_;
   std::map<int, int> reportsSent_;
   std::map<int, int> acksReceived_;
+  std::map<int, int> answered_;  // commands by code, once their answer is out
   std::function<void(const std::string&)> onCommand_;
   // Held while a rule or an event plays, so the scenario's own state is
   // touched by one of them at a time.
