@@ -116,6 +116,16 @@ class BoardSim {
   bool WaitForCommand(int code, int count, int timeoutMs);
   // Waits until every sent report that needs one has its acknowledgement.
   bool WaitAcknowledged(int timeoutMs);
+  // A step gate: every report of `code` the board comes to, its pause run,
+  // waits ready to go out until Release(), so a test can have the board stand
+  // at that step whatever the machine's load. A flush (a cancelled run)
+  // drops the report waiting there, as it drops what is still queued.
+  void HoldReport(int code);
+  void Release();
+  // Waits until a report stands at the gate.
+  bool WaitHeld(int timeoutMs);
+  // Waits until nothing is queued, waiting at the gate or on its way out.
+  bool WaitIdle(int timeoutMs);
   // "" when each report (but 0xFF) was acknowledged exactly once and no
   // acknowledgement came for a report never sent; else what is wrong.
   std::string AckProblems() const;
@@ -128,6 +138,8 @@ class BoardSim {
   void Loop();
   void SendLoop();
   void HandleBody(const std::string& body);
+  // Writes a report; the caller holds wireMu_.
+  void SendLocked(const std::string& body);
   void WriteAll(const std::string& bytes);
 
   int master_ = -1;
@@ -156,6 +168,14 @@ class BoardSim {
   std::condition_variable sendCv_;
   std::vector<Timed> queue_;
   unsigned long generation_ = 0;  // bumped by a flush: a pause in progress ends
+  unsigned long flushes_ = 0;     // bumped by a flush only
+  bool sending_ = false;          // the sender has a report in hand
+  int holdCode_ = -1;             // the gate's report code; -1 open
+  bool atHold_ = false;
+  // Held while a frame is written, and by the sender from its last look at
+  // the flushes to the end of its write: a report of a cancelled run goes
+  // out before the cancel's acknowledgement or not at all.
+  std::mutex wireMu_;
 };
 
 // Scripted scenarios. The reports carry values the tests assert.
