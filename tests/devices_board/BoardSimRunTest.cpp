@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <map>
 #include <set>
 #include <thread>
@@ -268,6 +269,55 @@ TEST_F(DevicesBoardSimRun, AcknowledgementOrderOnTheWire) {
   EXPECT_EQ(sim_.AckProblems(), "report 93 sent 1 acknowledged 0; ");
 }
 
+// A wait for a command ends once the board has answered it, not on its
+// arrival: the answer to the empty QC step is held here until the test has
+// seen the command come, and the card the test then puts in (as a person
+// would once the board took the step) follows that answer on the wire.
+TEST_F(DevicesBoardSimRun, WaitForCommandEndsOnceTheBoardHasAnswered) {
+  struct Gate {
+    std::promise<void> promise;
+    std::shared_future<void> opened{promise.get_future().share()};
+    bool open = false;
+    void Open() {
+      if (!open) promise.set_value();
+      open = true;
+    }
+    // The simulator's reader must not stay held once the case is over.
+    ~Gate() { Open(); }
+  } gate;
+  boardsim::Scenario s;
+  s.name = "held answer";
+  boardsim::Rule qc;
+  qc.code = 0x07;
+  qc.answer = [opened = gate.opened](const std::string&) {
+    opened.wait();
+    return std::vector<std::string>{boardsim::Report(0x8C, Bytes({0}))};
+  };
+  s.rules.push_back(qc);
+  sim_.SetScenario(s);
+  sim_.Start();
+  YOZ::CYozMessageCenter::SendMessage(180, 0, nullptr);
+  auto arrived = [this] {
+    for (const std::string& b : sim_.Received())
+      if (b.size() >= 2 && static_cast<unsigned char>(b[1]) == 0x07) return true;
+    return false;
+  };
+  for (int i = 0; i < 2500 && !arrived(); ++i) {
+    Pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(arrived());
+  EXPECT_FALSE(sim_.WaitForCommand(0x07, 1, 0)) << "arrived, its answer still held";
+  gate.Open();
+  ASSERT_TRUE(sim_.WaitForCommand(0x07, 1, 3000));
+  sim_.SendReport(boardsim::Report(0x81, Bytes({0x03})));
+  ASSERT_TRUE(sim_.WaitAcknowledged(3000)) << sim_.AckProblems();
+  const std::string wire = Wire(sim_.Received());
+  ASSERT_NE(wire.find("7F:8C"), std::string::npos) << wire;
+  ASSERT_NE(wire.find("7F:81"), std::string::npos) << wire;
+  EXPECT_LT(wire.find("7F:8C"), wire.find("7F:81")) << wire;
+}
+
 TEST(DevicesBoardPort, OpenFailsWithoutAPort) {
   quvo_test::TempRoot root;
   M module(16384);
@@ -319,23 +369,49 @@ TEST_F(DevicesBoardSimRun, InteractiveBoardPlaysAWholeRunForTheScannedCard) {
   EXPECT_EQ(sim_.AckProblems(), "");
 }
 
-TEST_F(DevicesBoardSimRun, InteractiveBoardDropsTheRestOfACancelledRun) {
+// A cancel drops what the board still had to send of the run: no verdict
+// of the calibration comes after it, no sampling, and the card comes out.
+// The board is held at the verdict, so the cancel comes before it whatever
+// the machine's load: while the card is calibrating (as soon as the run says
+// so), or with the verdict taken to go out.
+class DevicesBoardSimCancel : public DevicesBoardSimRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DevicesBoardSimCancel, InteractiveBoardDropsTheRestOfACancelledRun) {
+  const bool verdictReady = GetParam();
   sim_.SetScenario(boardsim::scenario::Interactive(400.0));
+  sim_.HoldReport(0x82);
   const std::string barcode = demobarcodes::CardBarcode(1);
-  std::vector<int> ids = Drive({177, Bytes({1})},
-                               {{55, {{191, ""}}}, {56, {{179, barcode}}}, {57, {{182, Bytes({'1'})}}}, {59, {{175, ""}}}},
-                               54, 20000);
-  // Longer than the calibration would have taken: no verdict, no sampling;
-  // the card comes out.
-  for (int i = 0; i < 150; ++i) {
-    Pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  std::map<int, std::vector<Reaction>> reactions = {
+      {55, {{191, ""}}}, {56, {{179, barcode}}}, {57, {{182, Bytes({'1'})}}}};
+  if (!verdictReady) reactions[59] = {{175, ""}};
+  Drive({177, Bytes({1})}, reactions, verdictReady ? 59 : 54, 20000);
+  if (verdictReady) {
+    ASSERT_TRUE(sim_.WaitHeld(5000)) << "the verdict never came to go out";
+    YOZ::CYozMessageCenter::SendMessage(175, 0, nullptr);
+    for (int i = 0; i < 5000 && !rec_->Has(54); ++i) {
+      Pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(rec_->Has(54));
   }
-  ids = rec_->Ids();
-  EXPECT_EQ(Only(ids, {54, 59, 61, 67}), (std::vector<int>{59, 54}));
+  // The cancel is taken: the gate opens on nothing of the run, and the card
+  // the operator takes out is the last the board sends.
+  sim_.Release();
+  ASSERT_TRUE(sim_.WaitForCommand(0x05, 2, 3000));
+  ASSERT_TRUE(sim_.WaitIdle(3000));
+  ASSERT_TRUE(sim_.WaitAcknowledged(3000)) << sim_.AckProblems();
+  Pump();
+  EXPECT_EQ(Only(rec_->Ids(), {54, 59, 61, 67}), (std::vector<int>{59, 54}));
+  EXPECT_EQ(Wire(sim_.Received()).find("7F:82"), std::string::npos) << "no verdict sent";
   EXPECT_EQ(Doc("CardInsert"), "0");
   EXPECT_EQ(Codes(sim_.Commands()), "0B 01 6A 03 11 04 05:01 05:03 11");
+  EXPECT_EQ(sim_.AckProblems(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(CalibratingOrVerdictReady, DevicesBoardSimCancel, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                           return std::string(p.param ? "VerdictReady" : "Calibrating");
+                         });
 
 // The roads a person asks the board for (scripts/board.sh): a calibration
 // that fails in one selected parameter locks the patient run before its

@@ -139,6 +139,11 @@ void BoardSim::WriteAll(const std::string& bytes) {
 }
 
 void BoardSim::SendReport(const std::string& body) {
+  std::lock_guard<std::mutex> w(wireMu_);
+  SendLocked(body);
+}
+
+void BoardSim::SendLocked(const std::string& body) {
   if (body.size() >= 2 && static_cast<unsigned char>(body[0]) == 0x34 &&
       static_cast<unsigned char>(body[1]) != 0xFF) {
     std::lock_guard<std::mutex> l(mu_);
@@ -147,7 +152,42 @@ void BoardSim::SendReport(const std::string& body) {
   WriteAll(Frame(body));
 }
 
-void BoardSim::SendRaw(const std::string& bytes) { WriteAll(bytes); }
+void BoardSim::SendRaw(const std::string& bytes) {
+  std::lock_guard<std::mutex> w(wireMu_);
+  WriteAll(bytes);
+}
+
+namespace {
+
+// The code of a report body; -1 for none.
+int ReportCode(const std::string& body) {
+  return body.size() >= 2 && static_cast<unsigned char>(body[0]) == 0x34 ? static_cast<unsigned char>(body[1]) : -1;
+}
+
+}  // namespace
+
+void BoardSim::HoldReport(int code) {
+  std::lock_guard<std::mutex> l(mu_);
+  holdCode_ = code;
+}
+
+void BoardSim::Release() {
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    holdCode_ = -1;
+  }
+  sendCv_.notify_all();
+}
+
+bool BoardSim::WaitHeld(int timeoutMs) {
+  std::unique_lock<std::mutex> l(mu_);
+  return cv_.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] { return atHold_; });
+}
+
+bool BoardSim::WaitIdle(int timeoutMs) {
+  std::unique_lock<std::mutex> l(mu_);
+  return cv_.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] { return queue_.empty() && !sending_; });
+}
 
 std::string BoardSim::Event(const std::string& line) {
   const size_t start = line.find_first_not_of(" \t");
@@ -246,15 +286,46 @@ void BoardSim::SendLoop() {
                          [&] { return !running_ || generation_ != gen; }))
       continue;
     queue_.erase(queue_.begin());
+    const unsigned long flushes = flushes_;
+    sending_ = true;
+    const int code = ReportCode(next.body);
+    if (code >= 0 && code == holdCode_) {
+      atHold_ = true;
+      cv_.notify_all();
+      sendCv_.wait(l, [&] { return !running_ || flushes_ != flushes || holdCode_ != code; });
+      atHold_ = false;
+    }
     l.unlock();
-    SendReport(next.body);
+    {
+      std::lock_guard<std::mutex> w(wireMu_);
+      bool flushed;
+      {
+        std::lock_guard<std::mutex> g(mu_);
+        flushed = !running_ || flushes_ != flushes;
+      }
+      // Taken before a cancel but not yet written, the report belongs to the
+      // cancelled run: it is dropped, never sent after the cancel's
+      // acknowledgement.
+      if (!flushed) SendLocked(next.body);
+    }
     l.lock();
+    sending_ = false;
+    cv_.notify_all();
   }
 }
 
 void BoardSim::HandleBody(const std::string& body) {
-  if (body.size() < 2 || static_cast<unsigned char>(body[0]) != 0x12) return;
+  if (body.size() < 2) return;
   int code = static_cast<unsigned char>(body[1]);
+  if (static_cast<unsigned char>(body[0]) != 0x12) {
+    // Not a command: nothing to answer.
+    {
+      std::lock_guard<std::mutex> l(mu_);
+      answered_[code]++;
+    }
+    cv_.notify_all();
+    return;
+  }
   std::string payload = body.substr(2);
   std::vector<std::string> toSend;
   std::function<std::vector<Timed>(const std::string&)> play;
@@ -266,6 +337,7 @@ void BoardSim::HandleBody(const std::string& body) {
     cb = onCommand_;
     if (code == 0x7F) {
       if (!payload.empty()) acksReceived_[static_cast<unsigned char>(payload[0])]++;
+      answered_[code]++;
     } else {
       bool matched = false;
       for (Rule& r : scenario_.rules) {
@@ -280,6 +352,7 @@ void BoardSim::HandleBody(const std::string& body) {
         if (r.flush) {
           queue_.clear();
           ++generation_;
+          ++flushes_;
           sendCv_.notify_all();
         }
         break;
@@ -308,6 +381,11 @@ void BoardSim::HandleBody(const std::string& body) {
     }
     sendCv_.notify_all();
   }
+  {
+    std::lock_guard<std::mutex> l(mu_);
+    answered_[code]++;
+  }
+  cv_.notify_all();
   if (cb) cb(body);
 }
 
@@ -332,10 +410,8 @@ std::string BoardSim::Noise() const {
 bool BoardSim::WaitForCommand(int code, int count, int timeoutMs) {
   std::unique_lock<std::mutex> l(mu_);
   return cv_.wait_for(l, std::chrono::milliseconds(timeoutMs), [&] {
-    int c = 0;
-    for (const std::string& b : received_)
-      if (b.size() >= 2 && static_cast<unsigned char>(b[1]) == code) ++c;
-    return c >= count;
+    auto it = answered_.find(code);
+    return it != answered_.end() && it->second >= count;
   });
 }
 

@@ -109,10 +109,23 @@ class BoardSim {
   std::vector<std::string> Commands() const;
   // Bytes that arrived outside any valid frame (the port's wake-up bytes).
   std::string Noise() const;
-  // Waits until `count` commands of `code` have arrived.
+  // Waits until `count` commands of `code` have arrived and been answered:
+  // the acknowledgement and the immediate reports written, the played ones
+  // queued. A report the caller sends next follows the board's answer on the
+  // wire, as the program would see it from a board.
   bool WaitForCommand(int code, int count, int timeoutMs);
   // Waits until every sent report that needs one has its acknowledgement.
   bool WaitAcknowledged(int timeoutMs);
+  // A step gate: every report of `code` the board comes to, its pause run,
+  // waits ready to go out until Release(), so a test can have the board stand
+  // at that step whatever the machine's load. A flush (a cancelled run)
+  // drops the report waiting there, as it drops what is still queued.
+  void HoldReport(int code);
+  void Release();
+  // Waits until a report stands at the gate.
+  bool WaitHeld(int timeoutMs);
+  // Waits until nothing is queued, waiting at the gate or on its way out.
+  bool WaitIdle(int timeoutMs);
   // "" when each report (but 0xFF) was acknowledged exactly once and no
   // acknowledgement came for a report never sent; else what is wrong.
   std::string AckProblems() const;
@@ -125,6 +138,8 @@ class BoardSim {
   void Loop();
   void SendLoop();
   void HandleBody(const std::string& body);
+  // Writes a report; the caller holds wireMu_.
+  void SendLocked(const std::string& body);
   void WriteAll(const std::string& bytes);
 
   int master_ = -1;
@@ -143,6 +158,7 @@ class BoardSim {
   std::vector<std::string> received_;
   std::map<int, int> reportsSent_;
   std::map<int, int> acksReceived_;
+  std::map<int, int> answered_;  // commands by code, once their answer is out
   std::function<void(const std::string&)> onCommand_;
   // Held while a rule or an event plays, so the scenario's own state is
   // touched by one of them at a time.
@@ -152,6 +168,14 @@ class BoardSim {
   std::condition_variable sendCv_;
   std::vector<Timed> queue_;
   unsigned long generation_ = 0;  // bumped by a flush: a pause in progress ends
+  unsigned long flushes_ = 0;     // bumped by a flush only
+  bool sending_ = false;          // the sender has a report in hand
+  int holdCode_ = -1;             // the gate's report code; -1 open
+  bool atHold_ = false;
+  // Held while a frame is written, and by the sender from its last look at
+  // the flushes to the end of its write: a report of a cancelled run goes
+  // out before the cancel's acknowledgement or not at all.
+  std::mutex wireMu_;
 };
 
 // Scripted scenarios. The reports carry values the tests assert.
