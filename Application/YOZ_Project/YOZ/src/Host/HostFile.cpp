@@ -25,15 +25,41 @@ bool R(const std::string& logical, std::string* out, LastLink last = LastLink::k
   return true;
 }
 
-// One lock per file saved: two saves of one file share its temporary.
-std::mutex& SaveLockOf(const std::string& hostPath) {
-  static std::mutex guard;
-  static std::map<std::string, std::unique_ptr<std::mutex>> locks;
-  std::lock_guard<std::mutex> g(guard);
-  auto& m = locks[hostPath];
-  if (!m) m.reset(new std::mutex);
-  return *m;
+// One lock per file being saved: two saves of one file share its temporary,
+// so they take turns. A file's lock lives while a save holds it or waits for
+// it; kept for every file ever saved, the table grew with each stored record
+// (its reports have names of their own).
+struct SaveLock {
+  std::mutex turn;
+  int users = 0;
+};
+std::mutex g_saveLocksGuard;
+std::map<std::string, SaveLock>& SaveLocks() {
+  static auto* locks = new std::map<std::string, SaveLock>;
+  return *locks;
 }
+
+class SaveTurn {
+ public:
+  explicit SaveTurn(const std::string& hostPath) {
+    {
+      std::lock_guard<std::mutex> g(g_saveLocksGuard);
+      lock_ = SaveLocks().try_emplace(hostPath).first;
+      ++lock_->second.users;
+    }
+    lock_->second.turn.lock();
+  }
+  ~SaveTurn() {
+    lock_->second.turn.unlock();
+    std::lock_guard<std::mutex> g(g_saveLocksGuard);
+    if (--lock_->second.users == 0) SaveLocks().erase(lock_);
+  }
+  SaveTurn(const SaveTurn&) = delete;
+  SaveTurn& operator=(const SaveTurn&) = delete;
+
+ private:
+  std::map<std::string, SaveLock>::iterator lock_;
+};
 
 bool ReadFd(int fd, std::string* out) {
   out->clear();
@@ -182,6 +208,11 @@ bool ReadFile(const std::string& logical, std::string* out) {
   return ok;
 }
 
+size_t SavesUnderWay() {
+  std::lock_guard<std::mutex> g(g_saveLocksGuard);
+  return SaveLocks().size();
+}
+
 std::string TemporaryOf(const std::string& logical) { return logical + ".tmp"; }
 
 bool WriteFileAtomic(const std::string& logical, const std::string& data, mode_t mode) {
@@ -191,7 +222,7 @@ bool WriteFileAtomic(const std::string& logical, const std::string& data, mode_t
 bool WriteFileAtomic(const std::string& logical, const std::string& data, mode_t mode, const ReadBackCheck& check) {
   std::string p;
   if (!R(logical, &p, LastLink::kRefuse)) return false;
-  std::lock_guard<std::mutex> turn(SaveLockOf(p));
+  SaveTurn turn(p);
   std::string tmp = p + ".tmp";
   // A stale temporary may be a symbolic link or have another owner's mode:
   // start from a fresh file.
@@ -231,7 +262,7 @@ bool WriteFileAtomic(const std::string& logical, const std::string& data, mode_t
 int RemoveStaleTemporaries(const std::string& logical) {
   std::string p;
   if (!R(logical, &p, LastLink::kRefuse)) return 0;
-  std::lock_guard<std::mutex> turn(SaveLockOf(p));
+  SaveTurn turn(p);
   fs::path file(p);
   std::string dir = file.parent_path().string();
   std::string prefix = file.filename().string() + ".tmp";
