@@ -52,6 +52,7 @@ row "unit_tr" "bench_unit_translate" "unit_tr short form"
 row "screen switch" "bench_screen_switch" "switch (message 50"
 row "root check" "bench_host_path" "check of the"
 row "patient export" "bench_patient_export" "ratio, "
+row "heap per run" "bench_heap_growth" "heap growth per run:"
 # The test builds are not made here: the figure is the one the last
 # scripts/test.sh left behind.
 size_file="$here/build/test-folder-size.txt"
