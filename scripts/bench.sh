@@ -53,6 +53,7 @@ row "screen switch" "bench_screen_switch" "switch (message 50"
 row "root check" "bench_host_path" "check of the"
 row "root open" "bench_host_path" "opening call"
 row "patient export" "bench_patient_export" "ratio, "
+row "heap per run" "bench_heap_growth" "heap growth per run:"
 # The test builds are not made here: the figure is the one the last
 # scripts/test.sh left behind.
 size_file="$here/build/test-folder-size.txt"

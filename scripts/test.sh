@@ -36,7 +36,13 @@ for variant in normal sanitize; do
     status=1
     continue
   fi
-  if (cd "$dir" && ctest -j "$jobs" --output-on-failure); then
+  # The sanitizer build looks for leaks too: every test program, and every
+  # test's child that ends through the fixture's InChild, reports what it
+  # lost; only the libraries' own one-time caches are suppressed, by name.
+  run=(ctest -j "$jobs" --output-on-failure)
+  [ "$variant" = sanitize ] && run=(env ASAN_OPTIONS=detect_leaks=1
+    LSAN_OPTIONS="suppressions=$here/tests/support/lsan-suppressions.txt:print_suppressions=0" "${run[@]}")
+  if (cd "$dir" && "${run[@]}"); then
     summary+=("$variant: all tests passed")
   else
     summary+=("$variant: TESTS FAILED")

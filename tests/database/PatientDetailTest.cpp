@@ -37,6 +37,7 @@
 #include "PatientDatDatabase.h"
 #include "PatientInfoWidget.h"
 #include "QuvoMwBrowser.h"
+#include "QuvoPngLoad.h"
 #include "ResultMarks.h"
 #include "SampleFunction.h"
 #include "QuvoWindow.h"
@@ -506,6 +507,21 @@ TEST_F(Modify, CancelChangesNothing) {
   EXPECT_EQ(nullptr, Popup());
   EXPECT_EQ(before, Snapshot());
   EXPECT_EQ(0, Count("SELECT COUNT(*) FROM NoteDB"));
+}
+
+// The window is made at each opening; its buttons show the shared pictures,
+// so closing it loses none and opening it again loads none.
+TEST_F(Modify, EachOpeningLeavesNoPictureBehind) {
+  int pictures = -1;
+  for (int opening = 1; opening <= 3; ++opening) {
+    widget::QuvoWindow* w = Open("2");
+    ASSERT_NE(nullptr, w);
+    w->child(3)->do_callback();
+    Pump(3);
+    ASSERT_EQ(nullptr, Popup());
+    if (opening == 1) pictures = widget::LivePngCount();
+    EXPECT_EQ(pictures, widget::LivePngCount()) << "after opening " << opening;
+  }
 }
 
 TEST_F(Modify, SaveReplacesTheInformationLogsTheEventAndAsksForTheRecalculation) {

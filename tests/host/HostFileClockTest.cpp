@@ -12,6 +12,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <thread>
 
 #include "HostClock.h"
@@ -37,6 +38,30 @@ TEST_F(HostFileTest, AtomicWriteReplacesWholeOrNotAtAll) {
     EXPECT_EQ(root_.Read("/home/quvo/data/SysSetup.xml"), "new") << point;
   }
   EXPECT_EQ(host::ListDir("/home/quvo/data"), std::vector<std::string>{"SysSetup.xml"}) << "no temporary left";
+}
+
+// A file's save lock lives only while a save of it runs or waits: saving many
+// files (one failing) leaves none behind, and two threads saving one file
+// still take turns, each save whole.
+TEST_F(HostFileTest, SaveLocksLastOnlyWhileTheirSavesRun) {
+  root_.MakeDir("/home/quvo/data");
+  for (int i = 0; i < 10; ++i)
+    ASSERT_TRUE(host::WriteFileAtomic("/home/quvo/data/report" + std::to_string(i) + ".xml", "r"));
+  host::fault::Arm("rename", 1);
+  EXPECT_FALSE(host::WriteFileAtomic("/home/quvo/data/failed.xml", "f"));
+  EXPECT_EQ(host::RemoveStaleTemporaries("/home/quvo/data/failed.xml"), 0);
+  EXPECT_EQ(host::SavesUnderWay(), 0u);
+
+  const std::string a(4096, 'a'), b(4096, 'b');
+  std::thread other([&] {
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(host::WriteFileAtomic("/home/quvo/data/shared.xml", a));
+  });
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(host::WriteFileAtomic("/home/quvo/data/shared.xml", b));
+  other.join();
+  const std::string now = root_.Read("/home/quvo/data/shared.xml");
+  EXPECT_TRUE(now == a || now == b);
+  EXPECT_FALSE(root_.Exists("/home/quvo/data/shared.xml.tmp"));
+  EXPECT_EQ(host::SavesUnderWay(), 0u);
 }
 
 TEST_F(HostFileTest, KilledSavesLeaveOneTemporaryThatTheNextSaveReplaces) {

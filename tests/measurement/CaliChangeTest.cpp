@@ -382,11 +382,12 @@ TEST_F(CaliChangeTest, CompletedChangeStoresThePackAndWritesTheEvent) {
     EXPECT_EQ(rec_->Joined(), "177{09}");
     EXPECT_EQ(CC::_m_iCaliState, 4);
     // The board's pack report; the barcode screen shows what was scanned.
-    // (The switcher is held back so the screen can be looked at first.)
+    // (The switcher is held back so the screen can be looked at first: it
+    // does not hear the 50 the workflow posts.)
     Set("CalibrationInformation|RemainTimes", 50);
     Set("CalibrationInformation|RemainDay", 200);
     Set("CalibrationInformation|OpenMaxDays", 90);
-    screens_.reset();
+    YOZ::CYozMessageCenter::UnsubscribeMessage(*screens_, YOZ::MSG_LOAD_SCREEN);
     rec_->Clear();
     Send(143);
     auto* box = dynamic_cast<Fl_Box*>(window::win->child(1));
@@ -397,7 +398,7 @@ TEST_F(CaliChangeTest, CompletedChangeStoresThePackAndWritesTheEvent) {
     quvo_test::SaveScreenshot("cali_change_swipe");
     EXPECT_EQ(CC::_m_iCaliState, 5);
     EXPECT_EQ(rec_->Log().back(), "50{" + quvo_test::TextHex(kDir + "InsertPack.xml") + "}");
-    screens_.reset(new UIManager());
+    YOZ::CYozMessageCenter::SubscribeMessage(*screens_, YOZ::MSG_LOAD_SCREEN);
     const std::string insert = kDir + "InsertPack.xml";
     YOZ::CYozMessageCenter::SendMessage(50, static_cast<unsigned int>(insert.size() + 1),
                                         const_cast<char*>(insert.c_str()));

@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <memory>
+#include <cstdlib>
 #include <string>
 
 #include "BusRecorder.h"
@@ -69,6 +70,11 @@ TEST(ThermalSimProgram, StoppedAsSoonAsItsLinkIsThereEndsCleanly) {
   root.MakeDir("/tmp");
   root.MakeDir("/out");
   const bool traced = ::access("/usr/bin/strace", X_OK) == 0;
+  // A traced sanitizer build cannot look for its leaks at its end (the leak
+  // check stops the process's threads through ptrace, which the tracer holds),
+  // and would fail for that alone.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::string untraceable = std::string(asan != nullptr && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0";
   pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
@@ -76,6 +82,7 @@ TEST(ThermalSimProgram, StoppedAsSoonAsItsLinkIsThereEndsCleanly) {
     ::dup2(devnull, 1);
     ::dup2(devnull, 2);
     if (traced) {
+      ::setenv("ASAN_OPTIONS", untraceable.c_str(), 1);
       ::execl("/usr/bin/strace", "strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=symlink,symlinkat", "-e",
               "inject=symlink,symlinkat:delay_exit=500000", QUVO_THERMALSIM, "--out", root.Path("/out").c_str(),
               static_cast<char*>(nullptr));

@@ -9,6 +9,7 @@
 #include <FL/Fl_Group.H>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -258,6 +259,31 @@ TEST_F(SwitchTest, MainScreensAreBuilt) {
     quvo_test::SaveScreenshot(std::string(path).find("Demo") != std::string::npos ? "screen_nav_main_demo"
                                                                                    : "screen_nav_main_sample");
   }
+}
+
+void ScreenTimer(void*) {}
+
+// A switcher that goes takes its screens with it, the one parked and the one
+// shown, and the shown one's timers; nothing of them is left behind.
+TEST(SwitcherGone, TakesItsScreensAndTheirTimersWithIt) {
+  std::unique_ptr<Fl_Widget_Tracker> parked, shown;
+  {
+    UIManager manager;
+    ASSERT_TRUE(UIManager::load_new_ui(kNet.c_str()));
+    parked.reset(new Fl_Widget_Tracker(window::win));
+    UIManager::save_old_ui();  // as a switch does before it builds the next one
+    ASSERT_TRUE(UIManager::load_new_ui(kPower.c_str()));
+    ASSERT_NE(nullptr, UIManager::_last_app);
+    shown.reset(new Fl_Widget_Tracker(window::win));
+    UIManager::AddScreenTimeout(60.0, ScreenTimer, nullptr);
+  }
+  EXPECT_TRUE(parked->deleted());
+  EXPECT_TRUE(shown->deleted());
+  EXPECT_EQ(nullptr, UIManager::app);
+  EXPECT_EQ(nullptr, UIManager::_last_app);
+  EXPECT_EQ(nullptr, window::win);
+  EXPECT_EQ("", UIManager::get_cur_ui_file());
+  EXPECT_FALSE(Fl::has_timeout(ScreenTimer, nullptr));
 }
 
 }  // namespace

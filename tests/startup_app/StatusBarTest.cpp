@@ -28,6 +28,7 @@
 #include "RunRefusals.h"
 #include "PowerBoardModule.h"
 #include "PowerSim.h"
+#include "QuvoPngLoad.h"
 #include "Screenshot.h"
 #include "StatusUI.h"
 
@@ -280,6 +281,7 @@ TEST_F(StatusBar, ShutdownButtonRefusalsAndPopup) {
   Run(40);
   EXPECT_EQ(rec_->Joined(), "218");
   EXPECT_EQ(Fl::modal(), nullptr);
+  const int pictures = widget::LivePngCount();
 
   Post(269);
   popup = Fl::modal();
@@ -289,6 +291,7 @@ TEST_F(StatusBar, ShutdownButtonRefusalsAndPopup) {
   dynamic_cast<Fl_Button*>(popup->child(3))->do_callback();  // back
   Run(40);
   EXPECT_EQ(Fl::modal(), nullptr);
+  EXPECT_EQ(widget::LivePngCount(), pictures);
 
   // The log-out button asks, closes the pop-up and logs out.
   widget::LogInUI::cur_opr = "op42";

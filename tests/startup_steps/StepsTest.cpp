@@ -15,6 +15,7 @@
 #include "DiagnoseFunction.h"
 #include "HostClock.h"
 #include "SampleFunction.h"
+#include "SetUIParameter.h"
 #include "StepsHarness.h"
 #include "WidgetCallBack.h"
 #include "XmlDocuments.h"
@@ -277,6 +278,10 @@ TEST_F(StepsTest, WorkflowObjectsListenOnceMade) {
     YOZ::YozInit("");
     CSystemInit::FunctionInit();
     CSystemInit::DatabaseInit();
+    // All fifteen are held for the process, the one that listens to nothing too.
+    const std::vector<YOZ::CYozThreadDev*>& held = CSystemInit::LongLivedObjects();
+    ASSERT_EQ(held.size(), 15u);
+    EXPECT_NE(dynamic_cast<function::SetUIParameter*>(held[8]), nullptr);
     const char live[2] = {0x34, 0x12};
     YOZ::CYozMessageCenter::SendMessage(63, 2, live);
     YOZ::CYozMessageCenter::DispatchPending();

@@ -183,6 +183,40 @@ TEST_F(BusTest, SubscriberRemovedDuringDispatchStillRecycles) {
   CYozMessageCenter::UnsubscribeMessage(a, 303);
 }
 
+// Every message the bus makes is freed: at once when nobody listens, by the
+// recycling tick once handled, and with the recycle queue itself when the
+// process ends before the next tick (what the queue holds then is its own).
+TEST_F(BusTest, EveryMessageIsFreedOnceHandledEvenWhenTheProcessEndsFirst) {
+  const int before = CYozMessage::LiveCount();
+  Receiver a("a");
+  Handler d;
+  CYozMessageCenter::SubscribeMessage(a, 314);
+  CYozMessageCenter::SubscribeMessage(d, 314);
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(CYozMessageCenter::SendText(314, "kept until the tick"));
+  ASSERT_TRUE(CYozMessageCenter::SendText(315, "nobody listens"));
+  CYozMessageCenter::DispatchPending();
+  EXPECT_EQ(Log().size(), 10u);
+  EXPECT_EQ(CYozMessageBox::RecycleCount(), 5);
+  EXPECT_EQ(CYozMessage::LiveCount(), before + 5);
+  CYozMessageBox::EmptyRecycleQueue();
+  EXPECT_EQ(CYozMessage::LiveCount(), before);
+  CYozMessageCenter::UnsubscribeMessage(a, 314);
+  CYozMessageCenter::UnsubscribeMessage(d, 314);
+
+  // A queue that goes with messages on it (the process's own at its end).
+  {
+    CYozRecycleQueue queue;
+    for (int i = 0; i < 3; ++i) {
+      CYozMessage* m = new CYozMessage;
+      m->m_uLength = 8;
+      m->m_pData = new char[8]();
+      ASSERT_TRUE(queue.Push(m));
+    }
+    EXPECT_EQ(CYozMessage::LiveCount(), before + 3);
+  }
+  EXPECT_EQ(CYozMessage::LiveCount(), before);
+}
+
 TEST_F(BusTest, HandlersWithoutOwnerRunAtOnceWithOwnerOnIt) {
   Handler free, owned;
   BusThread owner;

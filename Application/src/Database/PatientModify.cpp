@@ -41,7 +41,8 @@ widget::CQuvoImageTextButton* Button(int x, const char* label, const char* path,
   b->copy_label(Tr(label).c_str());
   b->labelsize(18);
   b->labelfont(DefaultFont());
-  b->image(widget::LoadPng(path));
+  // The window is made at each opening; its pictures are the shared ones.
+  b->image(widget::SharedPng(path));
   b->align(FL_ALIGN_IMAGE_BACKDROP | FL_ALIGN_TEXT_OVER_IMAGE | FL_ALIGN_INSIDE | FL_ALIGN_RIGHT);
   b->LayoutText(60, 120);
   b->callback(cb, data);

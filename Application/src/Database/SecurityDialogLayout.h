@@ -8,7 +8,6 @@
 #include <FL/Fl_PNG_Image.H>
 #include <FL/Fl_Window.H>
 
-#include <map>
 #include <string>
 
 #include "CFontManager.h"
@@ -60,11 +59,7 @@ inline widget::CQuvoImageTextButton* Button(int x, const char* id, const char* p
   b->copy_label(Tr(id).c_str());
   b->labelsize(18);
   b->labelfont(DefaultFont());
-  // One picture per file for the program's life; buttons do not own theirs.
-  static std::map<std::string, Fl_PNG_Image*> pictures;
-  Fl_PNG_Image*& image = pictures[picture];
-  if (image == nullptr) image = widget::LoadPng(picture);
-  b->image(image);
+  b->image(widget::SharedPng(picture));
   b->LayoutText(60, 120);
   return b;
 }

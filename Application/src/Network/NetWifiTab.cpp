@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <string>
 
@@ -105,14 +104,6 @@ void OpenWait(const char* id, void (*closeCb)()) {
   box->_close_cb = closeCb;
 }
 
-// One picture per file for the program's life; buttons do not own theirs.
-Fl_Image* PictureOf(const char* path) {
-  static std::map<std::string, Fl_Image*> pictures;
-  Fl_Image*& image = pictures[path];
-  if (image == nullptr) image = widget::LoadPng(path);
-  return image;
-}
-
 // The scheme in use before the pass-phrase window set its own.
 std::string g_scheme;
 void RestoreScheme() { Fl::scheme(g_scheme.empty() ? "none" : g_scheme.c_str()); }
@@ -120,7 +111,7 @@ void RestoreScheme() { Fl::scheme(g_scheme.empty() ? "none" : g_scheme.c_str());
 void Picture(Fl_Widget* w, const char* picture, const char* id) {
   auto* button = dynamic_cast<Fl_Button*>(w);
   if (button == nullptr) return;
-  button->image(PictureOf(picture));
+  button->image(widget::SharedPng(picture));
   button->copy_label(Tr(id).c_str());
   if (auto* text = dynamic_cast<widget::CQuvoImageTextButton*>(button)) text->LayoutText(60, 120);
   button->redraw();
@@ -129,7 +120,7 @@ void Picture(Fl_Widget* w, const char* picture, const char* id) {
 widget::CQuvoImageTextButton* WindowButton(int x, const char* id, const char* picture, Fl_Callback* cb,
                                            void* data) {
   auto* b = new widget::CQuvoImageTextButton(x, 200, 130, 65);
-  b->image(PictureOf(picture));
+  b->image(widget::SharedPng(picture));
   b->align(FL_ALIGN_IMAGE_BACKDROP | FL_ALIGN_TEXT_OVER_IMAGE | FL_ALIGN_INSIDE | FL_ALIGN_RIGHT);
   b->copy_label(Tr(id).c_str());
   b->labelfont(static_cast<Fl_Font>(YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->GetDefaultFont()));

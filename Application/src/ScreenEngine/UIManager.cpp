@@ -79,9 +79,16 @@ UIManager::UIManager() {
 }
 
 UIManager::~UIManager() {
-  app = nullptr;
   YOZ::CYozMessageCenter::UnsubscribeMessage(*this, YOZ::MSG_LOAD_SCREEN);
   YOZ::CYozMessageCenter::UnsubscribeMessage(*this, YOZ::MSG_SHOW_WAIT_BOX);
+  // The screens are the switcher's: the one parked and the one shown go with
+  // it (forgetting them lost them), and so do the shown one's timers.
+  delete_old_ui();
+  save_old_ui();
+  delete_old_ui();
+  _cur_ui_file.clear();
+  for (const auto& t : ScreenTimers()) Fl::remove_timeout(t.first, t.second);
+  ScreenTimers().clear();
 }
 
 void UIManager::ThreadMessageHandle(YOZ::CYozMessage* message) {

@@ -362,27 +362,39 @@ void CSystemInit::CallBackRegister() {
 
 // ---------------------------------------------------------------------------
 // Long-lived objects; each constructor subscribes its bus messages, so the
-// order is the order of subscription.
+// order is the order of subscription. They live for the whole process, held
+// here: one that listens to no message (the data-manager parameters) is held
+// by nothing else.
+
+namespace {
+std::vector<YOZ::CYozThreadDev*>& Held() {
+  static auto* objects = new std::vector<YOZ::CYozThreadDev*>;
+  return *objects;
+}
+}  // namespace
+
+const std::vector<YOZ::CYozThreadDev*>& CSystemInit::LongLivedObjects() { return Held(); }
 
 void CSystemInit::FunctionInit() {
-  new function::SampleFunction();
-  new function::LiquidFunction();
-  new function::CalverFunction();
-  new function::ProficiencyFunction();
-  new function::ExterSimulatorFunction();
-  new function::InterSimulatorFunction();
-  new function::ErrorFunction();
-  new function::DataStatisticsFun();
-  new function::SetUIParameter();
-  new CaliChangeFunction();
-  new function::DiagnoseFunction();
-  new HelpFunction();
-  new function::SampleDemo();
-  new BarcodeScannerInterface();
+  std::vector<YOZ::CYozThreadDev*>& held = Held();
+  held.push_back(new function::SampleFunction());
+  held.push_back(new function::LiquidFunction());
+  held.push_back(new function::CalverFunction());
+  held.push_back(new function::ProficiencyFunction());
+  held.push_back(new function::ExterSimulatorFunction());
+  held.push_back(new function::InterSimulatorFunction());
+  held.push_back(new function::ErrorFunction());
+  held.push_back(new function::DataStatisticsFun());
+  held.push_back(new function::SetUIParameter());
+  held.push_back(new CaliChangeFunction());
+  held.push_back(new function::DiagnoseFunction());
+  held.push_back(new HelpFunction());
+  held.push_back(new function::SampleDemo());
+  held.push_back(new BarcodeScannerInterface());
   UIManager::AddScreenHook(&BarcodeScannerInterface::ScreenShown);
 }
 
-void CSystemInit::DatabaseInit() { new ui::DatabaseUI(); }
+void CSystemInit::DatabaseInit() { Held().push_back(new ui::DatabaseUI()); }
 
 void CSystemInit::QueryAnalogState() {
   const char slot = 1, pack = 3, cover = 4;

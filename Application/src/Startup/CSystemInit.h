@@ -7,6 +7,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+namespace YOZ {
+class CYozThreadDev;
+}
 
 class CSystemInit {
  public:
@@ -24,6 +29,8 @@ class CSystemInit {
   static void DataStatisticsFileInit();
   static void FunctionInit();
   static void DatabaseInit();
+  // The long-lived objects the two steps above made, in the order made.
+  static const std::vector<YOZ::CYozThreadDev*>& LongLivedObjects();
   static void QueryAnalogState();
   static void SysConfigInit();
   static void CheckMac();

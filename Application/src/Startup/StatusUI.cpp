@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 
 #include "BarcodeScannerModule.h"
@@ -485,19 +484,10 @@ namespace {
 // The labels of the pop-up outlive their widgets' construction.
 std::string g_popupTitle, g_popupShut, g_popupLogout;
 
-// The pop-up is built at every opening, but its pictures are loaded once and
-// shared: a button does not own its image, so a picture made per opening
-// would be lost with each closed pop-up.
-Fl_PNG_Image* PopupPicture(const char* path) {
-  static std::map<std::string, Fl_PNG_Image*> pictures;
-  Fl_PNG_Image*& image = pictures[path];
-  if (!image) image = Picture(path);
-  return image;
-}
-
 Fl_Button* PopupButton(int x, int y, const char* picture, const std::string& label) {
   Fl_Button* b = new Fl_Button(x, y, 65, 65);
-  b->image(PopupPicture(picture));
+  // The pop-up is built at every opening; its pictures are the shared ones.
+  b->image(SharedPng(picture));
   b->align(FL_ALIGN_IMAGE_BACKDROP | FL_ALIGN_BOTTOM);
   b->box(FL_FLAT_BOX);
   b->color(0xF0F0F000);
@@ -526,7 +516,7 @@ void StatusUI::_LoadShutdownLogoutUI() {
   Fl_Button* logout = PopupButton(335, 100, "/home/quvo/pics/State/logout0.png", Tr("NoteLogOut"));
   logout->callback(LogInUI::log_out, popup);
   Fl_Button* back = new Fl_Button(500, 170, 65, 65);
-  back->image(PopupPicture("/home/quvo/pics/back.png"));
+  back->image(SharedPng("/home/quvo/pics/back.png"));
   back->align(FL_ALIGN_IMAGE_BACKDROP);
   back->box(FL_PLASTIC_UP_BOX);
   back->clear_visible_focus();

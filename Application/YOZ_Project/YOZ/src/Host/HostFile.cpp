@@ -26,14 +26,18 @@ bool R(const std::string& logical, std::string* out, LastLink last = LastLink::k
   return true;
 }
 
-// One lock per file saved: two saves of one file share its temporary.
-std::mutex& SaveLockOf(const std::string& hostPath) {
-  static std::mutex guard;
-  static std::map<std::string, std::unique_ptr<std::mutex>> locks;
-  std::lock_guard<std::mutex> g(guard);
-  auto& m = locks[hostPath];
-  if (!m) m.reset(new std::mutex);
-  return *m;
+// One lock per file being saved: two saves of one file share its temporary,
+// so they take turns. A file's lock lives while a save holds it or waits for
+// it; kept for every file ever saved, the table grew with each stored record
+// (its reports have names of their own).
+struct SaveLock {
+  std::mutex turn;
+  int users = 0;
+};
+std::mutex g_saveLocksGuard;
+std::map<std::string, SaveLock>& SaveLocks() {
+  static auto* locks = new std::map<std::string, SaveLock>;
+  return *locks;
 }
 
 // The key a file's saves take turns on: its host path, however the logical
@@ -44,6 +48,28 @@ std::string SaveKeyOf(const std::string& logical) {
     return logical;
   return RootPrefix() + norm;
 }
+
+class SaveTurn {
+ public:
+  explicit SaveTurn(const std::string& hostPath) {
+    {
+      std::lock_guard<std::mutex> g(g_saveLocksGuard);
+      lock_ = SaveLocks().try_emplace(hostPath).first;
+      ++lock_->second.users;
+    }
+    lock_->second.turn.lock();
+  }
+  ~SaveTurn() {
+    lock_->second.turn.unlock();
+    std::lock_guard<std::mutex> g(g_saveLocksGuard);
+    if (--lock_->second.users == 0) SaveLocks().erase(lock_);
+  }
+  SaveTurn(const SaveTurn&) = delete;
+  SaveTurn& operator=(const SaveTurn&) = delete;
+
+ private:
+  std::map<std::string, SaveLock>::iterator lock_;
+};
 
 bool ReadFd(int fd, std::string* out) {
   out->clear();
@@ -266,6 +292,11 @@ bool ReadFile(const std::string& logical, std::string* out) {
   return ok;
 }
 
+size_t SavesUnderWay() {
+  std::lock_guard<std::mutex> g(g_saveLocksGuard);
+  return SaveLocks().size();
+}
+
 std::string TemporaryOf(const std::string& logical) { return logical + ".tmp"; }
 
 bool WriteFileAtomic(const std::string& logical, const std::string& data, mode_t mode) {
@@ -277,7 +308,7 @@ bool WriteFileAtomic(const std::string& logical, const std::string& data, mode_t
   // check opened, by name: whatever the path leads to meanwhile.
   Place at;
   if (!LocateChecked(logical, &at, O_RDONLY)) return false;
-  std::lock_guard<std::mutex> turn(SaveLockOf(SaveKeyOf(logical)));
+  SaveTurn turn(SaveKeyOf(logical));
   const int dir = at.dir();
   const std::string tmp = at.name() + ".tmp";
   // A stale temporary may be a symbolic link or have another owner's mode:
@@ -318,7 +349,7 @@ bool WriteFileAtomic(const std::string& logical, const std::string& data, mode_t
 int RemoveStaleTemporaries(const std::string& logical) {
   Place at;
   if (!LocateChecked(logical, &at, O_RDONLY)) return 0;
-  std::lock_guard<std::mutex> turn(SaveLockOf(SaveKeyOf(logical)));
+  SaveTurn turn(SaveKeyOf(logical));
   // On the instrument the place is the path itself: its folder is opened here.
   UniqueFd own;
   int dir = at.dir();

@@ -52,6 +52,9 @@ bool WriteFileAtomic(const std::string& logical, const std::string& data, mode_t
 // stays and the save fails.
 using ReadBackCheck = std::function<bool(const std::string& bytes)>;
 bool WriteFileAtomic(const std::string& logical, const std::string& data, mode_t mode, const ReadBackCheck& check);
+// Files with a save in progress or waiting in this process (none once every
+// save returned, however many files were saved).
+size_t SavesUnderWay();
 // The logical path of the temporary a save of logical writes ("<file>.tmp").
 std::string TemporaryOf(const std::string& logical);
 // Removes temporaries of logical left by killed saves: the fixed one and those

@@ -21,9 +21,17 @@ namespace YOZ {
 
 // ---------------------------------------------------------------- message
 
+namespace {
+std::atomic<int> g_liveMessages{0};
+}
+
 CYozMessage::CYozMessage()
-    : m_iId(0), m_uLength(0), m_pData(nullptr), m_iSubscribeNum(0), m_iSlot(-1), m_uSerial(0) {}
-CYozMessage::~CYozMessage() {}
+    : m_iId(0), m_uLength(0), m_pData(nullptr), m_iSubscribeNum(0), m_iSlot(-1), m_uSerial(0) {
+  g_liveMessages.fetch_add(1, std::memory_order_relaxed);
+}
+CYozMessage::~CYozMessage() { g_liveMessages.fetch_sub(1, std::memory_order_relaxed); }
+
+int CYozMessage::LiveCount() { return g_liveMessages.load(std::memory_order_relaxed); }
 
 void CYozMessage::DecreaseSubscribeNum() {
   CYozAutoLock lock(m_objLock);
@@ -49,9 +57,15 @@ static void FreeMessage(CYozMessage* m) {
 
 // ---------------------------------------------------------------- box
 
+CYozRecycleQueue::~CYozRecycleQueue() { FreeAll(); }
+
+void CYozRecycleQueue::FreeAll() {
+  while (CYozMessage* m = Pop()) FreeMessage(m);
+}
+
 std::atomic<CYozMessage*> CYozMessageBox::_m_arrMsgBox[MSG_BOX_SLOTS];
 bool CYozMessageBox::_m_bFlag = false;
-CYozLinkList<CYozMessage*> CYozMessageBox::m_objRecycleMsgQueue;
+CYozRecycleQueue CYozMessageBox::m_objRecycleMsgQueue;
 
 void CYozMessageBox::Init() {
   if (_m_bFlag) return;
@@ -105,9 +119,7 @@ int CYozMessageBox::ParkedCount() {
 
 int CYozMessageBox::RecycleCount() { return m_objRecycleMsgQueue.Size(); }
 
-void CYozMessageBox::EmptyRecycleQueue() {
-  while (CYozMessage* m = m_objRecycleMsgQueue.Pop()) FreeMessage(m);
-}
+void CYozMessageBox::EmptyRecycleQueue() { m_objRecycleMsgQueue.FreeAll(); }
 
 // ---------------------------------------------------------------- center
 

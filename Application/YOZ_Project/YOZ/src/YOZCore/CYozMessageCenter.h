@@ -48,6 +48,10 @@ class CYozMessage {
   int GetSubscribeNum();
   void SetSubscribeNum(int n);
 
+  // Messages made and not yet destroyed, in the whole process (a heap-growth
+  // check reads it).
+  static int LiveCount();
+
   // Text payloads carry their NUL; 0 = no payload (null data).
   int GetId() const { return m_iId; }
   unsigned int GetLength() const { return m_uLength; }
@@ -63,6 +67,17 @@ class CYozMessage {
   int m_iSubscribeNum;
   int m_iSlot;  // the box slot while parked, -1 otherwise
   unsigned int m_uSerial;
+};
+
+// The messages every subscriber has handled, waiting for the recycling timer.
+// The queue owns them: those still on it when it goes (the process ends
+// between two ticks) are freed with it.
+class CYozRecycleQueue : public CYozLinkList<CYozMessage*> {
+ public:
+  CYozRecycleQueue() = default;
+  ~CYozRecycleQueue();
+  // Frees every message on the queue.
+  void FreeAll();
 };
 
 template <typename T>
@@ -139,7 +154,7 @@ class CYozMessageBox {
   // Filled on the GUI thread, cleared by whichever thread reports last.
   static std::atomic<CYozMessage*> _m_arrMsgBox[MSG_BOX_SLOTS];
   static bool _m_bFlag;
-  static CYozLinkList<CYozMessage*> m_objRecycleMsgQueue;
+  static CYozRecycleQueue m_objRecycleMsgQueue;
 };
 
 class CYozMessageCenter {
