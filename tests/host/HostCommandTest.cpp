@@ -4,15 +4,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -565,6 +568,55 @@ TEST_F(CommandSeamTest, ARestartEndsTheProgramOnlyWhenTheRunCommandAsks) {
       EXPECT_EQ(root_.Read("/stdout.txt"), "a line before the restart") << what;
     }
   }
+}
+
+// A stream another thread holds (a read that waits on it) does not keep the
+// restart from happening: only the program's own lines are flushed first.
+TEST_F(CommandSeamTest, ARestartIsNotHeldUpByAStreamAnotherThreadHolds) {
+  const std::string out = root_.Path("/stdout.txt");
+  std::fflush(stdout);
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (std::freopen(out.c_str(), "w", stdout) == nullptr) ::_exit(100);
+    ::setenv("QUVO_RESTART_STATUS", "75", 1);
+    FILE* held = std::fopen("/dev/null", "r");
+    if (held == nullptr) ::_exit(101);
+    std::mutex m;
+    std::condition_variable cv;
+    bool locked = false;
+    std::thread([&] {
+      ::flockfile(held);
+      {
+        std::lock_guard<std::mutex> g(m);
+        locked = true;
+      }
+      cv.notify_one();
+      for (;;) ::pause();
+    }).detach();
+    {
+      std::unique_lock<std::mutex> g(m);
+      cv.wait(g, [&] { return locked; });
+    }
+    std::printf("a line before the restart");
+    CommandSeam::Run("reboot");
+    ::_exit(0);
+  }
+  // A child the restart never ended is stopped, and the case fails.
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 3000 && done == 0; ++i) {
+    done = ::waitpid(pid, &status, WNOHANG);
+    if (done == 0) ::usleep(10000);
+  }
+  if (done == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    FAIL() << "the restart waited for a stream another thread holds";
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 75);
+  EXPECT_EQ(root_.Read("/stdout.txt"), "a line before the restart");
 }
 
 TEST(CommandSeamInstrument, ForwardsWithoutRoot) {

@@ -84,6 +84,7 @@ def program(prefix, options=()):
         shot("failed")
         print("board log, last lines:\n" + "\n".join(board_log(root).splitlines()[-40:]), flush=True)
         print("run log, last lines:\n" + "\n".join(read_log(log).splitlines()[-40:]), flush=True)
+        print(program_state(run), flush=True)
         raise
     finally:
         stop(run)
@@ -257,6 +258,24 @@ POPUP_SHUTDOWN = (312, 232)
 POPUP_LOGOUT = (467, 232)
 POPUP_BACK = (632, 302)
 QUESTION_OK = (470, 307)
+
+
+def program_state(run):
+    """Where the program stands when a walk fails: whether it still runs and,
+    where gdb is there, what each of its threads is doing (a wait that never
+    ends shows as a stack, not only as a time-out)."""
+    pid = program_pid(run)
+    if pid is None:
+        return "program: not running"
+    if shutil.which("gdb") is None:
+        return "program: %d running (no gdb for its stacks)" % pid
+    try:
+        out = subprocess.run(["gdb", "-p", str(pid), "-batch", "-nx", "-ex", "thread apply all bt 15"],
+                             capture_output=True, text=True, timeout=120).stdout
+    except subprocess.TimeoutExpired:
+        return "program: %d running (gdb did not answer)" % pid
+    stacks = [line for line in out.splitlines() if line.startswith(("Thread ", "#"))]
+    return "program: %d running, its threads:\n%s" % (pid, "\n".join(stacks))
 
 
 def program_pid(run):

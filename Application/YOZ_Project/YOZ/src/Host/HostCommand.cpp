@@ -579,7 +579,11 @@ void RestartWhenTheRunCommandAsks() {
   // The callers' documents are on disk already (each save is flushed and
   // renamed into place); the program's own lines still buffered go now. As
   // on the instrument nothing else runs: no destructor, no exit handler.
-  std::fflush(nullptr);
+  // Only the two streams the lines go to: a flush of every stream waits for
+  // each one's lock, and a stream another thread holds (a read that waits)
+  // would keep the restart from ever happening.
+  std::fflush(stdout);
+  std::fflush(stderr);
   ::_exit(static_cast<int>(status));
 }
 
