@@ -93,8 +93,8 @@ const char* const kCodeIds[] = {
     "pO2A_aT", "pO2aAT", "RIT", "pO2TFIO2", "mOsm",
     // QC runs: refusals of the material, the card and the calibration.
     "QCBarcodeTypeError", "Error3", "InsertCardAfterScanQC", "CalibrationFailAndTestAgain",
-    // Pack change: the refusals of the attempt that ends it.
-    "CaliRefusedForBeUsed", "CaliRefusedForOverdue", "CaliRefusedError61", "CaliRefusedErrHint22",
+    // Pack change: a wrong check digit, the refusals of the attempt that ends it.
+    "SwipeCaliAgainForChecksum", "CaliRefusedForBeUsed", "CaliRefusedForOverdue", "CaliRefusedError61", "CaliRefusedErrHint22",
     "CaliRefusedUnsupported", "CaliRefusedChecksum"};
 
 std::string SourceDir() { return fs::path(QUVO_SOURCE_INSTRUMENT_DIR).parent_path().string(); }
@@ -370,7 +370,7 @@ TEST_F(LanguageSetTest, PackRefusalsNameTheScanButton) {
     const std::string scan = texts["CaliChangeScan"];
     ASSERT_FALSE(scan.empty());
     for (const char* id : {"UnsupportedCaliBarcode", "SwipeCaliAgainForBeUsed", "SwipeCaliAgainForOverdue", "Error61",
-                           "ErrHint22", "TapScanPackFirst"})
+                           "ErrHint22", "SwipeCaliAgainForChecksum", "TapScanPackFirst"})
       EXPECT_TRUE(NamesCaption(texts[id], scan)) << id << ": " << texts[id];
     // The refusal of the attempt that ends the change asks for no scan: the
     // failure box follows it, and the change takes no other pack.
