@@ -2,11 +2,13 @@
 // languages: each caption, measured with the font and size its widget was
 // given, fits the widget's width (inside labels, labels above or below) or its
 // share of the tab bar (tab titles), and that font has a glyph for each of its
-// characters. The words the code puts into lists are the language's too. All
-// overflows are listed at once.
+// characters. The words the code puts into lists are the language's too, and
+// the answers the screens give to a barcode or a refused pack fit their
+// message box. All overflows are listed at once.
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
+#include <FL/Fl_Box.H>
 #include <FL/Fl_Group.H>
 #include <FL/Fl_Tabs.H>
 #include <FL/Fl_Window.H>
@@ -23,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "BoxHook.h"
 #include "Browser.h"
 #include "CFontManager.h"
 #include "CLanguageManager.h"
@@ -41,6 +44,7 @@
 #include "UIManager.h"
 #include "GuiPump.h"
 #include "Screenshot.h"
+#include "WarningWidget.h"
 #include "WindowElements.h"
 #include "XmlDocuments.h"
 
@@ -258,15 +262,19 @@ void Check(Fl_Widget* w, const std::string& where, std::vector<std::string>& ove
   }
 }
 
-// The screens with the most and the longest captions, in English, Chinese
-// and the two longest-worded languages.
-bool Pictured(const std::string& lang, const std::string& screen) {
+// English, Chinese and the two longest-worded languages.
+bool PicturedLanguage(const std::string& lang) {
   static const char* const kLangs[] = {"En", "Ch", "German", "Russian"};
+  return std::find(std::begin(kLangs), std::end(kLangs), lang) != std::end(kLangs);
+}
+
+// The screens with the most and the longest captions, in those languages.
+bool Pictured(const std::string& lang, const std::string& screen) {
   static const char* const kScreens[] = {
       "/home/quvo/etc/MainLogin.xml", "Configuration/Config.xml", "Configuration/Net.xml",
       "Configuration/Power.xml",      "Configuration/Correlation.xml", "Configuration/PatientInfor.xml",
       "Configuration/CaliSelect.xml", "Sample/InputPatientInfo.xml"};
-  if (std::find(std::begin(kLangs), std::end(kLangs), lang) == std::end(kLangs)) return false;
+  if (!PicturedLanguage(lang)) return false;
   for (const char* s : kScreens) {
     const std::string tail = s;
     if (screen.size() >= tail.size() && screen.compare(screen.size() - tail.size(), tail.size(), tail) == 0)
@@ -388,6 +396,72 @@ TEST_F(CaptionFitTest, PatientTabWithEveryFieldFitsInEveryLanguage) {
   std::string all;
   for (const auto& o : overflows) all += o + "\n";
   EXPECT_TRUE(overflows.empty()) << overflows.size() << " captions do not fit:\n" << all;
+}
+
+// The answers that tell the operator what to tap after a barcode the screen
+// did not ask for or a refused pack, in every language, as the message box
+// shows them: the language's own text (not the bare id), drawn with glyphs
+// of the box's font, its lines within the box's width and its three lines.
+// Pictures of the newest in the languages of the longest words, to look at.
+TEST_F(CaptionFitTest, TheAnswersFitTheirMessageBoxInEveryLanguage) {
+  static const char* const kAnswers[] = {
+      "TapScanCardFirst", "TapScanPackFirst", "TapScanLotFirst", "TapScanQCFirst", "QCCardScanned",
+      "QCNoPackExpected", "QCAllScanned", "NoBarcodeExpected", "BarcodeUnrecognized", "InsertCardAfterScanQC",
+      "RestartPopupCard", "CalPackDataUnreadable", "UnsupportedCaliBarcode", "SwipeCaliAgainForBeUsed",
+      "SwipeCaliAgainForOverdue", "Error61", "ErrHint22", "SwipeCaliAgainForChecksum", "CaliRefusedForBeUsed",
+      "CaliRefusedForOverdue", "CaliRefusedError61", "CaliRefusedErrHint22", "CaliRefusedUnsupported",
+      "CaliRefusedChecksum"};
+  static const char* const kPictured[] = {"TapScanQCFirst", "QCCardScanned", "QCNoPackExpected", "QCAllScanned",
+                                          "SwipeCaliAgainForChecksum"};
+  std::vector<std::string> overflows;
+  for (const char* lang : kLanguages) {
+    ASSERT_TRUE(YOZ::CLanguageManager::LoadString(std::string("/home/quvo/etc/") + lang + ".xml", "", '/'));
+    YOZ::CYozSingleton<YOZ::CFontManager>::Instance()->SetDefaultFont(YOZ::FONT_YAHEI);
+    for (const char* id : kAnswers) {
+      const std::string where = std::string(lang) + " " + id + ": ";
+      const std::string text = YOZ::CLanguageManager::GetStringByID(id);
+      if (text == id) {
+        overflows.push_back(where + "no text");
+        continue;
+      }
+      quvo_test::BoxHook hook;
+      hook.WhileUp([&](const quvo_test::BoxHook::Record&) {
+        Fl_Box* shown = nullptr;
+        for (Fl_Window* w = Fl::first_window(); w != nullptr && shown == nullptr; w = Fl::next_window(w)) {
+          auto* box = dynamic_cast<WarningWidget*>(w);
+          for (int i = 0; box != nullptr && i < box->children(); ++i) {
+            auto* b = dynamic_cast<Fl_Box*>(box->child(i));
+            if (b != nullptr && b->label() != nullptr && *b->label() != '\0') shown = b;
+          }
+        }
+        if (shown == nullptr) {
+          overflows.push_back(where + "no message in its box");
+          return;
+        }
+        const std::string missing = MissingGlyphs(shown->label(), shown->labelfont(), shown->labelsize());
+        if (!missing.empty()) overflows.push_back(where + "has no glyph for \"" + missing + "\" in the box's font");
+        // As the box draws it: wrapped at its width, centred in its height.
+        fl_font(shown->labelfont(), shown->labelsize());
+        int need = shown->w(), high = 0;
+        fl_measure(shown->label(), need, high, 0);
+        if (need > shown->w() || high > shown->h()) {
+          overflows.push_back(where + "needs " + std::to_string(need) + " x " + std::to_string(high) + " px, has " +
+                              std::to_string(shown->w()) + " x " + std::to_string(shown->h()));
+        }
+        if (PicturedLanguage(lang) && std::find_if(std::begin(kPictured), std::end(kPictured), [&](const char* p) {
+                                        return std::string(p) == id;
+                                      }) != std::end(kPictured)) {
+          quvo_test::Settle();
+          quvo_test::SaveScreenshot(std::string("languages_") + lang + "_box_" + id);
+        }
+      });
+      { WarningWidget box(text, "", YOZ::CLanguageManager::GetStringByID("OK"), WarningWidget::kWarn); }
+      if (hook.boxes().size() != 1 || hook.boxes()[0].text != text) overflows.push_back(where + "no box");
+    }
+  }
+  std::string all;
+  for (const auto& o : overflows) all += o + "\n";
+  EXPECT_TRUE(overflows.empty()) << overflows.size() << " answers do not fit:\n" << all;
 }
 
 // The texts of a language file, whatever their ids.

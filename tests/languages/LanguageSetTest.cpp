@@ -78,7 +78,8 @@ const char* const kCodeIds[] = {
     // Error handler: barcode, printer and main-board boxes, the kinds of barcode.
     "BarcodeScanError", "ErrorBarcode", "TestCartridge", "CalibrantFluidPack", "BGControlLiquid",
     "HCTControlLiquid", "TestCartridgeHuman", "TestCartridgeVet", "BarcodeUnrecognized", "TapScanCardFirst", "TapScanPackFirst",
-    "NoBarcodeExpected", "TapScanLotFirst", "BarcodeChecksumErr",
+    "NoBarcodeExpected", "TapScanLotFirst", "TapScanQCFirst", "QCCardScanned", "QCNoPackExpected", "QCAllScanned",
+    "BarcodeChecksumErr",
     "PrtShortPaper", "InstallCalPack", "Error5007", "Error5008", "Error5009", "RestartPopupCard",
     // Sample reports: head, sections and footnotes.
     "SampleReport", "ReportPatientID", "LotID", "PatientInfoReport", "PatientRangeReport", "CommentHead",
@@ -93,8 +94,8 @@ const char* const kCodeIds[] = {
     "pO2A_aT", "pO2aAT", "RIT", "pO2TFIO2", "mOsm",
     // QC runs: refusals of the material, the card and the calibration.
     "QCBarcodeTypeError", "Error3", "InsertCardAfterScanQC", "CalibrationFailAndTestAgain",
-    // Pack change: the refusals of the attempt that ends it.
-    "CaliRefusedForBeUsed", "CaliRefusedForOverdue", "CaliRefusedError61", "CaliRefusedErrHint22",
+    // Pack change: a wrong check digit, the refusals of the attempt that ends it.
+    "SwipeCaliAgainForChecksum", "CaliRefusedForBeUsed", "CaliRefusedForOverdue", "CaliRefusedError61", "CaliRefusedErrHint22",
     "CaliRefusedUnsupported", "CaliRefusedChecksum"};
 
 std::string SourceDir() { return fs::path(QUVO_SOURCE_INSTRUMENT_DIR).parent_path().string(); }
@@ -370,7 +371,7 @@ TEST_F(LanguageSetTest, PackRefusalsNameTheScanButton) {
     const std::string scan = texts["CaliChangeScan"];
     ASSERT_FALSE(scan.empty());
     for (const char* id : {"UnsupportedCaliBarcode", "SwipeCaliAgainForBeUsed", "SwipeCaliAgainForOverdue", "Error61",
-                           "ErrHint22", "TapScanPackFirst"})
+                           "ErrHint22", "SwipeCaliAgainForChecksum", "TapScanPackFirst"})
       EXPECT_TRUE(NamesCaption(texts[id], scan)) << id << ": " << texts[id];
     // The refusal of the attempt that ends the change asks for no scan: the
     // failure box follows it, and the change takes no other pack.
@@ -384,8 +385,10 @@ TEST_F(LanguageSetTest, PackRefusalsNameTheScanButton) {
 
 // An answer that tells the operator what to tap names the button in the
 // caption the language's screen shows on it: Scan Card on the card screens,
-// Scan Lot on the proficiency test's lot screen, and the road to the pack
-// change from a run screen, which has no Scan button for a pack.
+// Scan control on the QC runs' information screens, Scan Lot on the
+// proficiency test's lot screen, and the road to the pack change from a run
+// screen, which has no Scan button for a pack. One that asks for nothing
+// (the card and the material are scanned) names none of them.
 TEST_F(LanguageSetTest, AnswersNameTheButtonsTheyAskFor) {
   const struct {
     const char* id;
@@ -393,8 +396,12 @@ TEST_F(LanguageSetTest, AnswersNameTheButtonsTheyAskFor) {
   } answers[] = {
       {"TapScanCardFirst", {"ScanCard"}},
       {"RestartPopupCard", {"ScanCard"}},
+      {"TapScanQCFirst", {"ScanQC"}},
+      {"QCCardScanned", {"ScanQC"}},
+      {"QCNoPackExpected", {"ScanQC"}},
       {"TapScanLotFirst", {"ScanLot"}},
       {"CalPackDataUnreadable", {"Configuration", "ConfigMeasure", "CaliChange"}},
+      {"QCAllScanned", {}},
   };
   for (const char* lang : kLanguages) {
     SCOPED_TRACE(lang);
@@ -402,12 +409,20 @@ TEST_F(LanguageSetTest, AnswersNameTheButtonsTheyAskFor) {
     std::vector<std::string> ids;
     ASSERT_TRUE(ReadIds(std::string(kEtc) + lang + ".xml", ids, texts));
     for (const auto& a : answers) {
+      ASSERT_FALSE(texts[a.id].empty()) << a.id;
       for (const char* caption : a.captions)
         EXPECT_TRUE(NamesCaption(texts[a.id], texts[caption])) << a.id << " lacks " << caption << ": " << texts[a.id];
       // A run screen's answer does not send the operator to the pack change's
-      // Scan button.
+      // Scan button, nor one screen's to another's button.
       if (std::string(a.id) == "CalPackDataUnreadable") {
         EXPECT_FALSE(NamesCaption(texts[a.id], texts["CaliChangeScan"])) << texts[a.id];
+      }
+      if (a.captions.empty() || std::string(a.captions[0]) == "ScanQC") {
+        for (const char* other : {"ScanCard", "ScanLot"})
+          EXPECT_FALSE(NamesCaption(texts[a.id], texts[other])) << a.id << " names " << other << ": " << texts[a.id];
+      }
+      if (a.captions.empty()) {
+        EXPECT_FALSE(NamesCaption(texts[a.id], texts["ScanQC"])) << texts[a.id];
       }
     }
   }

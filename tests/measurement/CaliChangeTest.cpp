@@ -608,7 +608,8 @@ TEST_F(CaliChangeTest, FailedAttemptsAndTheirWarnings) {
 }
 
 // After a refusal the next pack is asked for only when Scan is tapped, so
-// each refusal of the barcode step says to tap Scan; tapped, Scan asks again.
+// each refusal of the barcode step says to tap Scan (a wrong check digit's
+// too, not the scanner's generic "scan again"); tapped, Scan asks again.
 TEST_F(CaliChangeTest, EveryRefusalOfThePackSaysToTapScan) {
   InChild([this] {
     Begin();
@@ -617,17 +618,19 @@ TEST_F(CaliChangeTest, EveryRefusalOfThePackSaysToTapScan) {
     struct R {
       const char* what;
       std::string barcode;
-      std::vector<unsigned char> error;
+      std::vector<unsigned char> error;  // a board error, or a scan error (147)
+      bool scanError;
       int day, open;
       const char* text;
     };
     const std::string unsupported = std::string(kNewPack).replace(31, 1, "2");
-    for (const R& r : {R{"unsupported barcode", unsupported, {}, -1, 90, "UnsupportedCaliBarcode"},
-                       R{"expired", kNewPack, {}, 0, 90, "SwipeCaliAgainForOverdue"},
-                       R{"installed before", kOldPack, {}, 80, 90, "SwipeCaliAgainForBeUsed"},
-                       R{"unknown to the board", kNewPack, {}, 0, 0, "UnsupportedCaliBarcode"},
-                       R{"board error 61", kNewPack, {1, 61, 0}, -1, 90, "Error61"},
-                       R{"board error 22", kNewPack, {1, 22, 0}, -1, 90, "ErrHint22"}}) {
+    for (const R& r : {R{"unsupported barcode", unsupported, {}, false, -1, 90, "UnsupportedCaliBarcode"},
+                       R{"expired", kNewPack, {}, false, 0, 90, "SwipeCaliAgainForOverdue"},
+                       R{"installed before", kOldPack, {}, false, 80, 90, "SwipeCaliAgainForBeUsed"},
+                       R{"unknown to the board", kNewPack, {}, false, 0, 0, "UnsupportedCaliBarcode"},
+                       R{"board error 61", kNewPack, {1, 61, 0}, false, -1, 90, "Error61"},
+                       R{"board error 22", kNewPack, {1, 22, 0}, false, -1, 90, "ErrHint22"},
+                       R{"check digit", kNewPack, {0x8C, 0x13}, true, -1, 90, "SwipeCaliAgainForChecksum"}}) {
       SCOPED_TRACE(r.what);
       hook_.Clear();
       Set("CaliOutAbnormal", 0);
@@ -636,9 +639,13 @@ TEST_F(CaliChangeTest, EveryRefusalOfThePackSaysToTapScan) {
       Set("CalibrationInformation|Barcode", r.barcode);
       Set("CalibrationInformation|OpenMaxDays", r.open);
       rec_->Clear();
-      Send(142);
-      if (!r.error.empty()) Send(148, r.error);
-      else if (r.day >= 0) PackData(50, r.day, r.open);
+      if (r.scanError) {
+        Send(147, r.error);
+      } else {
+        Send(142);
+        if (!r.error.empty()) Send(148, r.error);
+        else if (r.day >= 0) PackData(50, r.day, r.open);
+      }
       ASSERT_EQ(Texts(hook_), std::vector<std::string>{Tr(r.text)});
       EXPECT_NE(hook_.boxes()[0].text.find(tapScan), std::string::npos) << hook_.boxes()[0].text;
       EXPECT_EQ(CC::_m_iCaliState, 3);
@@ -678,7 +685,7 @@ TEST_F(CaliChangeTest, TheRefusalThatEndsAChangeAsksForNoOtherPack) {
           R{"unknown to the board", kNewPack, {}, false, 0, 0, "UnsupportedCaliBarcode", "CaliRefusedUnsupported"},
           R{"board error 61", kNewPack, {1, 61, 0}, false, -1, 90, "Error61", "CaliRefusedError61"},
           R{"board error 22", kNewPack, {1, 22, 0}, false, -1, 90, "ErrHint22", "CaliRefusedErrHint22"},
-          R{"check digit", kNewPack, {0x8C, 0x13}, true, -1, 90, "BarcodeChecksumErr", "CaliRefusedChecksum"}}) {
+          R{"check digit", kNewPack, {0x8C, 0x13}, true, -1, 90, "SwipeCaliAgainForChecksum", "CaliRefusedChecksum"}}) {
       SCOPED_TRACE(r.what);
       hook_.Clear();
       Set("CaliOutAbnormal", 0);
@@ -707,11 +714,9 @@ TEST_F(CaliChangeTest, TheRefusalThatEndsAChangeAsksForNoOtherPack) {
                                                         Tr("CaliChangeFail")}));
       EXPECT_EQ(CC::_m_iCaliState, 0);
       EXPECT_EQ(Shown(), kMain);
-      // What the first refusal asks for (the Scan button; the check digit's
-      // says to scan again), the last one does not.
-      if (!r.scanError) {
-        EXPECT_NE(Tr(r.again).find(scan), std::string::npos);
-      }
+      // What the first refusal asks for (the Scan button), the last one
+      // does not.
+      EXPECT_NE(Tr(r.again).find(scan), std::string::npos) << Tr(r.again);
       EXPECT_EQ(Tr(r.last).find(scan), std::string::npos) << Tr(r.last);
       EXPECT_NE(Tr(r.last), Tr(r.again));
     }

@@ -24,11 +24,13 @@
 #include "CSqlite3DB.h"
 #include "CYozMessageCenter.h"
 #include "CaliChangeFunction.h"
+#include "CalverFunction.h"
 #include "CYozSingleton.h"
 #include "ErrorDatabase.h"
 #include "ErrorFunction.h"
 #include "HostFile.h"
 #include "InChild.h"
+#include "LiquidFunction.h"
 #include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "TempRoot.h"
@@ -107,6 +109,17 @@ Strings Texts(const quvo_test::BoxHook& hook) {
 
 void Send(int id, const std::string& payload) {
   YOZ::CYozMessageCenter::SendMessage(id, static_cast<unsigned int>(payload.size()), payload.data());
+}
+
+// "text/kind" of the one box a code (246's payload) scanned on the screen
+// while no scan was asked for gets, or how many boxes came.
+std::string UnaskedAnswer(quvo_test::BoxHook& hook, const std::string& screen, const std::string& code) {
+  hook.Clear();
+  UIManager::_cur_ui_file = screen;
+  Send(246, code);
+  quvo_test::bus::Pump(0.1);
+  if (hook.boxes().size() != 1) return "<" + std::to_string(hook.boxes().size()) + " boxes>";
+  return hook.boxes()[0].text + "/" + std::to_string(hook.boxes()[0].kind);
 }
 
 std::string Frame(const std::vector<unsigned int>& codes) {
@@ -437,7 +450,8 @@ TEST_F(ErrorFunctionTest, WrongBarcodeNamesBothKindsOrFallsBack) {
 // on the main menu its start checks and the pack, on a QC run's and the
 // proficiency test's card screen a card in, the pack, and what the card would
 // meet, on the demonstration's main screen its own two checks. Where nothing
-// stands, or where no Scan Card is, the answer stays.
+// stands, or where no Scan Card is, the answer stays. A material on a QC
+// run's information screen meets only what its Scan control refuses.
 TEST_F(ErrorFunctionTest, AnUnaskedCardMeetsTheRefusalThatStands) {
   Stage();
   InChild([] {
@@ -451,12 +465,15 @@ TEST_F(ErrorFunctionTest, AnUnaskedCardMeetsTheRefusalThatStands) {
                                          gui + "Proficiency/InputProficiencyBarcode.xml"};
     const std::string material = gui + "Liquid/InputLiquidInfor.xml";
     const std::string tap = "TapScanCardFirst/2";
+    // The information screen's Scan control refuses only a card in.
+    const std::string tapQc = "TapScanQCFirst/2";
     struct Case {
       const char* what;
       std::function<void()> raise, clear;
       std::string onMain, onQc;
       // The demonstration's Scan Card checks the mode error and a card in.
       std::string onDemo;
+      std::string onMaterial;
     };
     auto set = [sample](const char* node, const char* v) {
       return [=] { sample->SetStringNodeValue(node, v); };
@@ -468,36 +485,34 @@ TEST_F(ErrorFunctionTest, AnUnaskedCardMeetsTheRefusalThatStands) {
       };
     };
     const Case cases[] = {
-        {"nothing", [] {}, [] {}, tap, tap, tap},
+        {"nothing", [] {}, [] {}, tap, tap, tap, tapQc},
         {"battery low", [] { g_bLowPowerAlarm = true; }, [] { g_bLowPowerAlarm = false; },
-         "LowPowerDisableMeasure/3", "LowPowerDisableMeasure/3", tap},
-        {"mode error", set("AnalogModeErr", "1"), set("AnalogModeErr", "0"), "AnalogModeErr/3", "AnalogModeErr/3", "AnalogModeErr/3"},
+         "LowPowerDisableMeasure/3", "LowPowerDisableMeasure/3", tap, tapQc},
+        {"mode error", set("AnalogModeErr", "1"), set("AnalogModeErr", "0"), "AnalogModeErr/3", "AnalogModeErr/3",
+         "AnalogModeErr/3", tapQc},
         {"internal lock-out", set("SimulatorLockout", "1"), set("SimulatorLockout", "0"),
-         "InterSimulatorFailWarning/3", "InterSimulatorFailWarning/3", tap},
+         "InterSimulatorFailWarning/3", "InterSimulatorFailWarning/3", tap, tapQc},
         {"external lock-out", set("SimulatorLockout", "2"), set("SimulatorLockout", "0"),
-         "ExterSimulatorFailWarning/3", "ExterSimulatorFailWarning/3", tap},
+         "ExterSimulatorFailWarning/3", "ExterSimulatorFailWarning/3", tap, tapQc},
         {"pack out", set("CaliOutAbnormal", "1"), set("CaliOutAbnormal", "0"), "CaliOutAbnormal/2",
-         "CaliOutAbnormal/2", tap},
+         "CaliOutAbnormal/2", tap, tapQc},
         {"pack used up", pack("RemainTimes", "0"), pack("RemainTimes", "100"), "CalibrationUsedUp/2",
-         "CalibrationUsedUp/2", tap},
+         "CalibrationUsedUp/2", tap, tapQc},
         {"pack expired", pack("RemainDay", "0"), pack("RemainDay", "12"), "CalibrationInvalid/2",
-         "CalibrationInvalid/2", tap},
+         "CalibrationInvalid/2", tap, tapQc},
         // A QC run's Scan Card does not refuse the open door (the board is
         // told to cancel once the card's code went out).
         {"door open", set("CaliDoorOpenAbnormal", "1"), set("CaliDoorOpenAbnormal", "0"),
-         "CaliDoorOpenAbnormal/2", tap, tap},
-        {"card in", set("CardInsert", "1"), set("CardInsert", "0"), "InsertCardLater/2", "InsertCardLater/2", "InsertCardLater/2"},
+         "CaliDoorOpenAbnormal/2", tap, tap, tapQc},
+        {"card in", set("CardInsert", "1"), set("CardInsert", "0"), "InsertCardLater/2", "InsertCardLater/2",
+         "InsertCardLater/2", "InsertCardAfterScanQC/2"},
     };
-    auto answer = [&](const std::string& screen, const std::string& code) -> std::string {
-      hook.Clear();
-      UIManager::_cur_ui_file = screen;
-      Send(246, code);
-      Pump(0.1);
-      if (hook.boxes().size() != 1) return "<" + std::to_string(hook.boxes().size()) + " boxes>";
-      return hook.boxes()[0].text + "/" + std::to_string(hook.boxes()[0].kind);
-    };
+    auto answer = [&](const std::string& screen, const std::string& code) { return UnaskedAnswer(hook, screen, code); };
     const std::string card("\x01\x00", 2), bg("\x03\x00", 2);
     ValidPack();
+    // The information screen stands with the gate open, its material asked
+    // for, as the board's answer to the card leaves it.
+    function::LiquidFunction::_m_bRcvAck = true;
     for (const Case& c : cases) {
       SCOPED_TRACE(c.what);
       c.raise();
@@ -505,9 +520,9 @@ TEST_F(ErrorFunctionTest, AnUnaskedCardMeetsTheRefusalThatStands) {
       EXPECT_EQ(answer(main, bg), c.onMain) << "a control material scanned there";
       for (const std::string& screen : qc) EXPECT_EQ(answer(screen, card), c.onQc) << screen;
       EXPECT_EQ(answer(gui + "Demo/SampleDemo/MainUIDemo.xml", card), c.onDemo) << "the demonstration";
-      // Where the button asks for the material, or nothing is scanned, the
-      // answer is the screen's.
-      EXPECT_EQ(answer(material, bg), tap);
+      // Where the button asks for the material, what that button would do;
+      // where nothing is scanned, that no barcode is expected.
+      EXPECT_EQ(answer(material, bg), c.onMaterial);
       EXPECT_EQ(answer(gui + "Configuration/Diagnose.xml", card), "NoBarcodeExpected/2");
       c.clear();
     }
@@ -528,41 +543,199 @@ TEST_F(ErrorFunctionTest, AnUnaskedCardMeetsTheRefusalThatStands) {
   });
 }
 
-// Every screen of the instrument's tree gets the answer its buttons call for:
-// Scan for the pack on the pack change's barcode screen, Scan Card where a
-// button asks for a card or a control material, and elsewhere that no
-// barcode is expected there.
+// On a QC run's information screen the board has the card and Scan control
+// asks for the control material: a material scanned before it is tapped is
+// told to tap it, a card that it is scanned already and a pack that none is
+// expected, each with what to tap. Where Scan control would refuse (a card
+// in) that refusal is the answer, and while the material it took is with the
+// board (its run's gate shut: the button does nothing) that the card and the
+// material are both scanned. A text of no kind is not recognised. Each run
+// answers by its own gate.
+TEST_F(ErrorFunctionTest, AnUnaskedBarcodeOnTheInformationScreenGetsWhatScanControlWouldDo) {
+  Stage();
+  InChild([] {
+    Begin();
+    quvo_test::BoxHook hook;
+    function::ErrorFunction f;
+    auto* sample = YOZ::CYozSingleton<SampleData>::Instance();
+    ValidPack();
+    const std::string gui = "/home/quvo/etc/GUIxml/";
+    struct Screen {
+      std::string path;
+      bool* gate;   // its run's
+      bool* other;  // the other run's
+    };
+    const Screen screens[] = {
+        {gui + "Liquid/InputLiquidInfor.xml", &function::LiquidFunction::_m_bRcvAck,
+         &function::CalverFunction::_m_bRcvAck},
+        {gui + "Calver/InputCalverInfor.xml", &function::CalverFunction::_m_bRcvAck,
+         &function::LiquidFunction::_m_bRcvAck},
+    };
+    struct Case {
+      const char* what;
+      std::function<void(const Screen&)> raise;
+      std::string material, card, pack;
+    };
+    const std::string tap = "TapScanQCFirst/2", taken = "QCAllScanned/2", cardIn = "InsertCardAfterScanQC/2";
+    const Case cases[] = {
+        {"the material asked for by Scan control", [](const Screen&) {}, tap, "QCCardScanned/2",
+         "QCNoPackExpected/2"},
+        {"the other run's gate shut", [](const Screen& s) { *s.other = false; }, tap, "QCCardScanned/2",
+         "QCNoPackExpected/2"},
+        // Scan Card's refusals that Scan control does not make.
+        {"battery low", [](const Screen&) { g_bLowPowerAlarm = true; }, tap, "QCCardScanned/2",
+         "QCNoPackExpected/2"},
+        {"a card in", [sample](const Screen&) { sample->SetStringNodeValue("CardInsert", "1"); }, cardIn, cardIn,
+         cardIn},
+        {"the material with the board", [](const Screen& s) { *s.gate = false; }, taken, taken, taken},
+    };
+    auto answer = [&](const std::string& screen, const std::string& code) { return UnaskedAnswer(hook, screen, code); };
+    for (const Screen& screen : screens) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(screen.path + ": " + c.what);
+        function::LiquidFunction::_m_bRcvAck = function::CalverFunction::_m_bRcvAck = true;
+        g_bLowPowerAlarm = false;
+        sample->SetStringNodeValue("CardInsert", "0");
+        c.raise(screen);
+        EXPECT_EQ(answer(screen.path, std::string("\x03\x00", 2)), c.material) << "a blood-gas material";
+        EXPECT_EQ(answer(screen.path, std::string("\x04\x00", 2)), c.material) << "an Hct material";
+        EXPECT_EQ(answer(screen.path, std::string("\x01\x00", 2)), c.card) << "a card";
+        EXPECT_EQ(answer(screen.path, std::string("\x02\x00", 2)), c.pack) << "a pack";
+        EXPECT_EQ(answer(screen.path, ""), "BarcodeUnrecognized/2") << "a text of no kind";
+      }
+    }
+  });
+}
+
+// The liquid QC's and the calibration verification's road through their
+// information screen: the material scan the screen asks for at once is spent
+// by a barcode of another kind (its box), a material scanned then is told to
+// tap Scan control; tapped, the material goes to the board, and a material or
+// a card scanned while the board has it is told both are scanned; once the
+// board took it, the mix-and-insert screen takes no barcode.
+TEST_F(ErrorFunctionTest, TheInformationScreenAnswersAsItsRunStands) {
+  Stage();
+  InChild([] {
+    Begin();
+    quvo_test::BoxHook hook;
+    function::ErrorFunction f;
+    function::LiquidFunction liquid;
+    function::CalverFunction calver;
+    quvo_test::MessageRecorder rec({50, 180, 228});
+    ValidPack();
+    struct Run {
+      const char* name;
+      int stage0, barcode;
+      char* type;
+      char bgCode;
+      const char* request;  // its blood-gas material request
+      void (*scanMaterial)(Fl_Widget*, void*);
+      const char* info;
+      const char* mix;
+    };
+    const Run runs[] = {
+        {"liquid QC", 83, 234, &function::LiquidFunction::_m_cLiquidType, 1, "02 03",
+         function::LiquidFunction::LiquidScanQCBarCodeCB, "Liquid/InputLiquidInfor.xml", "Liquid/MixInsertLiquid.xml"},
+        {"calibration verification", 99, 235, &function::CalverFunction::_m_cCalverType, 2, "03 03",
+         function::CalverFunction::CalverScanQCBarCodeCB, "Calver/InputCalverInfor.xml", "Calver/MixInsertCalver.xml"},
+    };
+    const std::string gui = "/home/quvo/etc/GUIxml/";
+    auto boxes = [&](const std::string& code) {
+      hook.Clear();
+      Send(246, code);
+      Pump(0.1);
+      return Texts(hook);
+    };
+    const std::string material("\x03\x00", 2), card("\x01\x00", 2);
+    for (const Run& r : runs) {
+      SCOPED_TRACE(r.name);
+      *r.type = r.bgCode;
+      // The board took the card of a blood-gas run: the information screen,
+      // and the material asked for.
+      rec.Clear();
+      Send(r.stage0 + 5, "");
+      ASSERT_TRUE(PumpUntil([&] { return rec.Count(228) >= 1; }, 10));
+      ASSERT_EQ(quvo_test::ScreensUnder(rec, gui), Strings{r.info});
+      EXPECT_EQ(rec.Log().back(), std::string("228{") + r.request + "}");
+      UIManager::_cur_ui_file = gui + r.info;
+      // A card under that scan spends it (the scanner's refusal).
+      EXPECT_EQ(boxes(std::string("\x01\x03", 2)), Strings{"Read card, want BG."});
+      EXPECT_EQ(boxes(material), Strings{"TapScanQCFirst"});
+      EXPECT_EQ(boxes(card), Strings{"QCCardScanned"});
+      // Scan control asks again; the material goes to the board.
+      rec.Clear();
+      r.scanMaterial(nullptr, nullptr);
+      Pump(0.1);
+      EXPECT_EQ(rec.Joined(), std::string("228{") + r.request + "}");
+      YOZ::CYozSingleton<SampleData>::Instance()->SetStringNodeValue("QCInformation|CommonBarcode", "BG77");
+      rec.Clear();
+      Send(r.barcode, std::string(1, '\x03'));
+      Pump(0.1);
+      EXPECT_EQ(rec.Count(180), 1) << rec.Joined();
+      EXPECT_EQ(boxes(material), Strings{"QCAllScanned"});
+      EXPECT_EQ(boxes(card), Strings{"QCAllScanned"});
+      // Tapped meanwhile, Scan control asks for nothing.
+      rec.Clear();
+      r.scanMaterial(nullptr, nullptr);
+      Pump(0.1);
+      EXPECT_EQ(rec.Count(), 0u) << rec.Joined();
+      // The board took the material: mix and insert.
+      YOZ::CYozSingleton<SampleData>::Instance()->SetStringNodeValue("QCInformation|Type", std::to_string(r.bgCode));
+      Send(r.stage0 + 6, "");
+      ASSERT_TRUE(PumpUntil([&] { return rec.Count(50) >= 1; }, 10));
+      EXPECT_EQ(quvo_test::ScreensUnder(rec, gui), Strings{r.mix});
+      UIManager::_cur_ui_file = gui + r.mix;
+      EXPECT_EQ(boxes(material), Strings{"NoBarcodeExpected"});
+    }
+  });
+}
+
+// Every screen of the instrument's tree gets the answer its buttons call for,
+// for each kind of code (card, pack, blood-gas and Hct material) and a text
+// of no kind: Scan for the pack on the pack change's barcode screen, Scan
+// Card where a button asks for a card, Scan control where one asks for the
+// control material (the card scanned already, no pack expected), and
+// elsewhere that no barcode is expected there.
 TEST(UnaskedBarcode, EachScreenAnswersAsItsButtonsSay) {
   const std::string etc = std::string(QUVO_SOURCE_INSTRUMENT_DIR) + "/home/quvo/etc";
   std::vector<std::string> files{"/MainLogin.xml", "/FirstLogin.xml", "/Database.xml"};
   for (const auto& e : std::filesystem::recursive_directory_iterator(etc + "/GUIxml"))
     if (e.is_regular_file() && e.path().extension() == ".xml") files.push_back(e.path().string().substr(etc.size()));
   ASSERT_GT(files.size(), 90u);
-  const std::regex cardButton("type=\"(change)?button\" text=\"(ScanCard|ScanQC)\"");
-  int card = 0, pack = 0, lot = 0;
+  const std::regex cardButton("type=\"(change)?button\" text=\"ScanCard\"");
+  const std::regex materialButton("type=\"(change)?button\" text=\"ScanQC\"");
+  int card = 0, material = 0, pack = 0, lot = 0;
   for (const std::string& f : files) {
     std::ifstream in(etc + f);
     std::stringstream text;
     text << in.rdbuf();
     const std::string screen = text.str();
     ASSERT_NE(screen.find("<application>"), std::string::npos) << f;
-    std::string want = "NoBarcodeExpected", unknown = "BarcodeUnrecognized";
+    // The answer to a text of no kind, a card, a pack, a blood-gas and an
+    // Hct material.
+    std::vector<std::string> want{"BarcodeUnrecognized", "NoBarcodeExpected", "NoBarcodeExpected",
+                                  "NoBarcodeExpected", "NoBarcodeExpected"};
     if (screen.find("callback=\"ProficiencyScanQCBarcodeCB\"") != std::string::npos) {
       // Scan Lot takes any text: an unknown one is a lot as well.
-      want = unknown = "TapScanLotFirst";
+      want.assign(5, "TapScanLotFirst");
       ++lot;
     } else if (screen.find("callback=\"start_scan_calibration\"") != std::string::npos) {
-      want = "TapScanPackFirst";
+      want = {"BarcodeUnrecognized", "TapScanPackFirst", "TapScanPackFirst", "TapScanPackFirst", "TapScanPackFirst"};
       ++pack;
+    } else if (std::regex_search(screen, materialButton)) {
+      want = {"BarcodeUnrecognized", "QCCardScanned", "QCNoPackExpected", "TapScanQCFirst", "TapScanQCFirst"};
+      ++material;
     } else if (std::regex_search(screen, cardButton)) {
-      want = "TapScanCardFirst";
+      want = {"BarcodeUnrecognized", "TapScanCardFirst", "BarcodeUnrecognized", "TapScanCardFirst",
+              "TapScanCardFirst"};
       ++card;
     }
-    for (unsigned int kind : {1u, 3u, 4u})
-      EXPECT_EQ(function::ErrorFunction::UnaskedBarcodeText("/home/quvo/etc" + f, kind), want) << f << " " << kind;
-    EXPECT_EQ(function::ErrorFunction::UnaskedBarcodeText("/home/quvo/etc" + f, 0), unknown) << f;
+    for (unsigned int kind = 0; kind <= 4; ++kind)
+      EXPECT_EQ(function::ErrorFunction::UnaskedBarcodeText("/home/quvo/etc" + f, kind), want[kind])
+          << f << " " << kind;
   }
-  EXPECT_EQ(card, 7);
+  EXPECT_EQ(card, 5);
+  EXPECT_EQ(material, 2);
   EXPECT_EQ(pack, 2);
   EXPECT_EQ(lot, 1);
 }

@@ -15,9 +15,13 @@ road:
            change whose new pack has expired: after its box a pack scanned
            before Scan is tapped is told to tap Scan (not called unknown, no
            attempt counted), and with Scan tapped the pack goes in; a second
-           change with two expired packs ends with the second's refusal,
-           which asks for no other pack, and the failure box, the old pack
-           back on record
+           change whose first pack's barcode has a wrong check digit: its
+           box names Scan (not the "scan again" a card with a wrong check
+           digit gets on a QC card screen), the pack goes nowhere, a pack
+           scanned before Scan is told to tap it, and with Scan tapped the
+           next pack goes in; a third change with two expired packs ends
+           with the second's refusal, which asks for no other pack, and the
+           failure box, the old pack back on record
 Saves a screenshot of each step (QUVO_SCREENSHOT_DIR). Needs DISPLAY (gui-run.sh
 gives a private one).
 """
@@ -48,8 +52,18 @@ def sample_data(root, key):
 
 
 def pack_code(number):
-    return subprocess.run([os.path.join(BUILD, "tests", "support", "barcodes", "barcodes"), "pack", str(number)],
+    return code_of("pack", str(number))
+
+
+def code_of(*words):
+    """A barcode the barcodes tool makes (`barcodes WORDS`)."""
+    return subprocess.run([os.path.join(BUILD, "tests", "support", "barcodes", "barcodes")] + list(words),
                           capture_output=True, text=True, check=True).stdout.strip()
+
+
+def wrong_check_digit(code):
+    """The code with its check digit (its last character) another digit."""
+    return code[:-1] + str((int(code[-1]) + 1) % 10)
 
 
 # Two buttons side by side at the bottom: the barcode screen (Scan, Cancel);
@@ -237,6 +251,40 @@ def refused(root):
     w.wait_for(lambda: pack_queries(root) > queries + 1, 20, "the second pack's query")
     put_in(root, 4)
 
+    # The box of a card with a wrong check digit where a card is asked for
+    # (a liquid QC's card screen, its Return back to the main menu): it says
+    # to scan again.
+    w.tap(400, 360, 1.0)  # QC
+    packs = pack_queries(root)
+    w.tap(400, 168, 0.5)  # the liquid QC's blood-gas control
+    w.wait_for(lambda: pack_queries(root) > packs, 20, "the liquid QC's pack query")
+    time.sleep(1.0)
+    q.scan(root, wrong_check_digit(code_of("card", "KBA")))
+    scan_again = ("card's check digit box", w.box_text(w.answer_box("card check digit box")))
+    w.tap(400, 365, 1.0)  # Return
+    w.on_screen(w.MAIN_MENU, "the main menu after the liquid QC")
+    # A change whose pack's barcode has a wrong check digit: a box of its own,
+    # naming Scan; the pack goes nowhere, and the next is asked for only once
+    # Scan is tapped.
+    to_barcode_screen(root)
+    queries = pack_queries(root)
+    q.scan(root, wrong_check_digit(pack_code(7)))
+    checksum = w.box_text(w.answer_box("pack check digit box"))
+    for name, other in (unknown, tap_card, ("no barcode box", none), expired, ("tap scan box", tap_scan),
+                        scan_again):
+        if checksum == other:
+            w.fail("the pack's wrong check digit says the same as the " + name)
+    w.on_screen(SWIPE, "the barcode screen after the check digit")
+    q.scan(root, "pack", "7")
+    if w.box_text(w.answer_box("tap scan box after the check digit")) != tap_scan:
+        w.fail("a pack scanned after the check digit's box is not told to tap Scan")
+    if pack_queries(root) != queries:
+        w.fail("a pack went to the board after the check digit's box")
+    w.tap(*SCAN, 1.0)
+    q.scan(root, "pack", "7")
+    w.wait_for(lambda: pack_queries(root) > queries, 20, "pack 7's query")
+    put_in(root, 7)
+
     # Two refused packs end a change: its failure box, the old pack back on
     # record (flagged removed).
     to_barcode_screen(root)
@@ -264,13 +312,13 @@ def refused(root):
         w.fail("no failure box after the second refusal")
     w.on_screen(w.MAIN_MENU, "the main menu after the failed change")
     w.shot("main_menu_failed")
-    for key, want in (("CalibrationInformation/Barcode", pack_code(4)), ("CaliOutAbnormal", "1")):
+    for key, want in (("CalibrationInformation/Barcode", pack_code(7)), ("CaliOutAbnormal", "1")):
         if sample_data(root, key) != want:
             w.fail("%s is %r after the failed change" % (key, sample_data(root, key)))
     if q.rows(root, "select Barcode from CaliDB where Barcode in ('%s', '%s')" % (pack_code(5), pack_code(6))):
         w.fail("a refused pack is in the register")
     return "unasked cards answered by screen; expired pack, unasked pack told to tap Scan, pack 4 in; " \
-        "two expired packs ended the change"
+        "a wrong check digit told to tap Scan, pack 7 in; two expired packs ended the change"
 
 
 if __name__ == "__main__":

@@ -4,7 +4,11 @@
 qc_walk.py SOURCE BUILD: starts scripts/run.sh on BUILD's programs with a root
 and print folder of its own, logs in with the printed service password, taps
 QC and the liquid QC's blood-gas control, scans a card and the level-1
-blood-gas control material with scripts/scan.sh, waits for the result screen
+blood-gas control material with scripts/scan.sh (on the material screen
+first a card, which spends the material scan it asked for: then a material
+is told to tap Scan control, a card that it is scanned already; with Scan
+control tapped two materials at once, the second told that the card and the
+material are scanned), waits for the result screen
 and checks the stored record; taps Back, then runs a proficiency test (card,
 scanned lot, a second lot scanned before Scan Lot is tapped and told to tap
 it, Scan Lot and that lot, Confirm) to its stored record. Saves a screenshot
@@ -74,13 +78,28 @@ def main():
 
 # The proficiency lot screen's Scan Lot button.
 SCAN_LOT = (160, 365)
+# The material screen's Scan control button.
+SCAN_CONTROL = (400, 265)
+
+
+def differs(text, what, others):
+    """The box signature `text` of `what` is none of the (name, signature)
+    pairs in others."""
+    for name, other in others:
+        if text == other:
+            w.fail("%s says the same as the %s" % (what, name))
+    return text
 
 
 def walk(run, root, log):
     w.log_in(run, log)
-    # The box of a text that is no barcode of ours, to tell others from it.
+    # The box of a text that is no barcode of ours, to tell others from it,
+    # and of a card scanned before Scan Card on the main menu.
     scan(root, "hello")
     unknown = w.box_text(w.answer_box("unknown barcode box"))
+    scan(root, "card", "KBA")
+    tap_card = differs(w.box_text(w.answer_box("tap scan card box")), "a card before Scan Card",
+                       [("unknown barcode box", unknown)])
     # 1. QC, then the liquid QC's blood-gas control: measure type 2.
     w.tap(400, 360, 1.0)
     w.shot("menu")
@@ -94,9 +113,34 @@ def walk(run, root, log):
     w.wait_for(lambda: sent(root, "12 03"), 20, "the card barcode sent to the board")
     screen_changes(card_screen, "the material screen")
     w.shot("scan_material")
-    # 3. The level-1 blood-gas control material.
+    # A card under the material scan the screen asked for: refused, and the
+    # scan is spent. A material scanned then is told to tap Scan control (not
+    # Scan Card, which this screen has not), a card that it is scanned
+    # already; neither goes to the board.
+    scan(root, "card", "KBA")
+    seen = [("unknown barcode box", unknown), ("tap scan card box", tap_card)]
+    seen.append(("card for a material box", differs(w.box_text(w.answer_box("card for a material box")),
+                                                     "a card under the material scan", seen)))
     scan(root, "qc", "liquid-bg", "1")
+    seen.append(("tap scan control box", differs(w.box_text(w.answer_box("tap scan control box")),
+                                                 "a material before Scan control", seen)))
+    scan(root, "card", "KBA")
+    seen.append(("card scanned box", differs(w.box_text(w.answer_box("card scanned box")),
+                                             "a card on the material screen", seen)))
+    if sent(root, "12 07"):
+        w.fail("a material scanned before Scan control went to the board")
+    # 3. Scan control, then the level-1 blood-gas control material twice at
+    # once (the program held meanwhile): the first goes to the board, the
+    # second, while the board has it, is told the card and the material are
+    # both scanned.
+    w.tap(*SCAN_CONTROL, 0.5)
+    with w.held(run):
+        scan(root, "qc", "liquid-bg", "1")
+        scan(root, "qc", "liquid-bg", "1")
     w.wait_for(lambda: sent(root, "12 07"), 20, "the material barcode sent to the board")
+    differs(w.box_text(w.answer_box("both scanned box")), "a material while the board has one", seen)
+    if w.count(root, "12 07") != 1:
+        w.fail("the second material went to the board too")
     # 4. The board puts the card in and measures; 5. the result.
     w.wait_for(lambda: sent(root, "12 05 01"), 30, "the measurement started with the card in")
     time.sleep(0.5)

@@ -42,8 +42,10 @@ one road with scripts/board.sh and scripts/scan.sh:
                liquid QC, a pack change straight after that run's Return, the
                board not ready at a liquid QC and a proficiency test (the
                pressure fault with the error icon), a card in at a calibration
-               verification, the pack expired between two Scan Cards and at a
-               liquid QC
+               verification and at a liquid QC's control-material screen (a
+               material scanned after Scan control's refusal told that
+               refusal, not to tap a button), the pack expired between two
+               Scan Cards and at a liquid QC
   refused-demo the demonstration log-in: a card pushed in after a Scan Card,
                and Scan Card with the card in: each box, and a card read
                while it is up and again after it is told the card is in;
@@ -695,6 +697,27 @@ def refused_qc(root, run):
     qc_scan_card(root, QC_SCAN)
     refused_under_box(root, "card still in at the QC run", OWN)
     qc_home(root, QC_RETURN)
+    # The card still in, a liquid QC takes the card scanned at once (its
+    # start does not look at the card in); the control-material screen's
+    # Scan control refuses the card in, and a material scanned after that
+    # box gets the same box, which Scan control would only give again, and
+    # goes nowhere. Cancel ends the run.
+    qc_run(root, LIQUID_BG, "02")
+    cards = count(root, "12 03")
+    q.scan(root, "card", "KBA", str(next(SERIALS)))
+    w.wait_for(lambda: count(root, "12 03") > cards, 20, "the card sent to the board with the card in")
+    card_in = box_text(answer_box("card in at the material screen box"))
+    if card_in in TAP + UNKNOWN:
+        w.fail("the material screen's refusal of the card in is no box of its own")
+    q.scan(root, "qc", "liquid-bg")
+    if box_text(answer_box("material with the card in box")) != card_in:
+        w.fail("a material scanned with the card in is not told Scan control's refusal")
+    if count(root, "12 07"):
+        w.fail("a material went to the board with the card in")
+    w.tap(*QC_RETURN, 1.0)  # Cancel
+    w.on_screen([(600, 135, w.grey(240)), (60, 95, lambda p: p != (240, 240, 240))], "the QC menu after Cancel")
+    w.tap(700, 395, 1.0)
+    w.on_screen(w.MAIN_MENU, "the main menu")
     board(root, "card-out")
     w.wait_for(lambda: w.card_in(root) == "0", 20, "the card out")
     # The board not ready at the proficiency test's Scan Card.
@@ -720,7 +743,7 @@ def refused_qc(root, run):
     qc_home(root, QC_RETURN)
     return ("pack used up, board state, card in, pack expired on the sample, liquid QC, calibration verification "
             "and proficiency roads: each refused, a card scanned under its box and after it told to tap Scan Card, "
-            "or the refusal while it stands")
+            "or the refusal while it stands; a material with the card in told Scan control's refusal")
 
 
 def analog_versions(root, software):

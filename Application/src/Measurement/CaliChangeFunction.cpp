@@ -465,7 +465,7 @@ std::string CaliChangeFunction::AttemptText(const std::string& id) {
   static const char* const kLast[][2] = {
       {"SwipeCaliAgainForBeUsed", "CaliRefusedForBeUsed"}, {"SwipeCaliAgainForOverdue", "CaliRefusedForOverdue"},
       {"Error61", "CaliRefusedError61"},                   {"ErrHint22", "CaliRefusedErrHint22"},
-      {"UnsupportedCaliBarcode", "CaliRefusedUnsupported"}, {"BarcodeChecksumErr", "CaliRefusedChecksum"},
+      {"UnsupportedCaliBarcode", "CaliRefusedUnsupported"}, {"SwipeCaliAgainForChecksum", "CaliRefusedChecksum"},
   };
   // As _CheckFailCnt counts: the second failed attempt of a change ends it.
   if (_m_iCaliState == 0 || _m_iFailCnt + 1 < 2) return id;
@@ -477,7 +477,9 @@ std::string CaliChangeFunction::AttemptText(const std::string& id) {
 void CaliChangeFunction::_ProcessBarcodeErr(const unsigned char* data, unsigned int length) {
   if (length < 2) return;
   if ((data[0] | (data[1] << 8)) == kChecksumError) {
-    Box(AttemptText("BarcodeChecksumErr"));
+    // Its own text, not the generic "scan again": the scan is spent, and
+    // only Scan asks for the pack again.
+    Box(AttemptText("SwipeCaliAgainForChecksum"));
   } else {
     BoxText(BarcodeErrorText(data[0], data[1]));
   }

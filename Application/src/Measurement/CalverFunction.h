@@ -16,6 +16,9 @@ namespace function {
 
 class CalverFunction;
 extern template class QcTwinFunction<CalverFunction>;
+// Its run table, defined beside the class.
+template <>
+const QcRunFlow& QcTwinFlow<CalverFunction>();
 
 // The run and the members it shares with the liquid QC are QcTwinFunction's.
 class CalverFunction : public QcTwinFunction<CalverFunction> {

@@ -16,6 +16,9 @@ namespace function {
 
 class LiquidFunction;
 extern template class QcTwinFunction<LiquidFunction>;
+// Its run table, defined beside the class.
+template <>
+const QcRunFlow& QcTwinFlow<LiquidFunction>();
 
 // The run and the members it shares with the calibration verification are
 // QcTwinFunction's.

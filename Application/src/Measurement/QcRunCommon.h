@@ -5,6 +5,7 @@
 #include <string>
 
 #include "QuvoMwBrowser.h"
+#include "RunRefusals.h"
 #include "WidgetRef.h"
 
 class QCReport;
@@ -151,6 +152,11 @@ void QcReloadScanCartridgeUI(const QcRunFlow& flow);
 // The scan buttons of the card and of the control material.
 void QcScanCartridge(const QcRunFlow& flow);
 void QcScanMaterial(const QcRunFlow& flow);
+// What the information screen's Scan control would do at once, from what
+// stands now: nothing while the material it took waits for the board's
+// answer (the card and the material are both scanned), else its refusal of a
+// card in; a null id when it would ask for the material.
+RunRefusal QcScanMaterialRefusal(const QcRunFlow& flow);
 // The answer to the instrument-state query.
 void QcAnalyzeInstrumentState(const QcRunFlow& flow, int state);
 // A card's code refused (its box: text id and kind) while the run waits for a

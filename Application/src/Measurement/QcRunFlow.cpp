@@ -93,11 +93,14 @@ bool PackRefused(const QcRunFlow& f) {
   return true;
 }
 
-// The card must be scanned before it goes in.
-RunRefusal CardInRefusal() {
+// The card must be scanned before it goes in, and so must the control
+// material: a card in refuses either scan button, each with its own text.
+const char kCardScanCardIn[] = "InsertCardLater";
+const char kMaterialScanCardIn[] = "InsertCardAfterScanQC";
+RunRefusal CardInRefusal(const char* id) {
   int inserted = 0;
   ReadInt("CardInsert", inserted);
-  if (inserted != 0) return {"InsertCardLater", WarningWidget::kWarn};
+  if (inserted != 0) return {id, WarningWidget::kWarn};
   return {};
 }
 
@@ -112,9 +115,16 @@ void QcRefuseCard(const QcRunFlow& f, const char* id, int kind) {
   if (open) *f.rcvAck = true;
 }
 
+RunRefusal QcScanMaterialRefusal(const QcRunFlow& f) {
+  // The gate shuts on the information screen only when the material went to
+  // the board: its answer is awaited, and the button does nothing until then.
+  if (!*f.rcvAck) return {"QCAllScanned", WarningWidget::kWarn};
+  return CardInRefusal(kMaterialScanCardIn);
+}
+
 RunRefusal QcScanCardRefusal() {
   // The button's own checks, then what the card it asks for would meet.
-  if (const RunRefusal r = CardInRefusal(); r.id != nullptr) return r;
+  if (const RunRefusal r = CardInRefusal(kCardScanCardIn); r.id != nullptr) return r;
   if (const RunRefusal r = PackRefusal(); r.id != nullptr) return r;
   return RunRefusalNow();
 }
@@ -176,7 +186,7 @@ void QcReloadScanCartridgeUI(const QcRunFlow& f) {
 
 void QcScanCartridge(const QcRunFlow& f) {
   if (!*f.rcvAck) return;
-  if (const RunRefusal r = CardInRefusal(); r.id != nullptr) {
+  if (const RunRefusal r = CardInRefusal(kCardScanCardIn); r.id != nullptr) {
     EndScans(f);
     return Box(r.id, r.kind);
   }
@@ -186,11 +196,9 @@ void QcScanCartridge(const QcRunFlow& f) {
 
 void QcScanMaterial(const QcRunFlow& f) {
   if (!*f.rcvAck) return;
-  int inserted = 0;
-  ReadInt("CardInsert", inserted);
-  if (inserted != 0) {
+  if (const RunRefusal r = CardInRefusal(kMaterialScanCardIn); r.id != nullptr) {
     EndScans(f);
-    return Box("InsertCardAfterScanQC", WarningWidget::kWarn);
+    return Box(r.id, r.kind);
   }
   // A material scanned while the board took the card goes on now.
   if (f.hold->materialHeld != 0) return QcAnalyzeBarCodeInfo(f, f.hold->materialHeld);

@@ -5,8 +5,11 @@
 #include "BarcodeRules.h"
 #include "CYozSingleton.h"
 #include "CaliChangeFunction.h"
+#include "CalverFunction.h"
 #include "LinkMessageIds.h"
+#include "LiquidFunction.h"
 #include "MeasureCommon.h"
+#include "QcRunCommon.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
 #include "YozShortcuts.h"
@@ -57,6 +60,12 @@ RunRefusal ScanCardRefusal(const std::string& screen) {
   if (screen == "/home/quvo/etc/GUIxml/Demo/SampleDemo/MainUIDemo.xml") return DemoScanCardRefusal();
   for (const char* s : kQcCardScreens)
     if (screen == s) return QcScanCardRefusal();
+  return {};
+}
+
+RunRefusal ScanMaterialRefusal(const std::string& screen) {
+  for (const QcRunFlow* f : {&QcTwinFlow<LiquidFunction>(), &QcTwinFlow<CalverFunction>()})
+    if (screen == f->information) return QcScanMaterialRefusal(*f);
   return {};
 }
 

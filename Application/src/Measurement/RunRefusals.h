@@ -37,6 +37,11 @@ RunRefusal ScanCardRefusal(const std::string& screen);
 RunRefusal SampleScanCardRefusal();
 RunRefusal QcScanCardRefusal();
 RunRefusal DemoScanCardRefusal();
+// The same for the Scan control of a calibration verification's or a liquid
+// QC's information screen (QcScanMaterialRefusal of its run); a null id on
+// every other screen. A barcode scanned there before Scan control is tapped
+// is answered with it.
+RunRefusal ScanMaterialRefusal(const std::string& screen);
 
 // The box of an instrument state other than ready, the board's answer at a
 // Scan Card: the error table's text id for the state (the key itself when it

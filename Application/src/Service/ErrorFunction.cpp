@@ -33,15 +33,19 @@ const int kMessages[] = {195, 196, 197, 162, 163, 166, 161, 201, 198, 277, 245, 
 // The low sound of the registered table.
 constexpr int kBeepSound = 4;
 
-// Screens whose button asks for a test card or a control material.
+// Screens whose Scan Card asks for a test card.
 const char* const kCardScanScreens[] = {
     "/home/quvo/etc/GUIxml/Sample/MainUI.xml",
     "/home/quvo/etc/GUIxml/Demo/SampleDemo/MainUIDemo.xml",
     "/home/quvo/etc/GUIxml/Liquid/InputBarcode.xml",
-    "/home/quvo/etc/GUIxml/Liquid/InputLiquidInfor.xml",
     "/home/quvo/etc/GUIxml/Calver/InputBarcode.xml",
-    "/home/quvo/etc/GUIxml/Calver/InputCalverInfor.xml",
     "/home/quvo/etc/GUIxml/Proficiency/InputProficiencyBarcode.xml",
+};
+// The QC runs' information screens: the board has taken the card, and their
+// Scan control asks for the control material.
+const char* const kMaterialScanScreens[] = {
+    "/home/quvo/etc/GUIxml/Liquid/InputLiquidInfor.xml",
+    "/home/quvo/etc/GUIxml/Calver/InputCalverInfor.xml",
 };
 // The pack change's barcode screen and its demonstration twin.
 const char* const kPackScanScreens[] = {
@@ -282,6 +286,11 @@ std::string ErrorFunction::UnaskedBarcodeText(const std::string& screen, unsigne
   if (kind == 0) return "BarcodeUnrecognized";
   // The barcode screen's Scan asks for the pack again after a refusal.
   if (OneOf(screen, kPackScanScreens)) return "TapScanPackFirst";
+  if (OneOf(screen, kMaterialScanScreens)) {
+    if (kind == 1) return "QCCardScanned";
+    if (kind == 2) return "QCNoPackExpected";
+    return "TapScanQCFirst";
+  }
   if (OneOf(screen, kCardScanScreens)) return kind == 2 ? "BarcodeUnrecognized" : "TapScanCardFirst";
   return "NoBarcodeExpected";
 }
@@ -292,6 +301,11 @@ void ErrorFunction::_UnaskedBarcode(unsigned int kind) {
   // Scan Card would only bring back a refusal that stands: it is the answer.
   if (id == "TapScanCardFirst") {
     if (const RunRefusal r = ScanCardRefusal(screen); r.id != nullptr) return Box(r.id, r.kind);
+  }
+  // So would Scan control, or it would do nothing while the material it
+  // took is with the board; a text of no kind is none the less unknown.
+  if (kind != 0) {
+    if (const RunRefusal r = ScanMaterialRefusal(screen); r.id != nullptr) return Box(r.id, r.kind);
   }
   Box(id, WarningWidget::kWarn);
 }

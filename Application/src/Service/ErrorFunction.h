@@ -45,11 +45,15 @@ class ErrorFunction : public YOZ::CYozThreadDev {
   // 0 for a text of no kind of ours, scanned on the screen of that path while
   // no scan was asked for: tap Scan Lot on the proficiency test's lot screen
   // (any text is a lot there); else an unknown text is not recognised; tap
-  // Scan on the pack change's barcode screen, tap Scan Card on the screens
-  // that ask for a card or a material by a button (a pack there is not
-  // recognised), and elsewhere that the screen takes no barcode.
+  // Scan on the pack change's barcode screen; on a QC run's information
+  // screen tap Scan control for the material (the card is scanned already,
+  // no pack is expected); tap Scan Card on the screens that ask for a card
+  // by a button (a pack there is not recognised), and elsewhere that the
+  // screen takes no barcode.
   static std::string UnaskedBarcodeText(const std::string& screen, unsigned int kind);
-  // Its box; where Scan Card would only refuse again, that refusal's own.
+  // Its box; where Scan Card or Scan control would only refuse again, that
+  // refusal's own, and while the material Scan control took is with the
+  // board, that the card and the material are both scanned.
   static void _UnaskedBarcode(unsigned int kind);
   // Stores one error-log row through the staged run-time data.
   static void StoreRow(unsigned int code, unsigned int level, const std::string& date);
