@@ -219,6 +219,51 @@ TEST_F(SwitchTest, WaitTextBoxStaysAboveASwitch) {
   EXPECT_TRUE(nav_test::PumpUntil([&] { return boxAlive.deleted(); }));
 }
 
+// Where on the display's stack a window stands, bottom first; -1 if it is not
+// there. Asked of the X server, after everything sent so far.
+int StackPlace(Fl_Window* w) {
+  if (w == nullptr || !w->shown()) return -1;
+  XSync(fl_display, False);
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(fl_display, RootWindow(fl_display, fl_screen), &root, &parent, &children, &n)) return -1;
+  int place = -1;
+  for (unsigned int i = 0; i < n; ++i)
+    if (children[i] == fl_xid(w)) place = static_cast<int>(i);
+  if (children != nullptr) XFree(children);
+  return place;
+}
+
+// A box that is up holds every tap: the screen that comes under it, by a
+// workflow's message or its direct load, is mapped beneath it at once, before
+// the toolkit runs again, so no tap meant for its OK lands on the new screen.
+TEST_F(SwitchTest, ABoxThatIsUpStaysAboveTheScreenThatComesUnderIt) {
+  const struct {
+    const char* how;
+    bool direct;
+  } cases[] = {{"a switch by message", false}, {"a direct load", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    YOZ::CYozMessageCenter::SendText(YOZ::MSG_SHOW_WAIT_BOX, "PleaseWait");
+    ASSERT_TRUE(nav_test::PumpUntil([] { return Fl::modal() != nullptr; }));
+    WaitingWidget* box = dynamic_cast<WaitingWidget*>(Fl::modal());
+    ASSERT_NE(nullptr, box);
+    Fl_Widget_Tracker boxAlive(box);
+    const std::string next = window::win != nullptr && UIManager::get_cur_ui_file() == kPower ? kUnit : kPower;
+    if (c.direct) {
+      ASSERT_TRUE(UIManager::load_new_ui(next.c_str()));
+    } else {
+      Post(next);
+      ASSERT_TRUE(nav_test::PumpUntil([&] { return UIManager::get_cur_ui_file() == next; }));
+    }
+    ASSERT_FALSE(boxAlive.deleted());
+    EXPECT_GT(StackPlace(box), StackPlace(window::win));
+    EXPECT_GE(StackPlace(window::win), 0);
+    YOZ::CYozMessageCenter::SendMessage(YOZ::MSG_WAIT_CLOSE);
+    EXPECT_TRUE(nav_test::PumpUntil([&] { return boxAlive.deleted(); }));
+  }
+}
+
 TEST_F(SwitchTest, WorkflowStepsAndDirectLoads) {
   // The three steps as a workflow uses them: the new screen can be filled in
   // while the old one still stands.

@@ -114,7 +114,6 @@ void UIManager::ThreadMessageHandle(YOZ::CYozMessage* message) {
 }
 
 void UIManager::_Switch(const std::string& path) {
-  Fl_Window* modal = Fl::modal();
   save_old_ui();
   if (path.empty()) {
     _cur_ui_file.clear();
@@ -122,11 +121,8 @@ void UIManager::_Switch(const std::string& path) {
     _ScreenChanged();
     return;
   }
-  Fl_Window* parked = _last_win;
   if (!_Load(path.c_str())) return;
   delete_old_ui();
-  // A box that was up before the switch stays above the new screen.
-  if (modal != nullptr && modal != parked) modal->show();
 }
 
 void UIManager::_ShowWaitText(const char* id) {
@@ -171,6 +167,11 @@ bool UIManager::_Load(const char* path) {
   }
   const std::string previous = _last_app != nullptr ? _last_ui_file : _cur_ui_file;
   _cur_ui_file = path;
+  // A box that is up holds every tap: mapped over it, the new screen would
+  // hide it and take the tap meant for its OK, until the box raises itself.
+  Fl_Window* box = Fl::modal();
+  if (box == _last_win) box = nullptr;
+  Fl_Widget_Tracker boxAlive(box);
   Fl_Group::current(nullptr);
   app = new widget::Application();
   if (!app->load(path) || window::win == nullptr) {
@@ -191,6 +192,9 @@ bool UIManager::_Load(const char* path) {
   }
   _range_set_config(path);
   app->loop_run();
+  // Raised at once, in the same output to the display as the new screen's
+  // mapping, so no tap and no picture can find the box beneath it.
+  if (box != nullptr && !boxAlive.deleted() && box != window::win && box->shown()) box->show();
   if (parkedHere) delete_old_ui();
   _ScreenChanged();
   return true;
