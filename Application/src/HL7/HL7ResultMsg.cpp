@@ -33,9 +33,10 @@ void CORU_R01::PutIdentifier(CHL7Seg* seg, unsigned long field, const char* name
   if (!m_strRefusal.empty()) return;
   const CHL7FieldRule* rule = seg->GetSegRule() ? seg->GetSegRule()->GetFieldRule(field) : nullptr;
   char why[160];
+  const CHL7MsgDeal::CharSet set = CGeneralInfo::GetGeneralInstance()->GetCharSet();
   std::snprintf(why, sizeof why, "%s-%lu (%s): %zu bytes as sent, the field takes at most %lu (code 0x%lx)",
-                seg->GetSegName(), field, name, CHL7MsgDeal::EscapeText(text, CGeneralInfo::GetGeneralInstance()->GetCharSet()).size(), rule ? rule->GetLength() : 0ul,
-                r);
+                seg->GetSegName(), field, name, CHL7MsgDeal::EscapeText(text, set).size(),
+                rule ? rule->GetLength() : 0ul, r);
   m_strRefusal = why;
 }
 

@@ -76,14 +76,6 @@ void EndScans(const QcRunFlow& f) {
   EndScanRequest();
 }
 
-// The pack as last reported.
-RunRefusal PackRefusal() {
-  const int pack = CaliChangeFunction::CheckCalInfoValid();
-  if (pack == 3) return {"CalibrationInvalid", WarningWidget::kWarn};
-  if (pack == 2) return {"CalibrationUsedUp", WarningWidget::kWarn};
-  return {};
-}
-
 // The pack as last reported refuses the run: the scans end, its box, true.
 bool PackRefused(const QcRunFlow& f) {
   const RunRefusal r = PackRefusal();

@@ -50,23 +50,55 @@ RunRefusal RunRefusalNow() {
   return {};
 }
 
-RunRefusal ScanCardRefusal(const std::string& screen) {
-  static const char* const kQcCardScreens[] = {
-      "/home/quvo/etc/GUIxml/Liquid/InputBarcode.xml",
-      "/home/quvo/etc/GUIxml/Calver/InputBarcode.xml",
-      "/home/quvo/etc/GUIxml/Proficiency/InputProficiencyBarcode.xml",
-  };
-  if (screen == "/home/quvo/etc/GUIxml/Sample/MainUI.xml") return SampleScanCardRefusal();
-  if (screen == "/home/quvo/etc/GUIxml/Demo/SampleDemo/MainUIDemo.xml") return DemoScanCardRefusal();
-  for (const char* s : kQcCardScreens)
-    if (screen == s) return QcScanCardRefusal();
+namespace {
+
+// The screens with a Scan Card, each with what it would refuse at once.
+struct CardScreen {
+  const char* path;
+  RunRefusal (*refusal)();
+};
+const CardScreen kCardScreens[] = {
+    {"/home/quvo/etc/GUIxml/Sample/MainUI.xml", SampleScanCardRefusal},
+    {"/home/quvo/etc/GUIxml/Demo/SampleDemo/MainUIDemo.xml", DemoScanCardRefusal},
+    {"/home/quvo/etc/GUIxml/Liquid/InputBarcode.xml", QcScanCardRefusal},
+    {"/home/quvo/etc/GUIxml/Calver/InputBarcode.xml", QcScanCardRefusal},
+    {"/home/quvo/etc/GUIxml/Proficiency/InputProficiencyBarcode.xml", QcScanCardRefusal},
+};
+
+const CardScreen* CardScreenOf(const std::string& screen) {
+  for (const CardScreen& c : kCardScreens)
+    if (screen == c.path) return &c;
+  return nullptr;
+}
+
+// The run whose information screen (its Scan control) this is.
+const QcRunFlow* MaterialRunOf(const std::string& screen) {
+  for (const QcRunFlow* f : {&QcTwinFlow<LiquidFunction>(), &QcTwinFlow<CalverFunction>()})
+    if (screen == f->information) return f;
+  return nullptr;
+}
+
+}  // namespace
+
+RunRefusal PackRefusal() {
+  const int pack = CaliChangeFunction::CheckCalInfoValid();
+  if (pack == 3) return {"CalibrationInvalid", WarningWidget::kWarn};
+  if (pack == 2) return {"CalibrationUsedUp", WarningWidget::kWarn};
   return {};
 }
 
+bool HasScanCard(const std::string& screen) { return CardScreenOf(screen) != nullptr; }
+
+RunRefusal ScanCardRefusal(const std::string& screen) {
+  const CardScreen* c = CardScreenOf(screen);
+  return c != nullptr ? c->refusal() : RunRefusal{};
+}
+
+bool HasScanControl(const std::string& screen) { return MaterialRunOf(screen) != nullptr; }
+
 RunRefusal ScanMaterialRefusal(const std::string& screen) {
-  for (const QcRunFlow* f : {&QcTwinFlow<LiquidFunction>(), &QcTwinFlow<CalverFunction>()})
-    if (screen == f->information) return QcScanMaterialRefusal(*f);
-  return {};
+  const QcRunFlow* f = MaterialRunOf(screen);
+  return f != nullptr ? QcScanMaterialRefusal(*f) : RunRefusal{};
 }
 
 StateRefusal InstrumentStateRefusal(int state) {

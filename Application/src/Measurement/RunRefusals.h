@@ -26,21 +26,30 @@ struct RunRefusal {
 };
 RunRefusal RunRefusalNow();
 
-// What a screen's Scan Card would refuse at once, from what stands now (the
-// board is not asked): on the main menu its start checks and the pack as last
-// reported; on a QC run's or the proficiency test's card screen a card in, the
-// pack, then what its card would meet; on the demonstration's main screen its
-// own two checks. A null id where nothing stands, and on every other screen. A card scanned before Scan Card is answered with it:
-// telling the operator to tap Scan Card would only bring the refusal back.
+// The pack as last reported: expired or used up refuses a run.
+RunRefusal PackRefusal();
+
+// Whether a screen has a Scan Card (the main menu, the demonstration's main
+// screen, a QC run's or the proficiency test's card screen).
+bool HasScanCard(const std::string& screen);
+// What that Scan Card would refuse at once, from what stands now (the board
+// is not asked): on the main menu its start checks and the pack as last
+// reported; on a QC run's or the proficiency test's card screen a card in,
+// the pack, then what its card would meet; on the demonstration's main
+// screen its own two checks. A null id where nothing stands, and on every
+// other screen. A card scanned before Scan Card is answered with it: telling
+// the operator to tap Scan Card would only bring the refusal back.
 RunRefusal ScanCardRefusal(const std::string& screen);
-// The two halves, each the checks its Scan Card makes itself.
+// The screens' halves, each the checks its Scan Card makes itself.
 RunRefusal SampleScanCardRefusal();
 RunRefusal QcScanCardRefusal();
 RunRefusal DemoScanCardRefusal();
-// The same for the Scan control of a calibration verification's or a liquid
-// QC's information screen (QcScanMaterialRefusal of its run); a null id on
-// every other screen. A barcode scanned there before Scan control is tapped
-// is answered with it.
+// Whether a screen is a liquid QC's or a calibration verification's
+// information screen, whose Scan control asks for the control material.
+bool HasScanControl(const std::string& screen);
+// The same refusal for that Scan control (QcScanMaterialRefusal of its run);
+// a null id on every other screen. A barcode scanned there before Scan
+// control is tapped is answered with it.
 RunRefusal ScanMaterialRefusal(const std::string& screen);
 
 // The box of an instrument state other than ready, the board's answer at a

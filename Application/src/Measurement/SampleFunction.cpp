@@ -171,18 +171,15 @@ RunRefusal StartRefusal() {
 }
 
 // The pack the board reported, its counters refreshed first.
-RunRefusal PackRefusal() {
+RunRefusal FreshPackRefusal() {
   CaliChangeFunction::QueryCalInfo();
-  const int r = CaliChangeFunction::CheckCalInfoValid();
-  if (r == 3) return {"CalibrationInvalid", WarningWidget::kWarn};
-  if (r == 2) return {"CalibrationUsedUp", WarningWidget::kWarn};
-  return {};
+  return PackRefusal();
 }
 }  // namespace
 
 RunRefusal SampleScanCardRefusal() {
   if (const RunRefusal r = StartRefusal(); r.id != nullptr) return r;
-  return PackRefusal();
+  return FreshPackRefusal();
 }
 
 void SampleFunction::SampleScanCartridgeBarCodeCB(Fl_Widget* widget, void* data) {
@@ -194,7 +191,7 @@ void SampleFunction::SampleScanCartridgeBarCodeCB(Fl_Widget* widget, void* data)
 }
 
 void SampleFunction::_CheckCalibrationPack() {
-  if (const RunRefusal r = PackRefusal(); r.id != nullptr) return Refuse(r.id, r.kind);
+  if (const RunRefusal r = FreshPackRefusal(); r.id != nullptr) return Refuse(r.id, r.kind);
   Post(191);
 }
 

@@ -33,20 +33,6 @@ const int kMessages[] = {195, 196, 197, 162, 163, 166, 161, 201, 198, 277, 245, 
 // The low sound of the registered table.
 constexpr int kBeepSound = 4;
 
-// Screens whose Scan Card asks for a test card.
-const char* const kCardScanScreens[] = {
-    "/home/quvo/etc/GUIxml/Sample/MainUI.xml",
-    "/home/quvo/etc/GUIxml/Demo/SampleDemo/MainUIDemo.xml",
-    "/home/quvo/etc/GUIxml/Liquid/InputBarcode.xml",
-    "/home/quvo/etc/GUIxml/Calver/InputBarcode.xml",
-    "/home/quvo/etc/GUIxml/Proficiency/InputProficiencyBarcode.xml",
-};
-// The QC runs' information screens: the board has taken the card, and their
-// Scan control asks for the control material.
-const char* const kMaterialScanScreens[] = {
-    "/home/quvo/etc/GUIxml/Liquid/InputLiquidInfor.xml",
-    "/home/quvo/etc/GUIxml/Calver/InputCalverInfor.xml",
-};
 // The pack change's barcode screen and its demonstration twin.
 const char* const kPackScanScreens[] = {
     "/home/quvo/etc/GUIxml/CaliChange/SwipeCalibration.xml",
@@ -286,12 +272,13 @@ std::string ErrorFunction::UnaskedBarcodeText(const std::string& screen, unsigne
   if (kind == 0) return "BarcodeUnrecognized";
   // The barcode screen's Scan asks for the pack again after a refusal.
   if (OneOf(screen, kPackScanScreens)) return "TapScanPackFirst";
-  if (OneOf(screen, kMaterialScanScreens)) {
+  // The QC runs' information screens: the board has taken the card.
+  if (HasScanControl(screen)) {
     if (kind == 1) return "QCCardScanned";
     if (kind == 2) return "QCNoPackExpected";
     return "TapScanQCFirst";
   }
-  if (OneOf(screen, kCardScanScreens)) return kind == 2 ? "BarcodeUnrecognized" : "TapScanCardFirst";
+  if (HasScanCard(screen)) return kind == 2 ? "BarcodeUnrecognized" : "TapScanCardFirst";
   return "NoBarcodeExpected";
 }
 

@@ -24,6 +24,7 @@
 #include "HostCommand.h"
 #include "HostFile.h"
 #include "HostPath.h"
+#include "QuvoWindow.h"
 #include "TextWrap.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
@@ -84,9 +85,8 @@ std::vector<std::string> PlayerEnvironment() {
 }  // namespace
 
 MediaPlayerUI::MediaPlayerUI(char* path, int x, int y, int w, int h) : Fl_Double_Window(x, y, w, h) {
-  const std::string fifo = host::Resolve(kFifo);
   // An existing FIFO is reused; one that cannot be made shows at the writes.
-  if (::mkfifo(fifo.c_str(), 0777) == 0) ::chmod(fifo.c_str(), 0777);
+  if (host::Mkfifo(kFifo, 0777) == 0) host::Chmod(kFifo, 0777);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   // Waits for a sound that is playing to end; no program sound until restart.
   // Without a sound manager there is nothing to wait for.
@@ -200,13 +200,12 @@ void MediaPlayerUI::SetNextTimes(int n) {
 }
 
 bool MediaPlayerUI::WriteCommand(const std::string& line, pid_t player, int waitMs) {
-  const std::string fifo = host::Resolve(kFifo);
   int fd = -1;
   // Opening a FIFO for writing without a reader fails at once (ENXIO) when
   // non-blocking; the player gets waitMs to open its end, and no wait once it
   // has ended.
   for (int waited = 0;; waited += 20) {
-    fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    fd = host::Open(kFifo, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0 || (errno != ENXIO && errno != EINTR) || waited >= waitMs || (player > 0 && Ended(player))) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
@@ -224,11 +223,7 @@ void MediaPlayerUI::StartPlay() {
   show();
   // The program's scheme puts its tiled background on every window shown,
   // over the black window, the blue bar and the video area's grey.
-  for (Fl_Window* win : {static_cast<Fl_Window*>(this), _m_pBar, _m_pVideo}) {
-    win->image(nullptr);
-    win->labeltype(FL_NO_LABEL);
-    win->redraw();
-  }
+  for (Fl_Window* win : {static_cast<Fl_Window*>(this), _m_pBar, _m_pVideo}) widget::DropSchemeBackground(win);
   const std::string logical = PlayerProgram();
   const std::string program = host::Resolve(logical);
   // The slave-mode start line, as an argument vector (no shell); the player

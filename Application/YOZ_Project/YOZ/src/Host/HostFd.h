@@ -1,7 +1,9 @@
 // A descriptor the host layer owns, closed at the end of its scope (errno
-// kept, so a failure's reason outlives the clean-up).
+// kept, so a failure's reason outlives the clean-up); and what the host layer
+// reads off a descriptor's file.
 #pragma once
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -42,5 +44,9 @@ class UniqueFd {
   }
   int fd_ = -1;
 };
+
+// A regular file with a second name (a hard link): under a root that name may
+// lie outside it, and so nothing writes the file or carries its bytes away.
+inline bool SecondName(const struct stat& st) { return S_ISREG(st.st_mode) && st.st_nlink > 1; }
 
 }  // namespace host

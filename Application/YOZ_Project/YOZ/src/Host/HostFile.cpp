@@ -44,8 +44,7 @@ std::map<std::string, SaveLock>& SaveLocks() {
 // path is spelled.
 std::string SaveKeyOf(const std::string& logical) {
   std::string norm;
-  if (!HasRoot() || logical.empty() || !NormaliseLogical(logical[0] == '/' ? logical : "/" + logical, &norm))
-    return logical;
+  if (!HasRoot() || !NormaliseUnderRoot(logical, &norm)) return logical;
   return RootPrefix() + norm;
 }
 
@@ -120,20 +119,30 @@ bool WriteAll(int fd, const char* p, size_t n) {
 // The mode of what an O_PATH descriptor holds, changed on that very file.
 int ChmodHeld(int fd, mode_t mode) { return ::chmod(("/proc/self/fd/" + std::to_string(fd)).c_str(), mode); }
 
-// The names in a folder held by a descriptor, without "." and "..".
-std::vector<std::string> NamesIn(int dirFd) {
-  std::vector<std::string> names;
+// The names in a folder held by a descriptor, without "." and "..", in the
+// folder's order; false (no names) when it could not be read to its end.
+bool ReadNames(int dirFd, std::vector<std::string>* names) {
+  names->clear();
   const int own = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
   DIR* d = own >= 0 ? ::fdopendir(own) : nullptr;
   if (d == nullptr) {
     if (own >= 0) ::close(own);
-    return names;
+    return false;
   }
+  errno = 0;
   while (struct dirent* e = ::readdir(d)) {
     std::string n = e->d_name;
-    if (n != "." && n != "..") names.push_back(n);
+    if (n != "." && n != "..") names->push_back(n);
   }
+  const bool whole = errno == 0;
   ::closedir(d);
+  if (!whole) names->clear();
+  return whole;
+}
+
+std::vector<std::string> NamesIn(int dirFd) {
+  std::vector<std::string> names;
+  ReadNames(dirFd, &names);
   return names;
 }
 
@@ -222,7 +231,7 @@ bool MkdirP(const std::string& logical, mode_t mode) {
     return fs::is_directory(logical, ec);
   }
   std::string norm;
-  if (logical.empty() || !NormaliseLogical(logical[0] == '/' ? logical : "/" + logical, &norm)) return false;
+  if (!NormaliseUnderRoot(logical, &norm)) return false;
   // Each folder on the way made in the one above it, as that one is found now.
   for (size_t slash = norm.find('/', 1); slash != std::string::npos; slash = norm.find('/', slash + 1))
     Mkdir(norm.substr(0, slash), 0777);
@@ -238,7 +247,7 @@ int Chmod(const std::string& logical, mode_t mode) {
   const UniqueFd fd(OpenChecked(logical, O_PATH | O_CLOEXEC, 0, LastLink::kRefuse));
   struct stat st;
   if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0) return -1;
-  if (S_ISREG(st.st_mode) && st.st_nlink > 1) {
+  if (SecondName(st)) {
     errno = EMLINK;
     return -1;
   }
@@ -402,7 +411,7 @@ std::string BaseName(std::string logical) {
 int OpenToCarry(const std::string& from, struct stat* st) {
   UniqueFd in(OpenChecked(from, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0, LastLink::kRefuse));
   if (in.get() < 0 || ::fstat(in.get(), st) != 0) return -1;
-  if (HasRoot() && S_ISREG(st->st_mode) && st->st_nlink > 1) {
+  if (HasRoot() && SecondName(*st)) {
     errno = EMLINK;
     return -1;
   }
@@ -513,7 +522,7 @@ bool RemoveTreeAt(int dir, const std::string& name) {
 bool HoldsHardLinkedAt(int dir, const std::string& name) {
   struct stat st;
   if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  if (S_ISREG(st.st_mode)) return st.st_nlink > 1;
+  if (SecondName(st)) return true;
   if (!S_ISDIR(st.st_mode)) return false;
   const UniqueFd sub(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (sub.get() < 0) return false;
@@ -563,7 +572,7 @@ bool RemovePath(const std::string& logical, bool recursive) {
 
 bool HardLinked(const std::string& hostPath) {
   struct stat st;
-  return HasRoot() && ::stat(hostPath.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1;
+  return HasRoot() && ::stat(hostPath.c_str(), &st) == 0 && SecondName(st);
 }
 
 bool HoldsHardLinked(const std::string& hostPath) { return HasRoot() && HoldsHardLinkedAt(AT_FDCWD, hostPath); }
@@ -583,14 +592,8 @@ bool ListDirChecked(const std::string& logical, std::vector<std::string>* names)
     std::string p;
     return errno == ENOENT && ResolveChecked(logical, &p) && !p.empty();
   }
-  errno = 0;
-  while (struct dirent* e = ::readdir(d)) {
-    std::string n = e->d_name;
-    if (n != "." && n != "..") names->push_back(n);
-  }
-  const bool whole = errno == 0;
+  const bool whole = ReadNames(::dirfd(d), names);
   ::closedir(d);
-  if (!whole) names->clear();
   std::sort(names->begin(), names->end());
   return whole;
 }

@@ -381,20 +381,24 @@ bool CheckUnderRoot(const std::string& root, const std::string& norm, LastLink l
   return true;
 }
 
+// A normalised path's folder and its last name, a closing "/" left out (the
+// root's own name is "." in "/").
+void SplitLast(const std::string& norm, std::string* folder, std::string* name) {
+  std::string path = norm;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.rfind('/');
+  *name = path == "/" ? "." : path.substr(slash + 1);
+  *folder = slash == 0 ? "/" : path.substr(0, slash);
+}
+
 // The path from the walk opened with flags: the last component not followed
 // by the kernel (the walk has followed it), an accepted end outside opened
 // again from what the walk judged.
 int OpenByWalk(const RootDir& root, const std::string& norm, int flags, mode_t mode, LastLink last) {
   const bool follow = (flags & O_NOFOLLOW) == 0 && !((flags & O_CREAT) && (flags & O_EXCL));
   std::string path = norm, name;
-  if (!follow) {
-    // The folder is walked; the name is the open's own.
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    const size_t slash = path.rfind('/');
-    name = path.substr(slash + 1);
-    path = slash == 0 ? "/" : path.substr(0, slash);
-    if (name.empty()) name = ".";
-  }
+  // Not followed: the folder is walked, and the name is the open's own.
+  if (!follow) SplitLast(norm, &path, &name);
   const int folderOnly = norm.size() > 1 && norm.back() == '/' && !(flags & O_CREAT) ? O_DIRECTORY : 0;
   // A name that turns into a link between the walk and the open is walked
   // again; one that keeps turning fails.
@@ -476,7 +480,7 @@ int KeptIfOneName(int fd, bool truncate, bool writable) {
     UniqueFd drop(fd);
     return -1;
   }
-  if (S_ISREG(st.st_mode) && st.st_nlink > 1) {
+  if (SecondName(st)) {
     UniqueFd drop(fd);
     errno = EMLINK;
     return -1;
@@ -530,6 +534,10 @@ bool NormaliseLogical(const std::string& logical, std::string* out) {
   return true;
 }
 
+bool NormaliseUnderRoot(const std::string& logical, std::string* out) {
+  return !logical.empty() && NormaliseLogical(logical[0] == '/' ? logical : "/" + logical, out);
+}
+
 bool ResolveChecked(const std::string& logical, std::string* out, LastLink last) {
   return ResolveChecked(logical, out, last, nullptr);
 }
@@ -542,10 +550,10 @@ bool ResolveChecked(const std::string& logical, std::string* out, LastLink last,
     return true;
   }
   // Under a root a relative path is taken from the root's "/", as the command
-  // seam takes file operands: the process's working folder lies outside it.
+  // seam takes file operands.
   std::string norm;
   Presence seen = Presence::kUnsettled;
-  if (!NormaliseLogical(logical[0] == '/' ? logical : "/" + logical, &norm) ||
+  if (!NormaliseUnderRoot(logical, &norm) ||
       !CheckUnderRoot(root, norm, last, &seen)) {
     out->clear();
     return false;
@@ -575,7 +583,7 @@ int OpenChecked(const std::string& logical, int flags, mode_t mode, LastLink las
   const std::string root = RootPrefix();
   if (root.empty()) return ::open(logical.c_str(), flags, mode);
   std::string norm;
-  if (logical.empty() || !NormaliseLogical(logical[0] == '/' ? logical : "/" + logical, &norm)) {
+  if (!NormaliseUnderRoot(logical, &norm)) {
     errno = ENOENT;
     return -1;
   }
@@ -588,46 +596,21 @@ int OpenChecked(const std::string& logical, int flags, mode_t mode, LastLink las
   return KeptIfOneName(fd, truncate, writable);
 }
 
-Place::~Place() {
-  if (owned_ && dir_ >= 0) ::close(dir_);
-}
-
-Place::Place(Place&& other) noexcept : dir_(other.dir_), owned_(other.owned_), name_(std::move(other.name_)) {
-  other.owned_ = false;
-  other.dir_ = AT_FDCWD;
-}
-
-Place& Place::operator=(Place&& other) noexcept {
-  if (this != &other) {
-    Reset(other.dir_, other.owned_, std::move(other.name_));
-    other.owned_ = false;
-    other.dir_ = AT_FDCWD;
-  }
-  return *this;
-}
-
-void Place::Reset(int dir, bool owned, std::string name) {
-  if (owned_ && dir_ >= 0) ::close(dir_);
-  dir_ = dir;
-  owned_ = owned;
-  name_ = std::move(name);
-}
-
 bool LocateChecked(const std::string& logical, Place* place, int folderFlags) {
   const std::string root = RootPrefix();
   if (root.empty()) {
-    place->Reset(AT_FDCWD, false, logical);
+    place->folder_ = UniqueFd();
+    place->name_ = logical;
     return true;
   }
   std::string norm;
-  if (logical.empty() || !NormaliseLogical(logical[0] == '/' ? logical : "/" + logical, &norm)) {
+  if (!NormaliseUnderRoot(logical, &norm)) {
     errno = ENOENT;
     return false;
   }
   while (norm.size() > 1 && norm.back() == '/') norm.pop_back();
-  const size_t slash = norm.rfind('/');
-  std::string name = norm == "/" ? "." : norm.substr(slash + 1);
-  const std::string folder = norm == "/" || slash == 0 ? "/" : norm.substr(0, slash);
+  std::string folder, name;
+  SplitLast(norm, &folder, &name);
   const int dir = OpenUnderRoot(root, folder, folderFlags | O_DIRECTORY | O_CLOEXEC, 0, LastLink::kRefuse);
   if (dir < 0) return false;
   UniqueFd held(dir);
@@ -641,7 +624,8 @@ bool LocateChecked(const std::string& logical, Place* place, int folderFlags) {
       return false;
     }
   }
-  place->Reset(held.Release(), true, std::move(name));
+  place->folder_ = std::move(held);
+  place->name_ = std::move(name);
   return true;
 }
 

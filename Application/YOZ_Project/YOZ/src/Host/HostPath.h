@@ -21,6 +21,8 @@
 
 #include <string>
 
+#include "HostFd.h"
+
 namespace host {
 
 // The root prefix (QUVO_ROOT without a trailing slash), or "" on the instrument.
@@ -30,6 +32,9 @@ bool HasRoot();
 // Lexically normalises an absolute logical path ("." and ".." folded, repeated
 // slashes collapsed). False when ".." would climb above "/".
 bool NormaliseLogical(const std::string& logical, std::string* out);
+// The same for a path as a root takes it: a relative one from the root's "/"
+// (the process's working folder lies outside the root). False for "" too.
+bool NormaliseUnderRoot(const std::string& logical, std::string* out);
 
 // Under a root the part of a path that exists is followed through the file
 // system, links included: no folder on the way may lie outside the root. Only
@@ -74,22 +79,13 @@ int OpenChecked(const std::string& logical, int flags, mode_t mode, LastLink las
 // folder is the working folder (AT_FDCWD) and the name the path as given.
 class Place {
  public:
-  Place() = default;
-  ~Place();
-  Place(Place&& other) noexcept;
-  Place& operator=(Place&& other) noexcept;
-  Place(const Place&) = delete;
-  Place& operator=(const Place&) = delete;
-
-  int dir() const { return dir_; }
+  int dir() const { return folder_.get() >= 0 ? folder_.get() : AT_FDCWD; }
   const std::string& name() const { return name_; }
 
  private:
   friend bool LocateChecked(const std::string& logical, Place* place, int folderFlags);
-  void Reset(int dir, bool owned, std::string name);
 
-  int dir_ = AT_FDCWD;
-  bool owned_ = false;
+  UniqueFd folder_;  // none: the working folder
   std::string name_;
 };
 
