@@ -244,7 +244,7 @@ TEST_F(ProficiencyEndToEnd, FromTheMenuToTheStoredAndPrintedRecord) {
     // is handled. 162 is posted as the start (120) is handled while the board
     // goes on with its stages, so it is checked between what it follows from
     // and what follows from it, not among the stages.
-    EXPECT_EQ(IdsWithout(rec, {50, 162}), (std::vector<int>{177, 171, 161, 228, 117, 236, 179, 228, 119, 236, 228, 236,
+    EXPECT_EQ(IdsWithout(rec, {50, 162}), (std::vector<int>{177, 171, 161, 117, 191, 118, 228, 236, 179, 228, 119, 236, 228, 236,
                                                       180, 120, 121, 126, 122, 123, 127, 124, 163, 316, 197}))
         << rec.Joined();
     EXPECT_EQ(IdsAmong(rec, {120, 162, 163}), (std::vector<int>{120, 162, 163})) << rec.Joined();
@@ -263,7 +263,7 @@ TEST_F(ProficiencyEndToEnd, FromTheMenuToTheStoredAndPrintedRecord) {
     EXPECT_EQ(requests, (std::vector<std::string>{"04 01", "04 08", "04 08"}));
     // The board got: date, measure type, pack, card, the empty QC step,
     // sample id, start.
-    EXPECT_EQ(CommandCodes(sim_.Commands()), "0B 01 02 03 07 11 05:01");
+    EXPECT_EQ(CommandCodes(sim_.Commands()), "0B 01 02 6A 03 07 11 05:01");
     for (const std::string& b : sim_.Commands()) {
       if (b.size() >= 2 && static_cast<unsigned char>(b[1]) == 0x07) {
         EXPECT_EQ(b.size(), 2u) << "without data";
@@ -394,7 +394,7 @@ TEST_F(ProficiencyEndToEnd, FailedCalibrationStartsTheCardScanAgain) {
     }
     EXPECT_EQ(rec.Count(125), 1);
     EXPECT_EQ(after, (std::vector<int>{116, 177, 171, 161})) << "no entry checks and no scan request: " << rec.Joined();
-    EXPECT_EQ(CommandCodes(sim_.Commands()).substr(0, 26), "0B 01 02 03 07 11 05:01 05") << CommandCodes(sim_.Commands());
+    EXPECT_EQ(CommandCodes(sim_.Commands()).substr(0, 29), "0B 01 02 6A 03 07 11 05:01 05") << CommandCodes(sim_.Commands());
     EXPECT_FALSE(PF::_m_bMeasureStart || PF::_m_bQueryCal);
     End();
   });
@@ -439,7 +439,7 @@ TEST_F(ProficiencyEndToEnd, OnTheInteractiveBoard) {
     }, 8000)) << "the card comes out after the result";
     ASSERT_TRUE(sim_.WaitAcknowledged(3000)) << sim_.AckProblems();
     Drain(100);
-    EXPECT_EQ(CommandCodes(sim_.Commands()), "0B 01 02 03 07 11 05:01 11");
+    EXPECT_EQ(CommandCodes(sim_.Commands()), "0B 01 02 6A 03 07 11 05:01 11");
     EXPECT_EQ(sim_.AckProblems(), "");
     // Every parameter of the card passed calibration; the record holds the
     // lot and plausible values.

@@ -84,7 +84,7 @@ class ProficiencyTest : public QcScreenTest {
   }
 };
 
-TEST_F(ProficiencyTest, EntryRefusesInOrderThenStartsTheCardScan) {
+TEST_F(ProficiencyTest, EntryRefusesInOrderThenWaitsForTheBoard) {
   InChild([this] {
     Begin();
     PF workflow;
@@ -132,7 +132,8 @@ TEST_F(ProficiencyTest, EntryRefusesInOrderThenStartsTheCardScan) {
     PF::ProficiencyEnterCB(nullptr, nullptr);
     Pump();
     EXPECT_TRUE(hook_.boxes().empty());
-    EXPECT_EQ(rec.Joined(), Screen("InputProficiencyBarcode.xml") + ", 177{04}, 171, 161, 228{04 01}");
+    // No scan yet: the board's state is asked once it has reported the pack.
+    EXPECT_EQ(rec.Joined(), Screen("InputProficiencyBarcode.xml") + ", 177{04}, 171, 161");
     EXPECT_EQ(UIManager::get_cur_ui_file(), kDir + "InputProficiencyBarcode.xml");
   });
 }

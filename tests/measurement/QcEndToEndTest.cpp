@@ -211,7 +211,7 @@ TEST_F(QcEndToEnd, LiquidQcFromTheMenuToTheStoredPrintedAndExportedRecord) {
     // posted as the start (90) is handled while the board goes on with its
     // stages: it is checked between what it follows from and what follows
     // from it.
-    EXPECT_EQ(IdsWithout(rec, {50, 162}), (std::vector<int>{177, 171, 161, 228, 85, 234, 179, 228, 88, 228, 234, 180, 228,
+    EXPECT_EQ(IdsWithout(rec, {50, 162}), (std::vector<int>{177, 171, 161, 85, 191, 86, 228, 234, 179, 228, 88, 228, 234, 180, 228,
                                                       89, 90, 91, 96, 92, 93, 97, 94, 163, 197, 316, 285}))
         << rec.Joined();
     EXPECT_EQ(IdsAmong(rec, {90, 162, 163}), (std::vector<int>{90, 162, 163})) << rec.Joined();
@@ -232,7 +232,7 @@ TEST_F(QcEndToEnd, LiquidQcFromTheMenuToTheStoredPrintedAndExportedRecord) {
     EXPECT_EQ(requests, (std::vector<std::string>{"02 01", "02 03", "02 03", "00 00"}));
     // The board got: date, measure type, pack, card, material, sample id,
     // start.
-    EXPECT_EQ(CommandCodes(sim_.Commands()), "0B 01 02 03 07 11 05:01");
+    EXPECT_EQ(CommandCodes(sim_.Commands()), "0B 01 02 6A 03 07 11 05:01");
 
     // The result list: the blood-gas parameters of a KBA card, K out of control.
     ASSERT_NE(LQ::_m_pBrowserResult, nullptr);
@@ -317,7 +317,7 @@ TEST_F(QcEndToEnd, CalibrationVerificationWithHctMaterial) {
     ASSERT_TRUE(PumpWithin([&] { return rec.Count(285) == 1; }, 5000)) << rec.Joined();
     Shot("qc_e2e_calver_result");
     EXPECT_TRUE(hook_.boxes().empty()) << hook_.boxes()[0].text;
-    EXPECT_EQ(IdsWithout(rec, 50), (std::vector<int>{177, 228, 101, 235, 179, 228, 103, 228, 235, 180, 228, 105, 106, 107,
+    EXPECT_EQ(IdsWithout(rec, 50), (std::vector<int>{177, 101, 102, 228, 235, 179, 228, 103, 228, 235, 180, 228, 105, 106, 107,
                                                112, 108, 109, 113, 110, 316, 285}))
         << rec.Joined();
     EXPECT_EQ(quvo_test::Hex(FirstPayload(rec, 177)), "08");
@@ -389,7 +389,7 @@ TEST_F(QcEndToEnd, AMaterialScannedBeforeTheBoardTookTheCardGoesOnWithIt) {
     for (const quvo_test::Posted& m : rec.Messages())
       if (m.id == 228) requests.push_back(quvo_test::Hex(m.payload));
     EXPECT_EQ(requests, (std::vector<std::string>{"02 01", "02 03", "00 00"}));
-    EXPECT_EQ(CommandCodes(sim_.Commands()), "0B 01 02 03 07");
+    EXPECT_EQ(CommandCodes(sim_.Commands()), "0B 01 02 6A 03 07");
 
     // The run to its result with the card still in: busy until it comes out,
     // and the status bar tells to take it out until then; once it is out the
@@ -462,7 +462,7 @@ TEST_F(QcEndToEnd, RefusalsFromTheMenu) {
            // 175 cancels; the board ends the run (99) and the QC menu returns.
            ASSERT_TRUE(PumpWithin([&] { return sim_.WaitForCommand(0x05, 1, 0); }, 8000));
          },
-         "Error3", 2, "QC/QC.xml", "0B 01 02 03 05:03"},
+         "Error3", 2, "QC/QC.xml", "0B 01 02 6A 03 05:03"},
         {"liquid material in a verification", boardsim::scenario::QcRun(1, 1), "QCMenuBG", 0, nullptr,
          [&, scan = scanCard(&CV::_m_bRcvAck, 12)] {
            scan();
@@ -473,7 +473,7 @@ TEST_F(QcEndToEnd, RefusalsFromTheMenu) {
            Drain(100);
            Press("Cancel");
          },
-         "QCBarcodeTypeError", 2, "QC/QC.xml", "0B 01 02 03 07 05:03"},
+         "QCBarcodeTypeError", 2, "QC/QC.xml", "0B 01 02 6A 03 07 05:03"},
         {"card used before", boardsim::scenario::QcRun(1, 1), "QCMenuBG", 1, nullptr,
          [&] {
            ASSERT_TRUE(PumpWithin([] { return LQ::_m_bRcvAck; }, 8000));
@@ -482,13 +482,13 @@ TEST_F(QcEndToEnd, RefusalsFromTheMenu) {
            EXPECT_TRUE(LQ::_m_bRcvAck) << "the gate stays open for another card";
            Press("Return");
          },
-         "TestCardOveruse", 2, "Sample/MainUI.xml", "0B 01 02 0B 01"},
+         "TestCardOveruse", 2, "Sample/MainUI.xml", "0B 01 02 6A 0B 01"},
         {"instrument not ready", notReady, "QCMenuBG", 1, nullptr,
          [&] {
-           ASSERT_TRUE(PumpWithin([] { return LQ::_m_bRcvAck; }, 8000));
-           // The scan was lost: the button asks for the state, which is 2.
-           Press("ScanCard");
+           // The entry asks the board's state once it reported the pack: 2,
+           // its box, and no card scan armed.
            ASSERT_TRUE(PumpWithin([&] { return !hook_.boxes().empty(); }, 8000));
+           EXPECT_TRUE(LQ::_m_bRcvAck);
            Press("Return");
          },
          "BoardTemperatureFault", 3, "Sample/MainUI.xml", "0B 01 02 6A 0B 01"},
@@ -622,7 +622,7 @@ TEST_F(QcEndToEnd, LiquidQcOnTheInteractiveBoard) {
     }, 8000));
     ASSERT_TRUE(sim_.WaitAcknowledged(3000)) << sim_.AckProblems();
     Drain(100);
-    EXPECT_EQ(CommandCodes(sim_.Commands()), "0B 01 02 03 07 11 05:01 11");
+    EXPECT_EQ(CommandCodes(sim_.Commands()), "0B 01 02 6A 03 07 11 05:01 11");
     EXPECT_EQ(sim_.AckProblems(), "");
 
     // The record: the material the code names (level 1, its lot) and values

@@ -6,6 +6,7 @@
 #include "PatientTabFixture.h"
 
 #include <FL/Fl_Box.H>
+#include <FL/Fl_Window.H>
 
 #include <algorithm>
 #include <chrono>
@@ -33,6 +34,8 @@
 #include "ExterSimulatorFunction.h"
 #include "LiquidFunction.h"
 #include "ProficiencyFunction.h"
+#include "MwInput.h"
+#include "StatusUI.h"
 #include "UIManager.h"
 #include "WidgetCallBack.h"
 #include "WindowElements.h"
@@ -226,8 +229,9 @@ TEST_F(QcRunTest, EntryChecksRefuseInOrderThenTheScanCardScreenAnnouncesTheRun) 
         Drain(20);
         EXPECT_TRUE(hook_.boxes().empty());
         const std::string measure = hct ? t->hct : t->bg;
+        // No scan yet: the board's state is asked once it has reported the pack.
         EXPECT_EQ(rec_->Joined(), Shown(std::string(t->folder) + "InputBarcode.xml") + ", 177{" + measure +
-                                      "}, 171, 161, 228{" + measure + " 01}")
+                                      "}, 171, 161")
             << t->name << " hct " << hct;
         EXPECT_EQ(*t->type, hct ? t->hctCode : t->bgCode);
         EXPECT_FALSE(*t->ack) << "a new run waits for the pack report";
@@ -397,54 +401,168 @@ TEST_F(QcRunTest, OneBarcodeThroughPerAcknowledgementAndTheStateAnswer) {
 // board's pack report: a card scanned in between is taken once the report has
 // come, never dropped. Only the scan the screen asked for is kept: a second
 // card after the forwarded one, or one from a run that has ended, is not.
-TEST_F(QcRunTest, ACardScannedBeforeThePackReportGoesOutWithIt) {
+// The three runs as the entry and the low battery see them.
+struct EntryRun {
+  const char* name;
+  void (*enter)(Fl_Widget*, void*);
+  void (*home)(Fl_Widget*, void*);
+  int stage0, barcode;
+  const char* requester;  // hex
+  const char* scanCard;   // its screen under kGui
+  bool* ack;
+  int cardTaken;         // the board's answer that it took the card
+  const char* material;  // the material's (lot's) scan request, hex
+  unsigned char materialKind;
+  bool lot;  // the material is a lot, sent by Confirm
+};
+using PF = function::ProficiencyFunction;
+const EntryRun kEntryRuns[] = {
+    {"calver", CV::CalverBGEnterCB, CV::CalverResultHomeCB, 99, 235, "03", "Calver/InputBarcode.xml", &CV::_m_bRcvAck,
+     104, "03 03", 3, false},
+    {"liquid", LQ::LiquidBGEnterCB, LQ::LiquidResultHomeCB, 83, 234, "02", "Liquid/InputBarcode.xml", &LQ::_m_bRcvAck,
+     88, "02 03", 3, false},
+    {"proficiency", PF::ProficiencyEnterCB, PF::ProficiencyResultHomeCB, 115, 236, "04",
+     "Proficiency/InputProficiencyBarcode.xml", &PF::_m_bRcvAck, 119, "04 08", 8, true},
+};
+
+// The entry arms no scan of its own: once the board reported the pack it asks
+// the board's state, and only a ready board arms the card scan; any other
+// state shows its box and leaves nothing armed, so a card scanned then reaches
+// nothing.
+TEST_F(QcRunTest, TheEntryArmsTheCardScanOnlyOnAReadyBoard) {
   InChild([this] {
     Begin();
-    for (const Twin* t : {&kCalver, &kLiquid}) {
-      SCOPED_TRACE(t->name);
-      // The card's code, and the material asked for right after it.
-      const std::string card = "179{" + quvo_test::Hex("KBA123456") + "}, 228{" + t->bg + " 03}";
-      SetSample("CartridgeInformation|Barcode", "KBA123456");
-      t->enterBG(nullptr, nullptr);
-      Drain(20);
-      Reset();
-      Send(t->barcode, {1});
-      Drain(20);
-      EXPECT_EQ(rec_->Count(), 0u) << rec_->Joined();
-      Send(t->stage0 + 2);
-      Drain(20);
-      EXPECT_EQ(rec_->Joined(), card);
-      EXPECT_FALSE(*t->ack) << "the acknowledgement went to the card";
-      EXPECT_TRUE(hook_.boxes().empty());
-      // Nothing is kept once the gate has been used.
-      Reset();
-      Send(t->barcode, {1});
-      Send(t->stage0 + 2);
-      Drain(20);
-      EXPECT_EQ(rec_->Count(), 0u) << rec_->Joined();
-      EXPECT_TRUE(*t->ack);
-      // A card held when the run ends is gone with the run.
-      t->enterBG(nullptr, nullptr);
-      Drain(20);
-      Send(t->barcode, {1});
-      Send(t->stage0);
-      Drain(20);
-      Reset();
-      Send(t->stage0 + 2);
-      Drain(20);
-      EXPECT_EQ(rec_->Count(), 0u) << rec_->Joined();
-      // The card-scan screen shown again after a failed calibration keeps a
-      // card scanned before its pack report too.
-      Send(t->stage0 + 1);
-      Drain(20);
-      Send(t->barcode, {1});
-      Reset();
-      Send(t->stage0 + 2);
-      Drain(20);
-      EXPECT_EQ(rec_->Joined(), card);
-      t->home(nullptr, nullptr);
-      Drain(20);
+    PF proficiency;
+    SetSample("CartridgeInformation|Barcode", "KBA123456");
+    struct State {
+      std::vector<unsigned char> bytes;
+      const char* id;  // null: ready
+      int kind;
+    };
+    const State states[] = {{{0x00, 0x00}, nullptr, 0},
+                            {{0x03, 0x00}, "BoardPressureFault", 3},
+                            {{0x00, 0x01}, "Error256", 3},
+                            {{0xDA, 0x07}, "ErrHint2010", 2}};
+    for (const EntryRun& r : kEntryRuns) {
+      for (const State& st : states) {
+        SCOPED_TRACE(std::string(r.name) + " " + (st.id ? st.id : "ready"));
+        Reset();
+        r.enter(nullptr, nullptr);
+        Drain(20);
+        EXPECT_EQ(rec_->Joined(), Shown(r.scanCard) + ", 177{" + r.requester + "}, 171, 161");
+        // A card before the pack report is dropped: nothing asked for it.
+        Send(r.barcode, {1});
+        Reset();
+        Send(r.stage0 + 2);
+        Drain(20);
+        EXPECT_EQ(rec_->Joined(), "191");
+        Reset();
+        Send(r.stage0 + 3, st.bytes);
+        Drain(20);
+        if (st.id == nullptr) {
+          EXPECT_TRUE(hook_.boxes().empty());
+          EXPECT_EQ(rec_->Joined(), std::string("228{") + r.requester + " 01}");
+        } else {
+          EXPECT_EQ(OneBox(), (st.id == std::string("Error256") ? std::string(st.id) : Tr(st.id)) + "/" +
+                                  std::to_string(st.kind));
+          EXPECT_EQ(rec_->Joined(), "228{00 00}") << "nothing armed";
+          // Scan Card asks the state again, as it always did.
+          Reset();
+          Send(r.stage0 + 2);
+          Drain(20);
+          EXPECT_EQ(rec_->Count(191), 0) << "only the entry asks by itself";
+        }
+        r.home(nullptr, nullptr);
+        Drain(20);
+      }
     }
+  });
+}
+
+// The battery going low while a run waits for its card or for its material
+// (the proficiency test's lot) refuses the run as the entry check would: the
+// armed scan ends, the board is told to cancel, "LowPowerDisableMeasure" and
+// no material or card goes to the board afterwards. Once the material went,
+// the status bar's own box is all.
+TEST_F(QcRunTest, ALowBatteryRefusesARunWaitingForItsCardOrMaterial) {
+  InChild([this] {
+    Begin();
+    quvo_test::ClockTicker ticker;  // the proficiency test waits a second after a card
+    PF proficiency;
+    widget::StatusUI bar(0, 430, 800, 50);
+    g_bSystemReady = true;
+    auto battery = [&](bool low) { bar._analyze_power_status(0x00, static_cast<char>(low ? 0xA2 : 0x22)); };
+    SetSample("CartridgeInformation|Type", "1");
+    SetSample("QCInformation|CommonBarcode", std::string(76, '1'));
+    for (const EntryRun& r : kEntryRuns) {
+      for (bool material : {false, true}) {
+        SCOPED_TRACE(std::string(r.name) + (material ? " at the material" : " at the card"));
+        SetSample("CartridgeInformation|Barcode", "KBA123456");
+        r.enter(nullptr, nullptr);
+        Send(r.stage0 + 2);
+        Send(r.stage0 + 3, {0x00, 0x00});
+        Drain(20);
+        if (material) {
+          Send(r.barcode, {1});
+          Send(r.cardTaken);
+          Drain(20);
+          ASSERT_EQ(rec_->Log().back(), std::string("228{") + r.material + "}");
+          ASSERT_TRUE(*r.ack);
+        }
+        Reset();
+        battery(true);
+        Drain(20);
+        EXPECT_EQ(OneBox(), Tr("LowPowerDisableMeasure") + "/3");
+        EXPECT_EQ(rec_->Joined(), "228{00 00}, 175, 166");
+        EXPECT_FALSE(*r.ack);
+        // What is scanned now reaches nothing.
+        Reset();
+        Send(r.barcode, {material ? r.materialKind : static_cast<unsigned char>(1)});
+        if (material && r.lot) {
+          // A lot typed on the information screen, then Confirm.
+          widget::QuvoWindow screen(0, 0, 800, 430);
+          Fl_Box head(0, 0, 10, 10);
+          widget::MwInput field(100, 100, 200, 40);
+          screen.end();
+          window::win = &screen;
+          field.value("123");
+          PF::ProficiencyInputConfirmCB(nullptr, nullptr);
+          window::win = nullptr;
+        }
+        Drain(20);
+        EXPECT_EQ(rec_->Count(179) + rec_->Count(180), 0) << rec_->Joined();
+        // The board's end of the run: nothing waits any more.
+        Send(r.stage0);
+        battery(false);
+        Reset();
+        hook_.Clear();
+        battery(true);
+        Drain(20);
+        EXPECT_EQ(rec_->Count(175), 0) << "no run waits: only the bar's box";
+        EXPECT_EQ(hook_.boxes().size(), 1u);
+        battery(false);
+        Drain(20);
+      }
+    }
+    // A run past its material is not refused by it.
+    const EntryRun& r = kEntryRuns[0];
+    r.enter(nullptr, nullptr);
+    Send(r.stage0 + 2);
+    Send(r.stage0 + 3, {0x00, 0x00});
+    Send(r.barcode, {1});
+    Send(r.cardTaken);
+    Send(r.barcode, {3});
+    Drain(20);
+    ASSERT_EQ(rec_->Count(180), 1);
+    Reset();
+    battery(true);
+    Drain(20);
+    EXPECT_EQ(rec_->Count(175), 0);
+    EXPECT_EQ(rec_->Count(180), 0);
+    battery(false);
+    r.home(nullptr, nullptr);
+    Drain(20);
+    g_bSystemReady = false;
   });
 }
 

@@ -158,7 +158,7 @@ void ProficiencyFunction::ProficiencyEnterCB(Fl_Widget*, void*) {
   _m_bMeasureStart = false;
   if (QcDisableMeasureCheck()) return;
   _LoadScanCartridgeUI();
-  ScanRequest(kCardKind);
+  QcAskStateAtPack(Flow());
 }
 
 void ProficiencyFunction::_LoadScanCartridgeUI() { QcLoadScanCartridgeUI(Flow(), s_type); }
@@ -221,6 +221,7 @@ void ProficiencyFunction::ProficiencyInputConfirmCB(Fl_Widget*, void*) {
   temp->SaveFile();
   _m_bRcvAck = false;
   Post(180);
+  QcMaterialSent(Flow());
   _LoadMixInsertUI();
 }
 

@@ -103,14 +103,13 @@ namespace function {
 // The run of one twin from the QC menu to the result: its message ids, codes,
 // screens and the static run state of its class, reached through pointers so
 // that each twin keeps its own.
-// A card scanned on the scan-card screen before the board has acknowledged
-// the run (its pack report opens the gate) is kept until then, so the scan
-// the screen asked for is never lost to the board's answer coming late. The
-// control material is asked for as soon as the card's code went out, and a
-// material scanned before the board took the card is kept the same way.
+// The entry asks the board's state once the board has reported the pack (its
+// answer to the state query comes only after that report); the card scan is
+// armed only on ready. The control material is asked for as soon as the
+// card's code went out, and a material scanned before the board took the
+// card is kept until then.
 struct QcScanHold {
-  bool awaitingPack = false;  // the scan-card screen waits for the pack report
-  bool cardHeld = false;      // a card's code came meanwhile
+  bool stateAtPack = false;   // the entry waits for the pack report to ask the state
   bool awaitingCard = false;  // the card's code went out; the board's answer is awaited
   char materialHeld = 0;      // kind (3, 4) of a material's code that came meanwhile
 };
@@ -143,6 +142,12 @@ struct QcRunFlow {
 
 // Entry of a blood-gas (hct false) or Hct run from the QC menu.
 void QcEnter(const QcRunFlow& flow, bool hct);
+// The entry's card scan: the state is asked once the pack is reported, and
+// only a ready board arms the scan (the proficiency test's entry too).
+void QcAskStateAtPack(const QcRunFlow& flow);
+// The control material (the proficiency test's lot) went to the board: the
+// run no longer waits for what a low battery refuses.
+void QcMaterialSent(const QcRunFlow& flow);
 // True when a run must not start; the operator was told why.
 bool QcDisableMeasureCheck();
 // The scan-card screen of a run with this type code: 177, 171, 161.

@@ -76,6 +76,13 @@ void EndScans(const QcRunFlow& f) {
   EndScanRequest();
 }
 
+// The run that waits for its card or its control material, from its
+// scan-card screen until the material went to the board; null when none.
+const QcRunFlow* g_waiting = nullptr;
+void WaitEnds(const QcRunFlow& f) {
+  if (g_waiting == &f) g_waiting = nullptr;
+}
+
 // The pack as last reported refuses the run: the scans end, its box, true.
 bool PackRefused(const QcRunFlow& f) {
   const RunRefusal r = PackRefusal();
@@ -156,14 +163,31 @@ void QcEnter(const QcRunFlow& f, bool hct) {
   *f.measureStart = false;
   if (QcDisableMeasureCheck()) return;
   QcLoadScanCartridgeUI(f, hct ? f.twin->hctCode : f.twin->commonCode);
-  ScanRequest(Requester(f), 1);
+  QcAskStateAtPack(f);
+}
+
+void QcAskStateAtPack(const QcRunFlow& f) { f.hold->stateAtPack = true; }
+
+void QcMaterialSent(const QcRunFlow& f) { WaitEnds(f); }
+
+bool RefuseWaitingRunOnLowBattery() {
+  if (g_waiting == nullptr) return false;
+  const QcRunFlow& f = *g_waiting;
+  g_waiting = nullptr;
+  // As the entry check would: nothing armed, the gate shut, and the board
+  // ends the run (its end brings the QC menu back).
+  *f.rcvAck = false;
+  EndScans(f);
+  QcCancelMeasure();
+  Box("LowPowerDisableMeasure", WarningWidget::kError);
+  return true;
 }
 
 void QcLoadScanCartridgeUI(const QcRunFlow& f, char type) {
   *f.type = type;
   *f.rcvAck = false;
   *f.hold = QcScanHold();
-  f.hold->awaitingPack = true;
+  g_waiting = &f;
   PostScreen(f.scanCard);
   const char measure = type == f.twin->hctCode ? f.hctMeasure : f.bgMeasure;
   Post(177, &measure, 1);
@@ -209,12 +233,7 @@ void QcAnalyzeBarCodeInfo(const QcRunFlow& f, char kind) {
     const std::string barcode = Text("CartridgeInformation|Barcode");
     if (database::CaliDatabase::TestCardID_query() == 1)
       return QcRefuseCard(f, "TestCardOveruse", WarningWidget::kWarn);
-    if (!*f.rcvAck) {
-      // The scanner starts with the screen, the gate opens with the board's
-      // pack report: a card scanned in between goes out once it has come.
-      if (f.hold->awaitingPack) f.hold->cardHeld = true;
-      return;
-    }
+    if (!*f.rcvAck) return;
     // What arose while the scan waited refuses the card as it would have
     // refused the start.
     if (const RunRefusal r = RunRefusalNow(); r.id != nullptr) return QcRefuseCard(f, r.id, r.kind);
@@ -241,6 +260,7 @@ void QcAnalyzeBarCodeInfo(const QcRunFlow& f, char kind) {
   f.hold->awaitingCard = false;
   f.hold->materialHeld = 0;
   Post(180, barcode.data(), static_cast<unsigned int>(barcode.size()));
+  WaitEnds(f);
   // One material per acknowledgement: a request sent again meanwhile (the
   // information screen asks once more) takes no second code.
   EndScanRequest();
@@ -253,6 +273,7 @@ void QcCancelMeasure() {
 
 void QcResultHome(const QcRunFlow& f) {
   *f.rcvAck = false;
+  WaitEnds(f);
   EndScans(f);
   RunLeft();
   SampleFunction::SampleTypeInit();
@@ -269,6 +290,7 @@ void QcResultHome(const QcRunFlow& f) {
 void QcLoadScreen(const char* path) { PostScreen(path); }
 
 void QcLoadCalAbsorbing(const QcRunFlow& f) {
+  WaitEnds(f);
   *f.measureStart = true;
   PostScreen(f.absorbing);
   Post(162);
@@ -304,6 +326,7 @@ void QcHandleMessage(const QcRunFlow& f, YOZ::CYozMessage* message) {
   switch (id - f.stage0) {
     case 0:  // the run ended or was cancelled
       *f.rcvAck = false;
+      WaitEnds(f);
       EndScans(f);
       RunLeft();
       Post(172);
@@ -323,13 +346,14 @@ void QcHandleMessage(const QcRunFlow& f, YOZ::CYozMessage* message) {
       break;
     case 2: {  // the calibrant pack was reported
       *f.rcvAck = true;
-      const bool held = f.hold->cardHeld;
+      const bool askState = f.hold->stateAtPack;
       *f.hold = QcScanHold();
       CaliChangeFunction::QueryCalInfo();
-      // A refused pack: the run stays on its screen, but no card goes out for
-      // it; the one kept is dropped, and the scan button refuses it again.
+      // A refused pack: the run stays on its screen with nothing armed, and
+      // the scan button refuses it again.
       if (PackRefused(f)) break;
-      if (held) QcAnalyzeBarCodeInfo(f, 1);
+      // The entry's card scan: armed by the state's answer, only on ready.
+      if (askState) Post(191);
       break;
     }
     case 3:  // the instrument state, low byte first

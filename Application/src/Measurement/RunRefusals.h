@@ -63,6 +63,13 @@ struct StateRefusal {
 };
 StateRefusal InstrumentStateRefusal(int state);
 
+// The battery went low: a QC run or the proficiency test that waits for its
+// card or its control material (lot) is refused as its entry check would
+// refuse it ("LowPowerDisableMeasure"): its scans end, its gate shuts, the
+// board is told to cancel and the box shows. True when one was refused (the
+// operator was told); false when no run waits.
+bool RefuseWaitingRunOnLowBattery();
+
 // Cancels the pending scan request, whoever made it. It goes through the
 // scan-request router like every request, so a request already on the bus
 // before it is cancelled too.

@@ -32,6 +32,7 @@
 #include "PrinterManager.h"
 #include "QuvoClock.h"
 #include "QuvoPngLoad.h"
+#include "RunRefusals.h"
 #include "TarSocket.h"
 #include "WarningWidget.h"
 #include "XmlDocuments.h"
@@ -376,7 +377,10 @@ void StatusUI::_analyze_power_status(char powerByte, char batteryByte) {
       g_bLowPowerAlarm = true;
       const char low = 3;
       YOZ::CYozMessageCenter::SendMessage(kMsgLowBattery, 1, &low);
-      Box(bEnterMeasure ? "LowPowerAlarm" : "LowPowerDisableMeasure", WarningWidget::kError);
+      // A QC run still waiting for its card or material is refused with its
+      // own box; otherwise the bar tells what the low battery means now.
+      if (!function::RefuseWaitingRunOnLowBattery())
+        Box(bEnterMeasure ? "LowPowerAlarm" : "LowPowerDisableMeasure", WarningWidget::kError);
       if (report != _power_reports) return;
     }
   } else {
