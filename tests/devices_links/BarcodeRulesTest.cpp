@@ -97,7 +97,18 @@ TEST(BarcodeRules, KindsAndRefusals) {
       {3, 9, "S9", "", ""},
       {1, 12, "20200101", "244{" + TextHex("20200101") + "}", ""},
       {0, 12, "20200101", "", ""},
-      {4, 8, "LOT42", "236{08}", "QCInformation|Lot=LOT42"},
+      // The lot: only what can be one (1 to 16 digits) is taken; anything
+      // else is refused as its kind under the lot scan.
+      {4, 8, "2024030512", "236{08}", "QCInformation|Lot=2024030512"},
+      {4, 8, "0", "236{08}", "QCInformation|Lot=0"},
+      {4, 8, "0000000000000000", "236{08}", "QCInformation|Lot=0000000000000000"},
+      {4, 8, "12345678901234567", "246{00 08}", ""},
+      {4, 8, "LOT42", "246{00 08}", ""},
+      {4, 8, "", "246{00 08}", ""},
+      {4, 8, Code(76), "246{03 08}", ""},
+      {4, 8, std::string(78, '7'), "246{00 08}", ""},
+      {4, 8, card, "246{01 08}", ""},
+      {4, 8, pack, "246{02 08}", ""},
       {1, 8, "LOT42", "", ""},
       {0, 10, "SYS-1", "243{" + TextHex("SYS-1") + "}", ""},
       {0, 11, Code(312, false), "183{" + TextHex(Code(312, false)) + "}", ""},
@@ -223,11 +234,12 @@ TEST(BarcodeRules, CodesThatWouldNotBePrintableAreNeverStored) {
     // The same code with printable characters is still taken.
     EXPECT_NE(Stores(Scan(c.requester, c.kind, Code(c.length))), "") << c.kind;
   }
-  // A batch code has no rules: it is stored, with its unprintable bytes as hex.
+  // A lot is digits: a text with unprintable bytes is no lot and is not stored.
   Outcome o = Scan(4, 8, "AB\xF0<\x01");
-  EXPECT_EQ(Stores(o), "QCInformation|Lot=ABF0<01");
-  o = Scan(4, 8, "LOT-7");
-  EXPECT_EQ(Stores(o), "QCInformation|Lot=LOT-7");
+  EXPECT_EQ(Stores(o), "");
+  EXPECT_EQ(Posts(o), "246{00 08}");
+  o = Scan(4, 8, "12\xF0");
+  EXPECT_EQ(Stores(o), "");
 }
 
 TEST(BarcodeRules, BytesAboveAsciiAndEmbeddedNulAreData) {

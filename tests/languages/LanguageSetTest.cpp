@@ -79,6 +79,7 @@ const char* const kCodeIds[] = {
     "BarcodeScanError", "ErrorBarcode", "TestCartridge", "CalibrantFluidPack", "BGControlLiquid",
     "HCTControlLiquid", "TestCartridgeHuman", "TestCartridgeVet", "BarcodeUnrecognized", "TapScanCardFirst", "TapScanPackFirst",
     "NoBarcodeExpected", "TapScanLotFirst", "TapScanQCFirst", "QCCardScanned", "QCNoPackExpected", "QCAllScanned",
+    "CardChecksumTapScanCard", "QCChecksumTapScanQC", "LotScanNotALot",
     "BarcodeChecksumErr",
     "PrtShortPaper", "InstallCalPack", "Error5007", "Error5008", "Error5009", "RestartPopupCard",
     // Sample reports: head, sections and footnotes.
@@ -400,6 +401,9 @@ TEST_F(LanguageSetTest, AnswersNameTheButtonsTheyAskFor) {
       {"QCCardScanned", {"ScanQC"}},
       {"QCNoPackExpected", {"ScanQC"}},
       {"TapScanLotFirst", {"ScanLot"}},
+      {"CardChecksumTapScanCard", {"ScanCard"}},
+      {"QCChecksumTapScanQC", {"ScanQC"}},
+      {"LotScanNotALot", {"ScanLot"}},
       {"CalPackDataUnreadable", {"Configuration", "ConfigMeasure", "CaliChange"}},
       {"QCAllScanned", {}},
   };

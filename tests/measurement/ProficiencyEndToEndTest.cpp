@@ -202,10 +202,15 @@ TEST_F(ProficiencyEndToEnd, FromTheMenuToTheStoredAndPrintedRecord) {
     // The board takes the card; the information screen asks for the lot.
     ASSERT_TRUE(On("Proficiency/InputProficiencyInfor.xml")) << rec.Joined();
     ASSERT_TRUE(PumpWithin([] { return PF::_m_bRcvAck; }, 8000)) << "the card information: " << rec.Joined();
-    // A scanned code lands as scanned; the rule refuses it at Confirm.
+    // A scanned code that cannot be a lot is told so and stays out of the
+    // field; one typed is refused at Confirm, which ends the lot scan.
     Scan(8, "AB-12");
-    ASSERT_TRUE(PumpWithin([&] { return LotField() != nullptr && std::string(LotField()->value()) == "AB-12"; }, 5000));
-    Shot("proficiency_e2e_scanned_lot");
+    ASSERT_TRUE(PumpWithin([&] { return rec.Count(246) == 1; }, 5000)) << rec.Joined();
+    EXPECT_EQ(quvo_test::Hex(FirstPayload(rec, 246)), "00 08") << "refused under the lot scan";
+    ASSERT_NE(LotField(), nullptr);
+    EXPECT_STREQ(LotField()->value(), "");
+    LotField()->value("AB-12");
+    Shot("proficiency_e2e_typed_lot");
     Press("Confirm");
     ASSERT_EQ(hook_.boxes().size(), 1u);
     EXPECT_EQ(hook_.boxes()[0].text, Tr("Input1To16NumChar"));
@@ -244,7 +249,7 @@ TEST_F(ProficiencyEndToEnd, FromTheMenuToTheStoredAndPrintedRecord) {
     // is handled. 162 is posted as the start (120) is handled while the board
     // goes on with its stages, so it is checked between what it follows from
     // and what follows from it, not among the stages.
-    EXPECT_EQ(IdsWithout(rec, {50, 162}), (std::vector<int>{177, 171, 161, 117, 191, 118, 228, 236, 179, 228, 119, 236, 228, 236,
+    EXPECT_EQ(IdsWithout(rec, {50, 162}), (std::vector<int>{177, 171, 161, 117, 191, 118, 228, 236, 179, 228, 119, 246, 228, 228, 236, 228,
                                                       180, 120, 121, 126, 122, 123, 127, 124, 163, 316, 197}))
         << rec.Joined();
     EXPECT_EQ(IdsAmong(rec, {120, 162, 163}), (std::vector<int>{120, 162, 163})) << rec.Joined();
@@ -260,7 +265,8 @@ TEST_F(ProficiencyEndToEnd, FromTheMenuToTheStoredAndPrintedRecord) {
     std::vector<std::string> requests;
     for (const quvo_test::Posted& m : rec.Messages())
       if (m.id == 228) requests.push_back(quvo_test::Hex(m.payload));
-    EXPECT_EQ(requests, (std::vector<std::string>{"04 01", "04 08", "04 08"}));
+    // The card, the lot, its end at each Confirm and the lot again at Scan Lot.
+    EXPECT_EQ(requests, (std::vector<std::string>{"04 01", "04 08", "00 00", "04 08", "00 00"}));
     // The board got: date, measure type, pack, card, the empty QC step,
     // sample id, start.
     EXPECT_EQ(CommandCodes(sim_.Commands()), "0B 01 02 6A 03 07 11 05:01");

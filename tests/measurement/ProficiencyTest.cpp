@@ -347,6 +347,43 @@ TEST_F(ProficiencyTest, LotRuleAtConfirm) {
   });
 }
 
+// Confirm ends the lot scan, whether the lot was typed or scanned and
+// whether the rule takes it: a code read later (a card by mistake) must not
+// land in the field unasked; Scan Lot asks for a lot again.
+TEST_F(ProficiencyTest, ConfirmEndsTheLotScan) {
+  InChild([this] {
+    Begin();
+    PF workflow;
+    UIManager screens;
+    ASSERT_TRUE(UIManager::load_new_ui((kDir + "InputProficiencyInfor.xml").c_str()));
+    window::win->show();
+    quvo_test::Settle();
+    ASSERT_NE(LotField(), nullptr);
+    quvo_test::MessageRecorder rec({180, 228});
+    struct Case {
+      const char* lot;
+      const char* posted;
+      size_t boxes;
+    };
+    const Case cases[] = {{"AB-12", "228{00 00}", 1}, {"", "228{00 00}", 1}, {"2024030512", "228{00 00}, 180", 0}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.lot);
+      hook_.Clear();
+      rec.Clear();
+      PF::ProficiencyScanQCBarcodeCB(nullptr, nullptr);
+      Pump();
+      EXPECT_EQ(rec.Joined(), "228{04 08}");
+      rec.Clear();
+      PF::_m_bRcvAck = true;
+      LotField()->value(c.lot);
+      PF::ProficiencyInputConfirmCB(nullptr, nullptr);
+      Pump();
+      EXPECT_EQ(rec.Joined(), c.posted);
+      EXPECT_EQ(hook_.boxes().size(), c.boxes);
+    }
+  });
+}
+
 TEST_F(ProficiencyTest, DayIdentifiersAndAccessionsOfStoredRecords) {
   InChild([this] {
     Begin();

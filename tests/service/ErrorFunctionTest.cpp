@@ -35,6 +35,7 @@
 #include "MeasureCommon.h"
 #include "TempRoot.h"
 #include "SampleFunction.h"
+#include "ServiceHooks.h"
 #include "UIManager.h"
 #include "XmlDocuments.h"
 
@@ -425,6 +426,11 @@ TEST_F(ErrorFunctionTest, WrongBarcodeNamesBothKindsOrFallsBack) {
         {"/home/quvo/etc/GUIxml/Proficiency/InputProficiencyInfor.xml", std::string("\x84\x00", 2), "TapScanLotFirst"},
         {"/home/quvo/etc/GUIxml/Proficiency/InputProficiencyInfor.xml", std::string("\x01\x00", 2), "TapScanLotFirst"},
         {"/home/quvo/etc/GUIxml/Proficiency/InputProficiencyBarcode.xml", "", "BarcodeUnrecognized"},
+        // Under Scan Lot, what cannot be a lot: a control material, a card,
+        // a text of no kind.
+        {"/home/quvo/etc/GUIxml/Proficiency/InputProficiencyInfor.xml", std::string("\x03\x08", 2), "LotScanNotALot"},
+        {"/home/quvo/etc/GUIxml/Proficiency/InputProficiencyInfor.xml", std::string("\x01\x08", 2), "LotScanNotALot"},
+        {"/home/quvo/etc/GUIxml/Proficiency/InputProficiencyInfor.xml", std::string("\x00\x08", 2), "LotScanNotALot"},
         {"/home/quvo/etc/GUIxml/Configuration/Diagnose.xml", std::string("\x03\x04", 2), "Read BG, want HCT."},
         {"", std::string("\x01\x00", 2), "NoBarcodeExpected"},
     };
@@ -441,6 +447,40 @@ TEST_F(ErrorFunctionTest, WrongBarcodeNamesBothKindsOrFallsBack) {
     Send(199, std::string("RestartPopupCard\0", 17));
     Pump(0.2);
     EXPECT_EQ(Texts(hook), (Strings{"BarcodeChecksumErr", "PrtShortPaper", "RestartPopupCard"}));
+  });
+}
+
+// A wrong check digit spends the scan that read it: on a screen whose Scan
+// Card or Scan control asks for the code the answer names that button, as
+// the pack change's does; elsewhere it says to scan again.
+TEST_F(ErrorFunctionTest, ACheckDigitRefusalNamesTheButtonThatAsksAgain) {
+  Stage();
+  InChild([] {
+    Begin();
+    quvo_test::BoxHook hook;
+    function::ErrorFunction f;
+    const std::string gui = "/home/quvo/etc/GUIxml/";
+    const struct {
+      std::string screen;
+      const char* text;
+    } cases[] = {
+        {gui + "Sample/MainUI.xml", "CardChecksumTapScanCard"},
+        {gui + "Liquid/InputBarcode.xml", "CardChecksumTapScanCard"},
+        {gui + "Calver/InputBarcode.xml", "CardChecksumTapScanCard"},
+        {gui + "Proficiency/InputProficiencyBarcode.xml", "CardChecksumTapScanCard"},
+        {gui + "Liquid/InputLiquidInfor.xml", "QCChecksumTapScanQC"},
+        {gui + "Calver/InputCalverInfor.xml", "QCChecksumTapScanQC"},
+        {gui + "Configuration/Diagnose.xml", "BarcodeChecksumErr"},
+        {"", "BarcodeChecksumErr"},
+    };
+    for (const auto& c : cases) {
+      hook.Clear();
+      UIManager::_cur_ui_file = c.screen;
+      YOZ::CYozMessageCenter::SendMessage(245);
+      Pump(0.1);
+      EXPECT_EQ(Texts(hook), Strings{c.text}) << c.screen;
+      EXPECT_EQ(function::ErrorFunction::CheckDigitText(c.screen), c.text) << c.screen;
+    }
   });
 }
 
@@ -506,10 +546,16 @@ TEST_F(ErrorFunctionTest, AnUnaskedCardMeetsTheRefusalThatStands) {
          "CaliDoorOpenAbnormal/2", tap, tap, tapQc},
         {"card in", set("CardInsert", "1"), set("CardInsert", "0"), "InsertCardLater/2", "InsertCardLater/2",
          "InsertCardLater/2", "InsertCardAfterScanQC/2"},
+        // The main menu's Scan Card checks the board's software after its
+        // start checks; the QC runs' Scan Card does not.
+        {"board software too old", set("BoardVersion|AnalogBoard|SoftWare", "V1.50"),
+         set("BoardVersion|AnalogBoard|SoftWare", "V1.67"), "PleaseUpdateAnalogSoftWare/2", tap, tap, tapQc},
     };
     auto answer = [&](const std::string& screen, const std::string& code) { return UnaskedAnswer(hook, screen, code); };
     const std::string card("\x01\x00", 2), bg("\x03\x00", 2);
     ValidPack();
+    function::RegisterServiceHooks();
+    sample->SetStringNodeValue("BoardVersion|AnalogBoard|SoftWare", "V1.67");
     // The information screen stands with the gate open, its material asked
     // for, as the board's answer to the card leaves it.
     function::LiquidFunction::_m_bRcvAck = true;

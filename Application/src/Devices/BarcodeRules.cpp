@@ -81,6 +81,12 @@ bool CheckSumValid(const unsigned char* text, int n) {
   return static_cast<int>(s) == static_cast<int>(text[n - 1]) - 48;
 }
 
+bool CanBeLot(const std::string& text) {
+  bool valid = !text.empty() && text.size() <= 16;
+  for (char c : text) valid = valid && c >= '0' && c <= '9';
+  return valid;
+}
+
 int MecardNameToUtf8(char* out, const char* text, int length) {
   const int n = length - 1;
   int begin = kMecardPrefixLen;
@@ -148,8 +154,12 @@ Outcome Analyze(unsigned char requester, unsigned char kind, const char* text, i
       return o;
     case KIND_QC_BATCH:
       if (requester == REQ_PROFICIENCY) {
-        // Stored as it came, but printable: a byte that is no printable
-        // character is written as its hexadecimal.
+        // A control material's or a card's code read by mistake is no lot:
+        // told so, not put in the lot field for Confirm to refuse.
+        if (!CanBeLot(code)) {
+          o.posts.push_back(Bytes(linkmsg::BARCODE_REFUSED, {KindOfLength(n), KIND_QC_BATCH}));
+          return o;
+        }
         o.stores.push_back(Store{"QCInformation|Lot", YOZ::ToPrintableText(code)});
         o.posts.push_back(Bytes(linkmsg::BARCODE_PROFICIENCY, {KIND_QC_BATCH}));
       }

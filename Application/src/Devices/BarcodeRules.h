@@ -69,6 +69,8 @@ bool LengthValid(unsigned char kind, int n);
 // The mod-10 check digit over the first n characters (bytes taken unsigned,
 // the running sum wrapping as an unsigned byte).
 bool CheckSumValid(const unsigned char* text, int n);
+// What can be a proficiency sample's lot: 1 to 16 decimal digits.
+bool CanBeLot(const std::string& text);
 // Converts the name of a "MECARD:N:" text (length = characters + 1) to UTF-8
 // in out (room for kMecardUtf8Max + 1 bytes), NUL-ended; returns the byte
 // count without the NUL. The name ends at the first ";;" or at the text's end;
@@ -81,7 +83,8 @@ int MecardNameToUtf8(char* out, const char* text, int length);
 // is cleared by the caller whatever the outcome. With no request pending, a
 // test card's, a calibrant pack's or a control material's code is refused as
 // {its kind, none} (the screen tells what to tap first), any other text
-// without a payload.
+// without a payload. Under the lot scan only what can be a lot is taken;
+// anything else is refused as {its kind, lot}.
 Outcome Analyze(unsigned char requester, unsigned char kind, const char* text, int length);
 
 }  // namespace barcode

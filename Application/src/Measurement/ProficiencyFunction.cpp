@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "BarcodeRules.h"
 #include "CLanguageManager.h"
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
@@ -199,8 +200,7 @@ void ProficiencyFunction::_LoadInputInfoUI() { QcLoadScreen(kInformation.c_str()
 void ProficiencyFunction::ProficiencyScanQCBarcodeCB(Fl_Widget*, void*) { ScanRequest(kLotKind); }
 
 bool ProficiencyFunction::_CheckLotValid(const std::string& text) {
-  bool valid = !text.empty() && text.size() <= 16;
-  for (char c : text) valid = valid && c >= '0' && c <= '9';
+  const bool valid = device::barcode::CanBeLot(text);
   if (!valid) Box("Input1To16NumChar", WarningWidget::kWarn);
   return valid;
 }
@@ -209,6 +209,9 @@ void ProficiencyFunction::ProficiencyInputConfirmCB(Fl_Widget*, void*) {
   widget::MwInput* field = LotField();
   if (field == nullptr || !_m_bRcvAck) return;
   const std::string lot = field->value() != nullptr ? field->value() : "";
+  // The lot is the operator's now, typed or scanned: no code read later
+  // (a card by mistake) may replace it.
+  EndScanRequest();
   if (!_CheckLotValid(lot)) {
     field->value("");
     return;

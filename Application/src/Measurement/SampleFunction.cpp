@@ -178,7 +178,10 @@ RunRefusal FreshPackRefusal() {
 }  // namespace
 
 RunRefusal SampleScanCardRefusal() {
+  // In the button's order: its start checks, the board software, then the
+  // pack the board reports once the run is announced.
   if (const RunRefusal r = StartRefusal(); r.id != nullptr) return r;
+  if (const RunRefusal r = VersionRefusal(); r.id != nullptr) return r;
   return FreshPackRefusal();
 }
 

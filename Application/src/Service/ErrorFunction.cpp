@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "BarcodeRules.h"
 #include "CLanguageManager.h"
 #include "CSoundManager.h"
 #include "CYozMessageCenter.h"
@@ -154,7 +155,7 @@ void ErrorFunction::ThreadMessageHandle(YOZ::CYozMessage* m) {
       StartAlarm(BeepsOf(m));
       break;
     case 245:
-      Box("BarcodeChecksumErr", WarningWidget::kWarn);
+      Box(CheckDigitText(UIManager::get_cur_ui_file()), WarningWidget::kWarn);
       break;
     case 246:
       _WrongBarcode(payload, payload ? m->GetLength() : 0);
@@ -282,6 +283,13 @@ std::string ErrorFunction::UnaskedBarcodeText(const std::string& screen, unsigne
   return "NoBarcodeExpected";
 }
 
+std::string ErrorFunction::CheckDigitText(const std::string& screen) {
+  // The refusal spent the scan: only the screen's button asks again.
+  if (HasScanControl(screen)) return "QCChecksumTapScanQC";
+  if (HasScanCard(screen)) return "CardChecksumTapScanCard";
+  return "BarcodeChecksumErr";
+}
+
 void ErrorFunction::_UnaskedBarcode(unsigned int kind) {
   const std::string screen = UIManager::get_cur_ui_file();
   const std::string id = UnaskedBarcodeText(screen, kind);
@@ -307,6 +315,8 @@ void ErrorFunction::_WrongBarcode(const char* payload, unsigned int length) {
   // A card, a pack or a control material read while no scan was asked for:
   // what to do, as the screen it came on has it.
   if (b == 0 && a >= 1 && a <= 4) return _UnaskedBarcode(a);
+  // Under Scan Lot, anything that cannot be a lot.
+  if (b == device::barcode::KIND_QC_BATCH) return Box("LotScanNotALot", WarningWidget::kWarn);
   std::string text = Tr("BarcodeScanError");
   const size_t pa = text.find("xxx");
   const size_t pb = text.find("XXX");

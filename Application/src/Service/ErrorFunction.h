@@ -44,13 +44,17 @@ class ErrorFunction : public YOZ::CYozThreadDev {
   // The text id for a code of kind 1 to 4 (card, pack, control material), or
   // 0 for a text of no kind of ours, scanned on the screen of that path while
   // no scan was asked for: tap Scan Lot on the proficiency test's lot screen
-  // (any text is a lot there); else an unknown text is not recognised; tap
+  // (the lot is asked for by that button); else an unknown text is not recognised; tap
   // Scan on the pack change's barcode screen; on a QC run's information
   // screen tap Scan control for the material (the card is scanned already,
   // no pack is expected); tap Scan Card on the screens that ask for a card
   // by a button (a pack there is not recognised), and elsewhere that the
   // screen takes no barcode.
   static std::string UnaskedBarcodeText(const std::string& screen, unsigned int kind);
+  // The answer to a code with a wrong check digit on the screen of that
+  // path: the refusal spent the scan, so on a screen whose Scan Card or Scan
+  // control asks for it the text names that button; elsewhere scan again.
+  static std::string CheckDigitText(const std::string& screen);
   // Its box; where Scan Card or Scan control would only refuse again, that
   // refusal's own, and while the material Scan control took is with the
   // board, that the card and the material are both scanned.
