@@ -255,9 +255,11 @@ def refused(root):
     # (a liquid QC's card screen, its Return back to the main menu): it says
     # to scan again.
     w.tap(400, 360, 1.0)  # QC
-    packs = pack_queries(root)
+    packs, states = pack_queries(root), w.count(root, "12 6A 00")
     w.tap(400, 168, 0.5)  # the liquid QC's blood-gas control
     w.wait_for(lambda: pack_queries(root) > packs, 20, "the liquid QC's pack query")
+    # The card scan is armed once the board answered its state query.
+    w.wait_for(lambda: w.count(root, "12 6A 00") > states, 20, "the liquid QC's state query")
     time.sleep(1.0)
     q.scan(root, wrong_check_digit(code_of("card", "KBA")))
     scan_again = ("card's check digit box", w.box_text(w.answer_box("card check digit box")))

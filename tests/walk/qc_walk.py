@@ -106,6 +106,8 @@ def walk(run, root, log):
     w.tap(400, 168, 0.5)
     w.wait_for(lambda: sent(root, "12 01 02"), 20, "the liquid QC announced to the board")
     w.wait_for(lambda: sent(root, "12 02"), 20, "the pack sent to the board")
+    # The card scan is armed once the board, asked after the pack, is ready.
+    w.wait_for(lambda: sent(root, "12 6A 00"), 20, "the board's state asked")
     time.sleep(1.0)
     card_screen = w.shot("scan_card")
     # 2. The card; the board takes it and the material screen asks for the control.
@@ -165,6 +167,7 @@ def walk(run, root, log):
     w.tap(400, 360, 1.0)
     w.tap(660, 168, 0.5)
     w.wait_for(lambda: sent(root, "12 01 04"), 20, "the proficiency test announced to the board")
+    w.wait_for(lambda: w.count(root, "12 6A 00") == 2, 20, "the board's state asked for the proficiency test")
     time.sleep(1.0)
     card_screen = w.shot("proficiency_scan_card")
     scan(root, "card", "KBB")

@@ -40,8 +40,9 @@ one road with scripts/board.sh and scripts/scan.sh:
   refused-qc   the same on the QC roads, from a staged pack used up: the pack
                used up for a card before Scan Card, at Scan Card and at a
                liquid QC, a pack change straight after that run's Return, the
-               board not ready at a liquid QC and a proficiency test (the
-               pressure fault with the error icon), a card in at a calibration
+               board not ready when a liquid QC and a proficiency test are
+               entered (a pressure fault pending: its box with the error
+               icon, no scan armed), a card in at a calibration
                verification and at a liquid QC's control-material screen (a
                material scanned after Scan control's refusal told that
                refusal, not to tap a button), the pack expired between two
@@ -53,8 +54,8 @@ one road with scripts/board.sh and scripts/scan.sh:
                Card passes and takes the next card, which then runs
   refused-version  the board's software older than the program needs (the
                service screen asks the board again): Scan Card refused with
-               its box, a card read under it and after it told to tap Scan
-               Card; brought up to date, the next card taken
+               its box, a card read under it and after it told that refusal,
+               which stands; brought up to date, the next card taken
   refused-used a card used by a sample run scanned again at a proficiency
                test, a calibration verification and a liquid QC: refused as
                used, a card read under the box and after it told to tap Scan
@@ -220,6 +221,7 @@ def qc(root):
     w.tap(400, 360, 1.0)
     w.tap(400, 168, 0.5)
     w.wait_for(lambda: q.sent(root, "12 02"), 20, "the pack sent to the board")
+    w.wait_for(lambda: q.sent(root, "12 6A 00"), 20, "the board's state asked")
     time.sleep(1.0)
     w.shot("scan_card")
     q.scan(root, "card", "KBA")
@@ -622,14 +624,18 @@ QC_SCAN, QC_RETURN = (400, 265), (400, 365)
 PROFICIENCY_SCAN, PROFICIENCY_CANCEL = (280, 365), (520, 365)
 
 
-def qc_run(root, entry, measure):
+def qc_run(root, entry, measure, armed=False):
     """From the main menu into a QC run of this entry button: its scan-card
-    screen once the board was told the run (12 01 and the measure type) and
-    the card scan armed."""
-    announced = count(root, "12 01 " + measure)
+    screen once the board was told the run (12 01 and the measure type);
+    armed, also once the board, asked for its state after its pack report,
+    answered (the card scan is armed then when it is ready)."""
+    announced, queries = count(root, "12 01 " + measure), count(root, "12 6A 00")
     w.tap(*QC_MENU, 1.0)
     w.tap(*entry, 0.5)
     w.wait_for(lambda: count(root, "12 01 " + measure) > announced, 20, "the QC run announced to the board")
+    if armed:
+        w.wait_for(lambda: count(root, "12 6A 00") > queries, 20, "the QC run's state query")
+        time.sleep(1.0)
 
 
 def qc_scan_card(root, button):
@@ -684,11 +690,16 @@ def refused_qc(root, run):
     note_tap_box(root)
     if TAP[0] == used:
         w.fail("the pack used up is still told after the change")
-    # The board not ready at the liquid QC's Scan Card.
-    qc_run(root, LIQUID_BG, "02")
+    # The board not ready when a liquid QC is entered (a pressure fault
+    # pending): the entry asks the board's state once it reported the pack,
+    # shows the fault's box and arms no scan, so a card scanned under the box
+    # and after it reaches nothing and is told to tap Scan Card.
     board(root, "state", "3")
-    qc_scan_card(root, QC_SCAN)
-    refused_under_box(root, "board state at the QC run")
+    qc_run(root, LIQUID_BG, "02", armed=True)
+    w.wait_for(lambda: box_shown(w.shot("current")), 30, "the liquid QC's board state box")
+    if icon(w.shot("qc_entry_board_state_box")) != "error":
+        w.fail("the pressure fault's box at the liquid QC's entry has no error icon")
+    refused_under_box(root, "board state at the QC run's entry")
     qc_home(root, QC_RETURN)
     # A card already in at the calibration verification's Scan Card.
     board(root, "card-in")
@@ -702,7 +713,7 @@ def refused_qc(root, run):
     # Scan control refuses the card in, and a material scanned after that
     # box gets the same box, which Scan control would only give again, and
     # goes nowhere. Cancel ends the run.
-    qc_run(root, LIQUID_BG, "02")
+    qc_run(root, LIQUID_BG, "02", armed=True)
     cards = count(root, "12 03")
     q.scan(root, "card", "KBA", str(next(SERIALS)))
     w.wait_for(lambda: count(root, "12 03") > cards, 20, "the card sent to the board with the card in")
@@ -720,10 +731,9 @@ def refused_qc(root, run):
     w.on_screen(w.MAIN_MENU, "the main menu")
     board(root, "card-out")
     w.wait_for(lambda: w.card_in(root) == "0", 20, "the card out")
-    # The board not ready at the proficiency test's Scan Card.
-    qc_run(root, PROFICIENCY, "04")
+    # The board not ready when the proficiency test is entered.
     board(root, "state", "3")
-    qc_scan_card(root, PROFICIENCY_SCAN)
+    qc_run(root, PROFICIENCY, "04", armed=True)
     # The pressure fault, with the error icon the main menu shows it with.
     w.wait_for(lambda: box_shown(w.shot("current")), 30, "the proficiency test's board state box")
     if icon(w.shot("proficiency_board_state_box")) != "error":
@@ -772,7 +782,9 @@ def refused_version(root, run):
     analog_versions(root, "1.50")
     w.tap(400, 110, 0.5)
     w.tap(400, 260, 0.5)
-    refused_under_box(root, "board software too old")
+    # The refusal stands: a card read under its box and after it is told it,
+    # as Scan Card would tell it again.
+    refused_under_box(root, "board software too old", OWN)
     if count(root, "12 01 01") != 0:
         w.fail("a sample run began with the board's software too old")
     # Brought up to date, the board takes the next card.
@@ -780,8 +792,8 @@ def refused_version(root, run):
     analog_versions(root, "1.67")
     start_sample_with(root, ["card", "KBA", str(next(SERIALS))], confirm=False)
     w.shot("next_card")
-    return "board software 1.50 refused at Scan Card, a card read under its box and after it told to tap Scan " \
-           "Card; at 1.67 the next card taken"
+    return "board software 1.50 refused at Scan Card, a card read under its box and after it told that refusal; " \
+           "at 1.67 the next card taken"
 
 
 def refused_used(root, run):
@@ -799,10 +811,7 @@ def refused_used(root, run):
             ("calibration verification", CALVER_BG, "03", QC_SCAN, QC_RETURN),
             ("liquid QC", LIQUID_BG, "02", QC_SCAN, None))
     for name, entry, measure, scan_button, leave in runs:
-        packs = count(root, "12 02")
-        qc_run(root, entry, measure)
-        w.wait_for(lambda: count(root, "12 02") > packs, 20, "the pack sent to the board for the " + name)
-        time.sleep(1.0)
+        qc_run(root, entry, measure, armed=True)
         # Card 7 again: refused as used; a card read under its box and after
         # it is told to tap Scan Card.
         cards = count(root, "12 03")
