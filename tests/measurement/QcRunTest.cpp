@@ -594,7 +594,8 @@ TEST_F(QcRunTest, ARefusalKeepsNoCodeAndEndsTheScan) {
       ended.clear();
       return all;
     };
-    // The pack refused at its report: the held card stays, nothing is asked.
+    // The pack refused at its report: the card before it was dropped, nothing
+    // is asked.
     enter();
     Send(t.barcode, {1});
     SetSample("CalibrationInformation|RemainDaysOpen", "0");

@@ -45,7 +45,9 @@ one road with scripts/board.sh and scripts/scan.sh:
                icon, no scan armed), a card in at a calibration
                verification and at a liquid QC's control-material screen (a
                material scanned after Scan control's refusal told that
-               refusal, not to tap a button), the pack expired between two
+               refusal, not to tap a button), the battery going low at a
+               liquid QC's control-material screen (the run cancelled, a
+               material then going nowhere), the pack expired between two
                Scan Cards and at a liquid QC
   refused-demo the demonstration log-in: a card pushed in after a Scan Card,
                and Scan Card with the card in: each box, and a card read
@@ -731,6 +733,29 @@ def refused_qc(root, run):
     w.on_screen(w.MAIN_MENU, "the main menu")
     board(root, "card-out")
     w.wait_for(lambda: w.card_in(root) == "0", 20, "the card out")
+    # The battery going low while a liquid QC waits for its material: the run
+    # is refused as its entry check would refuse it, the board told to cancel
+    # (its end brings the QC menu), and a material scanned then reaches
+    # nothing.
+    qc_run(root, LIQUID_BG, "02", armed=True)
+    cards = count(root, "12 03")
+    q.scan(root, "card", "KBA", str(next(SERIALS)))
+    w.wait_for(lambda: count(root, "12 03") > cards, 20, "the card sent to the board")
+    time.sleep(2.0)  # the material screen, a second after the board took the card
+    w.shot("material_screen_before_the_low_battery")
+    materials, cancels = count(root, "12 07"), count(root, "12 05 03")
+    board(root, "battery-low")
+    w.wait_for(lambda: count(root, "12 05 03") > cancels, 20, "the run cancelled on the low battery")
+    answer_box("low battery at the material screen box")
+    w.on_screen([(600, 135, w.grey(240)), (60, 95, lambda p: p != (240, 240, 240))], "the QC menu after the low battery")
+    q.scan(root, "qc", "liquid-bg")
+    answer_box("material after the low battery box")
+    if count(root, "12 07") != materials:
+        w.fail("a material went to the board after the low battery")
+    board(root, "mains")
+    w.wait_for(lambda: w.pixel(w.shot("current"), 553, 455) == (255, 210, 60), 20, "the mains back")
+    w.tap(700, 395, 1.0)
+    w.on_screen(w.MAIN_MENU, "the main menu")
     # The board not ready when the proficiency test is entered.
     board(root, "state", "3")
     qc_run(root, PROFICIENCY, "04", armed=True)

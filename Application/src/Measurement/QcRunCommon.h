@@ -166,9 +166,8 @@ RunRefusal QcScanMaterialRefusal(const QcRunFlow& flow);
 void QcAnalyzeInstrumentState(const QcRunFlow& flow, int state);
 // A card's code refused (its box: text id and kind) while the run waits for a
 // card. The box runs the GUI loop until it is answered: the scans end and the
-// gate is shut before it, so no card read meanwhile goes to the board, taken
-// or kept for the pack report. Once it is answered the gate is as it was, and
-// Scan Card asks for another card.
+// gate is shut before it, so no card read meanwhile goes to the board. Once
+// it is answered the gate is as it was, and Scan Card asks for another card.
 void QcRefuseCard(const QcRunFlow& flow, const char* id, int kind);
 // A barcode of this kind was accepted by the scanner.
 void QcAnalyzeBarCodeInfo(const QcRunFlow& flow, char kind);
