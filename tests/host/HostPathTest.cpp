@@ -190,7 +190,7 @@ void ExpectLinksThatLeadOutRefused() {
   EXPECT_FALSE(host::WriteFileAtomic("/home/quvo/data/out/new.txt", "x"));
   EXPECT_FALSE(host::WriteFileAtomic("/mnt/usb/POCT/PatientSample/new.tar.gz", "x"));
   EXPECT_FALSE(host::CopyPath("/home/quvo/real/f.txt", "/home/quvo/data/out", false));
-  EXPECT_FALSE(host::RemovePath("/home/quvo/data/out", true));
+  EXPECT_FALSE(host::RemovePath("/home/quvo/data/out/", true)) << "what the link leads to is not removed";
   EXPECT_TRUE(host::ListDir("/home/quvo/data/out").empty());
   const int fd = host::Open("/dev/ttyS1", O_RDWR | O_NOCTTY);
   EXPECT_GE(fd, 0) << "the serial line's device node opens";
@@ -201,6 +201,9 @@ void ExpectLinksThatLeadOutRefused() {
   EXPECT_EQ(text, "root");
   EXPECT_TRUE(host::WriteFileAtomic("/home/quvo/data/in/g.txt", "y"));
   EXPECT_EQ(root.Read("/home/quvo/real/g.txt"), "y");
+  // A removal takes the link itself, never what it leads to.
+  EXPECT_TRUE(host::RemovePath("/home/quvo/data/out", true));
+  EXPECT_FALSE(std::filesystem::is_symlink(root.Path("/home/quvo/data/out")));
   EXPECT_EQ(outside.Snapshot(), untouched);
 }
 

@@ -596,7 +596,7 @@ int OpenChecked(const std::string& logical, int flags, mode_t mode, LastLink las
   return KeptIfOneName(fd, truncate, writable);
 }
 
-bool LocateChecked(const std::string& logical, Place* place, int folderFlags) {
+bool LocateChecked(const std::string& logical, Place* place, int folderFlags, bool nameOnly) {
   const std::string root = RootPrefix();
   if (root.empty()) {
     place->folder_ = UniqueFd();
@@ -617,7 +617,7 @@ bool LocateChecked(const std::string& logical, Place* place, int folderFlags) {
   // A name that is a link must not lead out (the callers make, rename and
   // remove names; none follows it, so the answer is policy, not safety).
   struct stat st;
-  if (name != "." && ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+  if (!nameOnly && name != "." && ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
     Presence seen;
     if (!CheckUnderRoot(root, norm, LastLink::kRefuse, &seen)) {
       errno = ENOENT;
