@@ -155,20 +155,24 @@ std::vector<std::string> ExpandIn(const std::string& folder, const std::string& 
 
 // A plain name (no "/") in a folder already checked, at host path folderHost:
 // inside the root when it is no link there (or not there at all), without a
-// second check of the folder's path. A link is for the whole check.
-bool PlainEntry(const std::string& folderHost, const std::string& name) {
+// second check of the folder's path. A link is for the whole check. What the
+// one lstat saw is left in st (there false when the name is not there).
+bool PlainEntry(const std::string& folderHost, const std::string& name, struct stat* st, bool* there) {
+  *there = false;
   if (name.find('/') != std::string::npos || name == "." || name == "..") return false;
-  struct stat st;
-  if (::lstat((folderHost + "/" + name).c_str(), &st) != 0) return errno == ENOENT;
-  return !S_ISLNK(st.st_mode);
+  if (::lstat((folderHost + "/" + name).c_str(), st) != 0) return errno == ENOENT;
+  *there = true;
+  return !S_ISLNK(st->st_mode);
 }
 
 // One path operand of an archiver onto its argument list: an absolute one
 // resolved, a relative one taken in `folder` (checked, at host path
 // folderHost; "*" expanded there). False when one is refused. The host path
-// of each goes to members, for the archiver's own checks.
+// of each goes to members, for the archiver's own checks, except a plain
+// name's that is no folder: its lstat has told already whether it is a
+// file with a second name (secondName set), and nothing lies below it.
 bool PushOperand(const std::string& a, const std::string& folder, const std::string& folderHost,
-                 std::vector<std::string>* argv, std::vector<std::string>* members) {
+                 std::vector<std::string>* argv, std::vector<std::string>* members, bool* secondName) {
   if (!a.empty() && a[0] == '/') {
     std::string p;
     if (!InRoot(a, &p)) return false;
@@ -178,11 +182,14 @@ bool PushOperand(const std::string& a, const std::string& folder, const std::str
   }
   for (const std::string& name : HasGlob(a) ? ExpandIn(folder, a) : std::vector<std::string>{a}) {
     std::string passed;
+    struct stat st;
+    bool there = false;
     if (HasGlob(name)) {
       argv->push_back(name);  // no match: the archiver reports it
-    } else if (PlainEntry(folderHost, name)) {
+    } else if (PlainEntry(folderHost, name, &st, &there)) {
       argv->push_back(name);
-      members->push_back(folderHost + "/" + name);
+      if (there && SecondName(st)) *secondName = true;
+      if (there && S_ISDIR(st.st_mode)) members->push_back(folderHost + "/" + name);
     } else if (RelativeIn(folder, name, &passed)) {
       argv->push_back(passed);
       members->push_back(passed == "." ? folderHost : folderHost + "/" + passed);
@@ -200,6 +207,7 @@ bool PushOperand(const std::string& a, const std::string& folder, const std::str
 int RunGzip(const Simple& c, std::string* output, const std::string& cwd, const std::string& dir) {
   std::vector<std::string> argv{c.argv[0]};
   std::vector<std::string> members;
+  bool secondName = false;
   bool optsDone = false;
   for (size_t i = 1; i < c.argv.size(); ++i) {
     const std::string& a = c.argv[i];
@@ -209,10 +217,11 @@ int RunGzip(const Simple& c, std::string* output, const std::string& cwd, const 
     } else if (!optsDone && a.size() > 1 && a[0] == '-') {
       if (a == "--recursive" || (a[1] != '-' && a.find('r') != std::string::npos)) return 1;
       argv.push_back(a);
-    } else if (!PushOperand(a, cwd, dir, &argv, &members)) {
+    } else if (!PushOperand(a, cwd, dir, &argv, &members, &secondName)) {
       return 1;
     }
   }
+  if (secondName) return 1;
   for (const std::string& m : members)
     if (HardLinked(m)) return 1;
   return RunExec(argv, dir, output);
@@ -229,6 +238,7 @@ int RunGzip(const Simple& c, std::string* output, const std::string& cwd, const 
 int RunTar(const Simple& c, std::string* output, const std::string& cwd, const std::string& dir) {
   std::vector<std::string> argv{"tar"};
   std::vector<std::string> members;
+  bool secondName = false;
   if (c.argv.size() < 2 || c.argv[1].empty() || c.argv[1][0] != '-') return 1;
   std::string folder = cwd;  // where the members that follow are taken from
   std::string folderHost = dir;
@@ -309,12 +319,12 @@ int RunTar(const Simple& c, std::string* output, const std::string& cwd, const s
           return 1;
         }
       }
-    } else if (!PushOperand(a, folder, folderHost, &argv, &members)) {
+    } else if (!PushOperand(a, folder, folderHost, &argv, &members, &secondName)) {
       return 1;
     }
   }
   // tar truncates the archive it makes and writes it in place.
-  if (creates && HardLinked(archiveHost)) return 1;
+  if (creates && (secondName || HardLinked(archiveHost))) return 1;
   if (creates)
     for (const std::string& m : members)
       if (HoldsHardLinked(m)) return 1;
