@@ -5,7 +5,13 @@
 // opening call (host::Open, its check and its open one lookup) beside a plain
 // open of the host path, in the same run; then the same in a child whose
 // kernel refuses openat2, as a container's seccomp filter may: the component
-// walk it falls back to. Last, the checks under the same root reached by a
+// walk it falls back to. That walk opens each folder on the way from the one
+// before (O_PATH) and closes it again, and stats the root's name: about
+// twenty system calls a check where the earlier walk by path strings made
+// one lstat per component, each an allocated and freed file besides, and
+// under the refusing filter each call passes the filter too; that is what
+// it costs more than before, the price of a check that no folder swapped
+// meanwhile can lead out. Last, the checks under the same root reached by a
 // name that holds a symbolic link (QUVO_ROOT a link to the folder): the road
 // of the kernel's confined lookup from the root's folder, beside the same
 // baselines.
