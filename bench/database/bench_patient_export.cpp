@@ -1,13 +1,18 @@
 // Exporting all of 2,500 patient records: to the data-manager stand-in on
 // loopback beside the same archive bytes written straight to a socket, and
 // the archive step (the USB export: gzip pass, tar, move) beside tar -czf of
-// the same files run directly, in the same run.
+// the same files run directly, in the same run. Then the USB export and the
+// backup of all of 1,000 and of 8,000 records, each beside tar -czf of the
+// same pages.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -81,11 +86,11 @@ double RawSocketMs(const std::vector<std::string>& files) {
 }
 
 // tar -czf of the same pages straight from the host folder.
-double DirectTarMs(const std::string& hostFolder) {
+double DirectTarMs(const std::string& hostFolder, int records = kRecords) {
   const int64_t t0 = NowNs();
-  for (int page = 0; page * 1000 < kRecords; ++page) {
+  for (int page = 0; page * 1000 < records; ++page) {
     std::vector<std::string> args{"tar", "-czf", "/tmp/quvo-bench-direct.tar.gz", "-C", hostFolder};
-    for (int i = page * 1000 + 1; i <= kRecords && i <= (page + 1) * 1000; ++i) {
+    for (int i = page * 1000 + 1; i <= records && i <= (page + 1) * 1000; ++i) {
       args.push_back("SampleReport_" + std::to_string(i) + ".xml.gz");
       args.push_back("PatientInforReport_" + std::to_string(i) + ".xml.gz");
     }
@@ -102,6 +107,46 @@ double DirectTarMs(const std::string& hostFolder) {
   const int64_t t1 = NowNs();
   unlink("/tmp/quvo-bench-direct.tar.gz");
   return (t1 - t0) / 1e6;
+}
+
+// CPU time of this process alone (the archivers it starts are its children).
+double SelfCpuMs() {
+  struct rusage ru;
+  getrusage(RUSAGE_SELF, &ru);
+  return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
+}
+
+// One lstat of each member of the archives, the least a check of them takes.
+double LstatMembersMs(const std::string& hostFolder, int records) {
+  struct stat st;
+  const int64_t t0 = NowNs();
+  for (int i = 1; i <= records; ++i)
+    for (const char* name : {"SampleReport_", "PatientInforReport_"})
+      lstat((hostFolder + name + std::to_string(i) + ".xml.gz").c_str(), &st);
+  return (NowNs() - t0) / 1e6;
+}
+
+// Records from..to stored, each with its two report files (written plainly:
+// the filling is not what is measured).
+void Fill(const std::string& root, int from, int to) {
+  std::string filler;
+  for (int i = 0; i < 600; ++i) filler += static_cast<char>('a' + (i * 7919) % 26);
+  objDB.ExecSQL("BEGIN");
+  for (int i = from; i <= to; ++i) {
+    std::vector<std::string> row(75, "1.234");
+    row[0] = "2025-06-10 08:00:00";
+    row[3] = std::to_string(i);
+    std::string sql = "INSERT INTO PatientMeasureDB VALUES (?1";
+    for (int k = 2; k <= 75; ++k) sql += ",?" + std::to_string(k);
+    objDB.ExecSQL((sql + ")").c_str(), row);
+    for (const char* name : {"SampleReport_", "PatientInforReport_"}) {
+      if (FILE* f = std::fopen((root + kFolder + std::string(name) + std::to_string(i) + ".xml.gz").c_str(), "w")) {
+        std::fputs((filler + std::to_string(i)).c_str(), f);
+        std::fclose(f);
+      }
+    }
+  }
+  objDB.ExecSQL("COMMIT");
 }
 
 }  // namespace
@@ -177,6 +222,38 @@ int main() {
                 archiveMs);
     std::printf("baseline, tar -czf of the same files per page:                               %.1f ms\n", tarMs);
     std::printf("ratio, archive step to tar -czf: %.2f\n", tarMs > 0 ? archiveMs / tarMs : 0.0);
+
+    // The USB export and the backup of the whole table at two sizes.
+    objDB.ExecSQL("DELETE FROM PatientMeasureDB");
+    host::RemovePath("/home/quvo/database/SampleReport", true);
+    host::MkdirP("/home/quvo/database/SampleReport", 0700);
+    int stored = 0;
+    for (const int records : {1000, 8000}) {
+      Fill(dir, stored + 1, records);
+      stored = records;
+      // Each the best of three, the baseline too.
+      double tar = 1e30, lstats = 1e30;
+      for (int k = 0; k < 3; ++k) tar = std::min(tar, DirectTarMs(std::string(dir) + kFolder, records));
+      for (int k = 0; k < 3; ++k) lstats = std::min(lstats, LstatMembersMs(std::string(dir) + kFolder, records));
+      for (const int mode : {1, 2}) {
+        double ms = 1e30, own = 1e30;
+        int r = 0;
+        for (int k = 0; k < 3 && r == 0; ++k) {
+          const double c0 = SelfCpuMs();
+          t0 = NowNs();
+          r = store.data_export("ALL", mode);
+          ms = std::min(ms, (NowNs() - t0) / 1e6);
+          own = std::min(own, SelfCpuMs() - c0);
+        }
+        exported = exported && r == 0;
+        const char* what = mode == 1 ? "USB export" : "backup";
+        std::printf("%s of all %d records (result %d): %.1f ms, tar -czf of the same pages %.1f ms\n", what, records,
+                    r, ms, tar);
+        std::printf("ratio, %s of %d records to tar -czf: %.2f\n", what, records, tar > 0 ? ms / tar : 0.0);
+        std::printf("  the program's own CPU (tar aside): %.1f ms, beside one lstat of each member %.1f ms: %.2f\n",
+                    own, lstats, lstats > 0 ? own / lstats : 0.0);
+      }
+    }
   }
   objDB.Close();
   server.Stop();

@@ -5,7 +5,16 @@
 // opening call (host::Open, its check and its open one lookup) beside a plain
 // open of the host path, in the same run; then the same in a child whose
 // kernel refuses openat2, as a container's seccomp filter may: the component
-// walk it falls back to.
+// walk it falls back to. That walk opens each folder on the way from the one
+// before (O_PATH) and closes it again, and stats the root's name: about
+// twenty system calls a check where the earlier walk by path strings made
+// one lstat per component, each an allocated and freed file besides, and
+// under the refusing filter each call passes the filter too; that is what
+// it costs more than before, the price of a check that no folder swapped
+// meanwhile can lead out. Last, the checks under the same root reached by a
+// name that holds a symbolic link (QUVO_ROOT a link to the folder): the road
+// of the kernel's confined lookup from the root's folder, beside the same
+// baselines.
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
@@ -148,8 +157,24 @@ int main() {
   }
   int status = 1;
   waitpid(pid, &status, 0);
+
+  // The root's own name through a link: its name cannot be looked up in one
+  // call that follows no link, so every check starts at the root's folder.
+  const std::string linked = std::string(dir) + "-link";
+  bool linkedOk = ::symlink(dir, linked.c_str()) == 0;
+  if (linkedOk) {
+    setenv("QUVO_ROOT", linked.c_str(), 1);
+    const Figures viaLink = MeasureChecks();
+    std::printf("root named through a link (QUVO_ROOT -> the folder), the lookup from the root's folder:\n");
+    PrintFigures(viaLink, "check of the file:", "host::Exists of the file:", "opening call to read:",
+                 "opening call to write:", base);
+    setenv("QUVO_ROOT", dir, 1);
+    ::unlink(linked.c_str());
+  } else {
+    std::fprintf(stderr, "no link could be made for the root: not measured\n");
+  }
   ::close(rootFd);
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+  return linkedOk && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
 }

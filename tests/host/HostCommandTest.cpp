@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -21,7 +23,9 @@
 
 #include "HostCommand.h"
 #include "HostFault.h"
+#include "HostFile.h"
 #include "InChild.h"
+#include "PrivateMounts.h"
 #include "PtyPeer.h"
 #include "SyscallRefusal.h"
 #include "TempRoot.h"
@@ -299,7 +303,6 @@ void ExpectLinksAndClimbsRefused(const quvo_test::TempRoot& root_) {
       {"rm -rf /home/quvo/data/sl/victim", ""},
       {"rm -rf /home/quvo/data/sl/", ""},
       {"rm -rf /home/quvo/data/sl/*", ""},
-      {"rm -rf /home/quvo/data/hf", ""},
       {"rm -rf /mnt/usb/POCT/PatientSample", ""},
       // mkdir, touch, the redirection, chmod
       {"mkdir -p /home/quvo/data/sl/new", ""},
@@ -426,6 +429,149 @@ TEST_F(CommandSeamTest, LinksAndClimbsOutAreRefusedWithoutTheKernelsConfinedLook
   });
 }
 #endif
+
+// Removal stays on the file system it starts on, as rm --one-file-system: a
+// folder with another file system mounted on it (a tmpfs, or a folder of
+// the outside bound there, which keeps its device number) is left with all
+// below it, the rest goes, and the removal fails. Real mounts, in a mount
+// namespace of the test's own.
+TEST_F(CommandSeamTest, RemovalLeavesWhatIsMountedInTheTree) {
+  std::string why;
+  if (!quvo_test::MountsPossible(&why)) GTEST_SKIP() << "no mount can be made here: " << why;
+  struct Form {
+    const char* name;
+    std::function<bool()> remove;
+  };
+  const auto seam = [](const char* line) { return [line] { return CommandSeam::Execute(line).status == 0; }; };
+  const Form forms[] = {
+      {"rm -rf folder/*", seam("rm -rf /home/quvo/database/*")},
+      {"rm -r folder/*", seam("rm -r /home/quvo/database/*")},
+      {"rm -rf folder", seam("rm -rf /home/quvo/database")},
+      {"rm -rf the mount point", seam("rm -rf /home/quvo/database/Mounted")},
+      {"RemovePath", [] { return host::RemovePath("/home/quvo/database", true); }},
+  };
+  for (const Form& f : forms) {
+    SCOPED_TRACE(f.name);
+    quvo_test::TempFolder outside;
+    outside.Write("/bound/bound.txt", "b");
+    const std::string before = outside.Snapshot();
+    root_.Write("/home/quvo/database/SampleReport/SampleReport_1.xml", "a");
+    root_.Write("/home/quvo/database/q73Data/Sample/raw.txt", "r");
+    root_.MakeDir("/home/quvo/database/Mounted");
+    root_.MakeDir("/home/quvo/database/q73Data/Bound");
+    const bool whole = std::string(f.name) != "rm -rf the mount point";
+    quvo_test::InChild([&] {
+      std::string failed;
+      ASSERT_TRUE(quvo_test::EnterPrivateMounts(&failed)) << failed;
+      ASSERT_TRUE(quvo_test::MountTmpfs(root_.Path("/home/quvo/database/Mounted")));
+      ASSERT_TRUE(quvo_test::BindMount(outside.Path("/bound"), root_.Path("/home/quvo/database/q73Data/Bound")));
+      root_.Write("/home/quvo/database/Mounted/kept.txt", "k");
+      root_.Write("/home/quvo/database/Mounted/sub/deep.txt", "d");
+      EXPECT_FALSE(f.remove()) << "a removal that left a mount point fails";
+      EXPECT_EQ(root_.Read("/home/quvo/database/Mounted/kept.txt"), "k");
+      EXPECT_EQ(root_.Read("/home/quvo/database/Mounted/sub/deep.txt"), "d");
+      EXPECT_EQ(root_.Read("/home/quvo/database/q73Data/Bound/bound.txt"), "b");
+      EXPECT_EQ(root_.Exists("/home/quvo/database/SampleReport"), !whole);
+      EXPECT_EQ(root_.Exists("/home/quvo/database/q73Data/Sample"), !whole);
+      EXPECT_EQ(outside.Snapshot(), before);
+    });
+    EXPECT_EQ(outside.Snapshot(), before) << "the bound folder's files are all there";
+    std::error_code ec;
+    std::filesystem::remove_all(root_.Path("/home/quvo/database"), ec);
+  }
+}
+
+// A link met by a removal goes as a link, wherever it leads, and never what
+// it leads to: a folder of the tree swapped for a link out of the root, a
+// link below it, a link inside the root to a folder that stays. The
+// removal succeeds, so a clearing that meets one is not refused for ever.
+TEST_F(CommandSeamTest, RemovalTakesALinkItselfNeverWhatItLeadsTo) {
+  struct Row {
+    const char* what;
+    std::function<bool()> remove;
+    std::vector<std::string> gone;  // below /home/quvo/database
+  };
+  const auto seam = [](const char* line) { return [line] { return CommandSeam::Execute(line).status == 0; }; };
+  const std::vector<std::string> all = {"SampleReport", "q73Data", "ToData"};
+  const Row rows[] = {
+      {"rm -rf folder/*", seam("rm -rf /home/quvo/database/*"), all},
+      {"rm -rf folder", seam("rm -rf /home/quvo/database"), all},
+      {"rm -rf the link", seam("rm -rf /home/quvo/database/SampleReport"), {"SampleReport"}},
+      {"rm the link", seam("rm /home/quvo/database/SampleReport"), {"SampleReport"}},
+      {"rm -f a link to a file", seam("rm -f /home/quvo/database/q73Data/Sample/raw.txt"), {"q73Data/Sample/raw.txt"}},
+      {"RemovePath of the link", [] { return host::RemovePath("/home/quvo/database/SampleReport", true); },
+       {"SampleReport"}},
+      {"RemovePath of the folder", [] { return host::RemovePath("/home/quvo/database", true); }, all},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    quvo_test::TempFolder outside;
+    outside.Write("/reports/SampleReport_1.xml", "outside");
+    outside.Write("/host.txt", "host");
+    const std::string before = outside.Snapshot();
+    root_.Write("/home/quvo/data/keep.txt", "kept");
+    root_.Write("/home/quvo/database/q73Data/Statistics/s.csv", "s");
+    ASSERT_EQ(::symlink(outside.Path("/reports").c_str(), root_.Path("/home/quvo/database/SampleReport").c_str()), 0);
+    root_.MakeDir("/home/quvo/database/q73Data/Sample");
+    ASSERT_EQ(::symlink(outside.Path("/host.txt").c_str(), root_.Path("/home/quvo/database/q73Data/Sample/raw.txt").c_str()),
+              0);
+    ASSERT_EQ(::symlink("../data", root_.Path("/home/quvo/database/ToData").c_str()), 0);
+    EXPECT_TRUE(r.remove());
+    for (const std::string& g : r.gone) {
+      struct stat st;
+      EXPECT_NE(::lstat(root_.Path("/home/quvo/database/" + g).c_str(), &st), 0) << g;
+    }
+    EXPECT_EQ(outside.Snapshot(), before) << "nothing a link leads to was removed";
+    EXPECT_EQ(root_.Read("/home/quvo/data/keep.txt"), "kept");
+    std::error_code ec;
+    std::filesystem::remove_all(root_.Path("/home/quvo/database"), ec);
+  }
+}
+
+// Ghostscript writes a file per page where its output name holds a page
+// number: each page file that name leads to is checked as the name itself
+// would be, so one that is a hard link to a file outside the root, or a
+// link out of it, keeps gs from running; a template whose pages are all new
+// runs and writes them.
+TEST_F(CommandSeamTest, GhostscriptChecksEachPageFileItsTemplateNames) {
+  struct Row {
+    const char* output;    // the -sOutputFile= value
+    const char* planted;   // a page file put in its way, "" none
+    bool hardLink;         // planted as a hard link (else a symbolic link)
+    int status;
+    const char* written;   // a page file gs made, "" none
+  };
+  const Row rows[] = {
+      {"/tmp/page%d.ps", "/tmp/page1.ps", true, 1, ""},
+      {"/tmp/page%d.ps", "/tmp/page2.ps", false, 1, ""},
+      {"/tmp/p%03d.ps", "/tmp/p001.ps", true, 1, ""},
+      {"/tmp/p%%%ld.ps", "/tmp/p%1.ps", true, 1, ""},
+      {"/tmp/%d/page.ps", "", true, 1, ""},
+      {"/tmp/page%d.ps", "/tmp/other1.ps", true, 0, "/tmp/page2.ps"},
+      {"/tmp/page%d.ps", "", true, 0, "/tmp/page1.ps"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.output) + " " + r.planted);
+    quvo_test::TempFolder outside;
+    outside.Write("/host.txt", "host");
+    const std::string before = outside.Snapshot();
+    std::error_code ec;
+    std::filesystem::remove_all(root_.Path("/tmp"), ec);
+    root_.Write("/tmp/in.ps", "%!\nshowpage\nshowpage\n");
+    if (*r.planted != '\0') {
+      const int made = r.hardLink ? ::link(outside.Path("/host.txt").c_str(), root_.Path(r.planted).c_str())
+                                  : ::symlink(outside.Path("/host.txt").c_str(), root_.Path(r.planted).c_str());
+      ASSERT_EQ(made, 0);
+    }
+    const host::CommandOutcome o = CommandSeam::Execute(std::string("gs -dNOPAUSE -dBATCH -sDEVICE=ps2write -sOutputFile=") +
+                                                        r.output + " /tmp/in.ps");
+    EXPECT_EQ(o.status, r.status);
+    EXPECT_EQ(outside.Snapshot(), before) << "no page went outside the root";
+    if (*r.written != '\0') {
+      EXPECT_EQ(root_.Read(r.written).rfind("%!PS", 0), 0u) << r.written;
+    }
+  }
+}
 
 // A tftp fetch lands in the line's working folder under the file's remote
 // name: where that name is a file with a second name (maybe one outside the

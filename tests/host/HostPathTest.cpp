@@ -90,13 +90,20 @@ TEST(HostPath, RelativePathsStayInTheRoot) {
 // The kernel settles most paths in one confined lookup; what it cannot (or a
 // kernel or filter without that lookup) the component walk decides, so the
 // same line is drawn with the lookup refused too.
-void ExpectLinksThatLeadOutRefused() {
+// With rootThroughLink the root is named by a link to its folder (QUVO_ROOT
+// holds a symbolic link): every path takes the roads from the root's folder.
+void ExpectLinksThatLeadOutRefused(bool rootThroughLink = false) {
   quvo_test::TempFolder outside;
   outside.Write("/dir/f.txt", "host");
   outside.Write("/file.txt", "host");
   outside.Write("/usb/PatientSample/a.tar.gz", "host");
   const std::string untouched = outside.Snapshot();
   quvo_test::TempRoot root;
+  const std::string named = root.host() + "-named";
+  if (rootThroughLink) {
+    ASSERT_EQ(::symlink(root.host().c_str(), named.c_str()), 0);
+    ::setenv("QUVO_ROOT", named.c_str(), 1);
+  }
   root.Write("/home/quvo/real/f.txt", "root");
   root.MakeDir("/home/quvo/data");
   root.MakeDir("/mnt/usb");
@@ -190,7 +197,7 @@ void ExpectLinksThatLeadOutRefused() {
   EXPECT_FALSE(host::WriteFileAtomic("/home/quvo/data/out/new.txt", "x"));
   EXPECT_FALSE(host::WriteFileAtomic("/mnt/usb/POCT/PatientSample/new.tar.gz", "x"));
   EXPECT_FALSE(host::CopyPath("/home/quvo/real/f.txt", "/home/quvo/data/out", false));
-  EXPECT_FALSE(host::RemovePath("/home/quvo/data/out", true));
+  EXPECT_FALSE(host::RemovePath("/home/quvo/data/out/", true)) << "what the link leads to is not removed";
   EXPECT_TRUE(host::ListDir("/home/quvo/data/out").empty());
   const int fd = host::Open("/dev/ttyS1", O_RDWR | O_NOCTTY);
   EXPECT_GE(fd, 0) << "the serial line's device node opens";
@@ -201,10 +208,18 @@ void ExpectLinksThatLeadOutRefused() {
   EXPECT_EQ(text, "root");
   EXPECT_TRUE(host::WriteFileAtomic("/home/quvo/data/in/g.txt", "y"));
   EXPECT_EQ(root.Read("/home/quvo/real/g.txt"), "y");
+  // A removal takes the link itself, never what it leads to.
+  EXPECT_TRUE(host::RemovePath("/home/quvo/data/out", true));
+  EXPECT_FALSE(std::filesystem::is_symlink(root.Path("/home/quvo/data/out")));
   EXPECT_EQ(outside.Snapshot(), untouched);
+  if (rootThroughLink) ::unlink(named.c_str());
 }
 
 TEST(HostPath, LinksThatLeadOutOfTheRootAreRefused) { ExpectLinksThatLeadOutRefused(); }
+
+// The same line, and the same answer of what is there, where the root's own
+// name holds a link: a name not there is not there on this road too.
+TEST(HostPath, LinksThatLeadOutAreRefusedUnderARootNamedThroughALink) { ExpectLinksThatLeadOutRefused(true); }
 
 #ifdef SYS_openat2
 TEST(HostPath, LinksThatLeadOutAreRefusedWithoutTheKernelsConfinedLookup) {

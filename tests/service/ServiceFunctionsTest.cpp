@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@
 #include "HostFile.h"
 #include "HostPath.h"
 #include "InChild.h"
+#include "PrivateMounts.h"
 #include "LiquidCtlDatabase.h"
 #include "LogInUI.h"
 #include "LoginSecrets.h"
@@ -688,6 +690,106 @@ TEST_F(ServiceFunctionsTest, AClearLeftShortKeepsTheStoreOnTheDatabaseOnDisk) {
       EXPECT_EQ(Rows(disk, "SELECT TestCardID FROM TestCardDB"), Strings{"CARD-1"});
       EXPECT_EQ(Rows(disk, "SELECT Barcode FROM CaliDB"), Strings{"PACK-1"});
     }
+  });
+}
+
+// Descriptors of this process on files of the root that were removed.
+int RemovedFilesHeldOpen() {
+  const std::string root = host::RootPrefix();
+  const std::string mark = " (deleted)";
+  int n = 0;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+    const std::string target = std::filesystem::read_symlink(e.path(), ec).string();
+    if (!ec && target.compare(0, root.size(), root) == 0 && target.size() > mark.size() &&
+        target.compare(target.size() - mark.size(), mark.size(), mark) == 0)
+      ++n;
+  }
+  return n;
+}
+
+// Each clearing left short after the database went puts the store on one
+// made anew; the handle it replaces, with its descriptor of the removed
+// file, is closed once nothing holds it. A statement still reading on the
+// first one keeps that one (and only that one) open through 20 such
+// clearings and reads on; once it is finalized none is left.
+TEST_F(ServiceFunctionsTest, FailedClearingsLetEachReplacedDatabaseGo) {
+  StageClearing();
+  InChild([] {
+    Begin();
+    quvo_test::BoxHook hook;
+    ASSERT_EQ(objDB.Open("/home/quvo/data/information.db"), 0);
+    objDB.ExecSQL("CREATE TABLE TestCardDB (TestCardID TEXT)");
+    objDB.ExecSQL("INSERT INTO TestCardDB (TestCardID) VALUES ('CARD-1'), ('CARD-2')");
+    YOZ::CSqlite3Statement reading;
+    ASSERT_EQ(reading.Attach(objDB), 0);
+    ASSERT_EQ(reading.PreCompileSQL("SELECT TestCardID FROM TestCardDB ORDER BY TestCardID"), 0);
+    ASSERT_EQ(reading.Step(), SQLITE_ROW);
+    EXPECT_EQ(RemovedFilesHeldOpen(), 0);
+    for (int i = 0; i < 20; ++i) {
+      SCOPED_TRACE(i);
+      // The database goes, SampleData.xml stays: the clearing fails.
+      host::fault::Arm("remove", 2);
+      hook.Clear();
+      ClearWith("x12345678");
+      host::fault::Clear();
+      ASSERT_EQ(Texts(hook), Strings{"ClrDataFail"});
+      ASSERT_TRUE(objDB.IsOpen());
+    }
+    EXPECT_EQ(RemovedFilesHeldOpen(), 1) << "only the handle the statement reads on";
+    ASSERT_EQ(reading.Step(), SQLITE_ROW);
+    EXPECT_STREQ(reading.GetColumnText(0), "CARD-2");
+    reading.Finalize();
+    EXPECT_EQ(RemovedFilesHeldOpen(), 0);
+    EXPECT_EQ(YOZ::CSqlite3DB::RetiredHandles(), 0);
+    // The store is on the database made last, with the register carried over.
+    EXPECT_EQ(Rows(objDB, "SELECT TestCardID FROM TestCardDB ORDER BY TestCardID"), (Strings{"CARD-1", "CARD-2"}));
+  });
+}
+
+// A report folder swapped for a link out of the root goes as a link: the
+// clearing succeeds and nothing it led to is touched. A folder with another
+// file system mounted on it stays with all on it, the rest goes, and the
+// clearing says it failed (a real mount, in a mount namespace of the
+// test's own).
+TEST_F(ServiceFunctionsTest, ClearDataTakesALinkAsALinkAndLeavesAMountedFolder) {
+  StageClearing();
+  quvo_test::TempFolder outside;
+  outside.Write("/reports/SampleReport_1.xml", "outside");
+  const std::string before = outside.Snapshot();
+  root_.Write("/home/quvo/database/q73Data/Sample/raw.txt", "x");
+  ASSERT_EQ(::symlink(outside.Path("/reports").c_str(), root_.Path("/home/quvo/database/SampleReport").c_str()), 0);
+  InChild([] {
+    Begin();
+    quvo_test::BoxHook hook;
+    ClearWith("x12345678");
+    EXPECT_EQ(Texts(hook), Strings{"ClrDataSuccess"});
+    EXPECT_TRUE(host::ListDir("/home/quvo/database").empty());
+    EXPECT_EQ(host::CommandSeam::Journal().back(), "reboot");
+  });
+  EXPECT_EQ(outside.Snapshot(), before) << "the folder the link led to is untouched";
+
+  std::string why;
+  if (!quvo_test::MountsPossible(&why)) GTEST_SKIP() << "no mount can be made here: " << why;
+  root_.Write("/home/quvo/data/SampleData.xml", "<SampleData/>\n");
+  root_.Write("/home/quvo/database/q73Data/Sample/raw.txt", "x");
+  root_.MakeDir("/home/quvo/database/Mounted");
+  const std::string mounted = root_.Path("/home/quvo/database/Mounted");
+  InChild([mounted] {
+    std::string failed;
+    ASSERT_TRUE(quvo_test::EnterPrivateMounts(&failed)) << failed;
+    ASSERT_TRUE(quvo_test::MountTmpfs(mounted));
+    ASSERT_TRUE(host::WriteFileAtomic("/home/quvo/database/Mounted/kept.txt", "k"));
+    host::CommandSeam::ClearJournal();
+    Begin();
+    quvo_test::BoxHook hook;
+    ClearWith("x12345678");
+    EXPECT_EQ(Texts(hook), Strings{"ClrDataFail"});
+    EXPECT_FALSE(JournalHas("reboot"));
+    std::string kept;
+    EXPECT_TRUE(host::ReadFile("/home/quvo/database/Mounted/kept.txt", &kept));
+    EXPECT_EQ(kept, "k");
+    EXPECT_EQ(host::ListDir("/home/quvo/database"), Strings{"Mounted"});
   });
 }
 

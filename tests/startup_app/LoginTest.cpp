@@ -4,6 +4,7 @@
 // the event-log rows.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <FL/Fl_Button.H>
 
@@ -531,6 +532,23 @@ TEST(LoginSecretsVerifier, ProvisioningFileIsTightenedAndMissingEntriesNeverMatc
   // disabled until the installation is provisioned.
   EXPECT_FALSE(LoginSecrets::Load(LoginSecrets::kDefaultFile));
   EXPECT_FALSE(LoginSecrets::Verify(LoginSecrets::kDemo, ""));
+  LoginSecrets::Load(kSecretsFile);
+}
+
+// The file's mode is tightened through the root's check in one step: where
+// the provisioning file is a hard link to a file outside the root, that
+// file's mode stays as it was (it is still read: reads are allowed).
+TEST(LoginSecretsVerifier, ATightenedModeGoesThroughNoSecondName) {
+  auto& root = AppRoot::root();
+  quvo_test::TempFolder outside;
+  outside.Write("/secrets", LoginSecrets::MakeEntry("service", "0000000000", "s", 10));
+  ASSERT_EQ(chmod(outside.Path("/secrets").c_str(), 0644), 0);
+  ASSERT_EQ(link(outside.Path("/secrets").c_str(), root.Path("/home/quvo/etc/Linked").c_str()), 0);
+  EXPECT_TRUE(LoginSecrets::Load("/home/quvo/etc/Linked"));
+  struct stat st;
+  ASSERT_EQ(stat(outside.Path("/secrets").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u) << "the outside file's mode was changed";
+  unlink(root.Path("/home/quvo/etc/Linked").c_str());
   LoginSecrets::Load(kSecretsFile);
 }
 

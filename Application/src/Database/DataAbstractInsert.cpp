@@ -172,13 +172,16 @@ int DataAbstract::insert_staged_together(const std::vector<std::string>& tables,
   return rc != SQLITE_OK ? rc : SQLITE_ERROR;
 }
 
-DataAbstract::ConnectionLock::ConnectionLock()
-    : _m(objDB.GetHandle() != nullptr ? sqlite3_db_mutex(objDB.GetHandle()) : nullptr) {
-  if (_m != nullptr) sqlite3_mutex_enter(static_cast<sqlite3_mutex*>(_m));
+// The handle is held with its lock: replaced meanwhile (a clearing's reopen),
+// it stays open until the lock is let go.
+DataAbstract::ConnectionLock::ConnectionLock() : _m(objDB.HoldHandle()) {
+  if (_m != nullptr) sqlite3_mutex_enter(sqlite3_db_mutex(static_cast<sqlite3*>(_m)));
 }
 
 DataAbstract::ConnectionLock::~ConnectionLock() {
-  if (_m != nullptr) sqlite3_mutex_leave(static_cast<sqlite3_mutex*>(_m));
+  if (_m == nullptr) return;
+  sqlite3_mutex_leave(sqlite3_db_mutex(static_cast<sqlite3*>(_m)));
+  YOZ::CSqlite3DB::ReleaseHandle(static_cast<sqlite3*>(_m));
 }
 
 void DataAbstract::make_room(std::string table) {

@@ -144,10 +144,9 @@ bool LoginSecrets::Load(const std::string& logical) {
     ReportDisabled(logical, "is missing", Disabled());
     return false;
   }
-  if (st.st_mode & 077) {
-    std::string path = host::Resolve(logical);
-    if (!path.empty()) chmod(path.c_str(), 0600);
-  }
+  // Tightened on the file the root's check finds, in one step: never through
+  // a second name (a hard link's mode is that of a file elsewhere too).
+  if (st.st_mode & 077) host::Chmod(logical, 0600);
   std::string text;
   if (!host::ReadFile(logical, &text)) {
     ReportDisabled(logical, "cannot be read", Disabled());

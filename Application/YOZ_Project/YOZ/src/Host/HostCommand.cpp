@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <glob.h>
 #include <mutex>
@@ -154,20 +155,24 @@ std::vector<std::string> ExpandIn(const std::string& folder, const std::string& 
 
 // A plain name (no "/") in a folder already checked, at host path folderHost:
 // inside the root when it is no link there (or not there at all), without a
-// second check of the folder's path. A link is for the whole check.
-bool PlainEntry(const std::string& folderHost, const std::string& name) {
+// second check of the folder's path. A link is for the whole check. What the
+// one lstat saw is left in st (there false when the name is not there).
+bool PlainEntry(const std::string& folderHost, const std::string& name, struct stat* st, bool* there) {
+  *there = false;
   if (name.find('/') != std::string::npos || name == "." || name == "..") return false;
-  struct stat st;
-  if (::lstat((folderHost + "/" + name).c_str(), &st) != 0) return errno == ENOENT;
-  return !S_ISLNK(st.st_mode);
+  if (::lstat((folderHost + "/" + name).c_str(), st) != 0) return errno == ENOENT;
+  *there = true;
+  return !S_ISLNK(st->st_mode);
 }
 
 // One path operand of an archiver onto its argument list: an absolute one
 // resolved, a relative one taken in `folder` (checked, at host path
 // folderHost; "*" expanded there). False when one is refused. The host path
-// of each goes to members, for the archiver's own checks.
+// of each goes to members, for the archiver's own checks, except a plain
+// name's that is no folder: its lstat has told already whether it is a
+// file with a second name (secondName set), and nothing lies below it.
 bool PushOperand(const std::string& a, const std::string& folder, const std::string& folderHost,
-                 std::vector<std::string>* argv, std::vector<std::string>* members) {
+                 std::vector<std::string>* argv, std::vector<std::string>* members, bool* secondName) {
   if (!a.empty() && a[0] == '/') {
     std::string p;
     if (!InRoot(a, &p)) return false;
@@ -177,11 +182,14 @@ bool PushOperand(const std::string& a, const std::string& folder, const std::str
   }
   for (const std::string& name : HasGlob(a) ? ExpandIn(folder, a) : std::vector<std::string>{a}) {
     std::string passed;
+    struct stat st;
+    bool there = false;
     if (HasGlob(name)) {
       argv->push_back(name);  // no match: the archiver reports it
-    } else if (PlainEntry(folderHost, name)) {
+    } else if (PlainEntry(folderHost, name, &st, &there)) {
       argv->push_back(name);
-      members->push_back(folderHost + "/" + name);
+      if (there && SecondName(st)) *secondName = true;
+      if (there && S_ISDIR(st.st_mode)) members->push_back(folderHost + "/" + name);
     } else if (RelativeIn(folder, name, &passed)) {
       argv->push_back(passed);
       members->push_back(passed == "." ? folderHost : folderHost + "/" + passed);
@@ -199,6 +207,7 @@ bool PushOperand(const std::string& a, const std::string& folder, const std::str
 int RunGzip(const Simple& c, std::string* output, const std::string& cwd, const std::string& dir) {
   std::vector<std::string> argv{c.argv[0]};
   std::vector<std::string> members;
+  bool secondName = false;
   bool optsDone = false;
   for (size_t i = 1; i < c.argv.size(); ++i) {
     const std::string& a = c.argv[i];
@@ -208,10 +217,11 @@ int RunGzip(const Simple& c, std::string* output, const std::string& cwd, const 
     } else if (!optsDone && a.size() > 1 && a[0] == '-') {
       if (a == "--recursive" || (a[1] != '-' && a.find('r') != std::string::npos)) return 1;
       argv.push_back(a);
-    } else if (!PushOperand(a, cwd, dir, &argv, &members)) {
+    } else if (!PushOperand(a, cwd, dir, &argv, &members, &secondName)) {
       return 1;
     }
   }
+  if (secondName) return 1;
   for (const std::string& m : members)
     if (HardLinked(m)) return 1;
   return RunExec(argv, dir, output);
@@ -228,6 +238,7 @@ int RunGzip(const Simple& c, std::string* output, const std::string& cwd, const 
 int RunTar(const Simple& c, std::string* output, const std::string& cwd, const std::string& dir) {
   std::vector<std::string> argv{"tar"};
   std::vector<std::string> members;
+  bool secondName = false;
   if (c.argv.size() < 2 || c.argv[1].empty() || c.argv[1][0] != '-') return 1;
   std::string folder = cwd;  // where the members that follow are taken from
   std::string folderHost = dir;
@@ -308,12 +319,12 @@ int RunTar(const Simple& c, std::string* output, const std::string& cwd, const s
           return 1;
         }
       }
-    } else if (!PushOperand(a, folder, folderHost, &argv, &members)) {
+    } else if (!PushOperand(a, folder, folderHost, &argv, &members, &secondName)) {
       return 1;
     }
   }
   // tar truncates the archive it makes and writes it in place.
-  if (creates && HardLinked(archiveHost)) return 1;
+  if (creates && (secondName || HardLinked(archiveHost))) return 1;
   if (creates)
     for (const std::string& m : members)
       if (HoldsHardLinked(m)) return 1;
@@ -382,8 +393,66 @@ std::string StageFontMap() {
   return ok && ResolveChecked("/.host/gs", &dir, LastLink::kRefuse) ? dir : "";
 }
 
+// The page number's place in an output name ("page%d.ps", "p%03d.ps"; "%%"
+// is a plain "%"): the texts before and after it. False when the name has no
+// page number and Ghostscript writes the one file it names.
+bool SplitPageTemplate(const std::string& name, std::string* before, std::string* after) {
+  std::string plain;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] != '%') {
+      plain += name[i];
+      continue;
+    }
+    if (i + 1 < name.size() && name[i + 1] == '%') {
+      plain += '%';
+      ++i;
+      continue;
+    }
+    size_t j = i + 1;
+    while (j < name.size() && std::strchr("-+ #0", name[j]) != nullptr) ++j;
+    while (j < name.size() && name[j] >= '0' && name[j] <= '9') ++j;
+    while (j < name.size() && name[j] == 'l') ++j;
+    if (j >= name.size() || std::strchr("diuoxX", name[j]) == nullptr) return false;
+    *before = plain;
+    after->clear();
+    for (size_t k = j + 1; k < name.size(); ++k) {
+      if (name[k] == '%' && k + 1 < name.size() && name[k + 1] == '%') ++k;
+      *after += name[k];
+    }
+    return true;
+  }
+  return false;
+}
+
+// Whether an output name, with a page number in it, leads to no page file
+// that leaves the root or has a second name: every file of its folder that
+// a page number would name is checked as the name itself is. The files not
+// there yet are made new by Ghostscript in that folder.
+bool PageFilesInRoot(const std::string& logical) {
+  const size_t slash = logical.rfind('/');
+  const std::string folder = slash == 0 ? "/" : logical.substr(0, slash);
+  std::string before, after;
+  // A page number in a folder's name would spread the pages over folders no
+  // one checked.
+  if (folder.find('%') != std::string::npos || !SplitPageTemplate(logical.substr(slash + 1), &before, &after))
+    return false;
+  std::vector<std::string> names;
+  if (!InRoot(folder) || !ListDirChecked(folder, &names)) return false;
+  for (const std::string& n : names) {
+    if (n.size() <= before.size() + after.size() || n.compare(0, before.size(), before) != 0 ||
+        n.compare(n.size() - after.size(), after.size(), after) != 0)
+      continue;
+    const std::string number = n.substr(before.size(), n.size() - before.size() - after.size());
+    if (number.find_first_not_of("0123456789abcdefABCDEF +-") != std::string::npos) continue;
+    std::string p;
+    if (!InRoot((folder == "/" ? "" : folder) + "/" + n, &p) || HardLinked(p)) return false;
+  }
+  return true;
+}
+
 // Ghostscript on resolved paths (operands and -sOutputFile=), always with
-// -dSAFER, never through a shell.
+// -dSAFER, never through a shell. An output name with a page number is
+// checked on each page file it names, not on its own text.
 int RunGhostscript(const Simple& c, std::string* output) {
   std::vector<std::string> argv{"gs"};
   bool safer = false;
@@ -394,7 +463,9 @@ int RunGhostscript(const Simple& c, std::string* output) {
     const std::string& a = c.argv[i];
     std::string p;
     if (a.compare(0, outOpt.size(), outOpt) == 0) {
-      if (!InRoot(Logical(a.substr(outOpt.size())), &p) || HardLinked(p)) return 1;
+      const std::string named = Logical(a.substr(outOpt.size()));
+      if (!InRoot(named, &p)) return 1;
+      if (named.find('%') != std::string::npos ? !PageFilesInRoot(named) : HardLinked(p)) return 1;
       argv.push_back(outOpt + p);
     } else if (!a.empty() && a[0] == '-') {
       if (a == "-dSAFER") safer = true;
@@ -499,14 +570,24 @@ int RunFileVerb(const Simple& c, std::string* output, const std::string& cwd) {
   if (verb == "rm") {
     bool force = Has(flags, "f");
     for (const auto& op : ops) {
-      if (!InRoot(Logical(op))) {
+      // rm removes a name, a link as a link: only the folder it is in must
+      // be the root's (all of a pattern's folder, or of a path ending in "/").
+      const std::string logical = Logical(op);
+      std::string checked = logical;
+      if (!HasGlob(logical) && !logical.empty() && logical.back() != '/') {
+        const size_t slash = logical.rfind('/');
+        checked = slash == 0 ? "/" : logical.substr(0, slash);
+      }
+      if (!InRoot(checked)) {
         status = 1;  // leaves the root: refused even with -f
         continue;
       }
       auto paths = Expand(op);
       if (paths.empty() && !force) status = 1;
+      // -f passes over names that are not there, never a removal that failed
+      // (a mount point left, a name that stays).
       for (const auto& p : paths)
-        if (!InRoot(p) || (!RemovePath(p, Has(flags, "rR")) && !force)) status = 1;
+        if (!RemovePath(p, Has(flags, "rR")) && !(force && errno == ENOENT)) status = 1;
     }
     return status;
   }

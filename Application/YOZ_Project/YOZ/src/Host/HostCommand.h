@@ -11,8 +11,10 @@
 // would write, truncate, chmod, copy, pack or archive: a hard link may be the
 // name of a file outside the root; tar makes and lists archives only; the
 // verbs done here in C++ check and use each path in one lookup, the programs
-// run for tar and gzip take it after the check), as are gs (always
-// -dSAFER, the root's report font map first on its search path) and lp (only
+// run for tar and gzip take it after the check; rm removes a link itself and
+// stays on its file system, as rm --one-file-system), as are gs (always
+// -dSAFER, the root's report font map first on its search path, an output
+// name with a page number checked on each page file it names) and lp (only
 // while CUPS_SERVER is a loopback address, else recorded) and tftp fetches
 // (only from a loopback server, by busybox's client, never into a file of
 // more than one name), and everything else

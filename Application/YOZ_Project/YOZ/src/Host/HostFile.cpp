@@ -498,22 +498,59 @@ bool CopyTree(const std::string& from, const std::string& to, bool top) {
   return false;
 }
 
+// Whether a folder found at dir/name (st its lstat) is the top of another
+// mount: a file system other than dev, or a mount of the same one (a bind
+// mount keeps its device number).
+bool OtherMount(int dir, const std::string& name, const struct stat& st, dev_t dev) {
+  if (st.st_dev != dev) return true;
+#if defined(STATX_ATTR_MOUNT_ROOT)
+  struct statx sx;
+  if (::statx(dir, name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &sx) == 0 &&
+      (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0)
+    return true;
+#else
+  (void)dir;
+  (void)name;
+#endif
+  return false;
+}
+
 // A name and, for a folder, everything below it, removed on descriptors: a
 // folder of the tree swapped for a link meanwhile loses the link, never what
-// it leads to.
-bool RemoveTreeAt(int dir, const std::string& name) {
+// it leads to. As rm --one-file-system: a folder on which another file system
+// is mounted (dev is the one the removal started on) is left with all below
+// it, the rest goes, and the removal fails (EXDEV).
+bool RemoveTreeAt(int dir, const std::string& name, dev_t dev) {
   struct stat st;
   if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
   if (!S_ISDIR(st.st_mode)) return ::unlinkat(dir, name.c_str(), 0) == 0 || errno == ENOENT;
+  if (OtherMount(dir, name, st, dev)) {
+    errno = EXDEV;
+    return false;
+  }
   const UniqueFd sub(::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (sub.get() < 0) {
     if (errno != ELOOP && errno != ENOTDIR) return errno == ENOENT;
     return ::unlinkat(dir, name.c_str(), 0) == 0 || errno == ENOENT;  // no longer a folder
   }
+  // The folder opened is the one judged: swapped for a mount meanwhile, it is left.
+  struct stat opened;
+  if (::fstat(sub.get(), &opened) != 0 || opened.st_dev != dev || opened.st_ino != st.st_ino) {
+    errno = EXDEV;
+    return false;
+  }
   bool ok = true;
+  int failure = 0;
   for (const std::string& n : NamesIn(sub.get()))
-    if (!RemoveTreeAt(sub.get(), n)) ok = false;
-  if (::unlinkat(dir, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT) ok = false;
+    if (!RemoveTreeAt(sub.get(), n, dev)) {
+      ok = false;
+      if (failure == 0) failure = errno;
+    }
+  if (::unlinkat(dir, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT && ok) {
+    ok = false;
+    failure = errno;
+  }
+  if (!ok) errno = failure != 0 ? failure : EIO;
   return ok;
 }
 
@@ -561,12 +598,24 @@ bool MovePath(const std::string& from, const std::string& to) {
 }
 
 bool RemovePath(const std::string& logical, bool recursive) {
+  // The name goes, a link as a link: only its folder must be the root's. A
+  // closing "/" asks for what the name leads to, which is checked whole.
+  const bool nameOnly = logical.empty() || logical.back() != '/';
   Place at;
-  if (!LocateChecked(logical, &at)) return false;
+  if (!LocateChecked(logical, &at, O_PATH, nameOnly)) return false;
   struct stat st;
   if (::fstatat(at.dir(), at.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  if (fault::Hit("remove")) return false;
-  if (recursive) return RemoveTreeAt(at.dir(), at.name());
+  if (fault::Hit("remove")) {
+    errno = EBUSY;
+    return false;
+  }
+  // The file system the removal stays on: that of the folder holding the name.
+  struct stat folder;
+  const std::string parent = fs::path(at.name()).parent_path().string();
+  const bool held = at.dir() != AT_FDCWD ? ::fstat(at.dir(), &folder) == 0
+                                         : ::stat(parent.empty() ? "." : parent.c_str(), &folder) == 0;
+  if (!held) return false;
+  if (recursive) return RemoveTreeAt(at.dir(), at.name(), folder.st_dev);
   return ::unlinkat(at.dir(), at.name().c_str(), S_ISDIR(st.st_mode) ? AT_REMOVEDIR : 0) == 0;
 }
 

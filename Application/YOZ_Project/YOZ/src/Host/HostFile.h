@@ -68,10 +68,15 @@ bool WriteSysfs(const std::string& logical, const std::string& value);
 // "x existing-folder" puts x inside the folder, as cp and mv do. A folder's
 // copy takes its links as links, and fails on one that would lead out of the
 // root; under a root a file with a second name is not copied (nor copied
-// onto), and a folder is removed name by name on descriptors. Fault point
-// "disk-full": the file copied reaches its target half written and the copy
-// fails (a move leaves its source). Fault point "remove" (RemovePath and
-// Unlink): the path stays and the removal fails.
+// onto), and a folder is removed name by name on descriptors. A removal takes
+// a link as a link (only the folder holding the name must be the root's,
+// unless the path ends in "/"), and stays on the file system of that folder
+// as rm --one-file-system does: a folder with another file system mounted on
+// it is left with all below it, the rest goes, and the removal fails (EXDEV;
+// ENOENT when the name is not there). Fault point "disk-full": the file
+// copied reaches its target half written and the copy fails (a move leaves
+// its source). Fault point "remove" (RemovePath and Unlink): the path stays
+// and the removal fails.
 bool CopyPath(const std::string& from, const std::string& to, bool recursive);
 bool MovePath(const std::string& from, const std::string& to);
 bool RemovePath(const std::string& logical, bool recursive);

@@ -348,7 +348,8 @@ bool Walk(const RootDir& root, const std::string& norm, LastLink last, Walked* w
 bool CheckUnderRoot(const std::string& root, const std::string& norm, LastLink last, Presence* found) {
   // One lookup from "/" that follows no link at all cannot leave the root's
   // name: most paths are settled so.
-  if (PlainRootName(root)) {
+  const bool fromSlash = PlainRootName(root);
+  if (fromSlash) {
     const int fd = Openat2(AT_FDCWD, HostOf(root, norm).c_str(), O_PATH | O_CLOEXEC, 0, kNoLinks);
     if (fd >= 0) {
       ::close(fd);
@@ -363,6 +364,22 @@ bool CheckUnderRoot(const std::string& root, const std::string& norm, LastLink l
   }
   const std::shared_ptr<const RootDir> dir = CurrentRootDir(root);
   if (!dir) return true;  // no root folder: nothing in it can be a link
+  if (Openat2Usable() && !fromSlash) {
+    // A link on the root's own name: the same one lookup that follows no
+    // link, from the root's folder. Not there means not there here too; only
+    // a link below the root is left to the roads that follow links.
+    const int fd = Openat2(dir->fd, RelativeOf(norm).c_str(), O_PATH | O_CLOEXEC, 0, kNoLinks | kBeneath);
+    if (fd >= 0) {
+      ::close(fd);
+      *found = Presence::kThere;
+      return true;
+    }
+    if (errno == ENOENT || errno == ENOTDIR) {
+      *found = Presence::kNotThere;
+      return true;
+    }
+    if (!Unsettled(errno)) return true;
+  }
   // The confined lookup from the root's folder: links that stay inside.
   if (Openat2Usable()) {
     const int fd = Openat2(dir->fd, RelativeOf(norm).c_str(), O_PATH | O_CLOEXEC, 0, kBeneath);
@@ -596,7 +613,7 @@ int OpenChecked(const std::string& logical, int flags, mode_t mode, LastLink las
   return KeptIfOneName(fd, truncate, writable);
 }
 
-bool LocateChecked(const std::string& logical, Place* place, int folderFlags) {
+bool LocateChecked(const std::string& logical, Place* place, int folderFlags, bool nameOnly) {
   const std::string root = RootPrefix();
   if (root.empty()) {
     place->folder_ = UniqueFd();
@@ -617,7 +634,7 @@ bool LocateChecked(const std::string& logical, Place* place, int folderFlags) {
   // A name that is a link must not lead out (the callers make, rename and
   // remove names; none follows it, so the answer is policy, not safety).
   struct stat st;
-  if (name != "." && ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+  if (!nameOnly && name != "." && ::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
     Presence seen;
     if (!CheckUnderRoot(root, norm, LastLink::kRefuse, &seen)) {
       errno = ENOENT;

@@ -83,7 +83,7 @@ class Place {
   const std::string& name() const { return name_; }
 
  private:
-  friend bool LocateChecked(const std::string& logical, Place* place, int folderFlags);
+  friend bool LocateChecked(const std::string& logical, Place* place, int folderFlags, bool nameOnly);
 
   UniqueFd folder_;  // none: the working folder
   std::string name_;
@@ -94,7 +94,8 @@ class Place {
 // lies outside the root or is not there, and when the last component is a
 // link that leads out of it (LastLink::kRefuse): the callers make, rename and
 // remove names. A path ending in "/" names the folder's entry without it; the
-// root itself is ".".
-bool LocateChecked(const std::string& logical, Place* place, int folderFlags = O_PATH);
+// root itself is ".". With nameOnly the caller only removes the name (a link
+// goes as a link, whatever it leads to): only its folder is checked.
+bool LocateChecked(const std::string& logical, Place* place, int folderFlags = O_PATH, bool nameOnly = false);
 
 }  // namespace host

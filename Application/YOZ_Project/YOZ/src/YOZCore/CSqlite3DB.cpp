@@ -7,6 +7,8 @@
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 #include "HostPath.h"
@@ -24,6 +26,54 @@ const bool kSerialized = [] {
 }();
 
 const int kSchemaRetries = 8;
+
+// Who holds each handle that is held or was retired: a handle replaced (or
+// closed) while held is closed by the last holder that lets it go. Kept for
+// the whole process (the connection objects are global).
+struct HandleUse {
+  int holders = 0;
+  bool retired = false;
+};
+std::mutex& UseLock() {
+  static std::mutex m;
+  return m;
+}
+std::unordered_map<sqlite3*, HandleUse>& Uses() {
+  static auto* uses = new std::unordered_map<sqlite3*, HandleUse>;
+  return *uses;
+}
+
+// Takes db out of its owner's hands: closed now when no one holds it, else
+// by its last holder. True when it was closed here.
+bool Retire(sqlite3* db) {
+  if (db == nullptr) return false;
+  {
+    std::lock_guard<std::mutex> g(UseLock());
+    auto it = Uses().find(db);
+    if (it != Uses().end() && it->second.holders > 0) {
+      it->second.retired = true;
+      return false;
+    }
+    if (it != Uses().end()) Uses().erase(it);
+  }
+  // A statement of a caller that took the raw handle makes it wait for
+  // that statement's end instead of failing.
+  sqlite3_close_v2(db);
+  return true;
+}
+
+// The owner's handle, held; null when it has none.
+class Held {
+ public:
+  explicit Held(const CSqlite3DB& db) : _db(db.HoldHandle()) {}
+  ~Held() { CSqlite3DB::ReleaseHandle(_db); }
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
+  sqlite3* get() const { return _db; }
+
+ private:
+  sqlite3* _db;
+};
 }  // namespace
 
 // ---------------------------------------------------------------- table
@@ -165,9 +215,39 @@ const char* CSqlite3Table::GetColName(int column) const {
 
 CSqlite3DB::CSqlite3DB() : _m_pDB(nullptr), _m_iResult(0) { (void)kSerialized; }
 
-CSqlite3DB::~CSqlite3DB() {
-  Close();
-  for (sqlite3* db : _m_retired) sqlite3_close_v2(db);
+CSqlite3DB::~CSqlite3DB() { Close(); }
+
+sqlite3* CSqlite3DB::HoldHandle() const {
+  std::lock_guard<std::mutex> g(UseLock());
+  if (_m_pDB != nullptr) ++Uses()[_m_pDB].holders;
+  return _m_pDB;
+}
+
+void CSqlite3DB::ReleaseHandle(sqlite3* db) {
+  if (db == nullptr) return;
+  {
+    std::lock_guard<std::mutex> g(UseLock());
+    auto it = Uses().find(db);
+    if (it == Uses().end() || --it->second.holders > 0) return;
+    const bool retired = it->second.retired;
+    Uses().erase(it);
+    if (!retired) return;
+  }
+  sqlite3_close_v2(db);
+}
+
+bool CSqlite3DB::_Retired(sqlite3* db) {
+  std::lock_guard<std::mutex> g(UseLock());
+  auto it = Uses().find(db);
+  return it != Uses().end() && it->second.retired;
+}
+
+int CSqlite3DB::RetiredHandles() {
+  std::lock_guard<std::mutex> g(UseLock());
+  int n = 0;
+  for (const auto& u : Uses())
+    if (u.second.retired) ++n;
+  return n;
 }
 
 int CSqlite3DB::Open(const char* path) {
@@ -208,37 +288,53 @@ int CSqlite3DB::Reopen(const char* path) {
   sqlite3* old = _m_pDB;
   sqlite3_mutex* lock = old != nullptr ? sqlite3_db_mutex(old) : nullptr;
   if (lock != nullptr) sqlite3_mutex_enter(lock);
-  _m_pDB = next;
+  {
+    std::lock_guard<std::mutex> g(UseLock());
+    _m_pDB = next;
+  }
   _m_iResult = rc;
   if (lock != nullptr) sqlite3_mutex_leave(lock);
-  if (old != nullptr) _m_retired.push_back(old);
+  Retire(old);
   return rc;
 }
 
 void CSqlite3DB::Close() {
-  if (_m_pDB != nullptr && sqlite3_close(_m_pDB) == SQLITE_OK) _m_pDB = nullptr;
+  if (_m_pDB == nullptr) return;
+  {
+    std::lock_guard<std::mutex> g(UseLock());
+    auto it = Uses().find(_m_pDB);
+    if (it != Uses().end() && it->second.holders > 0) {
+      // Held (a statement attached): its last holder closes it.
+      it->second.retired = true;
+      _m_pDB = nullptr;
+      return;
+    }
+  }
+  if (sqlite3_close(_m_pDB) == SQLITE_OK) _m_pDB = nullptr;
 }
 
 int CSqlite3DB::ExecSQL(const char* sql) {
-  if (_m_pDB == nullptr || sql == nullptr) {
+  const Held db(*this);
+  if (db.get() == nullptr || sql == nullptr) {
     _m_iResult = SQLITE_ERROR;
     return _m_iResult;
   }
   char* message = nullptr;
-  _m_iResult = sqlite3_exec(_m_pDB, sql, nullptr, nullptr, &message);
+  _m_iResult = sqlite3_exec(db.get(), sql, nullptr, nullptr, &message);
   sqlite3_free(message);
   return _m_iResult;
 }
 
 CSqlite3Table CSqlite3DB::QuerySQL(const char* sql) {
-  if (_m_pDB == nullptr || sql == nullptr) {
+  const Held db(*this);
+  if (db.get() == nullptr || sql == nullptr) {
     _m_iResult = SQLITE_ERROR;
     return CSqlite3Table();
   }
   char** array = nullptr;
   char* message = nullptr;
   int rows = 0, columns = 0;
-  _m_iResult = sqlite3_get_table(_m_pDB, sql, &array, &rows, &columns, &message);
+  _m_iResult = sqlite3_get_table(db.get(), sql, &array, &rows, &columns, &message);
   sqlite3_free(message);
   if (_m_iResult != SQLITE_OK) {
     if (array) sqlite3_free_table(array);
@@ -248,12 +344,13 @@ CSqlite3Table CSqlite3DB::QuerySQL(const char* sql) {
 }
 
 int CSqlite3DB::ExecSQL(const char* sql, const std::vector<std::string>& values) {
-  if (_m_pDB == nullptr || sql == nullptr) {
+  const Held db(*this);
+  if (db.get() == nullptr || sql == nullptr) {
     _m_iResult = SQLITE_ERROR;
     return _m_iResult;
   }
   sqlite3_stmt* stmt = nullptr;
-  _m_iResult = sqlite3_prepare_v2(_m_pDB, sql, -1, &stmt, nullptr);
+  _m_iResult = sqlite3_prepare_v2(db.get(), sql, -1, &stmt, nullptr);
   if (_m_iResult != SQLITE_OK || stmt == nullptr) {
     if (stmt) sqlite3_finalize(stmt);
     if (_m_iResult == SQLITE_OK) _m_iResult = SQLITE_ERROR;
@@ -272,12 +369,13 @@ int CSqlite3DB::ExecSQL(const char* sql, const std::vector<std::string>& values)
 }
 
 CSqlite3Table CSqlite3DB::QuerySQL(const char* sql, const std::vector<std::string>& values) {
-  if (_m_pDB == nullptr || sql == nullptr) {
+  const Held db(*this);
+  if (db.get() == nullptr || sql == nullptr) {
     _m_iResult = SQLITE_ERROR;
     return CSqlite3Table();
   }
   sqlite3_stmt* stmt = nullptr;
-  _m_iResult = sqlite3_prepare_v2(_m_pDB, sql, -1, &stmt, nullptr);
+  _m_iResult = sqlite3_prepare_v2(db.get(), sql, -1, &stmt, nullptr);
   if (_m_iResult != SQLITE_OK || stmt == nullptr) {
     if (stmt) sqlite3_finalize(stmt);
     if (_m_iResult == SQLITE_OK) _m_iResult = SQLITE_ERROR;
@@ -338,12 +436,19 @@ bool CSqlite3DB::RollbackTransaction() {
   return ExecSQL("rollback transaction") == SQLITE_OK;
 }
 
-int CSqlite3DB::GetLastChangesCount() { return _m_pDB ? sqlite3_changes(_m_pDB) : 0; }
+int CSqlite3DB::GetLastChangesCount() {
+  const Held db(*this);
+  return db.get() ? sqlite3_changes(db.get()) : 0;
+}
 
-int64_t CSqlite3DB::GetLastInsertRowID() { return _m_pDB ? sqlite3_last_insert_rowid(_m_pDB) : 0; }
+int64_t CSqlite3DB::GetLastInsertRowID() {
+  const Held db(*this);
+  return db.get() ? sqlite3_last_insert_rowid(db.get()) : 0;
+}
 
 void CSqlite3DB::Interrupt() {
-  if (_m_pDB) sqlite3_interrupt(_m_pDB);
+  const Held db(*this);
+  if (db.get()) sqlite3_interrupt(db.get());
 }
 
 const char* CSqlite3DB::ErrorCode(int code) {
@@ -380,20 +485,28 @@ CSqlite3Statement::CSqlite3Statement() : _m_pStmt(nullptr), _m_bShared(false) {}
 
 CSqlite3Statement::~CSqlite3Statement() {
   Finalize();
-  if (_m_bShared)
-    _m_pDB = nullptr;  // the shared handle belongs to its owner
-  else
-    Close();
+  _Detach();
+  Close();
+}
+
+void CSqlite3Statement::_Detach() {
+  if (!_m_bShared) return;
+  // The shared handle belongs to its owner: only this hold on it ends.
+  sqlite3* db = _m_pDB;
+  _m_pDB = nullptr;
+  _m_bShared = false;
+  ReleaseHandle(db);
 }
 
 int CSqlite3Statement::Attach(CSqlite3DB& db) {
   Finalize();
-  if (!_m_bShared) Close();
+  _Detach();
+  Close();
   if (_m_pDB != nullptr) {
     _m_iResult = SQLITE_BUSY;
     return _m_iResult;
   }
-  _m_pDB = db.GetHandle();
+  _m_pDB = db.HoldHandle();
   _m_bShared = _m_pDB != nullptr;
   _m_iResult = _m_pDB ? SQLITE_OK : SQLITE_ERROR;
   return _m_iResult;
@@ -497,6 +610,8 @@ void CSqlite3Statement::Finalize() {
     _m_iResult = sqlite3_finalize(_m_pStmt);
     _m_pStmt = nullptr;
   }
+  // The last statement on a handle its owner replaced lets it go.
+  if (_m_bShared && _m_pDB != nullptr && _Retired(_m_pDB)) _Detach();
 }
 
 int CSqlite3Statement::GetColumnCount() const { return _m_pStmt ? sqlite3_column_count(_m_pStmt) : 0; }

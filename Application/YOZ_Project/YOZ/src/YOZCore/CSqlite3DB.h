@@ -71,12 +71,14 @@ class CSqlite3DB {
   // Opens path anew in place of the file the connection has open (one
   // removed under it, a database made again there). The handle is swapped
   // under the old one's lock, so no other thread's call runs across the
-  // change. The old handle is kept open until this object goes: a statement
-  // or a call of another thread that took it before the swap finishes on the
-  // old file instead of on freed memory. When path cannot be opened the
-  // connection is left with no handle rather than on a file that is no longer
-  // there.
+  // change. The old handle stays open while it is held (a statement attached
+  // to it, a call of another thread that took it before the swap): those
+  // finish on the old file instead of on freed memory, and the last to let
+  // it go closes it, with its descriptor of the removed file. When path
+  // cannot be opened the connection is left with no handle rather than on a
+  // file that is no longer there.
   int Reopen(const char* path);
+  // Closes the handle; one still held is let go now and closed by its last holder.
   void Close();
   bool IsOpen() const { return _m_pDB != nullptr; }
   int ExecSQL(const char* sql);
@@ -95,6 +97,12 @@ class CSqlite3DB {
   void Interrupt();
   int GetLastResult() const { return _m_iResult; }
   sqlite3* GetHandle() const { return _m_pDB; }
+  // The handle, held open until ReleaseHandle (null when there is none): for
+  // a caller that works on it across calls (a lock held over a transaction).
+  sqlite3* HoldHandle() const;
+  static void ReleaseHandle(sqlite3* db);
+  // Handles replaced or closed while held, not yet let go by their holders.
+  static int RetiredHandles();
   static const char* ErrorCode(int code);
 
   // An identifier (table or column name) for SQL text, double-quoted, only when
@@ -102,11 +110,11 @@ class CSqlite3DB {
   static std::string QuoteIdentifier(const std::string& name, std::initializer_list<const char*> allowed);
 
  protected:
+  // Whether db was replaced or closed while held.
+  static bool _Retired(sqlite3* db);
+
   sqlite3* _m_pDB;
   int _m_iResult;
-
- private:
-  std::vector<sqlite3*> _m_retired;  // handles replaced by Reopen
 };
 
 class CSqlite3Statement : public CSqlite3DB {
@@ -141,13 +149,17 @@ class CSqlite3Statement : public CSqlite3DB {
   double GetColumnDouble(int column) const;
 
   // Share the connection of another object instead of opening one: the
-  // statement then runs on that handle (objDB for the record stores) and never
-  // closes it.
+  // statement then runs on that handle (objDB for the record stores), holds
+  // it while attached and never closes it. Finalized on a handle the owner
+  // has replaced since (Reopen), the statement lets that handle go and is
+  // attached to none.
   int Attach(CSqlite3DB& db);
 
  private:
   template <typename F>
   int _BindByName(const char* name, F bind);
+  // Ends this statement's hold on a shared handle.
+  void _Detach();
 
   sqlite3_stmt* _m_pStmt;
   bool _m_bShared;
