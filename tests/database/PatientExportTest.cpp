@@ -645,10 +645,11 @@ TEST_F(PatientExportTest, QcValuesLimitsAndUnitLeaveInTheDisplayUnit) {
   });
 }
 
-// How the peer's answer decides the transfer's result.
+// How the peer's answer decides the transfer's result: only an acceptance is
+// one; a lone byte that is no acknowledgement is not.
 TEST_F(PatientExportTest, Hl7AnswersDecideTheResult) {
   root_.Stage("/home/quvo/HL7v24");
-  const std::pair<const char*, int> cases[] = {{"aa", 0}, {"ae", -1}, {"byte", 0}, {"close", -1}, {"delay", -1}};
+  const std::pair<const char*, int> cases[] = {{"aa", 0}, {"ae", -1}, {"byte", -1}, {"close", -1}, {"delay", -1}};
   int accession = 40;
   for (const auto& c : cases) {
     // The database lasts across the cases: a new record each time.
