@@ -146,10 +146,7 @@ int PatientDatDatabase::data_export(std::string selection, int mode) {
   SampleData* sample = YOZ::CYozSingleton<SampleData>::Instance();
   int last = 0, autoBit = 0;
   sample->GetNumericalNodeValue<int>("Accession|SampleMaxNum", last);
-  sample->LockedSave(true);
-  if (last < 1) {
-    sample->SetNumericalNodeValue<int>("Accession|SampleMaxNum", n);
-  } else {
+  if (last >= 1) {
     sample->GetNumericalNodeValue<int>("Accession|AutoUpdateBit", autoBit);
     // The capacity export takes every page, whatever the server asked for.
     if (n >= last && autoBit == 1 && !WholeTableExport::Active()) {
@@ -162,11 +159,12 @@ int PatientDatDatabase::data_export(std::string selection, int mode) {
         first = 2;
       }
     }
-    sample->SetNumericalNodeValue<int>("Accession|SampleMaxNum", n);
+    // The server's request is taken whatever becomes of the transfer.
+    sample->LockedSave(true);
     sample->SetNumericalNodeValue<int>("Accession|AutoUpdateBit", 0);
+    sample->LockedSave(false);
+    sample->SaveFile();
   }
-  sample->LockedSave(false);
-  sample->SaveFile();
 
   const bool kept = mode == 0 && DropKeptLink();
   const std::vector<std::string> plain = PlainFiles();
@@ -187,6 +185,14 @@ int PatientDatDatabase::data_export(std::string selection, int mode) {
         result = -1;
       }
     }
+  }
+  // The mark counts what has left: it moves only once every page went, so a
+  // later transfer of the new records still sends those a failed one missed.
+  if (result == 0) {
+    sample->LockedSave(true);
+    sample->SetNumericalNodeValue<int>("Accession|SampleMaxNum", n);
+    sample->LockedSave(false);
+    sample->SaveFile();
   }
   if (kept) YOZ::CYozMessageCenter::SendMessage(304);
   return result;
