@@ -175,6 +175,15 @@ TEST_F(ThermalPrinter, PrinterGoneAfterItsAnswer) {
   ASSERT_TRUE(WaitStatus(0));
   EXPECT_EQ(printer_->query_status(), 3);
   EXPECT_TRUE(WaitStatus(1)) << printer_->GetStatus();
+
+  // Answering again, it prints at once: the print's own request is waited for.
+  sim_.SetScript(Script{Script::kReady, 0});
+  sim_.Clear();
+  root_.Write("/tmp/report.bin", std::string(96, '\x0f'));
+  EXPECT_EQ(printer_->PrintReport(), 1);
+  ASSERT_TRUE(sim_.WaitFor([](const std::vector<Command>& c) { return !c.empty() && c.back().kind == Command::kFeed && c.back().value == 14; }, 3000));
+  EXPECT_EQ(sim_.DotLineCount(), 2u);
+  EXPECT_EQ(printer_->GetStatus(), 0);
 }
 
 struct FrameCase {

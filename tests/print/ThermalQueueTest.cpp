@@ -132,7 +132,7 @@ TEST(ThermalQueue, ReportsPrintThroughTheQueue) {
     ASSERT_TRUE(WaitFor([&] {
       const std::vector<int> ids = recorder.Ids();
       return MxCheckTaskEmpty() && !ids.empty() && ids.back() == YOZ::MSG_PRINT_FINISHED &&
-             recorder.Count(YOZ::MSG_PRINT_ERROR) == 1;
+             std::count(ids.begin(), ids.end(), YOZ::MSG_PRINT_ERROR) == 1;
     }));
     const std::vector<int> ids = recorder.Ids();
     const size_t at = static_cast<size_t>(std::find(ids.begin(), ids.end(), YOZ::MSG_PRINT_ERROR) - ids.begin());

@@ -227,14 +227,22 @@ int CThermosPrinterDevice::_Write(const unsigned char* bytes, int length) {
 }
 
 int CThermosPrinterDevice::query_status() {
-  const int written = _Write(kStatusRequest, sizeof kStatusRequest);
-  if (written > 0) {
-    // The oldest unanswered request counts: asking again does not give a
-    // silent printer more time.
+  if (m_iFd < 0) return -1;
+  {
+    // Stamped before the request goes out: its answer may be decoded before
+    // the write returns. The oldest unanswered request counts, so asking
+    // again does not give a silent printer more time; once that time is up
+    // the printer is not connected and this request's own time starts, so a
+    // printer that is back is found by its answer.
     std::lock_guard<std::mutex> g(m_answerLock);
-    if (m_askedAtMs == 0) m_askedAtMs = NowMs();
+    const long long now = NowMs();
+    if (m_askedAtMs != 0 && now - m_askedAtMs >= g_answerBoundMs.load()) {
+      m_iStatus.fetch_or(PRINTER_NOT_CONNECTED);
+      m_askedAtMs = 0;
+    }
+    if (m_askedAtMs == 0) m_askedAtMs = now;
   }
-  return written;
+  return _Write(kStatusRequest, sizeof kStatusRequest);
 }
 
 int CThermosPrinterDevice::reset() { return _Write(kReset, sizeof kReset); }
