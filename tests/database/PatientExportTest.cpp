@@ -236,6 +236,16 @@ TEST_F(PatientExportTest, TheServerGetsEightArchivesTheUsbDiskEveryPage) {
     Records(root_, 9500);
     EXPECT_EQ(store.data_export("ALL", 0), 0);
     EXPECT_EQ(server.Files().size(), 8u);
+    EXPECT_EQ(SampleInt("Accession|SampleMaxNum"), 8000) << "the mark counts only the records sent";
+    // The server's transfer of the new records then sends those held back.
+    YOZ::CYozSingleton<SampleData>::Instance()->SetNumericalNodeValue<int>("Accession|AutoUpdateBit", 1);
+    YOZ::CYozSingleton<SampleReportAutoPack>::Instance()->SetNumericalNodeValue<int>("ROOT|DATA|Mode", 2);
+    EXPECT_EQ(store.data_export("ALL", 0), 0);
+    ASSERT_EQ(server.Files().size(), 9u);
+    const Names rest = TarListBytes(root_, server.Files()[8]);
+    EXPECT_EQ(rest.size(), 3000u);
+    EXPECT_TRUE(std::binary_search(rest.begin(), rest.end(), "SampleReport_8001.xml.gz"));
+    EXPECT_EQ(SampleInt("Accession|SampleMaxNum"), 9500);
     host::Clock::Freeze(quvo_test::LocalInstant(2024, 11, 2, 17, 45, 30));
     EXPECT_EQ(store.data_export("ALL", 1), 0);
     Names usb = host::ListDir("/mnt/usb/POCT/PatientSample");

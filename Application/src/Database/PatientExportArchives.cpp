@@ -169,11 +169,11 @@ int PatientDatDatabase::data_export(std::string selection, int mode) {
   const bool kept = mode == 0 && DropKeptLink();
   const std::vector<std::string> plain = PlainFiles();
   int result = 0;
+  // The cap bounds a server call only; the USB disk and the backup get every
+  // page, so emptying a full table never loses a record.
+  const int end = mode == 0 && pages > kServerPages ? kServerPages : pages;
   {
     TransferHold hold;
-    // The cap bounds a server call only; the USB disk and the backup get every
-    // page, so emptying a full table never loses a record.
-    const int end = mode == 0 && pages > kServerPages ? kServerPages : pages;
     for (int page = first; page <= end && result == 0; ++page) {
       const std::string archive =
           "PatientSample_" + std::to_string(page) + "_" + std::to_string(pages) + ".tar.gz";
@@ -186,11 +186,13 @@ int PatientDatDatabase::data_export(std::string selection, int mode) {
       }
     }
   }
-  // The mark counts what has left: it moves only once every page went, so a
-  // later transfer of the new records still sends those a failed one missed.
+  // The mark counts what has left: it moves only once every page went, and
+  // only over the pages sent, so a later transfer of the new records still
+  // sends those a failed one missed or the cap held back.
   if (result == 0) {
+    const long long sent = static_cast<long long>(end) * size;
     sample->LockedSave(true);
-    sample->SetNumericalNodeValue<int>("Accession|SampleMaxNum", n);
+    sample->SetNumericalNodeValue<int>("Accession|SampleMaxNum", sent < n ? static_cast<int>(sent) : n);
     sample->LockedSave(false);
     sample->SaveFile();
   }
