@@ -9,7 +9,7 @@
 # The instrument's restart (clear data, a firmware update, a factory reset, the
 # touch calibration) ends the program, and it starts again on the same root.
 # Without a display it runs under Xvfb for a few seconds and saves a screenshot.
-#   scripts/run.sh [--speed F] [--root DIR] [--prints DIR] [--built DIR] [--pack-uses N]
+#   scripts/run.sh [--speed F] [--root DIR] [--prints DIR] [--built DIR] [--pack-uses N] [--printer S]
 #     --speed F    the simulated board's pace, times its own (default 4: a run
 #                  of about forty seconds; 1 is the board's own minutes)
 #     --root DIR   the staged root (default build/root; made afresh each run)
@@ -17,6 +17,8 @@
 #     --built DIR  a build tree that already holds the program and the
 #                  simulators: nothing is installed or built (tests use it)
 #     --pack-uses N the staged pack's uses left (default 100; 0: used up)
+#     --printer S  how the thermal printer answers (thermalsim's --script:
+#                  ready, the default; answer-once: gone after start-up)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 speed=4
@@ -24,6 +26,7 @@ root="$here/build/root"
 prints="$here/build/prints"
 build=
 uses=100
+printer=ready
 while [ $# -gt 0 ]; do
   case $1 in
     --speed) speed=${2:?--speed wants a factor}; shift 2 ;;
@@ -31,7 +34,8 @@ while [ $# -gt 0 ]; do
     --prints) prints=${2:?--prints wants a folder}; shift 2 ;;
     --built) build=${2:?--built wants a build folder}; shift 2 ;;
     --pack-uses) uses=${2:?--pack-uses wants a count}; shift 2 ;;
-    *) echo "usage: scripts/run.sh [--speed F] [--root DIR] [--prints DIR] [--built DIR] [--pack-uses N]" >&2; exit 2 ;;
+    --printer) printer=${2:?--printer wants a thermalsim script}; shift 2 ;;
+    *) echo "usage: scripts/run.sh [--speed F] [--root DIR] [--prints DIR] [--built DIR] [--pack-uses N] [--printer S]" >&2; exit 2 ;;
   esac
 done
 if [ -z "$build" ]; then
@@ -84,7 +88,7 @@ mkdir -p "$prints"
 board=$!
 "$build/tests/support/powersim/powersim" --power 0x20 --battery 0x24 --events "$root/tmp/powersim.events" >"$root/tmp/powersim.log" 2>&1 &
 power=$!
-"$build/tests/support/thermalsim/thermalsim" --device /dev/ttyS4 --out "$prints" >"$root/tmp/thermalsim.log" 2>&1 &
+"$build/tests/support/thermalsim/thermalsim" --device /dev/ttyS4 --out "$prints" --script "$printer" >"$root/tmp/thermalsim.log" 2>&1 &
 printer=$!
 # The Wi-Fi module on the root's SPI socket, playing the networks of its
 # scenario file (choose "WiFi" on the network screen to scan and join them).

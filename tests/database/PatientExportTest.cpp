@@ -236,6 +236,16 @@ TEST_F(PatientExportTest, TheServerGetsEightArchivesTheUsbDiskEveryPage) {
     Records(root_, 9500);
     EXPECT_EQ(store.data_export("ALL", 0), 0);
     EXPECT_EQ(server.Files().size(), 8u);
+    EXPECT_EQ(SampleInt("Accession|SampleMaxNum"), 8000) << "the mark counts only the records sent";
+    // The server's transfer of the new records then sends those held back.
+    YOZ::CYozSingleton<SampleData>::Instance()->SetNumericalNodeValue<int>("Accession|AutoUpdateBit", 1);
+    YOZ::CYozSingleton<SampleReportAutoPack>::Instance()->SetNumericalNodeValue<int>("ROOT|DATA|Mode", 2);
+    EXPECT_EQ(store.data_export("ALL", 0), 0);
+    ASSERT_EQ(server.Files().size(), 9u);
+    const Names rest = TarListBytes(root_, server.Files()[8]);
+    EXPECT_EQ(rest.size(), 3000u);
+    EXPECT_TRUE(std::binary_search(rest.begin(), rest.end(), "SampleReport_8001.xml.gz"));
+    EXPECT_EQ(SampleInt("Accession|SampleMaxNum"), 9500);
     host::Clock::Freeze(quvo_test::LocalInstant(2024, 11, 2, 17, 45, 30));
     EXPECT_EQ(store.data_export("ALL", 1), 0);
     Names usb = host::ListDir("/mnt/usb/POCT/PatientSample");
@@ -274,6 +284,67 @@ TEST_F(PatientExportTest, AutomaticTransferOfNewRecordsOnly) {
       }
       EXPECT_EQ(SampleInt("Accession|SampleMaxNum"), r.records);
       EXPECT_EQ(SampleInt("Accession|AutoUpdateBit"), 0);
+    });
+  }
+}
+
+// The mark of the last transfer of all records moves only when the server
+// took every page: a transfer that failed, was refused or met silence leaves
+// it, and the next transfer of the new records sends what the failed one missed.
+TEST_F(PatientExportTest, TheMarkMovesOnlyWhenTheServerTookEveryPage) {
+  struct Row {
+    const char* name;
+    int mark;  // the mark before; 0: never transferred
+    bool linkUp;
+    int reply;  // the reply of the server that takes the script's step
+    DmServer::Step step;
+    int result;
+  } rows[] = {
+      {"no link", 100, false, 0, {DmServer::kReply, "", 0}, -4},
+      {"refused at the announcement", 100, true, 0, {DmServer::kWrong, "FAIL", 0}, -1},
+      {"refused at a chunk", 100, true, 1, {DmServer::kWrong, "FAIL", 0}, -1},
+      {"refused at the end", 100, true, 2, {DmServer::kWrong, "FAIL", 0}, -1},
+      {"silent server", 100, true, 0, {DmServer::kSilence, "", 0}, -1},
+      {"gone after the first chunk", 100, true, 2, {DmServer::kClose, "", 0}, -1},
+      {"first transfer ever, refused", 0, true, 0, {DmServer::kWrong, "FAIL", 0}, -1},
+      {"whole", 100, true, 0, {DmServer::kReply, "", 0}, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Auto(r.mark, 1, 2);
+    host::RemovePath("/home/quvo/data/information.db", false);
+    Case([&](PatientDatDatabase& store) {
+      Records(root_, 250);
+      DmServer server(DmServer::kFileReceiver);
+      server.Script(r.reply, r.step);
+      Setup(0, 0, server.Port());
+      NetConfig::Net_DM_OK = r.linkUp ? 1 : 0;
+      EXPECT_EQ(store.data_export("ALL", 0), r.result);
+      EXPECT_EQ(SampleInt("Accession|SampleMaxNum"), r.result == 0 ? 250 : r.mark);
+      EXPECT_EQ(SampleInt("Accession|AutoUpdateBit"), r.mark >= 1 ? 0 : 1) << "the request was taken";
+      if (r.result == 0) return;
+      // The server answers again and asks for the new records: those the
+      // failed transfer missed go now.
+      const size_t before = server.Files().size();
+      server.Script(r.reply, {DmServer::kReply, "", 0});
+      NetConfig::Net_DM_OK = 1;
+      YOZ::CYozSingleton<SampleData>::Instance()->SetNumericalNodeValue<int>("Accession|AutoUpdateBit", 1);
+      EXPECT_EQ(store.data_export("ALL", 0), 0);
+      Names sent;
+      const auto files = server.Files();
+      for (size_t i = before; i < files.size(); ++i)
+        for (const std::string& name : TarListBytes(root_, files[i])) sent.push_back(name);
+      std::sort(sent.begin(), sent.end());
+      const size_t from = r.mark >= 1 ? static_cast<size_t>(r.mark) + 1 : 1;
+      EXPECT_EQ(sent.size(), 2 * (251 - from));
+      for (size_t k : {from, static_cast<size_t>(250)}) {
+        EXPECT_TRUE(std::binary_search(sent.begin(), sent.end(), "SampleReport_" + std::to_string(k) + ".xml.gz"))
+            << k;
+      }
+      if (from > 1) {
+        EXPECT_FALSE(std::binary_search(sent.begin(), sent.end(), "SampleReport_100.xml.gz"));
+      }
+      EXPECT_EQ(SampleInt("Accession|SampleMaxNum"), 250);
     });
   }
 }
@@ -645,10 +716,11 @@ TEST_F(PatientExportTest, QcValuesLimitsAndUnitLeaveInTheDisplayUnit) {
   });
 }
 
-// How the peer's answer decides the transfer's result.
+// How the peer's answer decides the transfer's result: only an acceptance is
+// one; a lone byte that is no acknowledgement is not.
 TEST_F(PatientExportTest, Hl7AnswersDecideTheResult) {
   root_.Stage("/home/quvo/HL7v24");
-  const std::pair<const char*, int> cases[] = {{"aa", 0}, {"ae", -1}, {"byte", 0}, {"close", -1}, {"delay", -1}};
+  const std::pair<const char*, int> cases[] = {{"aa", 0}, {"ae", -1}, {"byte", -1}, {"close", -1}, {"delay", -1}};
   int accession = 40;
   for (const auto& c : cases) {
     // The database lasts across the cases: a new record each time.

@@ -561,20 +561,23 @@ TEST_F(NetLinkTest, Hl7Outcomes) {
   struct Hl7Case {
     const char* name;
     const char* request;
-    bool silent;
+    DmServer::Step answer;
     const char* report;
     int connections;
   };
   const std::vector<Hl7Case> cases = {
-      {"acknowledged", "1,25", false, "SendFileOK", 1},
-      {"silence", "1,25", true, "ErrorSendFile", 1},
-      {"event log", "5,ALL", false, "SendFileOK", 0},
+      {"acknowledged", "1,25", {DmServer::kReply, "", 0}, "SendFileOK", 1},
+      {"silence", "1,25", {DmServer::kSilence, "", 0}, "ErrorSendFile", 1},
+      {"answered with a NAK", "1,25", {DmServer::kWrong, "\x15", 0}, "ErrorSendFile", 1},
+      {"answered with no acknowledgement", "1,25", {DmServer::kWrong, "\x0bMSH|^~\\&|LIS|||||||ORU^R01|9|P|2.4\r\x1c\x0d", 0},
+       "ErrorSendFile", 1},
+      {"event log", "5,ALL", {DmServer::kReply, "", 0}, "SendFileOK", 0},
   };
   for (const Hl7Case& c : cases) {
     SCOPED_TRACE(c.name);
     Case([&] {
       DmServer server(DmServer::kHl7);
-      if (c.silent) server.Script(0, {DmServer::kSilence, "", 0});
+      server.Script(0, c.answer);
       Settings(0, 1, server.Port());
       Stores stores;
       MessageRecorder rec{173, 307, 308};
@@ -635,6 +638,19 @@ TEST_F(NetLinkTest, Hl7AnswerIsThisMessagesAndTakenWhenWhole) {
   const Row rows[] = {
       {"framed AA", {DmServer::kWrong, framed(ack("AA", id))}, 30, 0},
       {"framed AE", {DmServer::kWrong, framed(ack("AE", id))}, 30, -1},
+      {"framed AR", {DmServer::kWrong, framed(ack("AR", id))}, 30, -1},
+      {"framed CE", {DmServer::kWrong, framed(ack("CE", id))}, 30, -1},
+      {"framed CR", {DmServer::kWrong, framed(ack("CR", id))}, 30, -1},
+      {"framed CA", {DmServer::kWrong, framed(ack("CA", id))}, 30, 0},
+      {"framed empty MSA-1", {DmServer::kWrong, framed(ack("", id))}, 30, -1},
+      {"framed unknown MSA-1", {DmServer::kWrong, framed(ack("XX", id))}, 30, -1},
+      {"framed message with no MSA",
+       {DmServer::kWrong, framed("MSH|^~\\&|LIS||QUVO||20261227213001||ACK|L-1|P|2.4\r")}, 30, -1},
+      {"framed text that is no acknowledgement", {DmServer::kWrong, framed("OK")}, 30, -1},
+      {"lone ACK byte", {DmServer::kWrong, "\x06"}, 30, 0},
+      {"framed ACK byte", {DmServer::kWrong, framed("\x06")}, 30, 0},
+      {"lone NAK byte", {DmServer::kWrong, "\x15"}, 30, -1},
+      {"framed NAK byte", {DmServer::kWrong, framed("\x15")}, 30, -1},
       {"unframed ACK, connection kept open", {DmServer::kWrong, "ACK"}, 30, 0},
       {"unframed acknowledgement, connection kept open", {DmServer::kWrong, ack("AA", id)}, 30, 0},
       {"unframed refusal, connection kept open", {DmServer::kWrong, ack("AR", id)}, 30, -1},

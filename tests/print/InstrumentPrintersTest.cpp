@@ -2,6 +2,8 @@
 // PC without their ports stand as printers that could not be opened.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "BusRecorder.h"
 #include "PrinterManager.h"
 #include "TempRoot.h"
@@ -36,12 +38,23 @@ TEST(InstrumentPrinters, InterfaceBeforeAndAfterInit) {
   EXPECT_EQ(MxPrinterGetStatus(), 1);
   EXPECT_EQ(ThermoPrinterQueryStatus(), -1);
 
-  // Not connected: the tasks are thrown away without a failure message.
+  // Not connected: the tasks are thrown away, and the operator is told (once
+  // per pass that dropped one: the render and the print may come in two).
   recorder.Clear();
   ASSERT_EQ(MxPrinterCreatReport("((0))text\n"), 1);
   ASSERT_EQ(MxPrinterPrintReport(), 1);
-  ASSERT_TRUE(WaitFor([&] { return recorder.Count(YOZ::MSG_PRINT_FINISHED) >= 1 && MxCheckTaskEmpty(); }));
-  EXPECT_EQ(recorder.Count(YOZ::MSG_PRINT_ERROR), 0);
+  ASSERT_TRUE(WaitFor([&] {
+    const std::vector<int> ids = recorder.Ids();
+    return MxCheckTaskEmpty() && std::count(ids.begin(), ids.end(), YOZ::MSG_PRINT_ERROR) >= 1 &&
+           ids.back() == YOZ::MSG_PRINT_FINISHED;
+  }));
+  const std::vector<int> ids = recorder.Ids();
+  const Strings payloads = recorder.Payloads();
+  for (size_t i = 0; i < ids.size(); ++i) {
+    if (ids[i] == YOZ::MSG_PRINT_ERROR) {
+      EXPECT_EQ(payloads[i], std::string("PrtUnconnect", sizeof "PrtUnconnect"));
+    }
+  }
 
   MxPrinterSetType(1);
   EXPECT_EQ(MxPrinterGetType(), 1);

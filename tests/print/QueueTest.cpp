@@ -89,57 +89,58 @@ TEST_F(QueueTest, TasksReachTheDeviceInOrder) {
   EXPECT_TRUE(printers_.usb->Received().empty());
 }
 
-TEST_F(QueueTest, NotConnectedAtPassStartFreesEverything) {
-  printers_.thermal->ScriptStatus({1});
-  RunPass(printers_.thermal, {"R:a", "P", "R:b", "P"});
-  EXPECT_TRUE(printers_.thermal->Received().empty());
-  EXPECT_EQ(recorder_.Log(), Strings({"276"}));
+// What the pass posted: "276", or "277 " and the text id of the box.
+Strings Posted(const MessageRecorder& recorder) {
+  Strings out;
+  const std::vector<int> ids = recorder.Ids();
+  const Strings payloads = recorder.Payloads();
+  for (size_t i = 0; i < ids.size(); ++i) {
+    std::string text = std::to_string(ids[i]);
+    const std::string& p = payloads[i];
+    if (!p.empty()) text += " " + p.substr(0, p.find('\0'));
+    out.push_back(text);
+  }
+  return out;
 }
 
-TEST_F(QueueTest, PaperShortAtPassStartFreesEverythingWithoutFailure) {
-  printers_.thermal->ScriptStatus({2});
-  RunPass(printers_.thermal, {"R:a", "P"});
-  EXPECT_TRUE(printers_.thermal->Received().empty());
-  EXPECT_EQ(recorder_.Log(), Strings({"276"}));
-}
-
-TEST_F(QueueTest, PaperRunsOutAfterAGoodPrint) {
-  // render a, print (1), then paper short before render b.
-  printers_.thermal->ScriptStatus({0, 0, 2});
-  printers_.thermal->ScriptPrints({1});
-  RunPass(printers_.thermal, {"R:a", "P", "R:b", "P", "R:c", "P"});
-  EXPECT_EQ(printers_.thermal->Received(), Strings({"render:a", "print"}));
-  EXPECT_EQ(recorder_.Log(), Strings({"277", "276"}));
-}
-
-TEST_F(QueueTest, PaperShortDuringAPrintFailsAndDropsTheRest) {
-  printers_.thermal->ScriptPrints({1, -1});
-  RunPass(printers_.thermal, {"R:a", "P", "R:b", "P", "R:c", "P"});
-  EXPECT_EQ(printers_.thermal->Received(), Strings({"render:a", "print", "render:b", "print"}));
-  EXPECT_EQ(recorder_.Log(), Strings({"277", "276"}));
-}
-
-TEST_F(QueueTest, OtherPrintFailureDropsTheRestSilently) {
-  printers_.thermal->ScriptPrints({-2});
-  RunPass(printers_.thermal, {"R:a", "P", "R:b", "P"});
-  EXPECT_EQ(printers_.thermal->Received(), Strings({"render:a", "print"}));
-  EXPECT_EQ(recorder_.Log(), Strings({"276"}));
-}
-
-TEST_F(QueueTest, StatusWordsWithSeveralBitsKeepTheQueue) {
-  // Only the words 1 and 2 throw the queue away; the device fails the print
-  // itself otherwise.
-  printers_.thermal->ScriptStatus({6, 3, 10, 4});
-  RunPass(printers_.thermal, {"R:a", "P", "R:b", "P"});
-  EXPECT_EQ(printers_.thermal->Received(), Strings({"render:a", "print", "render:b", "print"}));
-  EXPECT_EQ(recorder_.Log(), Strings({"276"}));
-}
-
-TEST_F(QueueTest, PaperShortAfterAFailedPrintIsNotReportedTwice) {
-  printers_.thermal->ScriptStatus({0, 0, 0, 0, 2});
-  printers_.thermal->ScriptPrints({1, -1});
-  RunPass(printers_.thermal, {"R:a", "P", "R:b", "P", "R:c"});
-  EXPECT_EQ(recorder_.Log(), Strings({"277", "276"}));
+// Whatever the queue drops was asked for by an operator: each drop posts 277
+// with the reason's text id, once per pass; only status words 1 and 2 throw
+// the queue away, the device fails the print itself otherwise.
+TEST_F(QueueTest, WhatIsDroppedIsReported) {
+  struct Row {
+    const char* name;
+    std::vector<int> statuses;  // the device's status reads in turn, then 0
+    std::vector<int> prints;    // its print results in turn, then 1
+    Strings tasks;
+    Strings received;
+    Strings posted;
+  };
+  const std::vector<Row> rows = {
+      {"not connected at the pass start", {1}, {}, {"R:a", "P", "R:b", "P"}, {}, {"277 PrtUnconnect", "276"}},
+      {"paper short at the pass start", {2}, {}, {"R:a", "P"}, {}, {"277 PrtShortPaper", "276"}},
+      {"paper runs out after a good print", {0, 0, 2}, {1}, {"R:a", "P", "R:b", "P", "R:c", "P"},
+       {"render:a", "print"}, {"277 PrtShortPaper", "276"}},
+      {"paper short during a print", {}, {1, -1}, {"R:a", "P", "R:b", "P", "R:c", "P"},
+       {"render:a", "print", "render:b", "print"}, {"277 PrtShortPaper", "276"}},
+      {"a printer that does not answer", {}, {-2}, {"R:a", "P", "R:b", "P"}, {"render:a", "print"},
+       {"277 PrtUnconnect", "276"}},
+      {"a job the print service did not take", {}, {-3}, {"R:a", "P", "R:b", "P"}, {"render:a", "print"},
+       {"277 PrtUnconnect", "276"}},
+      {"several bits keep the queue", {6, 3, 10, 4}, {}, {"R:a", "P", "R:b", "P"},
+       {"render:a", "print", "render:b", "print"}, {"276"}},
+      {"paper short after a failed print is not reported twice", {0, 0, 0, 0, 2}, {1, -1},
+       {"R:a", "P", "R:b", "P", "R:c"}, {"render:a", "print", "render:b", "print"}, {"277 PrtShortPaper", "276"}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    printers_.thermal->Reset();
+    recorder_.Clear();
+    if (!r.statuses.empty()) printers_.thermal->ScriptStatus(r.statuses);
+    if (!r.prints.empty()) printers_.thermal->ScriptPrints(r.prints);
+    RunPass(printers_.thermal, r.tasks);
+    EXPECT_EQ(printers_.thermal->Received(), r.received);
+    EXPECT_EQ(Posted(recorder_), r.posted);
+  }
 }
 
 TEST_F(QueueTest, EmptyOrNullTextQueuesNothing) {

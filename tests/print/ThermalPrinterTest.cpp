@@ -40,7 +40,8 @@ class ThermalPrinter : public ::testing::Test {
     sim_.SetScript(s);
     sim_.Start();
     printer_.reset(new CThermosPrinterDevice());
-    if (s.mode == Script::kReady || s.mode == Script::kPaperOutAfter || s.mode == Script::kBusyRows) {
+    if (s.mode == Script::kReady || s.mode == Script::kPaperOutAfter || s.mode == Script::kBusyRows ||
+        s.mode == Script::kAnswerOnce) {
       ASSERT_TRUE(WaitStatus(0)) << printer_->GetStatus();
     }
     ASSERT_TRUE(sim_.WaitBytes(6, 2000));
@@ -51,6 +52,7 @@ class ThermalPrinter : public ::testing::Test {
   void TearDown() override {
     printer_.reset();
     sim_.Stop();
+    CThermosPrinterDevice::SetAnswerBoundMs(0);
   }
   quvo_test::TempRoot root_;
   ThermalSim sim_;
@@ -151,6 +153,37 @@ TEST_F(ThermalPrinter, BusyPrinterGoneSilent) {
   EXPECT_EQ(sim_.DotLineCount(), 0u);
   ASSERT_TRUE(sim_.Send(Frame(0, 2, 0)));
   EXPECT_TRUE(WaitStatus(0));
+}
+
+// A printer that answered once and then went silent (unplugged, switched
+// off): its last answer is not its status, and nothing is sent into the line.
+TEST_F(ThermalPrinter, PrinterGoneAfterItsAnswer) {
+  Connect(Script{Script::kAnswerOnce, 0});
+  CThermosPrinterDevice::SetAnswerBoundMs(200);
+  root_.Write("/tmp/report.bin", std::string(96, '\xff'));
+  sim_.Clear();
+  EXPECT_EQ(printer_->PrintReport(), -2);
+  EXPECT_EQ(printer_->GetStatus() & 1, 1);
+  EXPECT_FALSE(root_.Exists("/tmp/report.bin"));
+  ASSERT_TRUE(sim_.WaitBytes(3, 2000));
+  EXPECT_EQ(quvo_test::Hex(sim_.ByteLog()), quvo_test::Hex(Bytes({0x1C, 0xEE, 0x00}))) << "only the status request";
+  EXPECT_EQ(sim_.DotLineCount(), 0u);
+
+  // Back: a valid frame makes it ready; an unanswered request, even with no
+  // print, makes it not connected again.
+  ASSERT_TRUE(sim_.Send(Frame(0, 1, 0) + Frame(0, 2, 0)));
+  ASSERT_TRUE(WaitStatus(0));
+  EXPECT_EQ(printer_->query_status(), 3);
+  EXPECT_TRUE(WaitStatus(1)) << printer_->GetStatus();
+
+  // Answering again, it prints at once: the print's own request is waited for.
+  sim_.SetScript(Script{Script::kReady, 0});
+  sim_.Clear();
+  root_.Write("/tmp/report.bin", std::string(96, '\x0f'));
+  EXPECT_EQ(printer_->PrintReport(), 1);
+  ASSERT_TRUE(sim_.WaitFor([](const std::vector<Command>& c) { return !c.empty() && c.back().kind == Command::kFeed && c.back().value == 14; }, 3000));
+  EXPECT_EQ(sim_.DotLineCount(), 2u);
+  EXPECT_EQ(printer_->GetStatus(), 0);
 }
 
 struct FrameCase {

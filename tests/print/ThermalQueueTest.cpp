@@ -3,6 +3,7 @@
 // simulator's print-out; paper running out part-way posts the failure message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include "Reports.h"
 #include "TempRoot.h"
 #include "ThermalSim.h"
+#include "ThermosPrinterDevice.h"
 #include "YozMessageId.h"
 
 namespace {
@@ -108,6 +110,39 @@ TEST(ThermalQueue, ReportsPrintThroughTheQueue) {
   EXPECT_LT(sim.DotLineCount(), 60u * 29u);
   EXPECT_EQ(MxPrinterGetStatus(), 2);
   EXPECT_FALSE(root.Exists("/tmp/report.bin"));
+
+  // The printer answers once more, then its line goes silent: the callers'
+  // check still finds it ready, the print fails and the operator is told it
+  // is not connected; a print queued after that is dropped and told too.
+  device::CThermosPrinterDevice::SetAnswerBoundMs(300);
+  sim.SetScript(Script{Script::kAnswerOnce, 0});
+  ASSERT_EQ(ThermoPrinterQueryStatus(), 3);
+  ASSERT_TRUE(WaitFor([] { return MxPrinterGetStatus() == 0; })) << MxPrinterGetStatus();
+  sim.Clear();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    recorder.Clear();
+    // The second time only a print task: one task, one pass, one drop.
+    if (attempt == 0) {
+      ASSERT_EQ(MxPrinterCreatReport("((0))Sample((20))7.41\n"), 1);
+    }
+    ASSERT_EQ(MxPrinterPrintReport(), 1);
+    // The render may have had a pass of its own: the failure's pass is the
+    // one whose 276 follows the 277.
+    ASSERT_TRUE(WaitFor([&] {
+      const std::vector<int> ids = recorder.Ids();
+      return MxCheckTaskEmpty() && !ids.empty() && ids.back() == YOZ::MSG_PRINT_FINISHED &&
+             std::count(ids.begin(), ids.end(), YOZ::MSG_PRINT_ERROR) == 1;
+    }));
+    const std::vector<int> ids = recorder.Ids();
+    const size_t at = static_cast<size_t>(std::find(ids.begin(), ids.end(), YOZ::MSG_PRINT_ERROR) - ids.begin());
+    ASSERT_LT(at, ids.size());
+    EXPECT_EQ(recorder.Payloads()[at], std::string("PrtUnconnect", sizeof "PrtUnconnect"));
+    EXPECT_EQ(MxPrinterGetStatus() & 1, 1);
+  }
+  EXPECT_EQ(sim.DotLineCount(), 0u);
+  EXPECT_FALSE(root.Exists("/tmp/report.bin"));
+  device::CThermosPrinterDevice::SetAnswerBoundMs(0);
 }
 
 }  // namespace

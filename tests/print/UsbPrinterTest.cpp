@@ -201,6 +201,30 @@ TEST_F(UsbPrinterCups, DirectDevicesNameTheQueue) {
   }
 }
 
+// A job the print service does not take is not printed: the device's
+// result is lp's.
+TEST_F(UsbPrinterCups, JobNotTakenByThePrintServiceIsAFailure) {
+  struct {
+    const char* name;
+    bool stopped;  // the daemon is gone, else the queue refuses jobs
+  } cases[] = {{"queue refusing jobs", false}, {"print service stopped", true}};  // in this order
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cups_.SetDevices({{"direct", kUri2, "HP LaserJet P2055dn"}});
+    PlugIn();
+    CUSBPrinterDevice usb;
+    ASSERT_EQ(usb.GetStatus(), 0x18);
+    usb.CreateReport("((50))Sample\n");
+    ASSERT_TRUE(root_.Exists("/tmp/report.ps"));
+    if (c.stopped) cups_.StopDaemon();
+    else ASSERT_TRUE(cups_.Reject("P2055dn"));
+    host::CommandSeam::ClearJournal();
+    EXPECT_EQ(usb.PrintReport(), -3);
+    EXPECT_EQ(Journal().back(), "lp -d P2055dn /tmp/report.ps");
+    EXPECT_TRUE(cups_.Jobs().empty());
+  }
+}
+
 struct Word {
   double x, xMax, yMax;
   std::string text;

@@ -444,9 +444,19 @@ TEST_F(ErrorFunctionTest, WrongBarcodeNamesBothKindsOrFallsBack) {
     hook.Clear();
     YOZ::CYozMessageCenter::SendMessage(245);
     YOZ::CYozMessageCenter::SendMessage(277);
+    Pump(0.1);
+    // The printer thread names why a print-out did not come; a text that is
+    // no printer box's gives the paper box as before. One at a time: a drop
+    // told while its box is up gives no second box.
+    for (const std::string& why :
+         {std::string("PrtUnconnect\0", 13), std::string("PrtShortPaper\0", 14), std::string("RestartPopupCard\0", 17)}) {
+      Send(277, why);
+      Pump(0.1);
+    }
     Send(199, std::string("RestartPopupCard\0", 17));
     Pump(0.2);
-    EXPECT_EQ(Texts(hook), (Strings{"BarcodeChecksumErr", "PrtShortPaper", "RestartPopupCard"}));
+    EXPECT_EQ(Texts(hook), (Strings{"BarcodeChecksumErr", "PrtShortPaper", "PrtUnconnect", "PrtShortPaper",
+                                    "PrtShortPaper", "RestartPopupCard"}));
   });
 }
 

@@ -58,6 +58,10 @@ one road with scripts/board.sh and scripts/scan.sh:
                service screen asks the board again): Scan Card refused with
                its box, a card read under it and after it told that refusal,
                which stands; brought up to date, the next card taken
+  printer      the thermal printer answers once at start-up and then no more
+               (its line silent): Print on the result and Print on the
+               patient record list each give the box that the printer is not
+               connected, and nothing is printed
   refused-used a card used by a sample run scanned again at a proficiency
                test, a calibration verification and a liquid QC: refused as
                used, a card read under the box and after it told to tap Scan
@@ -987,14 +991,50 @@ def one_box(root, run):
     return "low battery, unknown barcode (scanned four times) and power fault: three boxes, three OKs, none back"
 
 
+def printer(root):
+    prints = os.path.join(os.path.dirname(root), "prints")
+    start_sample(root)
+    w.wait_for(lambda: len(stored(root)) == 1, 90, "the stored result")
+    time.sleep(1.5)
+    w.shot("result")
+    if box_shown(w.shot("current")):
+        w.fail("a box on the result screen before Print")
+    w.tap(100, 397, 0.2)  # the result's Print
+    w.wait_for(lambda: box_shown(w.shot("current")), 30, "the box of the result's print")
+    on_result = box_text(w.shot("result_print_box"))
+    w.tap(*BOX_OK)
+    w.wait_for(lambda: not box_shown(w.shot("current")), 20, "the result's box to close")
+    w.tap(640, 397, 0.8)  # Home
+    w.on_screen(w.MAIN_MENU, "the main menu")
+    w.tap(150, 360, 0.8)  # Database
+    w.tap(140, 103, 0.8)  # patient records
+    time.sleep(1.0)
+    w.tap(400, 140, 0.5)  # the stored record's row
+    w.shot("records")
+    w.tap(154, 395, 0.2)  # the list's Print
+    w.wait_for(lambda: box_shown(w.shot("current")), 30, "the box of the record list's print")
+    on_list = box_text(w.shot("records_print_box"))
+    if on_list != on_result:
+        w.fail("the record list's print box says another thing than the result's")
+    w.tap(*BOX_OK)
+    w.wait_for(lambda: not box_shown(w.shot("current")), 20, "the record list's box to close")
+    w.shot("records_after")
+    if os.path.isdir(prints) and os.listdir(prints):
+        w.fail("printed: %r" % os.listdir(prints))
+    return "the printer gone after start-up: Print on the result and on the record list each told, nothing printed"
+
+
 def main():
     road = {"calibration": calibration, "error": error, "qc": qc, "instrument": instrument, "simulators": simulators,
             "refused": refused, "refused-qc": refused_qc, "one-box": one_box, "refused-demo": refused_demo,
-            "refused-version": refused_version, "refused-used": refused_used}.get(ROAD)
+            "refused-version": refused_version, "refused-used": refused_used, "printer": printer}.get(ROAD)
     if road is None:
         w.fail("no road " + ROAD)
     # The QC refusals begin with the staged pack used up.
     options = ["--pack-uses", "0"] if road is refused_qc else []
+    # The printer road's printer answers the start-up's status request only.
+    if road is printer:
+        options = ["--printer", "answer-once"]
     with w.program("roads_walk_" + ROAD + "_", options) as (run, root, _, log):
         if road is refused_demo:
             w.log_in(run, log, "demo", "demonstration log-in:", DEMO_MAIN)

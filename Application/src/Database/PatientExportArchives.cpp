@@ -146,10 +146,7 @@ int PatientDatDatabase::data_export(std::string selection, int mode) {
   SampleData* sample = YOZ::CYozSingleton<SampleData>::Instance();
   int last = 0, autoBit = 0;
   sample->GetNumericalNodeValue<int>("Accession|SampleMaxNum", last);
-  sample->LockedSave(true);
-  if (last < 1) {
-    sample->SetNumericalNodeValue<int>("Accession|SampleMaxNum", n);
-  } else {
+  if (last >= 1) {
     sample->GetNumericalNodeValue<int>("Accession|AutoUpdateBit", autoBit);
     // The capacity export takes every page, whatever the server asked for.
     if (n >= last && autoBit == 1 && !WholeTableExport::Active()) {
@@ -162,20 +159,21 @@ int PatientDatDatabase::data_export(std::string selection, int mode) {
         first = 2;
       }
     }
-    sample->SetNumericalNodeValue<int>("Accession|SampleMaxNum", n);
+    // The server's request is taken whatever becomes of the transfer.
+    sample->LockedSave(true);
     sample->SetNumericalNodeValue<int>("Accession|AutoUpdateBit", 0);
+    sample->LockedSave(false);
+    sample->SaveFile();
   }
-  sample->LockedSave(false);
-  sample->SaveFile();
 
   const bool kept = mode == 0 && DropKeptLink();
   const std::vector<std::string> plain = PlainFiles();
   int result = 0;
+  // The cap bounds a server call only; the USB disk and the backup get every
+  // page, so emptying a full table never loses a record.
+  const int end = mode == 0 && pages > kServerPages ? kServerPages : pages;
   {
     TransferHold hold;
-    // The cap bounds a server call only; the USB disk and the backup get every
-    // page, so emptying a full table never loses a record.
-    const int end = mode == 0 && pages > kServerPages ? kServerPages : pages;
     for (int page = first; page <= end && result == 0; ++page) {
       const std::string archive =
           "PatientSample_" + std::to_string(page) + "_" + std::to_string(pages) + ".tar.gz";
@@ -187,6 +185,16 @@ int PatientDatDatabase::data_export(std::string selection, int mode) {
         result = -1;
       }
     }
+  }
+  // The mark counts what has left: it moves only once every page went, and
+  // only over the pages sent, so a later transfer of the new records still
+  // sends those a failed one missed or the cap held back.
+  if (result == 0) {
+    const long long sent = static_cast<long long>(end) * size;
+    sample->LockedSave(true);
+    sample->SetNumericalNodeValue<int>("Accession|SampleMaxNum", sent < n ? static_cast<int>(sent) : n);
+    sample->LockedSave(false);
+    sample->SaveFile();
   }
   if (kept) YOZ::CYozMessageCenter::SendMessage(304);
   return result;

@@ -160,11 +160,19 @@ std::string FieldOf(const std::string& text, const char* tag, int n, bool* found
 // itself, so it is the ninth field after the name).
 std::string ControlIdOf(const std::string& message) { return FieldOf(message, "MSH", 9); }
 
-// True when the answer is an HL7 acknowledgement whose MSA-1 is an error or
-// a rejection (AE, AR, CE, CR).
-bool Hl7ReplyRefuses(const std::string& answer) {
-  const std::string code = FieldOf(answer, "MSA", 1);
-  return code == "AE" || code == "AR" || code == "CE" || code == "CR";
+// True only for an acceptance: an acknowledgement whose MSA-1 is AA or CA,
+// or, with no MSA segment, the bare acknowledgement the data manager answers
+// with (the byte 0x06 or the text "ACK", framed or not). A refusal, a NAK, an
+// empty or unknown code and any other text leave the result undelivered.
+bool Hl7ReplyAccepts(const std::string& answer) {
+  bool found = false;
+  const std::string code = FieldOf(answer, "MSA", 1, &found);
+  if (found) return code == "AA" || code == "CA";
+  std::string body = answer;
+  if (!body.empty() && body.front() == 0x0B) body.erase(0, 1);
+  if (body.size() >= 2 && body.compare(body.size() - 2, 2, "\x1c\x0d") == 0) body.erase(body.size() - 2);
+  while (!body.empty() && (body.back() == '\r' || body.back() == '\n')) body.pop_back();
+  return body == "\x06" || body == "ACK";
 }
 
 // An acknowledgement of some other message: its MSA-2 names another ID.
@@ -268,8 +276,8 @@ int SendHl7(const char* message, int length, int hl7Wait, int quietMs) {
     return fail(-1);
   }
   if (!kept) NetConfig::SocketClose(fd);
-  // The link works; the peer refused the message.
-  if (Hl7ReplyRefuses(answer)) return -1;
+  // The link works; the peer did not accept the message.
+  if (!Hl7ReplyAccepts(answer)) return -1;
   return 0;
 }
 

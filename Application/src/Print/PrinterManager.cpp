@@ -22,6 +22,17 @@ void MakeInstrumentDevices(CAbstractPrinterDevice*& thermal, CAbstractPrinterDev
 
 std::atomic<PrinterManager::DeviceMaker> g_deviceMaker{&MakeInstrumentDevices};
 
+// Tells the operator why the queued print-outs were not printed: message 277
+// with the text id of the box.
+void PostPrintError(int reason) {
+  static const char kPaper[] = "PrtShortPaper";
+  static const char kUnconnected[] = "PrtUnconnect";
+  if (reason == PRINTER_PAPER_SHORT)
+    YOZ::CYozMessageCenter::SendMessage(kMsgPrintFailed, sizeof kPaper, kPaper);
+  else
+    YOZ::CYozMessageCenter::SendMessage(kMsgPrintFailed, sizeof kUnconnected, kUnconnected);
+}
+
 }  // namespace
 
 void PrinterManager::SetDeviceMaker(DeviceMaker maker) {
@@ -55,23 +66,19 @@ void PrinterManager::ThreadTaskHandle() {
     if (task == nullptr) break;
     // The whole word is compared: with more than one bit set the device
     // itself fails the print.
-    if (status == PRINTER_NOT_CONNECTED || status == PRINTER_PAPER_SHORT || last < 0) {
-      // The paper ran out after a print of this pass succeeded: nobody else
-      // would tell the operator.
-      if (status == PRINTER_PAPER_SHORT && last == 1) YOZ::CYozMessageCenter::SendMessage(kMsgPrintFailed);
+    if (printer == nullptr || status == PRINTER_NOT_CONNECTED || status == PRINTER_PAPER_SHORT || last < 0) {
+      // Whatever is dropped was asked for by an operator who waits for it: the
+      // failed print of this pass has told them, else the status does now.
+      if (last >= 0) PostPrintError(status);
       _FreeTask(task);
       while ((task = FetchTask()) != nullptr) _FreeTask(task);
-      continue;
-    }
-    if (printer == nullptr) {
-      _FreeTask(task);
       continue;
     }
     if (task->kind == 0) {
       printer->CreateReport(task->text);
     } else {
       last = printer->PrintReport();
-      if (last == -1) YOZ::CYozMessageCenter::SendMessage(kMsgPrintFailed);
+      if (last < 0) PostPrintError(last == -1 ? PRINTER_PAPER_SHORT : PRINTER_NOT_CONNECTED);
     }
     _FreeTask(task);
   }

@@ -26,6 +26,12 @@ const unsigned char kFeedAfter = 14;
 const int kFrameBytes = 6;
 
 std::atomic<int> g_busyBoundMs{5000};
+std::atomic<int> g_answerBoundMs{2000};
+
+long long NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 // Applies one decoded frame to the status word: not connected is cleared, then
 // the condition kind sets or clears its bits.
@@ -54,6 +60,7 @@ int ApplyFrame(int status, unsigned kind, unsigned value) {
 }  // namespace
 
 void CThermosPrinterDevice::SetBusyBoundMs(int ms) { g_busyBoundMs.store(ms > 0 ? ms : 5000); }
+void CThermosPrinterDevice::SetAnswerBoundMs(int ms) { g_answerBoundMs.store(ms > 0 ? ms : 2000); }
 
 CThermosPrinterDevice::CThermosPrinterDevice() {
   m_queue.SetCapacity(kQueueBytes);
@@ -81,7 +88,31 @@ CThermosPrinterDevice::~CThermosPrinterDevice() {
   }
 }
 
-int CThermosPrinterDevice::GetStatus() { return m_iStatus.load(); }
+// The last frame answered is the status only while the printer still
+// answers: a line gone silent keeps no "ready".
+int CThermosPrinterDevice::GetStatus() {
+  _ExpireRequest();
+  return m_iStatus.load();
+}
+
+void CThermosPrinterDevice::_ExpireRequest() {
+  std::lock_guard<std::mutex> g(m_answerLock);
+  if (m_askedAtMs != 0 && NowMs() - m_askedAtMs >= g_answerBoundMs.load()) m_iStatus.fetch_or(PRINTER_NOT_CONNECTED);
+}
+
+bool CThermosPrinterDevice::_WaitForAnswer() {
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> g(m_answerLock);
+      if (m_askedAtMs == 0) return true;
+      if (NowMs() - m_askedAtMs >= g_answerBoundMs.load()) {
+        m_iStatus.fetch_or(PRINTER_NOT_CONNECTED);
+        return false;
+      }
+    }
+    ::usleep(1000);
+  }
+}
 
 void CThermosPrinterDevice::CreateReport(const char* text) {
   CPrinterReport renderer;
@@ -104,9 +135,11 @@ bool CThermosPrinterDevice::_WaitWhileBusy(int stepUs) {
 }
 
 int CThermosPrinterDevice::PrintReport() {
-  query_status();
-  ::usleep(1000);
-  if (!_WaitWhileBusy(1000)) {
+  // Nothing goes into a line that does not answer; the status word then says
+  // why (paper short as last reported, else not connected).
+  const bool answered = query_status() > 0 && _WaitForAnswer();
+  if (!answered) m_iStatus.fetch_or(PRINTER_NOT_CONNECTED);
+  if (answered && !_WaitWhileBusy(1000)) {
     host::Unlink(g_strReportFileName);
     return -2;
   }
@@ -171,6 +204,8 @@ void CThermosPrinterDevice::_Decode() {
     unsigned sum = static_cast<unsigned>(f[0]) + f[1] + f[2];
     if (sum != static_cast<unsigned>(f[3]) * 256u + f[4]) continue;
     m_queue.Skip(sizeof f);
+    std::lock_guard<std::mutex> g(m_answerLock);
+    m_askedAtMs = 0;
     int old = m_iStatus.load();
     while (!m_iStatus.compare_exchange_weak(old, ApplyFrame(old, f[1], f[2]))) {
     }
@@ -191,7 +226,24 @@ int CThermosPrinterDevice::_Write(const unsigned char* bytes, int length) {
   return done;
 }
 
-int CThermosPrinterDevice::query_status() { return _Write(kStatusRequest, sizeof kStatusRequest); }
+int CThermosPrinterDevice::query_status() {
+  if (m_iFd < 0) return -1;
+  {
+    // Stamped before the request goes out: its answer may be decoded before
+    // the write returns. The oldest unanswered request counts, so asking
+    // again does not give a silent printer more time; once that time is up
+    // the printer is not connected and this request's own time starts, so a
+    // printer that is back is found by its answer.
+    std::lock_guard<std::mutex> g(m_answerLock);
+    const long long now = NowMs();
+    if (m_askedAtMs != 0 && now - m_askedAtMs >= g_answerBoundMs.load()) {
+      m_iStatus.fetch_or(PRINTER_NOT_CONNECTED);
+      m_askedAtMs = 0;
+    }
+    if (m_askedAtMs == 0) m_askedAtMs = now;
+  }
+  return _Write(kStatusRequest, sizeof kStatusRequest);
+}
 
 int CThermosPrinterDevice::reset() { return _Write(kReset, sizeof kReset); }
 

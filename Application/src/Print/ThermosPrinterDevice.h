@@ -3,6 +3,8 @@
 // into the report bitmap file and printed from it row by row.
 #pragma once
 
+#include <mutex>
+
 #include "AbstractPrinterDevice.h"
 #include "CYozBufQueue.h"
 
@@ -31,6 +33,9 @@ class CThermosPrinterDevice : public CAbstractPrinterDevice {
   // How long the printer may stay busy before a print gives up (5 s);
   // tests shorten it.
   static void SetBusyBoundMs(int ms);
+  // How long a status request may go unanswered before the printer counts as
+  // not connected (2 s); tests shorten it.
+  static void SetAnswerBoundMs(int ms);
 
  private:
   int _print_scroll(unsigned char n);
@@ -40,8 +45,18 @@ class CThermosPrinterDevice : public CAbstractPrinterDevice {
   void _Decode();
   // Waits while the busy bit is set, polling every stepUs; false when the bound passed.
   bool _WaitWhileBusy(int stepUs);
+  // Waits for the answer to the last status request; false (and not
+  // connected) when none came within the answer bound.
+  bool _WaitForAnswer();
+  // A status request that has gone unanswered past the bound marks the
+  // printer not connected.
+  void _ExpireRequest();
 
   YOZ::CYozBufQueue<char> m_queue;
+  // Steady-clock milliseconds of the oldest unanswered status request, 0 when
+  // every request was answered. Written with the status word under the lock.
+  long long m_askedAtMs = 0;
+  std::mutex m_answerLock;
 };
 
 }  // namespace device

@@ -242,7 +242,13 @@ int CUSBPrinterDevice::PrintReport() {
   std::string name = USBPrinterName();
   // Without a queue name lp would read its standard input.
   if (name.empty()) return -2;
-  host::CommandSeam::Run("lp -d " + name + " " + kConverted);
+  // Printed is what the print service took: lp fails when the service is
+  // not there or the queue refuses jobs.
+  const host::CommandOutcome lp = host::CommandSeam::Execute("lp -d " + name + " " + kConverted);
+  if (!lp.answered || lp.status != 0) {
+    std::fprintf(stderr, "printer: the print service did not take the report (lp status %d)\n", lp.status);
+    return -3;
+  }
   return 1;
 }
 

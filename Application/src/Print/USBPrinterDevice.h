@@ -29,8 +29,9 @@ class CUSBPrinterDevice : public CAbstractPrinterDevice {
   // busy), else the raw port status. Can take about 10 s.
   int GetStatus() override;
   void CreateReport(const char* text) override;
-  // 1 handed to the print service, -1 paper short, -2 nothing to print (no
-  // converted file, or no known printer to print to).
+  // 1 taken by the print service, -1 paper short, -2 nothing to print (no
+  // converted file, or no known printer to print to), -3 the service did not
+  // take the job (lp failed: no service, or the queue refuses jobs).
   int PrintReport() override;
 
   // Asks the print service for its devices; 0 when it answered.

@@ -160,9 +160,19 @@ void ErrorFunction::ThreadMessageHandle(YOZ::CYozMessage* m) {
     case 246:
       _WrongBarcode(payload, payload ? m->GetLength() : 0);
       break;
-    case 277:
-      Box("PrtShortPaper", WarningWidget::kWarn);
+    case 277: {
+      // The printer thread names the reason; one box at a time, as a drop
+      // reported twice over is still one print-out that did not come.
+      static bool shown = false;
+      if (shown) break;
+      std::string id = "PrtShortPaper";
+      if (payload != nullptr && m->GetLength() > 0) id.assign(payload, strnlen(payload, m->GetLength()));
+      if (id != "PrtShortPaper" && id != "PrtUnconnect") id = "PrtShortPaper";
+      shown = true;
+      Box(id, WarningWidget::kWarn);
+      shown = false;
       break;
+    }
     case 320:
       _Prompt(BeepsOf(m));
       break;

@@ -154,6 +154,7 @@ bool PrivateCups::Start(std::string* why) {
   if (prev) previousServer_ = prev;
   std::string server = "127.0.0.1:" + std::to_string(port_);
   ::setenv("CUPS_SERVER", server.c_str(), 1);
+  serverSet_ = true;
   const char* queues[][2] = {{"P1606dn", "usb://HP/LaserJet%20Professional%20P1606dn"},
                              {"P2055dn", "usb://HP/LaserJet%20P2055dn"},
                              {"M401dn", "usb://HP/LaserJet%20400%20M401dn"}};
@@ -164,7 +165,21 @@ bool PrivateCups::Start(std::string* why) {
   return true;
 }
 
+bool PrivateCups::Reject(const std::string& queue) {
+  if (pid_ <= 0) return false;
+  return Spawn({"cupsreject", "-h", "127.0.0.1:" + std::to_string(port_), queue}) == 0;
+}
+
 void PrivateCups::Stop() {
+  StopDaemon();
+  if (serverSet_) {
+    serverSet_ = false;
+    if (hadServer_) ::setenv("CUPS_SERVER", previousServer_.c_str(), 1);
+    else ::unsetenv("CUPS_SERVER");
+  }
+}
+
+void PrivateCups::StopDaemon() {
   if (pid_ > 0) {
     ::kill(pid_, SIGTERM);
     int st = 0;
@@ -178,8 +193,6 @@ void PrivateCups::Stop() {
       ::waitpid(pid_, &st, 0);
     }
     pid_ = -1;
-    if (hadServer_) ::setenv("CUPS_SERVER", previousServer_.c_str(), 1);
-    else ::unsetenv("CUPS_SERVER");
   }
 }
 

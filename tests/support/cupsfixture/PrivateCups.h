@@ -22,6 +22,11 @@ class PrivateCups {
   // makes the queues; sets CUPS_SERVER. False (with a reason) when it failed.
   bool Start(std::string* why = nullptr);
   void Stop();
+  // The daemon stopped, its clients still pointed at its port: a print
+  // service that is not there.
+  void StopDaemon();
+  // The queue refuses new jobs (cupsreject).
+  bool Reject(const std::string& queue);
   int port() const { return port_; }
 
   // The devices the back end lists, one "class uri make-and-model" each.
@@ -42,6 +47,7 @@ class PrivateCups {
   int port_ = 0;
   std::string previousServer_;
   bool hadServer_ = false;
+  bool serverSet_ = false;  // CUPS_SERVER is ours until Stop
 };
 
 }  // namespace quvo_test

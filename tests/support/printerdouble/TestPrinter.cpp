@@ -76,12 +76,12 @@ int TestPrinter::PrintReport() {
 
 void TestPrinter::SetStatus(int status) { m_iStatus.store(status); }
 
-void TestPrinter::ScriptStatus(std::initializer_list<int> words) {
+void TestPrinter::ScriptStatus(const std::vector<int>& words) {
   std::lock_guard<std::mutex> lock(mutex_);
   statusScript_.insert(statusScript_.end(), words.begin(), words.end());
 }
 
-void TestPrinter::ScriptPrints(std::initializer_list<int> results) {
+void TestPrinter::ScriptPrints(const std::vector<int>& results) {
   std::lock_guard<std::mutex> lock(mutex_);
   printScript_.insert(printScript_.end(), results.begin(), results.end());
 }

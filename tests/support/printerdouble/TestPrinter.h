@@ -29,8 +29,8 @@ class TestPrinter : public device::CAbstractPrinterDevice {
 
   const std::string& Name() const { return name_; }
   void SetStatus(int status);
-  void ScriptStatus(std::initializer_list<int> words);
-  void ScriptPrints(std::initializer_list<int> results);
+  void ScriptStatus(const std::vector<int>& words);
+  void ScriptPrints(const std::vector<int>& results);
   // The callers' own reads take these words first, in order (then the plain
   // status): how a case makes the paper run short after the n-th queued copy.
   void ScriptCallerStatus(std::initializer_list<int> words);

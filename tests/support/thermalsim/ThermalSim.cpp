@@ -52,6 +52,7 @@ void ThermalSim::SetScript(const Script& s) {
   script_ = s;
   paperOutAt_ = -1;
   busyAnswered_ = 0;
+  answeredOnce_ = false;
 }
 
 void ThermalSim::Start() {
@@ -207,6 +208,17 @@ void ThermalSim::Answer(const Command& c) {
           first = busyAnswered_++ == 0;
         }
         if (first) Send(Frame(0, 2, 1));
+      }
+      break;
+    case Script::kAnswerOnce:
+      if (c.kind == Command::kStatusRequest) {
+        bool first = false;
+        {
+          std::lock_guard<std::mutex> g(lock_);
+          first = !answeredOnce_;
+          answeredOnce_ = true;
+        }
+        if (first) Send(ready);
       }
       break;
     case Script::kSilent:

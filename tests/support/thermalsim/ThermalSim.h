@@ -30,6 +30,7 @@ struct Script {
     kBusyRows,     // ready; each of the first `rows` dot lines is answered busy, then not busy
     kBusySilent,   // the status request is answered busy, then nothing more
     kSilent,       // never answers
+    kAnswerOnce,   // the first status request: ready; then nothing (a printer gone)
   } mode = kReady;
   int rows = 0;
 };
@@ -93,6 +94,7 @@ class ThermalSim {
   size_t dotLines_ = 0;
   long paperOutAt_ = -1;
   int busyAnswered_ = 0;
+  bool answeredOnce_ = false;  // kAnswerOnce; only SetScript resets it
   PrintoutHandler onPrintout_;
   std::atomic<bool> stop_{false};
   std::thread thread_;

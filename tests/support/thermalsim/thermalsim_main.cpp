@@ -1,6 +1,6 @@
 // thermalsim: plays the thermal printer on a pseudo-terminal linked at the
 // root's serial port and saves each print-out as a PNG.
-//   thermalsim [--device /dev/ttyS4] [--out DIR] [--script ready|silent|paper-out:N|busy:N]
+//   thermalsim [--device /dev/ttyS4] [--out DIR] [--script ready|silent|answer-once|paper-out:N|busy:N]
 // The device is a logical path resolved under QUVO_ROOT; print-outs are written
 // to DIR (a host folder, default the working folder) as printout-N.png, and a
 // line naming each file is printed.
@@ -30,13 +30,15 @@ int main(int argc, char** argv) {
     } else if (!std::strcmp(argv[i], "--script") && i + 1 < argc) {
       script = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: thermalsim [--device PATH] [--out DIR] [--script ready|silent|paper-out:N|busy:N]\n");
+      std::fprintf(stderr, "usage: thermalsim [--device PATH] [--out DIR] [--script ready|silent|answer-once|paper-out:N|busy:N]\n");
       return 2;
     }
   }
   thermalsim::Script s;
   if (script == "silent") {
     s.mode = thermalsim::Script::kSilent;
+  } else if (script == "answer-once") {
+    s.mode = thermalsim::Script::kAnswerOnce;
   } else if (script.rfind("paper-out:", 0) == 0) {
     s.mode = thermalsim::Script::kPaperOutAfter;
     s.rows = std::atoi(script.c_str() + 10);
