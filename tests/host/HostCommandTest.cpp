@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <signal.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -26,6 +25,7 @@
 #include "HostFile.h"
 #include "InChild.h"
 #include "PtyPeer.h"
+#include "SmallDisk.h"
 #include "SyscallRefusal.h"
 #include "TempRoot.h"
 #include "TftpServer.h"
@@ -256,31 +256,19 @@ TEST_F(CommandSeamTest, InjectedFullDiskLeavesHalfAFileAndFails) {
   host::fault::Clear();
 }
 
-// Whether this process may make a mount namespace of its own (root, or the
-// capability): a child tries.
-bool MayMountPrivately() {
-  const pid_t pid = ::fork();
-  if (pid < 0) return false;
-  if (pid == 0) _exit(::unshare(CLONE_NEWNS) == 0 ? 0 : 1);
-  int status = 0;
-  return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // A really full disk: a small file system of its own where the USB disk is
 // mounted, in a mount namespace of the child's. The move across file systems
 // meets ENOSPC part way: it fails, nothing of the file stays on the disk and
 // the source keeps it; a file that fits then moves.
 TEST_F(CommandSeamTest, AMoveOntoAReallyFullDiskFailsAndLeavesNoPartOfTheFile) {
-  if (!MayMountPrivately()) GTEST_SKIP() << "no mount namespace may be made here";
+  if (!quvo_test::MayMountPrivately()) GTEST_SKIP() << "no mount namespace may be made here";
   std::string big;
   for (int i = 0; big.size() < 256 * 1024; ++i) big += std::to_string(i * 7919) + ",";
   root_.Write("/home/quvo/database/SampleReport/PatientSample.tar.gz", big);
   root_.Write("/home/quvo/database/SampleReport/small.tar.gz", "small");
   root_.MakeDir("/mnt/usb");
   quvo_test::InChild([&] {
-    ASSERT_EQ(::unshare(CLONE_NEWNS), 0);
-    ASSERT_EQ(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
-    ASSERT_EQ(::mount("tmpfs", root_.Path("/mnt/usb").c_str(), "tmpfs", 0, "size=64k"), 0);
+    ASSERT_TRUE(quvo_test::MountSmallDisk(root_.Path("/mnt/usb"), "64k"));
     ASSERT_EQ(CommandSeam::Execute("mkdir -p /mnt/usb/POCT/PatientSample").status, 0);
     const host::CommandOutcome full = CommandSeam::Execute(
         "mv /home/quvo/database/SampleReport/PatientSample.tar.gz /mnt/usb/POCT/PatientSample/PatientSample_1.tar.gz");
