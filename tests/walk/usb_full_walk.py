@@ -8,7 +8,9 @@ sample and makes its stored report bigger than the disk, mounts a 31 MiB file
 system at the root's "/mnt/usb" (the free-space check passes) and presents it
 (scripts/usb.sh). Exports the record from Database, Patient records: the box
 says the export failed, with the warning icon, and no part of the archive is
-on the disk, which has its room back. With a report that fits, the same
+on the disk, which has its room back. A backup of the logs and the diagnostic
+data, the latter bigger than the disk, says it failed and leaves nothing on
+the disk either. With a report that fits, the same
 export says it succeeded and the whole archive is on the disk. Saves a
 screenshot of each step (QUVO_SCREENSHOT_DIR). Needs DISPLAY (gui-run.sh gives
 a private one).
@@ -53,6 +55,36 @@ def files_on(disk):
 def free_kib(disk):
     st = os.statvfs(disk)
     return st.f_bavail * st.f_frsize // 1024
+
+
+def backup(root, disk, room):
+    """5. The logs and the diagnostic data backed up onto the disk, the
+    diagnostic data bigger than it: "The backup failed." and the disk as it
+    was, nothing of the backup on it; back on the database menu."""
+    raw = os.path.join(root, "home", "quvo", "database", "q73Data", "Sample")
+    os.makedirs(raw, exist_ok=True)
+    with open(os.path.join(raw, "raw.bin"), "wb") as f:
+        f.write(os.urandom((DISK_MIB + 2) * 1024 * 1024))
+    w.tap(741, 394, 1.0)  # Back: the database menu
+    w.tap(140, 322, 1.0)  # Backup
+    w.tap(80, 328, 0.5)  # the logs and diagnostic data
+    w.shot("backup_screen")
+    w.tap(530, 395, 1.0)
+    w.wait_for(lambda: w.blue(w.pixel(w.shot("current"), *w.QUESTION_OK)), 20, "the backup question")
+    w.shot("backup_question")
+    w.tap(*w.QUESTION_OK)
+    w.wait_for(lambda: w.box_shown(w.shot("current")) and warning_icon(w.shot("current")), 120,
+               "the backup's failure box")
+    failed = w.shot("backup_failed")
+    left = files_on(disk)
+    if left:
+        w.fail("left on the full disk by the backup: %s" % ", ".join(os.path.relpath(p, disk) for p in left))
+    if free_kib(disk) != room:
+        w.fail("the disk has %d KiB free after the failed backup, %d before (%s)" % (free_kib(disk), room, failed))
+    w.tap(*w.BOX_OK)
+    w.wait_for(lambda: not w.box_shown(w.shot("current")), 20, "the box to close")
+    os.unlink(os.path.join(raw, "raw.bin"))
+    w.tap(700, 395, 1.0)  # Return: the database menu
 
 
 def main():
@@ -118,9 +150,11 @@ def export(root, disk, accession, big):
         w.fail("the disk has %d KiB free after the failed export, %d before" % (free_kib(disk), room))
     w.tap(*w.BOX_OK)
     w.wait_for(lambda: not w.box_shown(w.shot("current")), 20, "the box to close")
-    # 5. A report that fits: the same export goes whole.
+    backup(root, disk, room)
+    # 6. A report that fits: the same export goes whole.
     with open(big, "wb") as f:
         f.write(os.urandom(64 * 1024))
+    w.tap(140, 103, 1.0)
     w.tap(200, 132, 0.8)
     w.tap(250, 394, 1.0)
     w.wait_for(lambda: w.box_shown(w.shot("current")), 60, "the second export's box")
