@@ -551,7 +551,7 @@ bool MovePath(const std::string& from, const std::string& to) {
   if (!LocateChecked(from, &a) || !LocateChecked(target, &b)) return false;
   struct stat st;
   if (::fstatat(a.dir(), a.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-  struct stat old;
+  struct stat old {};
   const bool had = ::fstatat(b.dir(), b.name().c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
   // A file moved to a disk that fills up: half of it lands, the source stays.
   if (!S_ISDIR(st.st_mode) && fault::Hit("disk-full")) {
@@ -562,7 +562,7 @@ bool MovePath(const std::string& from, const std::string& to) {
   }
   // A file's copy cut short is no file and the source keeps it whole: what
   // landed of it goes (a target the copy never wrote stays).
-  struct stat now;
+  struct stat now {};
   if (!S_ISDIR(st.st_mode) && ::fstatat(b.dir(), b.name().c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
       S_ISREG(now.st_mode) && !(now.st_dev == st.st_dev && now.st_ino == st.st_ino) &&
       (!had || now.st_size != old.st_size || now.st_mtim.tv_sec != old.st_mtim.tv_sec ||
