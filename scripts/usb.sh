@@ -8,7 +8,9 @@
 #                           in the disk folder for the next insert
 #   scripts/usb.sh status   in or out, and the disk folder
 # The disk's files live in build/usb (QUVO_USB names another folder) while it
-# is out; QUVO_ROOT names another root (default build/root).
+# is out; QUVO_ROOT names another root (default build/root). A file system
+# already mounted at the root's "/mnt/usb" (a test's small disk) is the disk
+# itself: it stays where it is, in and out.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 root=${QUVO_ROOT:-$here/build/root}
@@ -35,10 +37,13 @@ tell() {
 case ${1:-} in
   insert)
     if mounted; then echo "usb.sh: a disk is in already" >&2; exit 1; fi
-    mkdir -p "$disk" "$root/mnt" "$root/proc" "$root/dev"
-    # The bare mount point waits aside while the disk's folder takes its place.
-    if [ -d "$root/mnt/usb" ]; then rm -rf "$root/mnt/.usb-mountpoint"; mv "$root/mnt/usb" "$root/mnt/.usb-mountpoint"; fi
-    mv "$disk" "$root/mnt/usb"
+    mkdir -p "$root/mnt" "$root/proc" "$root/dev"
+    if ! mountpoint -q "$root/mnt/usb"; then
+      mkdir -p "$disk"
+      # The bare mount point waits aside while the disk's folder takes its place.
+      if [ -d "$root/mnt/usb" ]; then rm -rf "$root/mnt/.usb-mountpoint"; mv "$root/mnt/usb" "$root/mnt/.usb-mountpoint"; fi
+      mv "$disk" "$root/mnt/usb"
+    fi
     : >"$root/dev/usb"
     printf '%s\n' "$line" >>"$mounts"
     tell add
@@ -49,6 +54,11 @@ case ${1:-} in
     grep -vxF "$line" "$mounts" >"$mounts.new" || true
     mv "$mounts.new" "$mounts"
     rm -f "$root/dev/usb"
+    if mountpoint -q "$root/mnt/usb"; then
+      tell remove
+      echo "usb disk out: its file system stays mounted at $root/mnt/usb"
+      exit 0
+    fi
     mkdir -p "$(dirname "$disk")"
     mv "$root/mnt/usb" "$disk"
     if [ -d "$root/mnt/.usb-mountpoint" ]; then mv "$root/mnt/.usb-mountpoint" "$root/mnt/usb"; else mkdir "$root/mnt/usb"; fi

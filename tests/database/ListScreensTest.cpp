@@ -798,7 +798,8 @@ TEST_F(ListScreens, BackupSendsTheTickedNonEmptyChoicesAndDeletesOnlyWhatIsStill
 // the archives are read back from where the move under the system ID left
 // them before the menu may offer to delete the records. A disk that fills up
 // during that move, or a record whose report is in no archive, gives "fail"
-// and no question; a whole backup still offers the delete.
+// and no question, and the failed backup is taken off the disk; a whole
+// backup still offers the delete.
 TEST_F(ListScreens, ABackupIsReadBackBeforeItsRecordsMayBeDeleted) {
   ui::DatabaseUI menu;
   struct Case {
@@ -841,7 +842,7 @@ TEST_F(ListScreens, ABackupIsReadBackBeforeItsRecordsMayBeDeleted) {
     ASSERT_TRUE(bus.WaitCount(3));
     Pump(3);
     const Strings archives = host::ListDir("/mnt/usb/q73Vet/A0001/Database/PatientSample");
-    EXPECT_EQ(1u, archives.size());
+    EXPECT_EQ(c.whole ? 1u : 0u, archives.size());
     if (c.whole) {
       EXPECT_EQ(Strings({"309", "292{6F 6B 00}", "172"}), bus.Log());
       EXPECT_EQ(Strings({"BackUpOK", "SureDeleteBackupDB", "DeleteOK"}), Said(hook, kIds));
@@ -853,9 +854,10 @@ TEST_F(ListScreens, ABackupIsReadBackBeforeItsRecordsMayBeDeleted) {
       EXPECT_EQ(3, Rows("SELECT COUNT(*) FROM PatientMeasureDB"));
       EXPECT_TRUE(root.Exists(reports + "PatientInforReport_1.xml.gz"));
     }
-    if (c.fullAt > 0) {
-      // Nothing staged is removed after a copy that did not land.
-      EXPECT_EQ(1u, host::ListDir("/mnt/usb/POCT/Backup/PatientSample").size());
+    // Neither the staged archive nor its copy under the system ID stays.
+    EXPECT_FALSE(host::Exists("/mnt/usb/POCT"));
+    if (!c.whole) {
+      EXPECT_FALSE(host::Exists("/mnt/usb/q73Vet"));
     }
   }
 }

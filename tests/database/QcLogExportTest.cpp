@@ -10,17 +10,23 @@
 #include <string>
 #include <vector>
 
+#include "BusRecorder.h"
 #include "CalverDatabase.h"
+#include "DatabaseUI.h"
 #include "DmServer.h"
 #include "ErrorDatabase.h"
+#include "HexText.h"
 #include "HostClock.h"
 #include "HostCommand.h"
+#include "HostFault.h"
 #include "HostFile.h"
 #include "LiquidCtlDatabase.h"
 #include "LocalInstant.h"
 #include "NetConfig.h"
+#include "NetThread.h"
 #include "NetworkHooks.h"
 #include "NoteDatabase.h"
+#include "PatientDatDatabase.h"
 #include "ProficiencyDatabase.h"
 #include "SimulatorDatabase.h"
 #include "StoreFixture.h"
@@ -279,6 +285,113 @@ TEST_F(QcLogExportTest, LiquidQcToTheDataManagerInThousandBytePieces) {
     EXPECT_FALSE(host::Exists(Folder(kLiquid) + "Control.tar.gz"));
     server.Stop();
   });
+}
+
+// Every record kind's USB export through the network thread, for one record
+// and for all: the archive's move meets a disk that fills up, the disk is gone
+// when the move is checked, or it goes whole. Only an archive whole on the disk
+// is "ExportFileOK"; a cut one is taken off the disk, the report folder keeps
+// it, and the operator reads "ErrorExportFile".
+TEST_F(QcLogExportTest, AUsbExportCutShortSaysSoAndLeavesNothingOfItOnTheDisk) {
+  struct Store {
+    int kind;
+    const char* table;
+    const char* prefix;
+    int accessionAt;
+    const char* usb;
+  };
+  const Store stores[] = {{0, "PatientMeasureDB", "SampleReport", 3, "PatientSample"},
+                          {1, "CalverDB", "CalverReport", 5, "CalVer"},
+                          {2, "LiquidCtlDB", "LiquidReport", 5, "Control"},
+                          {3, "SimulatorDB", "SimulatorReport", 2, "Simulator"},
+                          {4, "ProficiencyMeasureDB", "ProficiencyReport", 2, "Proficiency"},
+                          {5, "NoteDB", "NoteReport", 3, "EventsLog"},
+                          {6, "ErrorDB", "ErrorReport", 3, "Diagnosis"}};
+  enum Way { kFull, kPulled, kWhole };
+  const char* const kWays[] = {"disk full at the move", "disk gone after the move", "whole"};
+  root_.Write("/home/quvo/data/SampleData.xml",
+              "<?xml version=\"1.0\" ?>\n<SampleData><Accession><AutoUpdateBit>0</AutoUpdateBit><SampleMaxNum>0"
+              "</SampleMaxNum></Accession></SampleData>\n");
+  root_.Write("/home/quvo/data/dms_config/SampleReportAuto.xml",
+              "<?xml version=\"1.0\" ?>\n<ROOT><DATA><Type>1</Type><Mode>1</Mode></DATA></ROOT>\n");
+  for (const Store& st : stores) {
+    for (const char* selection : {"2", "ALL"}) {
+      for (int way = kFull; way <= kWhole; ++way) {
+        SCOPED_TRACE(std::string(st.table) + " " + selection + ": " + kWays[way]);
+        host::RemovePath("/mnt/usb/POCT", true);
+        host::RemovePath("/home/quvo/database", true);
+        host::Unlink("/home/quvo/data/information.db");
+        root_.Write("/dev/usb", "");
+        InChild([&] {
+          quvo_test::StartBus();
+          store_test::OpenDb();
+          database::PatientDatDatabase patient;
+          database::CalverDatabase calver;
+          database::LiquidCtlDatabase liquid;
+          database::SimulatorDatabase simulator;
+          database::ProficiencyDatabase proficiency;
+          database::NoteDatabase note;
+          database::ErrorDatabase error;
+          ui::DatabaseUI::PDDB = &patient;
+          ui::DatabaseUI::CDB = &calver;
+          ui::DatabaseUI::LCDB = &liquid;
+          ui::DatabaseUI::SDB = &simulator;
+          ui::DatabaseUI::PCPD = &proficiency;
+          ui::DatabaseUI::NDB = &note;
+          ui::DatabaseUI::ERRDB = &error;
+          for (const char* t : {"PatientInforDB", "PatientCalculateDB"}) {
+            if (st.kind != 0) break;
+            ASSERT_EQ(patient.creat_table(t), 0);
+          }
+          ASSERT_EQ(patient.creat_table(st.table), 0);
+          const size_t columns = store_test::Columns(st.table).size();
+          ASSERT_GT(columns, static_cast<size_t>(st.accessionAt));
+          const std::string folder = std::string("/home/quvo/database/") + st.prefix + "/";
+          host::MkdirP(folder.substr(0, folder.size() - 1), 0700);
+          std::vector<std::vector<std::string>> rows;
+          for (int i = 1; i <= 3; ++i) {
+            std::vector<std::string> row(columns, "0");
+            row[0] = store_test::SecondOfDay(i);
+            row[static_cast<size_t>(st.accessionAt)] = std::to_string(i);
+            rows.push_back(row);
+            const std::string key = std::to_string(i);
+            root_.Write(folder + st.prefix + "_" + key + ".xml", std::string(4000, 'a' + static_cast<char>(i)));
+            if (st.kind == 0) root_.Write(folder + "PatientInforReport_" + key + ".xml", "p" + key);
+          }
+          store_test::Seed(st.table, rows);
+          quvo_test::MessageRecorder rec{172, 307, 308};
+          NetThread net;
+          // The archive's move is the one file the export's commands write.
+          if (way == kFull) host::fault::Arm("disk-full", 1);
+          if (way == kPulled) host::Unlink("/dev/usb");
+          net.DataSendToUSB(std::to_string(st.kind) + "," + selection);
+          host::fault::Clear();
+          ASSERT_TRUE(rec.WaitCount(2));
+          const std::string usb = std::string("/mnt/usb/POCT/") + st.usb;
+          const Names placed = host::ListDir(usb);
+          if (way == kWhole) {
+            EXPECT_EQ(rec.Joined(), "307{" + quvo_test::TextHex("ExportFileOK") + "}, 172");
+            ASSERT_EQ(placed.size(), 1u);
+            const Names members = TarMembers(root_.Path(usb + "/" + placed[0]));
+            EXPECT_EQ(members.size(), (std::string(selection) == "ALL" ? 3u : 1u) * (st.kind == 0 ? 2u : 1u));
+          } else {
+            EXPECT_EQ(rec.Joined(), "308{" + quvo_test::TextHex("ErrorExportFile") + "}, 172");
+          }
+          if (way == kFull) {
+            EXPECT_TRUE(placed.empty()) << "a cut archive stays on the disk: " << placed[0];
+            // The whole archive is still in the report folder.
+            size_t archives = 0;
+            for (const std::string& name : host::ListDir(folder)) {
+              if (name.size() <= 7 || name.compare(name.size() - 7, 7, ".tar.gz") != 0) continue;
+              ++archives;
+              EXPECT_FALSE(TarMembers(root_.Path(folder + name)).empty()) << name;
+            }
+            EXPECT_EQ(archives, 1u);
+          }
+        });
+      }
+    }
+  }
 }
 
 }  // namespace

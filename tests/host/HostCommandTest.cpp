@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -27,6 +28,7 @@
 #include "InChild.h"
 #include "PrivateMounts.h"
 #include "PtyPeer.h"
+#include "SmallDisk.h"
 #include "SyscallRefusal.h"
 #include "TempRoot.h"
 #include "TftpServer.h"
@@ -231,21 +233,57 @@ TEST_F(CommandSeamTest, InjectedFaultIsAnUnansweredCommand) {
 }
 
 // A disk that fills up part way: the chosen copy leaves half the file at the
-// target and fails; the source stays; the next copy is whole again.
+// target and fails, a move takes the half it wrote off again; the source
+// stays; the next copy is whole again.
 TEST_F(CommandSeamTest, InjectedFullDiskLeavesHalfAFileAndFails) {
   root_.Write("/home/quvo/data/a.tar.gz", "0123456789");
   root_.Write("/home/quvo/data/b.tar.gz", "abcdefgh");
-  root_.MakeDir("/mnt/usb/POCT");
-  host::fault::Arm("disk-full", 2);
+  root_.Write("/home/quvo/data/c.tar.gz", "ABCDEFGH");
+  root_.Write("/mnt/usb/POCT/c.tar.gz", "older");
+  host::fault::Arm("disk-full", 2, 2);
   CommandSeam::Run("cp /home/quvo/data/a.tar.gz /mnt/usb/POCT/a1.tar.gz");
   const host::CommandOutcome cut = CommandSeam::Execute("mv /home/quvo/data/a.tar.gz /mnt/usb/POCT/");
   EXPECT_NE(cut.status, 0);
-  EXPECT_EQ(root_.Read("/mnt/usb/POCT/a.tar.gz"), "01234");
+  EXPECT_FALSE(root_.Exists("/mnt/usb/POCT/a.tar.gz")) << "half an archive left on the disk";
   EXPECT_EQ(root_.Read("/home/quvo/data/a.tar.gz"), "0123456789");
+  // Over a file of that name: the cut one goes as well.
+  EXPECT_NE(CommandSeam::Execute("mv /home/quvo/data/c.tar.gz /mnt/usb/POCT/").status, 0);
+  EXPECT_FALSE(root_.Exists("/mnt/usb/POCT/c.tar.gz"));
+  EXPECT_EQ(root_.Read("/home/quvo/data/c.tar.gz"), "ABCDEFGH");
+  host::fault::Arm("disk-full", 1);
+  EXPECT_NE(CommandSeam::Execute("cp /home/quvo/data/c.tar.gz /mnt/usb/POCT/").status, 0);
+  EXPECT_EQ(root_.Read("/mnt/usb/POCT/c.tar.gz"), "ABCD") << "cp leaves what it wrote, as cp does";
   EXPECT_EQ(root_.Read("/mnt/usb/POCT/a1.tar.gz"), "0123456789");
   EXPECT_EQ(CommandSeam::Execute("mv /home/quvo/data/b.tar.gz /mnt/usb/POCT/").status, 0);
   EXPECT_EQ(root_.Read("/mnt/usb/POCT/b.tar.gz"), "abcdefgh");
   host::fault::Clear();
+}
+
+// A really full disk: a small file system of its own where the USB disk is
+// mounted, in a mount namespace of the child's. The move across file systems
+// meets ENOSPC part way: it fails, nothing of the file stays on the disk and
+// the source keeps it; a file that fits then moves.
+TEST_F(CommandSeamTest, AMoveOntoAReallyFullDiskFailsAndLeavesNoPartOfTheFile) {
+  if (!quvo_test::MayMountPrivately()) GTEST_SKIP() << "no mount namespace may be made here";
+  std::string big;
+  for (int i = 0; big.size() < 256 * 1024; ++i) big += std::to_string(i * 7919) + ",";
+  root_.Write("/home/quvo/database/SampleReport/PatientSample.tar.gz", big);
+  root_.Write("/home/quvo/database/SampleReport/small.tar.gz", "small");
+  root_.MakeDir("/mnt/usb");
+  quvo_test::InChild([&] {
+    ASSERT_TRUE(quvo_test::MountSmallDisk(root_.Path("/mnt/usb"), "64k"));
+    ASSERT_EQ(CommandSeam::Execute("mkdir -p /mnt/usb/POCT/PatientSample").status, 0);
+    const host::CommandOutcome full = CommandSeam::Execute(
+        "mv /home/quvo/database/SampleReport/PatientSample.tar.gz /mnt/usb/POCT/PatientSample/PatientSample_1.tar.gz");
+    EXPECT_NE(full.status, 0);
+    EXPECT_TRUE(host::ListDir("/mnt/usb/POCT/PatientSample").empty());
+    EXPECT_EQ(root_.Read("/home/quvo/database/SampleReport/PatientSample.tar.gz"), big);
+    EXPECT_EQ(CommandSeam::Execute("mv /home/quvo/database/SampleReport/small.tar.gz /mnt/usb/POCT/PatientSample/")
+                  .status,
+              0);
+    EXPECT_EQ(root_.Read("/mnt/usb/POCT/PatientSample/small.tar.gz"), "small");
+    ::umount(root_.Path("/mnt/usb").c_str());
+  });
 }
 
 // A folder copied (cp -r) meets the full disk too: the file it is writing

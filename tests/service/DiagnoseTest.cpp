@@ -37,6 +37,7 @@
 #include "DiagnoseFunction.h"
 #include "HostCommand.h"
 #include "HexText.h"
+#include "HostFault.h"
 #include "HostFile.h"
 #include "InChild.h"
 #include "LogInUI.h"
@@ -75,7 +76,7 @@ Strings Texts(const quvo_test::BoxHook& hook) {
   static const char* const kIds[] = {
       "PleaseUpdateAnalogSoftWare", "DiagnoseTimeOut", "UpdateSuccess", "UpdateFail", "BurnCaliDataSucceed",
       "BurnCaliDataFailed", "PrtUnconnect", "PrtShortPaper", "SureUpdate", "ErrorGetAnalogBinFromUSB",
-      "NotFoundChecksumFile", "MD5CheckSumError", "ErrorGetAnalogBin", "InsertUDisk"};
+      "NotFoundChecksumFile", "MD5CheckSumError", "ErrorGetAnalogBin", "InsertUDisk", "AnalogBinNotOnUSB"};
   Strings out;
   for (const auto& b : hook.boxes()) {
     std::string text = b.text;
@@ -576,6 +577,15 @@ bool JournalHasPrefix(const std::string& prefix) {
   return false;
 }
 
+// A box that asks offers the answers to its question; one with OK alone
+// states a fact (a question mark in any of the languages' forms asks).
+void ExpectAsksOnlyWithBothAnswers(const quvo_test::BoxHook& hook) {
+  for (const auto& b : hook.boxes()) {
+    const bool asks = b.text.find('?') != std::string::npos || b.text.find("\xEF\xBC\x9F") != std::string::npos;
+    EXPECT_EQ(asks, b.hasExit) << b.text;
+  }
+}
+
 TEST_F(DiagnoseTest, FirmwareFromTheUsbDisk) {
   Stage("V1.20");
   const std::string image = Image(5000, 3);
@@ -613,6 +623,18 @@ TEST_F(DiagnoseTest, FirmwareFromTheUsbDisk) {
     Press(&DiagnoseFunction::DiagnoseUpdateCB);
     Pump(0.1);
     EXPECT_EQ(Texts(hook), (Strings{"SureUpdate", "MD5CheckSumError", "ErrorGetAnalogBinFromUSB"}));
+    EXPECT_EQ(rec.Count(), 0u);
+    // The image cannot be copied off the disk: said as a fact, then the
+    // network question with both its answers; No ends it.
+    hook.Clear();
+    host::Unlink("/tmp/q73N_Analog.bin");
+    hook.Queue({quvo_test::BoxHook::kOk, quvo_test::BoxHook::kOk, quvo_test::BoxHook::kExit});
+    host::fault::Arm("command", 1);
+    Press(&DiagnoseFunction::DiagnoseUpdateCB);
+    host::fault::Clear();
+    Pump(0.1);
+    EXPECT_EQ(Texts(hook), (Strings{"SureUpdate", "AnalogBinNotOnUSB", "ErrorGetAnalogBinFromUSB"}));
+    ExpectAsksOnlyWithBothAnswers(hook);
     EXPECT_EQ(rec.Count(), 0u);
   });
 }
@@ -707,9 +729,16 @@ TEST_F(DiagnoseTest, SoftwareUpdateButton) {
     quvo_test::BoxHook hook;
     quvo_test::MessageRecorder rec{259};
     // Before any firmware-update press no generation is known.
+    hook.ScreenshotEach("service_software_update_no_image");
     Press(&DiagnoseFunction::VersionUpdateCB);
     Pump(0.1);
-    EXPECT_EQ(Texts(hook), (Strings{"SureUpdate", "ErrorGetAnalogBinFromUSB", "NotFoundChecksumFile"}));
+    // This button takes the image from the disk only: it states what is
+    // missing and asks nothing it would not act on.
+    EXPECT_EQ(Texts(hook), (Strings{"SureUpdate", "AnalogBinNotOnUSB", "NotFoundChecksumFile"}));
+    ASSERT_EQ(hook.boxes().size(), 3u);
+    EXPECT_EQ(hook.boxes()[1].kind, WarningWidget::kWarn);
+    ExpectAsksOnlyWithBothAnswers(hook);
+    hook.ScreenshotEach("");
     // With the generation known, an image without its checksum file fails the check.
     function::analogHwType = 0;
     ASSERT_TRUE(host::WriteFileAtomic("/mnt/usb/target/q73_Analog.bin", Image(2000, 5)));
@@ -717,6 +746,15 @@ TEST_F(DiagnoseTest, SoftwareUpdateButton) {
     Press(&DiagnoseFunction::VersionUpdateCB);
     Pump(0.1);
     EXPECT_EQ(Texts(hook), (Strings{"SureUpdate", "MD5CheckSumError"}));
+    // The image cannot be copied off the disk: a fact, OK alone, nothing sent.
+    hook.Clear();
+    host::Unlink("/tmp/q73_Analog.bin");
+    host::fault::Arm("command", 1);
+    Press(&DiagnoseFunction::VersionUpdateCB);
+    host::fault::Clear();
+    Pump(0.1);
+    EXPECT_EQ(Texts(hook), (Strings{"SureUpdate", "AnalogBinNotOnUSB"}));
+    ExpectAsksOnlyWithBothAnswers(hook);
     EXPECT_EQ(q73SoftUpdateFlag, 0);
     EXPECT_EQ(rec.Count(), 0u);
   });

@@ -12,6 +12,7 @@
 #include <FL/Fl_Window.H>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <chrono>
@@ -55,6 +56,7 @@
 #include "ProficiencyDatabase.h"
 #include "PtyPeer.h"
 #include "SimulatorDatabase.h"
+#include "SmallDisk.h"
 #include "StartupHooks.h"
 #include "StatusUI.h"
 #include "TempRoot.h"
@@ -1014,7 +1016,7 @@ TEST_F(ServiceFunctionsTest, DiagnosticExportCopiesOneLevelDown) {
   root_.MakeDir("/home/quvo/database/q73Data/Empty");
   InChild([&] {
     Begin();
-    DiagnoseFunction::DiagnoseExport();
+    EXPECT_TRUE(DiagnoseFunction::DiagnoseExport());
     const std::string dst = "/mnt/usb/POCT/Backup/q73VetData";
     std::string v;
     EXPECT_TRUE(host::ReadFile(dst + "/Sample/raw1.txt", &v) && v == "one");
@@ -1037,7 +1039,7 @@ TEST_F(ServiceFunctionsTest, DiagnosticExportStopsAtACopyThatLeftNoFile) {
   root_.Write("/mnt/usb/POCT/Backup/q73VetData/A", "in the way");
   InChild([&] {
     Begin();
-    DiagnoseFunction::DiagnoseExport();
+    EXPECT_FALSE(DiagnoseFunction::DiagnoseExport()) << "a copy that cannot land fails the export";
     EXPECT_TRUE(host::IsDir("/mnt/usb/POCT/Backup/q73VetData/B"));
     EXPECT_FALSE(host::Exists("/mnt/usb/POCT/Backup/q73VetData/B/two.txt")) << "nothing after the failed copy";
   });
@@ -1175,6 +1177,96 @@ TEST_F(UsbBackupTest, ServiceDataAndTheSampleDocument) {
     EXPECT_FALSE(host::Exists(base + "/Database/q73VetData"));
     EXPECT_TRUE(host::Exists("/mnt/usb/POCT/other.txt")) << "POCT stays while it holds anything";
     EXPECT_FALSE(JournalHas("rm -rf /mnt/usb/POCT "));
+  });
+}
+
+// The logs-and-diagnostics choice checks every part it writes: each log's
+// archive and the service data. A part that fails fails the backup, and a
+// failed backup takes off the disk what it wrote there (staged archives,
+// copies cut short); what the disk held before stays.
+TEST_F(UsbBackupTest, EveryPartOfTheLogsChoiceIsCheckedAndAFailedBackupLeavesNothing) {
+  struct Case {
+    const char* name;
+    bool errorFails, noteFails;
+    int fullAt;  // the file copied at which the disk is full; 0 never
+    bool ok;
+  };
+  const Case cases[] = {
+      {"the error log's archive failed", true, false, 0, false},
+      {"the event log's archive failed", false, true, 0, false},
+      {"the service data cut by a full disk", false, false, 1, false},
+      {"the copy under the system ID cut by a full disk", false, false, 3, false},
+      {"whole", false, false, 0, true},
+  };
+  const std::string base = std::string("/mnt/usb/q73Vet/") + kId;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StageUsb();
+    host::RemovePath("/mnt/usb", true);
+    root_.Write("/mnt/usb/POCT/other.txt", "kept");
+    root_.Write(base + "/Database/Control/Control_20240101000000.tar.gz", "an earlier backup");
+    InChild([&] {
+      quvo_test::StartBus();
+      new DiagnoseFunction();
+      Stores stores;
+      stores.error.result = c.errorFails ? -1 : 0;
+      stores.note.result = c.noteFails ? -1 : 0;
+      NetThread net;
+      quvo_test::MessageRecorder rec{292, 308, 309};
+      std::string sel = Selection({5});
+      if (c.fullAt > 0) host::fault::Arm("disk-full", c.fullAt);
+      net.DataBackUp(&sel[0]);
+      host::fault::Clear();
+      ASSERT_TRUE(rec.WaitCount(2));
+      EXPECT_EQ(stores.error.calls, Strings{"ALL/2"});
+      EXPECT_EQ(stores.note.calls, Strings{"ALL/2"});
+      std::string v;
+      EXPECT_TRUE(host::ReadFile(base + "/Database/Control/Control_20240101000000.tar.gz", &v) &&
+                  v == "an earlier backup");
+      EXPECT_TRUE(host::ReadFile("/mnt/usb/POCT/other.txt", &v) && v == "kept");
+      if (c.ok) {
+        EXPECT_EQ(rec.Joined(), "309, 292{" + quvo_test::TextHex("ok") + "}");
+        EXPECT_TRUE(host::ReadFile(base + "/SystemData/Sample/raw1.txt", &v) && v == "one");
+        EXPECT_TRUE(host::Exists(base + "/Database/Diagnosis/records.tar.gz"));
+        EXPECT_TRUE(host::Exists(base + "/SystemData/CaliNote/SampleData.xml"));
+        return;
+      }
+      EXPECT_EQ(rec.Joined(),
+                "308{" + quvo_test::TextHex("BackUpErr") + "}, 292{" + quvo_test::TextHex("fail") + "}");
+      EXPECT_EQ(host::ListDir("/mnt/usb/POCT"), Strings{"other.txt"}) << "nothing staged stays";
+      EXPECT_EQ(host::ListDir("/mnt/usb/q73Vet/" + std::string(kId)), Strings{"Database"});
+      EXPECT_EQ(host::ListDir(base + "/Database"), Strings{"Control"});
+      EXPECT_EQ(host::ListDir(base + "/Database/Control"), Strings{"Control_20240101000000.tar.gz"});
+    });
+  }
+}
+
+// On a really full disk (a small file system where the USB disk is mounted)
+// the backup fails and leaves the disk as it found it: as much room as before.
+TEST_F(UsbBackupTest, ABackupThatFillsTheDiskFailsAndGivesTheRoomBack) {
+  if (!quvo_test::MayMountPrivately()) GTEST_SKIP() << "no mount namespace may be made here";
+  StageUsb();
+  std::string raw;
+  for (int i = 0; raw.size() < 200 * 1024; ++i) raw += std::to_string(i * 7919) + ",";
+  root_.Write("/home/quvo/database/q73Data/Sample/raw2.txt", raw);
+  InChild([&] {
+    ASSERT_TRUE(quvo_test::MountSmallDisk(root_.Path("/mnt/usb"), "128k"));
+    struct statvfs before {};
+    ASSERT_EQ(::statvfs(root_.Path("/mnt/usb").c_str(), &before), 0);
+    quvo_test::StartBus();
+    new DiagnoseFunction();
+    Stores stores;
+    NetThread net;
+    quvo_test::MessageRecorder rec{292, 308, 309};
+    std::string sel = Selection({3, 5});
+    net.DataBackUp(&sel[0]);
+    ASSERT_TRUE(rec.WaitCount(2));
+    EXPECT_EQ(rec.Joined(), "308{" + quvo_test::TextHex("BackUpErr") + "}, 292{" + quvo_test::TextHex("fail") + "}");
+    EXPECT_TRUE(host::ListDir("/mnt/usb").empty()) << "left on the disk: " << host::ListDir("/mnt/usb")[0];
+    struct statvfs after {};
+    ASSERT_EQ(::statvfs(root_.Path("/mnt/usb").c_str(), &after), 0);
+    EXPECT_EQ(after.f_bfree, before.f_bfree);
+    ::umount(root_.Path("/mnt/usb").c_str());
   });
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "CDiskDevice.h"
@@ -352,11 +353,20 @@ int DataAbstract::export_usb(std::string folder, std::string archive, std::strin
   }
   const std::string base = archive.size() > 7 ? archive.substr(0, archive.size() - 7) : std::string();
   const std::string name = base + "_" + stamp + ".tar.gz";
+  struct stat st {};
+  const off_t size = host::Stat(folder + archive, &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : -1;
   // Program-made paths only: the line keeps its literal form.
-  RunCommand("mv " + folder + archive + " " + usb_folder + name);
+  const host::CommandOutcome moved = host::CommandSeam::Execute("mv " + folder + archive + " " + usb_folder + name);
   // The disk pulled while the file moved.
   if (!host::Exists(kUsbDevice)) return -1;
-  if (!host::Exists(usb_folder + name)) return -1;
+  // A disk that filled up may still show a file of that name: only the whole
+  // archive counts as placed, and a cut one is taken off the disk.
+  const bool whole = host::Stat(usb_folder + name, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == size;
+  if (!moved.answered || moved.status != 0 || size < 0 || !whole) {
+    if (!whole && host::Exists(usb_folder + name)) host::Unlink(usb_folder + name);
+    std::fprintf(stderr, "record export: %s did not reach the USB disk whole\n", archive.c_str());
+    return -1;
+  }
   WholeTableExport::Placed(usb_folder + name);
   return 0;
 }

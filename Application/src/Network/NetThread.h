@@ -63,8 +63,9 @@ class NetThread : public YOZ::CYozThread {
   static void SetTransferTimer(TimerHook start, TimerHook stop);
 
   // The service data export of a backup with its byte 5 (the service screen
-  // object installs it; without it that step copies nothing).
-  using ServiceExport = void (*)();
+  // object installs it; without it that step copies nothing). False: a part
+  // of it did not reach the disk.
+  using ServiceExport = bool (*)();
   static void SetServiceExport(ServiceExport fn);
 
   // Record transmission, USB export and backup (all return 0).

@@ -2,6 +2,7 @@
 // 296), the file transfer in both directions (300, 303 and the received
 // texts), command documents (299) and record transmission (285, 287).
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/select.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -625,6 +627,48 @@ int BackupOne(database::DataAbstract* store, const char* what) {
   return r;
 }
 
+// The entry's own status, links not followed.
+bool Lstat(const std::string& logical, struct stat* st) {
+  std::string path;
+  return host::ResolveChecked(logical, &path) && !path.empty() && ::lstat(path.c_str(), st) == 0;
+}
+
+// What the disk's backup folders hold before a backup: each file's size and
+// time of change, by path (folders with size -1).
+struct Seen {
+  off_t size;
+  struct timespec changed;
+};
+using DiskFiles = std::map<std::string, Seen>;
+
+void Survey(const std::string& path, DiskFiles* files) {
+  struct stat st {};
+  if (!Lstat(path, &st)) return;
+  if (S_ISDIR(st.st_mode)) {
+    (*files)[path] = Seen{-1, {}};
+    for (const std::string& name : host::ListDir(path)) Survey(path + "/" + name, files);
+  } else if (S_ISREG(st.st_mode)) {
+    (*files)[path] = Seen{st.st_size, st.st_mtim};
+  }
+}
+
+// A failed backup takes off the disk what it wrote there (archives cut short,
+// files left empty by a full disk): files new or changed since the survey, then
+// the folders it made once they are empty. What was there before stays.
+void Unwrite(const std::string& path, const DiskFiles& before) {
+  struct stat st {};
+  if (!Lstat(path, &st)) return;
+  const auto was = before.find(path);
+  if (S_ISDIR(st.st_mode)) {
+    for (const std::string& name : host::ListDir(path)) Unwrite(path + "/" + name, before);
+    if (was == before.end() && host::ListDir(path).empty()) host::RemovePath(path, false);
+  } else if (S_ISREG(st.st_mode)) {
+    if (was == before.end() || was->second.size != st.st_size || was->second.changed.tv_sec != st.st_mtim.tv_sec ||
+        was->second.changed.tv_nsec != st.st_mtim.tv_nsec)
+      host::Unlink(path);
+  }
+}
+
 // A system ID that may become a folder name: 1 to 30 letters, digits or '-'.
 bool PathSafeId(const std::string& id) {
   if (id.empty() || id.size() > 30) return false;
@@ -665,6 +709,9 @@ int NetThread::DataBackUp(char* selection) {
   static const char* const kWhat[] = {"patient samples", "calibration verification", "proficiency tests",
                                       "liquid QC", "simulator checks"};
   const std::string staged = "/mnt/usb/POCT/Backup/";
+  DiskFiles before;
+  Survey("/mnt/usb/POCT", &before);
+  Survey("/mnt/usb/q73Vet", &before);
   int r = -1;
   bool whole = true;  // every store of choices 0 to 4 backed up all of its records
   std::vector<std::pair<std::string, std::vector<std::string>>> archives;  // table, archives staged
@@ -678,10 +725,21 @@ int NetThread::DataBackUp(char* selection) {
       if (r != 0) whole = false;
       archives.emplace_back(kBackupTable[i], all.archives());
     } else {
-      BackupOne(ui::DatabaseUI::ERRDB, "error log");
-      BackupOne(ui::DatabaseUI::NDB, "event log");
-      if (g_serviceExport != nullptr) g_serviceExport();
+      // Each log's archives are read back as a store's are; the service
+      // data must land too.
       r = 0;
+      const std::pair<database::DataAbstract*, const char*> logs[] = {{ui::DatabaseUI::ERRDB, "ErrorDB"},
+                                                                      {ui::DatabaseUI::NDB, "NoteDB"}};
+      for (const auto& log : logs) {
+        database::DataAbstract::WholeTableExport all;
+        if (BackupOne(log.first, log.second == std::string("ErrorDB") ? "error log" : "event log") != 0) r = -1;
+        if (database::DataAbstract::Query_DB_Row(log.second) > 0) archives.emplace_back(log.second, all.archives());
+      }
+      if (g_serviceExport != nullptr && !g_serviceExport()) {
+        std::fprintf(stderr, "network: backup of the service data: failed\n");
+        r = -1;
+      }
+      if (r != 0) whole = false;
     }
     if (r == -1) break;
     if (!host::Exists("/dev/usb")) {
@@ -691,7 +749,8 @@ int NetThread::DataBackUp(char* selection) {
   }
   // The move runs after a failed store too, so what was backed up reaches the
   // system ID's folder; a step that fails ends it, and nothing staged is
-  // removed after a copy that did not land.
+  // removed after a copy that did not land (a failed backup is taken off the
+  // disk whole at the end).
   const std::string base = "/mnt/usb/q73Vet/" + id;
   bool moved = Step("mkdir -p " + base + "/Database/") && Step("mkdir -p " + base + "/SystemData/");
   if (moved) {
@@ -731,6 +790,8 @@ int NetThread::DataBackUp(char* selection) {
     YOZ::CYozMessageCenter::SendMessage(309);
     PostText(292, "ok");
   } else {
+    Unwrite("/mnt/usb/POCT", before);
+    Unwrite("/mnt/usb/q73Vet", before);
     PostText(kMsgWaitFailed, "BackUpErr");
     PostText(292, "fail");
   }

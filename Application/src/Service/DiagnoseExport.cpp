@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,7 +29,7 @@ bool Lstat(const std::string& logical, struct stat* st) {
 
 }  // namespace
 
-void DiagnoseFunction::DiagnoseExport() {
+bool DiagnoseFunction::DiagnoseExport() {
   DataStatisticsFun::StatisticsDataExport();
   std::vector<std::pair<std::string, std::string>> files;
   bool failed = !host::IsDir(kSource);
@@ -51,15 +52,21 @@ void DiagnoseFunction::DiagnoseExport() {
       }
     }
   }
-  if (failed || files.empty()) return;
+  // No raw-data root: nothing to copy.
+  if (!host::IsDir(kSource)) return true;
+  if (failed) return false;
   // Names are data: each file is copied by the host layer, never through a
   // command line.
   for (const auto& f : files) {
-    host::CopyPath(f.first, f.second, false);
-    if (!host::Exists("/dev/usb")) break;
+    const bool copied = host::CopyPath(f.first, f.second, false);
+    if (!host::Exists("/dev/usb")) return false;
     struct stat st {};
-    if (!Lstat(f.second, &st)) break;
+    if (!copied || !Lstat(f.second, &st)) {
+      std::fprintf(stderr, "service export: %s did not reach the USB disk\n", f.second.c_str());
+      return false;
+    }
   }
+  return true;
 }
 
 }  // namespace function

@@ -156,7 +156,8 @@ class DiagnoseFunction : public YOZ::CYozThreadDev {
 
   // Copies the raw board data and the error statistics onto the USB disk
   // (one folder level below the raw-data root); runs on the network thread.
-  static void DiagnoseExport();
+  // False when a file did not reach the disk whole.
+  static bool DiagnoseExport();
 
   static void _ShowWaitingWin(std::string textId);
   static void _HideWaitingWin();

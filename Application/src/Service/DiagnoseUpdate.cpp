@@ -111,7 +111,8 @@ bool DiagnoseFunction::_GetUpdateFileFromUSB() {
   if (!host::Exists(set.image) || !host::Exists(set.checksum)) return false;
   host::CommandSeam::Run(std::string("cp -rf ") + set.image + " " + set.work);
   if (!host::Exists(set.work)) {
-    Box("ErrorGetAnalogBinFromUSB", 2);
+    // A fact: the caller asks next whether to fetch it from the network.
+    Box("AnalogBinNotOnUSB", 2);
     return false;
   }
   if (!_Compute_file_md5(set.work, set.checksum)) {
@@ -190,14 +191,16 @@ bool DiagnoseFunction::_GetVersionUpdateFileFromUSB() {
   q73SoftUpdateFlag = 0;
   const bool image = set != nullptr && host::Exists(set->image);
   const bool checksum = set != nullptr && host::Exists(set->checksum);
+  // This button takes the image from the USB disk only: its boxes state what
+  // is missing and ask nothing.
   if (!image) {
-    Box("ErrorGetAnalogBinFromUSB", 2);
+    Box("AnalogBinNotOnUSB", 2);
     if (!checksum) Box("NotFoundChecksumFile", 2);
     return false;
   }
   host::CommandSeam::Run(std::string("cp -rf ") + set->image + " " + set->work);
   if (!host::Exists(set->work)) {
-    WarningWidget box(Tr("ErrorGetAnalogBinFromUSB"), Tr("Cancel"), Tr("OK"), WarningWidget::kQuestion);
+    Box("AnalogBinNotOnUSB", 2);
     return false;
   }
   if (!checksum || !_Compute_file_md5(set->work, set->checksum)) {

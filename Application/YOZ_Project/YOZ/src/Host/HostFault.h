@@ -3,7 +3,8 @@
 // save, a full disk or a dead peer can be tested in an ordinary build.
 // "disk-full": a file that the command seam's cp or mv writes (each file of a
 // folder copied counts) reaches its target only half written, the verb fails
-// and the source stays. "remove": a file or tree that Unlink or the seam's rm
+// and the source stays; mv then removes the half it wrote, as it does on a
+// really full disk. "remove": a file or tree that Unlink or the seam's rm
 // removes stays where it is and the removal fails.
 #pragma once
 

@@ -588,13 +588,24 @@ bool MovePath(const std::string& from, const std::string& to) {
   if (!LocateChecked(from, &a) || !LocateChecked(target, &b)) return false;
   struct stat st;
   if (::fstatat(a.dir(), a.name().c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  struct stat old {};
+  const bool had = ::fstatat(b.dir(), b.name().c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
   // A file moved to a disk that fills up: half of it lands, the source stays.
   if (!S_ISDIR(st.st_mode) && fault::Hit("disk-full")) {
     CutCopy(from, target);
-    return false;
+  } else {
+    if (::renameat(a.dir(), a.name().c_str(), b.dir(), b.name().c_str()) == 0) return true;
+    if (CopyPath(from, target, true)) return RemovePath(from, true);
   }
-  if (::renameat(a.dir(), a.name().c_str(), b.dir(), b.name().c_str()) == 0) return true;
-  return CopyPath(from, target, true) && RemovePath(from, true);
+  // A file's copy cut short is no file and the source keeps it whole: what
+  // landed of it goes (a target the copy never wrote stays).
+  struct stat now {};
+  if (!S_ISDIR(st.st_mode) && ::fstatat(b.dir(), b.name().c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(now.st_mode) && !(now.st_dev == st.st_dev && now.st_ino == st.st_ino) &&
+      (!had || now.st_size != old.st_size || now.st_mtim.tv_sec != old.st_mtim.tv_sec ||
+       now.st_mtim.tv_nsec != old.st_mtim.tv_nsec))
+    ::unlinkat(b.dir(), b.name().c_str(), 0);
+  return false;
 }
 
 bool RemovePath(const std::string& logical, bool recursive) {
