@@ -410,9 +410,9 @@ TEST_F(CaptionFitTest, TheAnswersFitTheirMessageBoxInEveryLanguage) {
       "RestartPopupCard", "CalPackDataUnreadable", "UnsupportedCaliBarcode", "SwipeCaliAgainForBeUsed",
       "SwipeCaliAgainForOverdue", "Error61", "ErrHint22", "SwipeCaliAgainForChecksum", "CaliRefusedForBeUsed",
       "CaliRefusedForOverdue", "CaliRefusedError61", "CaliRefusedErrHint22", "CaliRefusedUnsupported",
-      "CaliRefusedChecksum"};
+      "CaliRefusedChecksum", "TouchScreenCalibrateFail"};
   static const char* const kPictured[] = {"TapScanQCFirst", "QCCardScanned", "QCNoPackExpected", "QCAllScanned",
-                                          "SwipeCaliAgainForChecksum"};
+                                          "SwipeCaliAgainForChecksum", "TouchScreenCalibrateFail"};
   std::vector<std::string> overflows;
   for (const char* lang : kLanguages) {
     ASSERT_TRUE(YOZ::CLanguageManager::LoadString(std::string("/home/quvo/etc/") + lang + ".xml", "", '/'));
