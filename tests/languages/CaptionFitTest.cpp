@@ -411,10 +411,11 @@ TEST_F(CaptionFitTest, TheAnswersFitTheirMessageBoxInEveryLanguage) {
       "SwipeCaliAgainForOverdue", "Error61", "ErrHint22", "SwipeCaliAgainForChecksum", "CaliRefusedForBeUsed",
       "CaliRefusedForOverdue", "CaliRefusedError61", "CaliRefusedErrHint22", "CaliRefusedUnsupported",
       "CaliRefusedChecksum", "CardChecksumTapScanCard", "QCChecksumTapScanQC", "LotScanNotALot",
-      "AnalogBinNotOnUSB"};
+      "AnalogBinNotOnUSB", "TouchScreenCalibrateFail"};
   static const char* const kPictured[] = {"TapScanQCFirst", "QCCardScanned", "QCNoPackExpected", "QCAllScanned",
                                           "SwipeCaliAgainForChecksum", "CardChecksumTapScanCard",
-                                          "QCChecksumTapScanQC", "LotScanNotALot"};
+                                          "QCChecksumTapScanQC", "LotScanNotALot",
+                                          "TouchScreenCalibrateFail"};
   std::vector<std::string> overflows;
   for (const char* lang : kLanguages) {
     ASSERT_TRUE(YOZ::CLanguageManager::LoadString(std::string("/home/quvo/etc/") + lang + ".xml", "", '/'));

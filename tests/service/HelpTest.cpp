@@ -10,8 +10,10 @@
 #include <FL/Fl_Button.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -327,6 +329,66 @@ TEST_F(HelpTest, ThePlayerReadsNoTerminalAndKeepsItsSettingsInTheRoot) {
     EXPECT_EQ(Told(log, "home"), root_.Path("/home/quvo"));
     delete player;
   });
+}
+
+// Says what a real player says at its start, on both its streams, then
+// listens as the fake player does.
+const char kTalkingPlayer[] =
+    "#!/bin/sh\n"
+    "log=\"$(dirname \"$0\")/player.log\"\n"
+    "for a in \"$@\"; do case \"$a\" in file=*) f=\"${a#file=}\";; esac; done\n"
+    "echo 'ANS_pause=no'\n"
+    "echo 'Failed to open VDPAU backend libvdpau_nvidia.so' >&2\n"
+    "echo \"pid $$\" >> \"$log\"\n"
+    "exec 3<>\"$f\"\n"
+    "while read -r line <&3; do echo \"$line\" >> \"$log\"; done\n";
+
+// The player program's own lines go to the program's log folder (made anew
+// for each clip), not to the program's terminal; without the folder they are
+// dropped, with a line of the program's own saying so.
+TEST_F(HelpTest, ThePlayersOwnOutputGoesToTheLogNotTheTerminal) {
+  for (const bool folder : {true, false}) {
+    SCOPED_TRACE(folder ? "with the log folder" : "without it");
+    Stage("Ch", 1, kTalkingPlayer);
+    root_.Write("/home/quvo/video/English/InjectorHelp.avi", "clip");
+    ::unlink(root_.Path("/home/quvo/video/player.log").c_str());
+    ::unlink(root_.Path(MediaPlayerUI::kLog).c_str());
+    ::rmdir(root_.Path("/home/quvo/data/Log").c_str());
+    if (folder) {
+      root_.MakeDir("/home/quvo/data/Log");
+      // An earlier clip's lines, which the new start replaces.
+      root_.Write(MediaPlayerUI::kLog, "an earlier clip\n");
+    }
+    const std::string terminal = root_.Path("/tmp/terminal.txt");
+    InChild([&] {
+      // The program's output streams, as the run command's terminal would
+      // take them.
+      const int out = ::open(terminal.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ASSERT_GE(out, 0);
+      ASSERT_EQ(::dup2(out, 1), 1);
+      ASSERT_EQ(::dup2(out, 2), 2);
+      ::close(out);
+      Begin();
+      std::string path = "/home/quvo/video/English/InjectorHelp.avi";
+      MediaPlayerUI* player = new MediaPlayerUI(&path[0], 0, 0, 800, 480);
+      player->SetNextTimes(3);
+      player->StartPlay();
+      ASSERT_TRUE(quvo_test::bus::PumpUntil([this] { return !Told(PlayerLog(), "pid").empty(); }, 10));
+      // The player has written both lines before it listened.
+      delete player;
+    });
+    const std::string shown = root_.Read("/tmp/terminal.txt");
+    EXPECT_EQ(shown.find("ANS_pause"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("VDPAU"), std::string::npos) << shown;
+    if (folder) {
+      EXPECT_EQ(root_.Read(MediaPlayerUI::kLog),
+                "ANS_pause=no\nFailed to open VDPAU backend libvdpau_nvidia.so\n");
+      EXPECT_EQ(shown.find("help player"), std::string::npos) << shown;
+    } else {
+      EXPECT_FALSE(root_.Exists(MediaPlayerUI::kLog));
+      EXPECT_NE(shown.find("help player: its output is dropped"), std::string::npos) << shown;
+    }
+  }
 }
 
 // However the program ends (a power cut on a PC kills it), its player

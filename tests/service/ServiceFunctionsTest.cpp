@@ -77,7 +77,7 @@ Strings Texts(const quvo_test::BoxHook& hook) {
   static const char* const kIds[] = {"InvalidSystemID", "RootAuthOK",        "RootAuthFail",
                                      "InputError",      "ClrDataSuccess",    "ClrDataFail",       "AccessReject",
                                      "SureFactorySetting", "FactoryOK",      "SureTouchScreenCalibrate",
-                                     "TouchScreenCalibrateSuccess", "BurnCaliDataSucceed", "BurnCaliDataFailed"};
+                                     "TouchScreenCalibrateSuccess", "TouchScreenCalibrateFail", "BurnCaliDataSucceed", "BurnCaliDataFailed"};
   Strings out;
   for (const auto& b : hook.boxes()) {
     std::string text = b.text;
@@ -849,41 +849,83 @@ TEST_F(ServiceFunctionsTest, FactoryResetKeepsIdentity) {
   });
 }
 
-TEST_F(ServiceFunctionsTest, TouchCalibrationRunsTheProgramThenRestarts) {
+// The calibration program's outcomes: only a program that ran and ended with
+// status 0 is told as done and restarts; one that is missing, cannot be run
+// (status 127 from its start), fails or is killed gets the failure box, and the
+// instrument stays up. The good one comes last: its restart stays in the root.
+TEST_F(ServiceFunctionsTest, TouchCalibrationRestartsOnlyWhenItsProgramRanWell) {
+  struct Case {
+    const char* what;
+    const char* script;  // null: no program at the path
+    mode_t mode;
+    bool runs;
+    bool calibrated;
+  };
+  const char kRan[] = "#!/bin/sh\necho ran >> \"$(dirname \"$0\")/ran.log\"\n";
+  const std::string failed = std::string(kRan) + "exit 1\n";
+  const std::string part = std::string(kRan) + "exit 127\n";
+  const std::string killed = std::string(kRan) + "kill -9 $$\n";
+  const Case kCases[] = {
+      {"missing", nullptr, 0, false, false},
+      {"not executable", kRan, 0644, false, false},
+      {"its interpreter missing", "#!/nonexistent/sh\n", 0755, false, false},
+      {"failed", failed.c_str(), 0755, true, false},
+      {"a part of it could not run (127)", part.c_str(), 0755, true, false},
+      {"killed", killed.c_str(), 0755, true, false},
+      {"ran and ended well", kRan, 0755, true, true},
+  };
   Stage();
-  root_.Write("/home/tslib/bin/ts_calibrate", "#!/bin/sh\necho ran >> \"$(dirname \"$0\")/ran.log\"\n");
-  ::chmod(root_.Path("/home/tslib/bin/ts_calibrate").c_str(), 0755);
-  InChild([&] {
-    Begin();
-    quvo_test::BoxHook hook;
-    quvo_test::MessageRecorder rec{171, 172};
-    hook.Queue({quvo_test::BoxHook::kExit});
-    DiagnoseFunction::DiagnoseTouchCB(nullptr, nullptr);
-    Pump(0.1);
-    EXPECT_EQ(rec.Count(), 0u);
-    EXPECT_EQ(Fl::first_window(), nullptr);
-    hook.Clear();
-    DiagnoseFunction::DiagnoseTouchCB(nullptr, nullptr);
-    Pump(0.1);
-    Fl_Window* w = Fl::first_window();
-    ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->w(), 800);
-    EXPECT_EQ(w->h(), 480);
-    EXPECT_EQ(w->color(), 56u);
-    ASSERT_EQ(w->children(), 1);
-    EXPECT_EQ(rec.Joined(), "171");
-    EXPECT_FALSE(JournalHas("reboot"));
-    Fl_Widget* start = w->child(0);
-    start->do_callback();
-    // The callback deleted the window (deferred to the next loop pass).
-    Pump(0.1);
-    EXPECT_EQ(Fl::first_window(), nullptr);
-    EXPECT_TRUE(root_.Exists("/home/tslib/bin/ran.log")) << "the program ran";
-    EXPECT_EQ(rec.Joined(), "171, 172");
-    EXPECT_EQ(Texts(hook), (Strings{"SureTouchScreenCalibrate", "TouchScreenCalibrateSuccess"}));
-    EXPECT_EQ(host::CommandSeam::Journal().back(), "reboot");
-    EXPECT_EQ(Line7(), "1");
-  });
+  const std::string program = root_.Path("/home/tslib/bin/ts_calibrate");
+  const std::string ran = "/home/tslib/bin/ran.log";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ::unlink(program.c_str());
+    ::unlink(root_.Path(ran).c_str());
+    if (c.script != nullptr) {
+      root_.Write("/home/tslib/bin/ts_calibrate", c.script);
+      ::chmod(program.c_str(), c.mode);
+    }
+    InChild([&] {
+      Begin();
+      quvo_test::BoxHook hook;
+      quvo_test::MessageRecorder rec{171, 172};
+      hook.Queue({quvo_test::BoxHook::kExit});
+      DiagnoseFunction::DiagnoseTouchCB(nullptr, nullptr);
+      Pump(0.1);
+      EXPECT_EQ(rec.Count(), 0u);
+      EXPECT_EQ(Fl::first_window(), nullptr);
+      hook.Clear();
+      DiagnoseFunction::DiagnoseTouchCB(nullptr, nullptr);
+      Pump(0.1);
+      Fl_Window* w = Fl::first_window();
+      ASSERT_NE(w, nullptr);
+      EXPECT_EQ(w->w(), 800);
+      EXPECT_EQ(w->h(), 480);
+      EXPECT_EQ(w->color(), 56u);
+      ASSERT_EQ(w->children(), 1);
+      EXPECT_EQ(rec.Joined(), "171");
+      EXPECT_FALSE(JournalHas("reboot"));
+      Fl_Widget* start = w->child(0);
+      start->do_callback();
+      // The callback deleted the window (deferred to the next loop pass).
+      Pump(0.1);
+      EXPECT_EQ(Fl::first_window(), nullptr);
+      EXPECT_EQ(host::Exists(ran), c.runs);
+      EXPECT_EQ(rec.Joined(), "171, 172");
+      if (c.calibrated) {
+        EXPECT_EQ(Texts(hook), (Strings{"SureTouchScreenCalibrate", "TouchScreenCalibrateSuccess"}));
+        ASSERT_FALSE(host::CommandSeam::Journal().empty());
+        EXPECT_EQ(host::CommandSeam::Journal().back(), "reboot");
+        EXPECT_EQ(Line7(), "1");
+      } else {
+        EXPECT_EQ(Texts(hook), (Strings{"SureTouchScreenCalibrate", "TouchScreenCalibrateFail"}));
+        ASSERT_EQ(hook.boxes().size(), 2u);
+        EXPECT_EQ(hook.boxes()[1].kind, 2);
+        EXPECT_FALSE(JournalHas("reboot"));
+        EXPECT_EQ(Line7(), "0");
+      }
+    });
+  }
 }
 
 TEST_F(ServiceFunctionsTest, ScreenGrabSwitchOnlyForTheManufacturer) {

@@ -5,13 +5,15 @@ help_walk.py SOURCE BUILD ROAD: starts scripts/run.sh on BUILD's programs with
 a root of its own, logs in with the printed service password, opens the help
 screen with the status bar's help button and plays one road:
   play     the ampoule clip plays in the player's video area: it waits paused
-           (the picture stands still), plays after the pause/play button (the
-           picture changes), stands still again after a second press, and the
+           (the player says so, asked through its FIFO, and the picture stands
+           still), plays after the pause/play button (the player says so and
+           the picture changes), is paused again after a second press, and the
            forward and backward buttons move the paused picture to the next
            scene and back; Stop ends the player process (and no other program
            of its name) and removes the FIFO, the help screen is back, and its
            Return leaves it with no player left; a clip started again ends
-           with the program when the power key shuts it down
+           with the program when the power key shuts it down; the player's
+           own lines are in its log, none on the run command's terminal
   missing  the root's player program taken away: a clip gives a box saying it
            cannot be played, and after its OK the help screen is back with no
            player
@@ -109,23 +111,57 @@ def start_clip(run):
     return pid
 
 
-def still(area=VIDEO, what="the picture to stand still"):
-    """Waits until two samples in a row are equal, then asks three more to be
-    the same: the player has taken a pause and holds it. The signature."""
-    last = [sample(area)]
+def player_log(root):
+    """The player program's own lines (the program's log folder)."""
+    try:
+        with open(os.path.join(root, "home", "quvo", "data", "Log", "HelpPlayer.log"), errors="replace") as f:
+            return f.read().splitlines()
+    except OSError:
+        return []
 
-    def settled():
-        now = sample(area)
-        same = now == last[0]
-        last[0] = now
-        return same
 
-    w.wait_for(settled, 30, what)
-    for _ in range(3):
-        time.sleep(0.3)
-        if sample(area) != last[0]:
-            w.fail("the picture moved while paused: " + w.shot("moved"))
-    return last[0]
+def answering_player(root):
+    """The root's player program, made to print its slave-mode answers: the
+    program's start line asks it for no messages at all, and a later option
+    wins. The player's own state then judges pause, not how fast the machine
+    draws."""
+    path = os.path.join(root, "home", "quvo", "video", "mplayer")
+    with open(path, "w") as f:
+        f.write('#!/bin/sh\nexec /usr/bin/mplayer "$@" -msglevel global=4\n')
+    os.chmod(path, 0o755)
+
+
+def paused(root):
+    """Asks the player through its FIFO whether it is paused (without
+    changing it) and waits for its answer in its log."""
+    def answers():
+        return [line for line in player_log(root) if line.startswith("ANS_pause=")]
+
+    before = len(answers())
+    fd = os.open(os.path.join(root, "tmp", "fifo"), os.O_WRONLY | os.O_NONBLOCK)
+    try:
+        os.write(fd, b"pausing_keep_force get_property pause\n")
+    finally:
+        os.close(fd)
+    w.wait_for(lambda: len(answers()) > before, 20, "the player's answer whether it is paused")
+    return answers()[-1] == "ANS_pause=yes"
+
+
+def still(root, area=VIDEO, what="the picture to stand still"):
+    """Waits until the player says it is paused; its last picture is then
+    drawn, and it stays. The signature."""
+    w.wait_for(lambda: paused(root), 30, what)
+    picture = sample(area)
+    for _ in range(2):
+        if sample(area) != picture:
+            w.fail("the picture moved while the player says it is paused: " + w.shot("moved"))
+    return picture
+
+
+def playing(root, before, what):
+    """The player says it plays, and later pictures differ."""
+    w.wait_for(lambda: not paused(root), 30, what + " (the player's answer)")
+    changes(before, VIDEO, what)
 
 
 def changes(before, area, what):
@@ -144,31 +180,32 @@ def bystander(work):
 
 def play(run, root, log, work):
     other = bystander(work)
+    answering_player(root)
     open_help()
     w.shot("help")
     pid = start_clip(run)
     # It starts paused.
-    paused = still(what="the clip to wait paused")
+    at_start = still(root, what="the clip to wait paused")
     w.shot("paused_at_start")
     # Playing: later pictures differ, again and again.
     w.tap(*PAUSE, 0.0)
-    changes(paused, VIDEO, "the clip to play")
+    playing(root, at_start, "the clip to play")
     moving = sample()
     changes(moving, VIDEO, "the clip to go on playing")
     w.shot("playing")
     # Paused again.
     w.tap(*PAUSE, 0.0)
-    still(what="the clip to pause again")
+    still(root, what="the clip to pause again")
     w.shot("paused")
     # Forward and backward move the paused picture a scene on and back.
-    counter = still(COUNTER, "the scene counter to stand still")
+    counter = still(root, COUNTER, "the scene counter to stand still")
     w.tap(*FORWARD, 0.0)
     changes(counter, COUNTER, "the next scene after forward")
-    forward = still(COUNTER, "the forward scene to stand still")
+    forward = still(root, COUNTER, "the forward scene to stand still")
     w.shot("forward")
     w.tap(*BACKWARD, 0.0)
     changes(forward, COUNTER, "the scene before after backward")
-    still(COUNTER, "the backward scene to stand still")
+    still(root, COUNTER, "the backward scene to stand still")
     w.shot("backward")
     if ended(pid):
         w.fail("the player ended while it played")
@@ -190,12 +227,21 @@ def play(run, root, log, work):
     # A clip playing when the power key shuts the program down ends with it.
     open_help()
     again = start_clip(run)
+    still(root, what="the second clip to wait paused")
     w.tap(*PAUSE, 0.0)
-    changes(sample(), VIDEO, "the second clip to play")
+    playing(root, sample(), "the second clip to play")
     w.shot("playing_again")
     w.script(root, "board", "power-key")
     w.wait_for(lambda: run.poll() is not None, 30, "the shutdown by the power key")
     w.wait_for(lambda: ended(again), 20, "the player to end with the program")
+    # The player's own lines went to its log, none to the run command's
+    # terminal.
+    told = [line for line in w.read_log(log).splitlines() if "ANS_" in line or "VDPAU" in line
+            or "swscaler" in line]
+    if told:
+        w.fail("the player's own lines on the run command's terminal:\n" + "\n".join(told))
+    if not any(line.startswith("ANS_pause=") for line in player_log(root)):
+        w.fail("no answer of the player in its log")
     return "played, paused, stepped and stopped (player %d reaped); player %d ended with the program" % (pid, again)
 
 

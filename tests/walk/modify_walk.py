@@ -7,7 +7,9 @@ disk (scripts/usb.sh) and sees its icon, runs a venous sample with a
 Temperature of 39.5 typed on the patient screen, and checks the stored
 calculated values against the board's rule (boardsim --calculate) for the
 stored measured values at 39.5 degrees, and that the card used the pack once.
-Then opens the record from Database, Patient records, taps Modify, types 36.0,
+Then opens the record from Database, Patient records, taps Modify, sees the
+status bar's help key open the help screen (Return brings the record-edit
+window back) and its power key open its pop-up (closed again), types 36.0,
 OK, and checks that the stored values become the rule's at 36.0 while the
 measured values stay. Exports the list to the USB disk, takes the disk out and
 finds the export in the disk's folder. Saves a screenshot of each step
@@ -89,6 +91,37 @@ def check(root, temperature, measured, what):
     return got
 
 
+HELP_BUTTON = (770, 455)  # the status bar's help button
+HELP_SCREEN = [(740, 350, w.grey(243)), (445, 95, w.grey(240))]  # its Return, the ampoule button
+HELP_RETURN = (690, 372)
+
+
+def modify_window(path):
+    """A signature of the record-edit window: its title and its OK and Cancel."""
+    return "/".join(subprocess.run(["convert", path, "-crop", area, "+repage", "-format", "%#", "info:"],
+                                   capture_output=True, text=True, check=True).stdout.strip()
+                    for area in ("560x40+120+10", "260x60+530+372"))
+
+
+def status_bar_keys(modify):
+    """The status bar's help and power keys work over the record-edit window
+    as on every screen: help opens the help screen and its Return brings the
+    window back; the power key opens its pop-up and its back button closes it."""
+    edit = modify_window(modify)
+    w.tap(*HELP_BUTTON, 1.0)
+    w.on_screen(HELP_SCREEN, "the help screen over the record-edit window")
+    w.shot("modify_help")
+    w.tap(*HELP_RETURN, 1.0)
+    w.wait_for(lambda: modify_window(w.shot("current")) == edit, 20, "the record-edit window after help")
+    w.tap(*w.STATUS_BUTTON, 0.8)
+    red = lambda p: p[0] > 180 and p[1] < 120 and p[2] < 120
+    w.on_screen([(w.POPUP_SHUTDOWN[0], w.POPUP_SHUTDOWN[1], red)], "the power pop-up over the record-edit window")
+    w.shot("modify_popup")
+    w.tap(*w.POPUP_BACK, 0.8)
+    w.wait_for(lambda: modify_window(w.shot("current")) == edit, 20, "the record-edit window after the pop-up")
+    w.shot("modify_again")
+
+
 def main():
     with w.program("modify_walk_") as (run, root, work, log):
         walk(run, root, os.path.join(work, "usb"), log)
@@ -129,6 +162,7 @@ def walk(run, root, disk, log):
     w.shot("records")
     w.tap(640, 395, 1.5)
     modify = w.shot("modify")
+    status_bar_keys(modify)
     keypad(600, 254, "36.0")
     w.shot("modified")
     w.tap(611, 400, 0.5)

@@ -99,7 +99,8 @@ void PatientDatDatabase::patientdat_modify_cb(Fl_Widget*, void* data) {
   Button(660, "ButtonCancel", "/home/quvo/pics/cancel.png", DataAbstract::statistic_up_cb, window);
   window->end();
   Fl_Group::current(current);
-  window->set_modal();
+  // Not modal: it covers the screen above the status bar, and a modal window
+  // would take the bar's taps too, leaving its help and power keys dead.
   window->MarkPrivate();
   window->position(0, 0);
   window->show();

@@ -153,6 +153,9 @@ class DiagnoseFunction : public YOZ::CYozThreadDev {
   static void _Restart();
   // The touch calibration program ("System|TouchCalibrate", tslib's tool by default).
   static std::string TouchCalibrationProgram();
+  // Runs it and waits: true only when it ran and ended with status 0; a
+  // stderr line says why not.
+  static bool RunTouchCalibration();
 
   // Copies the raw board data and the error statistics onto the USB disk
   // (one folder level below the raw-data root); runs on the network thread.
@@ -186,7 +189,8 @@ class DiagnoseFunction : public YOZ::CYozThreadDev {
   static void _UpdateFinished(bool ok);
 };
 
-// The calibration window's button: runs the calibration program, then restarts.
+// The calibration window's button: runs the calibration program, then
+// restarts, or says that it did not run or failed and does not restart.
 void calibrate_cb(Fl_Widget* button, void* window);
 
 }  // namespace function

@@ -216,28 +216,53 @@ std::string DiagnoseFunction::TouchCalibrationProgram() {
   return path;
 }
 
+bool DiagnoseFunction::RunTouchCalibration() {
+  const std::string logical = TouchCalibrationProgram();
+  // The program is a configured path, run and waited for without a shell.
+  std::string program;
+  if (!host::ResolveChecked(logical, &program) || program.empty()) {
+    std::fprintf(stderr, "touch calibration: %s is not a path the program may run\n", logical.c_str());
+    return false;
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  if (pid < 0) {
+    std::fprintf(stderr, "touch calibration: %s not started (fork failed)\n", logical.c_str());
+    return false;
+  }
+  int status = 0;
+  pid_t got;
+  while ((got = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+  }
+  if (got == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  if (got != pid)
+    std::fprintf(stderr, "touch calibration: %s could not be waited for\n", logical.c_str());
+  else if (WIFSIGNALED(status))
+    std::fprintf(stderr, "touch calibration: %s ended by signal %d\n", logical.c_str(), WTERMSIG(status));
+  else
+    std::fprintf(stderr, "touch calibration: %s ended with status %d%s\n", logical.c_str(), WEXITSTATUS(status),
+                 WEXITSTATUS(status) == 127 ? " (it could not be run)" : "");
+  return false;
+}
+
 void calibrate_cb(Fl_Widget* button, void* window) {
   if (button != nullptr) button->hide();
   auto* win = static_cast<Fl_Window*>(window);
   if (win != nullptr) win->cursor(FL_CURSOR_NONE);
   Fl::flush();
-  // The program is a configured path, run and waited for without a shell.
-  std::string program;
-  if (host::ResolveChecked(DiagnoseFunction::TouchCalibrationProgram(), &program) && !program.empty()) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    if (pid > 0) {
-      int status = 0;
-      while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-    }
-  }
+  const bool calibrated = DiagnoseFunction::RunTouchCalibration();
   if (win != nullptr) win->cursor(FL_CURSOR_CROSS);
   if (win != nullptr) Fl::delete_widget(win);
   YOZ::CYozMessageCenter::SendMessage(172, 0, nullptr);
+  // A program that did not run or failed calibrated nothing: no restart to
+  // a screen that may still be off.
+  if (!calibrated) {
+    Box("TouchScreenCalibrateFail", 2);
+    return;
+  }
   Box("TouchScreenCalibrateSuccess", 0);
   DiagnoseFunction::_Restart();
 }

@@ -38,6 +38,7 @@ FILE* mp = nullptr;
 
 const char MediaPlayerUI::kProgram[] = "/home/quvo/video/mplayer";
 const char MediaPlayerUI::kFifo[] = "/tmp/fifo";
+const char MediaPlayerUI::kLog[] = "/home/quvo/data/Log/HelpPlayer.log";
 
 namespace {
 
@@ -248,8 +249,17 @@ void MediaPlayerUI::StartPlay() {
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(&e[0]);
   envp.push_back(nullptr);
+  // The player's lines (its warnings, its answers) are no operator's: they
+  // go to the log, or nowhere when it cannot be written, never to the
+  // program's terminal.
+  int output = host::Open(kLog, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (output < 0) {
+    std::fprintf(stderr, "help player: its output is dropped (%s cannot be written)\n", kLog);
+    output = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  }
   pid_t pid = -1;
-  if (::access(program.c_str(), X_OK) == 0) pid = _Spawn(argv.data(), envp.data());
+  if (::access(program.c_str(), X_OK) == 0) pid = _Spawn(argv.data(), envp.data(), output);
+  if (output >= 0) ::close(output);
   if (pid > 0) {
     _m_pid = pid;
     YOZ::CYozMessageCenter::SendMessage(kMsgBusy);
@@ -270,7 +280,7 @@ void MediaPlayerUI::StartPlay() {
 // exec's failure comes back through a pipe that a successful exec closes).
 // Everything the child uses is made before the fork: the child of a threaded
 // process may not allocate.
-pid_t MediaPlayerUI::_Spawn(char* const argv[], char* const envp[]) {
+pid_t MediaPlayerUI::_Spawn(char* const argv[], char* const envp[], int output) {
   int status[2];
   if (::pipe2(status, O_CLOEXEC) != 0) return -1;
   const pid_t parent = ::getpid();
@@ -287,6 +297,10 @@ pid_t MediaPlayerUI::_Spawn(char* const argv[], char* const envp[]) {
     if (devnull >= 0 && devnull != 0) {
       ::dup2(devnull, 0);
       ::close(devnull);
+    }
+    if (output >= 0) {
+      ::dup2(output, 1);
+      ::dup2(output, 2);
     }
     ::execve(argv[0], argv, envp);
     const int err = errno;

@@ -49,6 +49,9 @@ class MediaPlayerUI : public Fl_Double_Window {
   // The factory player program and the FIFO, as instrument paths.
   static const char kProgram[];
   static const char kFifo[];
+  // The player program's own output (its standard output and error), in the
+  // program's log folder: the last clip's, made anew at each start.
+  static const char kLog[];
   // The player program the settings name ("System|HelpVideoPlayer"), the
   // factory program when the setting is missing or not an absolute path.
   static std::string PlayerProgram();
@@ -58,7 +61,8 @@ class MediaPlayerUI : public Fl_Double_Window {
 
  private:
   void _EndPlayer();
-  static pid_t _Spawn(char* const argv[], char* const envp[]);
+  // output: the descriptor the player's standard output and error go to.
+  static pid_t _Spawn(char* const argv[], char* const envp[], int output);
 
   Fl_Window* _m_pBar = nullptr;
   Fl_Button* _m_pBackward = nullptr;

@@ -3,20 +3,26 @@
 # reproducible run (fixed seed, fixed number of inputs, no clock) by default,
 # and those of a random-seeded timed campaign only when QUVO_FUZZ_SECONDS asks;
 # a campaign with a length bound tries every length up to it at once; a work
-# folder QUVO_FUZZ_WORK names is used and kept.
+# folder QUVO_FUZZ_WORK names is used and kept; leaks are looked for in both
+# unless the registration's ASAN_OPTIONS say otherwise.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s/args"\ncat /proc/$$/personality > "%s/personality"\n' "$tmp" "$tmp" > "$tmp/fuzzer"
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s/args"\ncat /proc/$$/personality > "%s/personality"\nprintf "%%s\\n" "$ASAN_OPTIONS" > "%s/asan"\n' "$tmp" "$tmp" "$tmp" > "$tmp/fuzzer"
 chmod +x "$tmp/fuzzer"
 status=0
 expect() {  # expect CASE PRESENT|ABSENT OPTION
   if grep -qx -- "$3" "$tmp/args"; then found=PRESENT; else found=ABSENT; fi
   [ "$found" = "$2" ] || { echo "$1: $3 expected $2"; status=1; }
 }
-unset QUVO_FUZZ_SECONDS
+unset QUVO_FUZZ_SECONDS ASAN_OPTIONS
 bash "$here/fuzz-run.sh" "$tmp/fuzzer" 1234 "$tmp/seeds" "$tmp/work" || { echo "suite run failed"; status=1; }
+# Leaks are looked for unless the registration says otherwise.
+[ "$(cat "$tmp/asan")" = "detect_leaks=1" ] || { echo "suite: ASAN_OPTIONS $(cat "$tmp/asan"), leaks not looked for"; status=1; }
+ASAN_OPTIONS=detect_leaks=0:verbosity=1 bash "$here/fuzz-run.sh" "$tmp/fuzzer" 1234 "$tmp/seeds" "$tmp/work" ||
+  { echo "registered run failed"; status=1; }
+[ "$(cat "$tmp/asan")" = "detect_leaks=0:verbosity=1" ] || { echo "registered: its ASAN_OPTIONS not kept"; status=1; }
 expect suite PRESENT -seed=1
 expect suite PRESENT -runs=1234
 expect suite PRESENT -reload=0
@@ -28,6 +34,7 @@ if setarch -R true 2>/dev/null && [ $(( 0x$(cat "$tmp/personality") & 0x0040000 
 fi
 QUVO_FUZZ_SECONDS=77 bash "$here/fuzz-run.sh" "$tmp/fuzzer" 1234 "$tmp/seeds" "$tmp/work" ||
   { echo "campaign failed"; status=1; }
+[ "$(cat "$tmp/asan")" = "detect_leaks=1" ] || { echo "campaign: ASAN_OPTIONS $(cat "$tmp/asan"), leaks not looked for"; status=1; }
 expect campaign PRESENT -seed=0
 expect campaign PRESENT -max_total_time=77
 expect campaign ABSENT -runs=1234

@@ -16,6 +16,9 @@
 # would creep towards it, a few bytes a minute for a slow target).
 # QUVO_FUZZ_WORK=DIR takes DIR for WORK and keeps it, so a later run goes on
 # from the inputs this one found.
+# Leaks are looked for in every run unless the registration's ASAN_OPTIONS
+# say otherwise: every fuzzer's libraries free what each input made (their
+# one-time state stays reachable), so a leak is the code's.
 set -euo pipefail
 fuzzer=$1 runs=$2 seeds=$3 work=$4 max_len=${5:-}
 keep=
@@ -25,7 +28,7 @@ else
   rm -rf "$work"
 fi
 mkdir -p "$work"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 fixed=()
 if [ -n "${QUVO_FUZZ_SECONDS:-}" ]; then
