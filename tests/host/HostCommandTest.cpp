@@ -28,7 +28,6 @@
 #include "InChild.h"
 #include "PrivateMounts.h"
 #include "PtyPeer.h"
-#include "SmallDisk.h"
 #include "SyscallRefusal.h"
 #include "TempRoot.h"
 #include "TftpServer.h"
@@ -264,7 +263,8 @@ TEST_F(CommandSeamTest, InjectedFullDiskLeavesHalfAFileAndFails) {
 // meets ENOSPC part way: it fails, nothing of the file stays on the disk and
 // the source keeps it; a file that fits then moves.
 TEST_F(CommandSeamTest, AMoveOntoAReallyFullDiskFailsAndLeavesNoPartOfTheFile) {
-  if (!quvo_test::MayMountPrivately()) GTEST_SKIP() << "no mount namespace may be made here";
+  std::string why;
+  if (!quvo_test::MountsPossible(&why)) GTEST_SKIP() << "no mount can be made here: " << why;
   std::string big;
   for (int i = 0; big.size() < 256 * 1024; ++i) big += std::to_string(i * 7919) + ",";
   root_.Write("/home/quvo/database/SampleReport/PatientSample.tar.gz", big);

@@ -56,7 +56,6 @@
 #include "ProficiencyDatabase.h"
 #include "PtyPeer.h"
 #include "SimulatorDatabase.h"
-#include "SmallDisk.h"
 #include "StartupHooks.h"
 #include "StatusUI.h"
 #include "TempRoot.h"
@@ -1286,7 +1285,8 @@ TEST_F(UsbBackupTest, EveryPartOfTheLogsChoiceIsCheckedAndAFailedBackupLeavesNot
 // On a really full disk (a small file system where the USB disk is mounted)
 // the backup fails and leaves the disk as it found it: as much room as before.
 TEST_F(UsbBackupTest, ABackupThatFillsTheDiskFailsAndGivesTheRoomBack) {
-  if (!quvo_test::MayMountPrivately()) GTEST_SKIP() << "no mount namespace may be made here";
+  std::string why;
+  if (!quvo_test::MountsPossible(&why)) GTEST_SKIP() << "no mount can be made here: " << why;
   StageUsb();
   std::string raw;
   for (int i = 0; raw.size() < 200 * 1024; ++i) raw += std::to_string(i * 7919) + ",";

@@ -31,8 +31,16 @@ inline bool EnterPrivateMounts(std::string* why) {
   return true;
 }
 
-inline bool MountTmpfs(const std::string& hostFolder) {
-  return ::mount("quvo-test", hostFolder.c_str(), "tmpfs", 0, "size=1m") == 0;
+// A tmpfs of `size` (as mount takes it: "64k") on hostFolder; a small one is a
+// really full disk for a test.
+inline bool MountTmpfs(const std::string& hostFolder, const std::string& size = "1m") {
+  return ::mount("quvo-test", hostFolder.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+}
+
+// This process in its own namespace with a tmpfs of `size` at hostFolder.
+inline bool MountSmallDisk(const std::string& hostFolder, const std::string& size) {
+  std::string why;
+  return EnterPrivateMounts(&why) && MountTmpfs(hostFolder, size);
 }
 
 inline bool BindMount(const std::string& from, const std::string& onto) {
