@@ -108,6 +108,7 @@ void RunSearch(Fl_Widget* widget, void* data, const Screens& s) {
 int PrintFound(const Screens& s, PrintOne print) {
   int* keys = nullptr;
   const int n = DataAbstract::SearchAll_Prt_Accession(s.table, keys);
+  if (n < 0) return -1;
   int result = 0;
   if (keys != nullptr) {
     for (int i = 0; i < n; ++i) {
