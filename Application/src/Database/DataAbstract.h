@@ -111,8 +111,9 @@ class DataAbstract {
   // 1 when T has no rows (or is not a record table), 0 when it has, -1 when
   // it cannot be counted.
   static int JudgeDBEmpty(std::string table);
-  // Drops T; it comes back, empty, at its next staged insert.
-  static void delete_db(std::string table);
+  // Drops T; it comes back, empty, at its next staged insert. False when it
+  // could not be dropped.
+  static bool delete_db(std::string table);
   // The size of the file in bytes, -1 when it cannot be opened. length and
   // buffer are not used.
   static int read_file(std::string path, int length, char* buffer);

@@ -153,9 +153,10 @@ int DataAbstract::JudgeDBEmpty(std::string table) {
   return t.GetIntValue(0) < 1 ? 1 : 0;
 }
 
-void DataAbstract::delete_db(std::string table) {
-  if (!KnownTable(table)) return;
-  objDB.ExecSQL(("DROP TABLE " + table).c_str());
+bool DataAbstract::delete_db(std::string table) {
+  if (!KnownTable(table)) return false;
+  // A table not made yet is as good as dropped.
+  return objDB.ExecSQL(("DROP TABLE IF EXISTS " + table).c_str()) == SQLITE_OK;
 }
 
 int DataAbstract::read_file(std::string path, int, char*) {
