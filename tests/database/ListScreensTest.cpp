@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -154,7 +155,7 @@ const Strings kIds = {"DBIsEmpty",       "SureDel",        "SureDelItem",       
                       "PrtShortPaper",   "SurePrintAll",   "SureUSBAll",        "UmountUSB",     "USBDiskReadOnly",
                       "CanNotGetUSBInfo", "USBFreeSpaceNotEnough", "NetSetErr", "PleaseSelectData", "SureExportAll",
                       "SearchTimeErr",   "AccessReject",   "SelectBackDB",      "AllSelectedDBEmpty", "SureBackup",
-                      "BackUpOK",        "SureDeleteBackupDB", "DeleteOK"};
+                      "BackUpOK",        "SureDeleteBackupDB", "DeleteOK",        "RecordListUnread", "RecordsNotDeleted"};
 
 void Table(const std::string& table) {
   objDB.ExecSQL(("DROP TABLE IF EXISTS " + table).c_str());
@@ -500,6 +501,54 @@ TEST_F(ListScreens, DeletingTheLastRowOfTheLastPageShowsThePageBeforeAndTheWhole
   hook.Clear();
   DataAbstract::delete_cb(Win(), Win());
   EXPECT_EQ(Strings{"DBIsEmpty"}, Said(hook, kIds));
+}
+
+// The store failing: a list that cannot be read says so instead of showing
+// none, and a deletion that fails says so and leaves every row and report.
+TEST_F(ListScreens, AnUnreadableListAndAFailedDeletionSaySo) {
+  Patients(3);
+  Environment::root().Write("/home/quvo/database/SampleReport/SampleReport_2.xml.gz", "x");
+  host::fault::Arm("record-read", 1, 1000);
+  Show("PatientDateDBUI.xml");
+  ASSERT_EQ(1, List()->size());
+  EXPECT_NE(std::string::npos, std::string(List()->text(1)).find(Tr("RecordListUnread")));
+  quvo_test::SaveScreenshot("database_lists_unreadable");
+  quvo_test::BoxHook hook;
+  DataAbstract::delete_cb(Win(), Win());
+  EXPECT_EQ(Strings{"RecordListUnread"}, Said(hook, kIds)) << "not an empty table";
+  host::fault::Clear();
+  Show("PatientDateDBUI.xml");
+  ASSERT_EQ(3, List()->size());
+  struct Case {
+    const char* what;
+    std::function<void()> set;
+    const char* question;
+  };
+  const std::vector<Case> cases = {
+      {"one row", [] { List()->current_line(2); }, "SureDelItem"},
+      {"the rows of a search",
+       [] {
+         DataAbstract::SetSearch(true, "SELECT * FROM PatientMeasureDB WHERE PatientID = ?1", {"P2"});
+         Show("PatientDateSearchResult.xml");
+       },
+       "SureDel"},
+      {"the whole table", [] { DataAbstract::SetSearch(false); Show("PatientDateDBUI.xml"); }, "SureDel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.set();
+    hook.Clear();
+    host::fault::Arm("record-write", 1, 1000);
+    testing::internal::CaptureStderr();
+    DataAbstract::delete_cb(Win(), Win());
+    testing::internal::GetCapturedStderr();
+    host::fault::Clear();
+    EXPECT_EQ(Strings({c.question, "RecordsNotDeleted"}), Said(hook, kIds));
+    for (const char* t : {"PatientMeasureDB", "PatientInforDB", "PatientCalculateDB"})
+      EXPECT_EQ(3, Rows(std::string("SELECT COUNT(*) FROM ") + t)) << t;
+    EXPECT_TRUE(Environment::root().Exists("/home/quvo/database/SampleReport/SampleReport_2.xml.gz"));
+  }
+  DataAbstract::SetSearch(false);
 }
 
 TEST_F(ListScreens, DeletingWithoutASelectionOnASearchTakesOnlyTheLinesShown) {

@@ -573,10 +573,14 @@ TEST_F(Modify, AFailedReplacementLeavesTheRecordWhole) {
   ASSERT_NE(nullptr, w);
   TypePatientID("Other");
   quvo_test::MessageRecorder bus({80});
+  quvo_test::BoxHook hook;
   w->child(2)->do_callback();
   Pump(5);
   objDB.ExecSQL("DROP TRIGGER refuse");
   EXPECT_EQ(nullptr, Popup());
+  // The operator is told the change did not hold.
+  ASSERT_EQ(1u, hook.boxes().size());
+  EXPECT_EQ(Tr("RecordNotModified"), hook.boxes()[0].text);
   ASSERT_TRUE(bus.WaitCount(1));
   EXPECT_EQ(before, Snapshot());
   EXPECT_EQ(0, Count("SELECT COUNT(*) FROM NoteDB"));

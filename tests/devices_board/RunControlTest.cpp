@@ -7,10 +7,13 @@
 
 #include "BoardHarness.h"
 #include "BoardSim.h"
+#include "CYozSingleton.h"
 #include "DebugModule.h"
+#include "HostFault.h"
 #include "LogInSession.h"
 #include "MeasureCommon.h"
 #include "SampleFunction.h"
+#include "XmlDocuments.h"
 
 using boardsim::Bytes;
 using boardsim::FloatLE;
@@ -403,6 +406,25 @@ TEST_F(DevicesBoardRun, DiagnoseAndSimulatorLockout) {
   EXPECT_EQ(Doc("SimulatorLockout"), "2");
   From(5, 2, boardsim::Report(0x89, Bytes({1})));
   EXPECT_EQ(Doc("SimulatorLockout"), "0");
+}
+
+// A failed external check whose lock-out cannot be saved (the data folder
+// refuses the document's write) stays in force: held in memory, where the
+// run checks read it, and written with the next save that succeeds.
+TEST_F(DevicesBoardRun, ALockOutThatCannotBeSavedStaysInForce) {
+  SetDoc("SimulatorLockout", "0");
+  YOZ::CYozSingleton<SampleData>::Instance()->SaveFile();
+  host::fault::Arm("write", 1, 1000);
+  testing::internal::CaptureStderr();
+  From(5, 2, boardsim::Report(0x89, Bytes({0})));
+  const std::string err = testing::internal::GetCapturedStderr();
+  host::fault::Clear();
+  EXPECT_NE(err.find("instrument state: report not saved"), std::string::npos) << err;
+  EXPECT_EQ(Doc("SimulatorLockout"), "2");
+  EXPECT_EQ(root_.Read("/home/quvo/data/SampleData.xml").find("<SimulatorLockout>2<"), std::string::npos);
+  SetDoc("CardInsert", "0");
+  ASSERT_TRUE(YOZ::CYozSingleton<SampleData>::Instance()->SaveFile());
+  EXPECT_NE(root_.Read("/home/quvo/data/SampleData.xml").find("<SimulatorLockout>2<"), std::string::npos);
 }
 
 }  // namespace boardtest

@@ -411,11 +411,13 @@ TEST_F(CaptionFitTest, TheAnswersFitTheirMessageBoxInEveryLanguage) {
       "SwipeCaliAgainForOverdue", "Error61", "ErrHint22", "SwipeCaliAgainForChecksum", "CaliRefusedForBeUsed",
       "CaliRefusedForOverdue", "CaliRefusedError61", "CaliRefusedErrHint22", "CaliRefusedUnsupported",
       "CaliRefusedChecksum", "CardChecksumTapScanCard", "QCChecksumTapScanQC", "LotScanNotALot",
-      "AnalogBinNotOnUSB", "TouchScreenCalibrateFail"};
+      "AnalogBinNotOnUSB", "TouchScreenCalibrateFail", "RecordListUnread", "ResultNotStored", "CardNotRegistered",
+      "CardCheckUnread", "PackNotRecorded", "PackEventNotStored", "SimulatorNotStored", "RecordsNotDeleted",
+      "RecordNotModified"};
   static const char* const kPictured[] = {"TapScanQCFirst", "QCCardScanned", "QCNoPackExpected", "QCAllScanned",
                                           "SwipeCaliAgainForChecksum", "CardChecksumTapScanCard",
                                           "QCChecksumTapScanQC", "LotScanNotALot",
-                                          "TouchScreenCalibrateFail"};
+                                          "TouchScreenCalibrateFail", "ResultNotStored", "PackNotRecorded"};
   std::vector<std::string> overflows;
   for (const char* lang : kLanguages) {
     ASSERT_TRUE(YOZ::CLanguageManager::LoadString(std::string("/home/quvo/etc/") + lang + ".xml", "", '/'));

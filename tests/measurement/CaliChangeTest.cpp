@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CLanguageManager.h"
+#include "HostFault.h"
 #include "CYozMessageCenter.h"
 #include "CaliChangeFunction.h"
 #include "CaliDatabase.h"
@@ -446,6 +447,52 @@ TEST_F(CaliChangeTest, CompletedChangeStoresThePackAndWritesTheEvent) {
     // The refreshed pack is valid for runs.
     CC::QueryCalInfo();
     EXPECT_EQ(CC::CheckCalInfoValid(), 0);
+  });
+}
+
+// A change whose new pack cannot be recorded is not made: the register
+// would not know the pack, which would come back later as new with every use.
+// The old pack stays on record (flagged removed, as after a failed change),
+// its counters as they were, and no change event is logged.
+TEST_F(CaliChangeTest, APackThatCannotBeRecordedIsNotChanged) {
+  InChild([this] {
+    Begin();
+    PastStart();
+    ToSwipe();
+    Set("CalibrationInformation|Barcode", kNewPack);
+    Send(142);
+    PackData(50, 200, 90);
+    Send(144);
+    ASSERT_EQ(CC::_m_iCaliState, 6);
+    hook_.ScreenshotEach("cali_change_not_recorded");
+    host::fault::Arm("record-write", 1, 1000);
+    Send(145);
+    host::fault::Clear();
+    EXPECT_EQ(CC::_m_iCaliState, 0);
+    EXPECT_EQ(Texts(hook_), std::vector<std::string>{Tr("PackNotRecorded")});
+    EXPECT_EQ(Shown(), kMain);
+    EXPECT_EQ(Get("CalibrationInformation|Barcode"), kOldPack);
+    EXPECT_EQ(Get("CalibrationInformation|RemainTimesOpen"), "40");
+    EXPECT_EQ(Get("CalibrationInformation|RemainDaysOpen"), std::to_string(20 * 1440));
+    EXPECT_EQ(Get("CaliOutAbnormal"), "1") << "no run on a pack the register does not hold";
+    int t = 0, d = 0;
+    EXPECT_EQ(database::CaliDatabase::Cali_query(kNewPack, t, d), 0);
+    EXPECT_EQ(objDB.QuerySQL("SELECT * FROM NoteDB").GetRowCount(), 0);
+    // The event log alone failing: the change holds and says the event is lost.
+    hook_.Clear();
+    hook_.ScreenshotEach("cali_change_event_lost");
+    ToSwipe();
+    Set("CalibrationInformation|Barcode", kNewPack);
+    Send(142);
+    PackData(50, 200, 90);
+    Send(144);
+    ASSERT_EQ(CC::_m_iCaliState, 6);
+    host::fault::Arm("record-write", 2, 1000);  // the pack's row goes in, the event's does not
+    Send(145);
+    host::fault::Clear();
+    EXPECT_EQ(Texts(hook_), (std::vector<std::string>{Tr("CaliChangeSucceed"), Tr("PackEventNotStored")}));
+    EXPECT_EQ(database::CaliDatabase::Cali_query(kNewPack, t, d), 1);
+    EXPECT_EQ(Get("CalibrationInformation|Barcode"), kNewPack);
   });
 }
 

@@ -10,6 +10,7 @@
 
 #include "CLanguageManager.h"
 #include "CYozMessageCenter.h"
+#include "HostFault.h"
 #include "CalverDatabase.h"
 #include "CalverFunction.h"
 #include "HexText.h"
@@ -303,6 +304,62 @@ TEST_F(QcResultTest, ResultStepStoresTheRecordAndAsksForItsExport) {
     EXPECT_EQ(rec.Count(285), 0);
     EXPECT_EQ(hook_.boxes().size(), 1u);
     EXPECT_EQ(Staged("CalverDB|QCID"), "240305002");
+  });
+}
+
+// A QC result the store cannot take: said, kept on its screen, not exported,
+// and its number not spent; for the liquid QC and the calibration
+// verification alike.
+TEST_F(QcResultTest, AResultThatCannotBeStoredSaysSoAndIsNotExported) {
+  InChild([this] {
+    Begin();
+    quvo_test::StartBus();
+    UIManager screens;
+    database::LiquidCtlDatabase liquidStore;
+    database::CalverDatabase calverStore;
+    measure_start_time = "2024-03-05 09:00:00";
+    Set("CartridgeInformation|Type", std::to_string(CardWithKAndHct()));
+    for (const std::string& p : measure_para) {
+      Set("MeasureResult|" + p + "|Result", "4.00000000");
+      Set("CalibrateResult|" + p + "|Result", "1");
+    }
+    Seed("LiquidCtlDB", {});
+    Seed("CalverDB", {});
+    SysSetup* setup = YOZ::CYozSingleton<SysSetup>::Instance();
+    setup->SetCurOptIndex("Communications|Export", 0);
+    setup->SetNumericalNodeValue<int>("Printer|AutoPrint", 0);
+    NetConfig::Net_DM_OK = 1;
+    struct Case {
+      const char* table;
+      const char* counter;
+      const char* screen;
+      void (*load)(Fl_Widget*, void*);
+    };
+    const Case cases[] = {
+        {"LiquidCtlDB", "Accession|LiquidControl", "/home/quvo/etc/GUIxml/Liquid/LiquidResult.xml", LQ::_LoadResultUI},
+        {"CalverDB", "Accession|Calver", "/home/quvo/etc/GUIxml/Calver/CalverResult.xml", CV::_LoadResultUI},
+    };
+    LQ::_m_cLiquidType = 1;
+    CV::_m_cCalverType = 1;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.table);
+      Set(c.counter, "5");
+      hook_.Clear();
+      quvo_test::MessageRecorder rec({197, 285});
+      host::fault::Arm("record-write", 1, 1000);
+      testing::internal::CaptureStderr();
+      c.load(nullptr, nullptr);
+      testing::internal::GetCapturedStderr();
+      host::fault::Clear();
+      YOZ::CYozMessageCenter::DispatchPending();
+      ASSERT_EQ(hook_.boxes().size(), 1u);
+      EXPECT_EQ(hook_.boxes()[0].text, Tr("ResultNotStored"));
+      EXPECT_EQ(UIManager::get_cur_ui_file(), c.screen);
+      EXPECT_EQ(rec.Count(285), 0);
+      EXPECT_EQ(rec.Count(197), 1);
+      EXPECT_EQ(Get(c.counter), "5") << "the number is not spent";
+      EXPECT_EQ(objDB.QuerySQL((std::string("SELECT * FROM ") + c.table).c_str()).GetRowCount(), 0);
+    }
   });
 }
 

@@ -16,6 +16,7 @@
 #include "CYozMessageCenter.h"
 #include "BusPump.h"
 #include "CaliDatabase.h"
+#include "HostFault.h"
 #include "LogInUI.h"
 #include "MeasureCommon.h"
 #include "MwLabel.h"
@@ -273,6 +274,46 @@ TEST_F(SampleRunTest, PackStateAndBarcodeSteps) {
     // The manufacturer's operator may reuse cards.
     Operator("mfrs");
     EXPECT_EQ(database::CaliDatabase::TestCardID_query(), 0);
+  });
+}
+
+// The used-card register down: a card whose check cannot be read is refused
+// as a used one is, and a card that cannot be entered when it starts to be
+// used ends its run (once the store is back it would run again).
+TEST_F(SampleRunTest, ACardTheRegisterCannotCheckOrTakeDoesNotRun) {
+  InChild([this] {
+    Begin();
+    std::string card(282, '3');
+    card.replace(262, 5, "00001");
+    card.replace(269, 12, "SERIAL000778");
+    SetSample("CartridgeInformation|Barcode", card);
+    Send(55);
+    Send(232, {1});
+    Drain();
+    ASSERT_EQ(rec_->Joined(), "191, 179{" + quvo_test::Hex(card) + "}") << "a fresh card runs";
+    rec_->Clear();
+    Send(55);
+    host::fault::Arm("record-read", 1, 1000);
+    Send(232, {1});
+    Drain();
+    host::fault::Clear();
+    EXPECT_EQ(Texts(hook_), (std::vector<std::string>{Tr("CardCheckUnread")}));
+    EXPECT_EQ(hook_.boxes()[0].kind, WarningWidget::kError);
+    EXPECT_EQ(rec_->Joined(), "191, 228{00 00}") << "no card to the board, the scan ended";
+    rec_->Clear();
+    hook_.Clear();
+    // At its calibration the card cannot be entered: the run is cancelled.
+    Screen("MainUI.xml");
+    const std::string before = UIManager::get_cur_ui_file();
+    host::fault::Arm("record-write", 1, 1000);
+    Send(59);
+    Drain();
+    host::fault::Clear();
+    EXPECT_EQ(Texts(hook_), (std::vector<std::string>{Tr("CardNotRegistered")}));
+    EXPECT_EQ(rec_->Joined(), "175, 166");
+    EXPECT_FALSE(SF::_m_bEnterCalibrate);
+    EXPECT_EQ(UIManager::get_cur_ui_file(), before);
+    EXPECT_EQ(database::CaliDatabase::TestCardID_query(), 0) << "not taken as used";
   });
 }
 

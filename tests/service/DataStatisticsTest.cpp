@@ -13,6 +13,7 @@
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
 #include "DataStatisticsFun.h"
+#include "HostFault.h"
 #include "HostClock.h"
 #include "InChild.h"
 #include "TempRoot.h"
@@ -255,6 +256,28 @@ TEST_F(DataStatisticsTest, PastTheLastYearSlotTheCountsAreNotStored) {
     EXPECT_EQ(Saved("Month1|UsedCardNumber"), 1);
     EXPECT_EQ(Saved("Year31|UsedCardNumber"), -1);
     EXPECT_EQ(Saved("Year30|UsedCardNumber"), 0);
+  });
+}
+
+// A count whose document cannot be written is not lost in silence: the
+// program says so, keeps it and writes it with the next save that succeeds.
+TEST_F(DataStatisticsTest, ACountThatCannotBeSavedIsSaidAndKept) {
+  InChild([] {
+    YOZ::YozInit("");
+    host::Clock::Freeze(At(2024, 3, 10, 12, 0, 0));
+    function::DataStatisticsFun f;
+    host::fault::Arm("write", 1, 1000);
+    testing::internal::CaptureStderr();
+    Send(213);
+    Drain();
+    const std::string err = testing::internal::GetCapturedStderr();
+    host::fault::Clear();
+    EXPECT_NE(err.find("usage statistics: count"), std::string::npos) << err;
+    EXPECT_EQ(Num("Month1|UsedCardNumber"), 1);
+    EXPECT_EQ(Saved("Month1|UsedCardNumber"), 0);
+    Send(213);
+    Drain();
+    EXPECT_EQ(Saved("Month1|UsedCardNumber"), 2);
   });
 }
 

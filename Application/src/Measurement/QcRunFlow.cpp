@@ -231,8 +231,7 @@ void QcAnalyzeInstrumentState(const QcRunFlow& f, int state) {
 void QcAnalyzeBarCodeInfo(const QcRunFlow& f, char kind) {
   if (kind == 1) {
     const std::string barcode = Text("CartridgeInformation|Barcode");
-    if (database::CaliDatabase::TestCardID_query() == 1)
-      return QcRefuseCard(f, "TestCardOveruse", WarningWidget::kWarn);
+    if (const RunRefusal r = UsedCardRefusal(); r.id != nullptr) return QcRefuseCard(f, r.id, r.kind);
     if (!*f.rcvAck) return;
     // What arose while the scan waited refuses the card as it would have
     // refused the start.
@@ -402,8 +401,8 @@ void QcHandleMessage(const QcRunFlow& f, YOZ::CYozMessage* message) {
       measure_start_time = get_current_time();
       break;
     case 8:  // calibrating: the card is used from now on
+      if (!RegisterRunCard()) break;
       QcLoadScreen(f.calibrating);
-      database::CaliDatabase::TestCardDB_insert();
       break;
     case 9:
       QcLoadScreen(f.sampling);
