@@ -45,10 +45,13 @@ if [ -n "$pack" ]; then
   case $pack in
     *[!0-9A-Za-z]*) echo "stage-root.sh: a pack barcode is letters and digits only" >&2; exit 2 ;;
   esac
-  python3 - "$dir/home/quvo/etc/SampleData.xml" "$pack" "$uses" <<'PY'
+  # The pack goes into the working copy only: the factory copy stays as
+  # shipped, and a data clearing that removes the working copy brings back no
+  # pack of its own.
+  python3 - "$dir/home/quvo/etc/SampleData.xml" "$dir/home/quvo/data/SampleData.xml" "$pack" "$uses" <<'PY'
 import sys, time, xml.etree.ElementTree as ET
-path, code, uses = sys.argv[1], sys.argv[2], sys.argv[3]
-tree = ET.parse(path)
+factory, path, code, uses = sys.argv[1:5]
+tree = ET.parse(factory)
 info = tree.getroot().find("CalibrationInformation")
 # The minutes left open never exceed the days left before the pack expires.
 values = {"Barcode": code, "Lot": code[:7], "RemainTimes": "100", "RemainTimesOpen": uses,

@@ -1,8 +1,9 @@
 // One HL7 export as the result export runs it (rules and tables read afresh, an
 // ORU^R01 of 37 observation rows built, measured and written, rules dropped)
 // beside reading the same five data files raw; the measuring and writing passes
-// beside a plain copy of the same number of bytes; and the heap a built message
-// holds beside the size of its text.
+// beside a plain copy of the same number of bytes; the escaping of long texts
+// (ASCII under the default set, UTF-8 letters under UTF-8) beside copying the
+// same texts; and the heap a built message holds beside the size of its text.
 #include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "HL7Msg.h"
+#include "HL7MsgDeal.h"
 #include "HL7Rules.h"
 #include "HL7Table.h"
 
@@ -54,6 +56,44 @@ size_t ReadRaw(const std::string& path) {
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) total += n;
   std::fclose(f);
   return total;
+}
+
+// A long text of the given letters, with a blank after every few.
+std::string LongText(const std::string& letters, size_t bytes) {
+  std::string text;
+  while (text.size() < bytes) text += letters + " ";
+  return text;
+}
+
+// ns per escape of the text beside ns per copy of it: the fastest of many
+// batches of each, taken in turn, so another process's load weighs on neither.
+struct EscapeFigure {
+  double escapeNs, copyNs;
+};
+EscapeFigure TimeEscape(const std::string& text, CHL7MsgDeal::CharSet set, unsigned long& sum) {
+  const int kBatches = 40, kRounds = 1000;
+  EscapeFigure best = {1e18, 1e18};
+  for (int b = 0; b < kBatches; ++b) {
+    int64_t t0 = NowNs();
+    for (int i = 0; i < kRounds; ++i) {
+      const std::string out = CHL7MsgDeal::EscapeText(text, set);
+      sum += out.size() + static_cast<unsigned char>(out[i % out.size()]);
+    }
+    const double escapeNs = static_cast<double>(NowNs() - t0) / kRounds;
+    t0 = NowNs();
+    for (int i = 0; i < kRounds; ++i) {
+      std::string out;
+      out.reserve(text.size());
+      out.append(text);
+      __asm__ __volatile__("" : : "r"(out.data()) : "memory");
+      sum += out.size() + static_cast<unsigned char>(out[i % out.size()]);
+    }
+    const double copyNs = static_cast<double>(NowNs() - t0) / kRounds;
+    if (escapeNs < best.escapeNs) best.escapeNs = escapeNs;
+    if (copyNs < best.copyNs) best.copyNs = copyNs;
+  }
+  if (best.copyNs <= 0) best.copyNs = 1;
+  return best;
 }
 
 std::unique_ptr<CHL7Msg> Build(int rows) {
@@ -149,6 +189,12 @@ int main() {
   msg.reset();
   CHL7ParseConfig::GetInstance()->ClearMap();
 
+  // Escaping: texts with no byte to escape, as stored values nearly always are.
+  const std::string ascii = LongText("Sodium ion 141.3 mmol/L", 4096);
+  const std::string utf8 = LongText("M\xc3\xbcller \xc3\x9cnal \xe6\x9d\x8e\xe5\x9b\x9b", 4096);
+  const EscapeFigure escAscii = TimeEscape(ascii, CHL7MsgDeal::CharSet::Ascii, sum);
+  const EscapeFigure escUtf8 = TimeEscape(utf8, CHL7MsgDeal::CharSet::Utf8, sum);
+
   std::printf("message: ORU^R01, %d rows, %zu bytes of text (check %lu)\n", kRows, textBytes, sum % 7);
   std::printf("export: %.1f us, raw read of the %zu data bytes %.1f us, ratio %.1f\n",
               exportNs / 1000.0 / kExports, raw / kExports, rawNs / 1000.0 / kExports,
@@ -156,6 +202,10 @@ int main() {
   std::printf("write (measure + write): %.2f us, memcpy of the text %.3f us, ratio %.1f\n",
               writeNs / 1000.0 / kWrites, copyNs / 1000.0 / kWrites,
               static_cast<double>(writeNs) / static_cast<double>(copyNs > 0 ? copyNs : 1));
+  std::printf("escape of a %zu-byte ASCII text: %.2f us, copy of it %.3f us, ratio %.2f\n", ascii.size(),
+              escAscii.escapeNs / 1000.0, escAscii.copyNs / 1000.0, escAscii.escapeNs / escAscii.copyNs);
+  std::printf("escape of a %zu-byte UTF-8 text: %.2f us, copy of it %.3f us, ratio %.2f\n", utf8.size(),
+              escUtf8.escapeNs / 1000.0, escUtf8.copyNs / 1000.0, escUtf8.escapeNs / escUtf8.copyNs);
   std::printf("heap: built message %zu bytes, its text %zu bytes, ratio %.1f\n", heapMessage, reference.size(),
               static_cast<double>(heapMessage) / static_cast<double>(reference.size()));
 

@@ -6,9 +6,22 @@
 // out and Home, with the status bar's pop-up opened and closed on the result
 // screen. The heap in use is read after each run, once the bus has freed the
 // messages it recycles (all of the heap: one malloc arena for every thread).
-// Printed: its growth per run after the first few, beside its growth per
-// round of the same loop with the program idle on the main screen for as long
-// as a run takes, measured in the same run. The goal is 0 bytes a run.
+// Printed: its growth per run after the first few, in each half of the runs,
+// beside its growth per round of the same loop with the program idle on the
+// main screen for as long as a run takes, measured in the same run; and what
+// of it the libraries' own stores took, which stop growing at their limit:
+//   - Xlib's event queue: an entry (208 bytes) for each event waiting at once,
+//     kept for reuse and never given back, so the queue's longest burst stays
+//     on the heap; a loaded machine makes longer bursts (a step of 0.5-4 KB,
+//     now and then, in either half);
+//   - SQLite's page cache: one page (about 4.4 KB) for each page of the growing
+//     record database, once the 20 pages it takes at the start are used, up
+//     to its cache size (2000 KiB; after some 35 runs here);
+//   - not counted apart: a font face FLTK opens through Xft the first time a
+//     label of that face and size is drawn, some 760 KB, kept for the
+//     process; a screen the loop passes before it is drawn may be drawn
+//     first in a later run (a step of 0.7-1.5 MB, once, in the first half).
+// The rest is the program's own; its goal is 0 bytes a run in both halves.
 //
 //   bench_heap_growth [WARM-UP RUNS (3)] [MEASURED RUNS (16)]
 // QUVO_BENCH_HEAP_SERIES=1 prints the heap after each run and idle round.
@@ -45,6 +58,12 @@
 #include "SampleFunction.h"
 #include "UIManager.h"
 #include "WindowElements.h"
+
+// Xlib's own view of a display, for its event queue; last, for its min and
+// max macros.
+#include <X11/Xlibint.h>
+#undef min
+#undef max
 
 namespace {
 
@@ -151,30 +170,50 @@ bool PatientRun(int scanner, const std::string& card, IdleWatch& watch, std::str
   return true;
 }
 
-// The heap once what a round left behind has settled: a few passes of the
-// loop, then the bus's recycling (its 3 s tick, done now).
-long long Settled() {
-  PumpFor(0.3);
-  YOZ::CYozMessageBox::EmptyRecycleQueue();
-  return HeapInUse();
+// Bytes Xlib holds for its event queue: the events queued and the entries on
+// its free list.
+long long XQueueBytes() {
+  if (fl_display == nullptr) return 0;
+  long long n = fl_display->qlen;
+  for (const _XQEvent* e = fl_display->qfree; e != nullptr; e = e->next) ++n;
+  return n * static_cast<long long>(sizeof(_XQEvent));
 }
 
-// Bytes a round added, over each half of a series of heap readings (the
-// first reading taken before the rounds).
+// The heap, and what of it SQLite and Xlib's event queue hold.
+struct Reading {
+  long long heap = 0, sqlite = 0, xqueue = 0;
+  long long Own() const { return heap - sqlite - xqueue; }
+};
+
+// The heap once what a round left behind has settled: a few passes of the
+// loop, then the bus's recycling (its 3 s tick, done now).
+Reading Settled() {
+  PumpFor(0.3);
+  YOZ::CYozMessageBox::EmptyRecycleQueue();
+  Reading r;
+  r.heap = HeapInUse();
+  r.sqlite = sqlite3_memory_used();
+  r.xqueue = XQueueBytes();
+  return r;
+}
+
+// Bytes a round added, over each half of a series of readings (the first
+// taken before the rounds): a growth every round makes shows in both halves,
+// a store filled once in one.
 struct Halves {
   double first = 0, second = 0;
-  // A growth that every round makes shows in both halves; a cache a library
-  // fills once (a font opened the first time a screen that often goes by
-  // undrawn is drawn, a longer X event queue) only in one: the lesser half.
-  double Lesser() const { return first < second ? first : second; }
 };
-Halves PerRound(const std::vector<long long>& heap) {
+Halves PerRound(const std::vector<Reading>& readings, long long (*of)(const Reading&)) {
   Halves h;
-  const size_t n = heap.size() - 1, mid = n / 2;
-  h.first = static_cast<double>(heap[mid] - heap[0]) / static_cast<double>(mid);
-  h.second = static_cast<double>(heap[n] - heap[mid]) / static_cast<double>(n - mid);
+  const size_t n = readings.size() - 1, mid = n / 2;
+  h.first = static_cast<double>(of(readings[mid]) - of(readings[0])) / static_cast<double>(mid);
+  h.second = static_cast<double>(of(readings[n]) - of(readings[mid])) / static_cast<double>(n - mid);
   return h;
 }
+long long HeapOf(const Reading& r) { return r.heap; }
+long long SqliteOf(const Reading& r) { return r.sqlite; }
+long long XqueueOf(const Reading& r) { return r.xqueue; }
+long long OwnOf(const Reading& r) { return r.Own(); }
 
 }  // namespace
 
@@ -233,31 +272,31 @@ int main(int argc, char** argv) {
   IdleWatch watch;
   const std::string card = demobarcodes::CardBarcode(1);
   double runSeconds = 0;
-  std::vector<long long> heap;
-  long long sqlite0 = 0, messages0 = 0, pictures0 = 0;
+  std::vector<Reading> heap;
+  long long messages0 = 0, pictures0 = 0;
   for (int r = 0; why.empty() && r < warmup + runs; ++r) {
     const Clock::time_point t0 = Clock::now();
     if (!PatientRun(scanner, card, watch, why)) {
       why = "run " + std::to_string(r + 1) + ": " + why;
       break;
     }
-    const long long now = Settled();
-    if (series) std::fprintf(stderr, "run %d: heap %lld\n", r + 1, now);
+    const Reading now = Settled();
+    if (series)
+      std::fprintf(stderr, "run %d: heap %lld, SQLite %lld, X queue %lld\n", r + 1, now.heap, now.sqlite,
+                   now.xqueue);
     if (r >= warmup) runSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
     if (r >= warmup - 1) heap.push_back(now);
     if (r == warmup - 1) {
-      sqlite0 = sqlite3_memory_used();
       messages0 = YOZ::CYozMessage::LiveCount();
       pictures0 = widget::LivePngCount();
     }
   }
-  const long long sqlite = sqlite3_memory_used() - sqlite0;
   const long long messages = YOZ::CYozMessage::LiveCount() - messages0;
   const long long pictures = widget::LivePngCount() - pictures0;
 
   // The same loop with the program idle on the main screen, half as many
   // rounds, each as long as a run took.
-  std::vector<long long> idle;
+  std::vector<Reading> idle;
   const int rounds = std::max(2, runs / 2);
   if (why.empty()) {
     const double round = runSeconds / runs;
@@ -265,7 +304,7 @@ int main(int argc, char** argv) {
     for (int r = 0; r < rounds; ++r) {
       PumpFor(round);
       idle.push_back(Settled());
-      if (series) std::fprintf(stderr, "idle round %d: heap %lld\n", r + 1, idle.back());
+      if (series) std::fprintf(stderr, "idle round %d: heap %lld\n", r + 1, idle.back().heap);
     }
   }
   if (scanner >= 0) close(scanner);
@@ -277,14 +316,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_heap_growth: %s\n", why.c_str());
     return 1;
   }
-  const Halves run = PerRound(heap), still = PerRound(idle);
+  const Halves run = PerRound(heap, HeapOf), still = PerRound(idle, HeapOf);
+  const Halves sqlite = PerRound(heap, SqliteOf), xqueue = PerRound(heap, XqueueOf), own = PerRound(heap, OwnOf);
   // The program's own diagnostics may leave a line open.
-  std::printf("\nheap growth per run: %+.0f bytes, beside %+.0f bytes per idle round of the same loop (goal 0)\n",
-              run.Lesser(), still.Lesser());
-  std::printf("  patient runs %d to %d, each with the status bar's pop-up, %.1f s a run: %+.0f and %+.0f bytes a run "
-              "in their two halves; idle rounds on the main screen as long: %+.0f and %+.0f bytes a round\n",
-              warmup + 1, warmup + runs, runSeconds / runs, run.first, run.second, still.first, still.second);
-  std::printf("  over the runs SQLite's own heap changed by %+lld bytes, the bus messages alive by %+lld and the "
-              "pictures alive by %+lld\n", sqlite, messages, pictures);
+  std::printf("\nheap growth per run: %+.0f and %+.0f bytes in the two halves of the runs, beside %+.0f and %+.0f "
+              "bytes per idle round of the same loop\n",
+              run.first, run.second, still.first, still.second);
+  std::printf("  of it Xlib's event queue %+.0f and %+.0f, SQLite's page cache %+.0f and %+.0f: the program's own "
+              "%+.0f and %+.0f bytes a run (goal 0)\n",
+              xqueue.first, xqueue.second, sqlite.first, sqlite.second, own.first, own.second);
+  std::printf("  patient runs %d to %d, each with the status bar's pop-up, %.1f s a run; idle rounds on the main "
+              "screen as long; over the runs the bus messages alive changed by %+lld and the pictures alive by "
+              "%+lld\n",
+              warmup + 1, warmup + runs, runSeconds / runs, messages, pictures);
   return 0;
 }

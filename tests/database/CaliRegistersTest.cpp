@@ -214,6 +214,61 @@ TEST_F(CaliRegistersTest, ClearingRoundTripRegistersThePacksAndRefusesTheCardAga
             std::string::npos);
 }
 
+// The pack stays in its place through a clearing: it keeps its barcode and
+// its counts, not the factory copy's, and is known in the register.
+TEST_F(CaliRegistersTest, ClearingKeepsTheInstalledPackWithItsUsesAndDays) {
+  const std::vector<std::pair<std::string, std::string>> pack = {
+      {"CalibrationInformation|Barcode", "PACK-IN-PLACE"}, {"CalibrationInformation|Lot", "PACK-IN"},
+      {"CalibrationInformation|RemainTimes", "100"},      {"CalibrationInformation|RemainTimesOpen", "99"},
+      {"CalibrationInformation|RemainDay", "12"},         {"CalibrationInformation|RemainDaysOpen", "16000"},
+      {"CalibrationInformation|OpenMaxDays", "30"},       {"CalibrationInformation|CaliUsedDays", "18"},
+      {"CalibrationInformation|ShutDownTime", "1767000000"},
+      {"CalibrationInformation|ChangeCalTime", "1766000000"},
+      {"CaliOutAbnormal", "1"},
+  };
+  const auto read = [](const std::string& key) {
+    std::string v = "<missing>";
+    YOZ::CYozSingleton<SampleData>::Instance()->GetStringNodeValue(key, v);
+    return v;
+  };
+  InChild([&] {
+    store_test::OpenDb();
+    SampleData* sample = YOZ::CYozSingleton<SampleData>::Instance();
+    sample->LockedSave(true);
+    for (const auto& kv : pack) sample->SetStringNodeValue(kv.first, kv.second);
+    sample->LockedSave(false);
+    sample->SaveFile();
+    CaliDatabase::Cali_insert("PACK-IN-PLACE", 99, 12);
+    CaliDatabase::Cali_insert("PACK-BEFORE", 0, 3);
+    CaliDatabase::CaliDBInfoBackups();
+  });
+  const std::string factory = root_.Read("/home/quvo/etc/SampleData.xml");
+  ASSERT_EQ(::unlink(root_.Path("/home/quvo/data/information.db").c_str()), 0);
+  ASSERT_EQ(::unlink(root_.Path("/home/quvo/data/SampleData.xml").c_str()), 0);
+  InChild([&] {
+    store_test::OpenDb();
+    CSystemInit::SampleDataFileInit();
+    for (const auto& kv : pack) EXPECT_EQ(read(kv.first), kv.second) << kv.first;
+    int times = 0, days = 0;
+    EXPECT_EQ(CaliDatabase::Cali_query("PACK-IN-PLACE", times, days), 1);
+    EXPECT_EQ(CaliDatabase::Cali_query("PACK-BEFORE", times, days), 1);
+  });
+  EXPECT_EQ(root_.Read("/home/quvo/etc/SampleData.xml"), factory) << "the factory copy stays as shipped";
+  EXPECT_NE(root_.Read("/home/quvo/data/SampleData.xml").find("<RemainTimesOpen>99</RemainTimesOpen>"),
+            std::string::npos)
+      << "on the disk before the program goes on";
+  // Taken once: a working copy lost later for another reason brings back no
+  // pack and no counts of an earlier clearing.
+  ASSERT_EQ(::unlink(root_.Path("/home/quvo/data/SampleData.xml").c_str()), 0);
+  InChild([&] {
+    store_test::OpenDb();
+    CSystemInit::SampleDataFileInit();
+    EXPECT_EQ(read("CalibrationInformation|Barcode"), "");
+    EXPECT_EQ(read("CalibrationInformation|RemainTimesOpen"), "0");
+    EXPECT_EQ(read("CaliOutAbnormal"), "0");
+  });
+}
+
 TEST_F(CaliRegistersTest, EmptyRegistersWriteNoBackup) {
   InChild([] {
     store_test::OpenDb();

@@ -241,6 +241,11 @@ std::vector<std::string> TempDataValues() {
       "CalibrationInfoBackups|CalibrationCount",
   };
   for (int i = 0; i < 10; ++i) p.push_back("CalibrationInfoBackups|BarCodeBak|BarCode" + std::to_string(i));
+  // The installed pack, kept over a data clearing.
+  for (const char* n : {"Barcode", "Lot", "RemainTimes", "RemainDay", "CaliUsedDays", "OpenMaxDays",
+                        "RemainTimesOpen", "SysCleanFlag", "SysUpdateFlag", "RemainDays", "RemainDaysOpen",
+                        "ShutDownTime", "ChangeCalTime", "CaliOutAbnormal"})
+    p.push_back(std::string("CalibrationInfoBackups|Installed|") + n);
   // The patient tables: their definitions and every staged column key, in
   // the stored column order (start-up adds LotID and DateOfBirth last).
   struct Table {

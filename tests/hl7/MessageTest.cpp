@@ -355,6 +355,32 @@ TEST(MessageDeal, EscapedTextsReadBack) {
   }
 }
 
+// In UTF-8 a character leaves raw exactly when the character check takes
+// it: every lead byte from 0x80 up with every second byte and the edges of
+// the third's ranges.
+TEST(MessageDeal, Utf8CharactersLeaveRawExactlyWhenWellFormed) {
+  for (int lead = 0x80; lead <= 0xFF; ++lead)
+    for (int second = 0; second <= 0xFF; ++second)
+      for (int third : {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xFF}) {
+        for (const std::string tail : {"", "\x80", "\x80\x80", "\x80z"}) {
+          const std::string text = std::string(1, static_cast<char>(lead)) + static_cast<char>(second) +
+                                   static_cast<char>(third) + tail;
+          const int n = YOZ::Utf8CharLength(text.data(), text.data() + text.size());
+          const std::string er7 = CHL7MsgDeal::EscapeText(text, CHL7MsgDeal::CharSet::Utf8);
+          if (n > 0) ASSERT_EQ(er7.compare(0, static_cast<size_t>(n), text, 0, static_cast<size_t>(n)), 0) << er7;
+          else ASSERT_EQ(er7.compare(0, 2, "\\X"), 0) << er7;
+          ASSERT_EQ(CHL7MsgDeal::UnescapeText(er7), text);
+        }
+        // Cut by the end after one and after two bytes.
+        const std::string cut = std::string(1, static_cast<char>(lead)) + static_cast<char>(second);
+        const int n = YOZ::Utf8CharLength(cut.data(), cut.data() + cut.size());
+        const std::string er7 = CHL7MsgDeal::EscapeText(cut, CHL7MsgDeal::CharSet::Utf8);
+        ASSERT_EQ(er7 == cut, n == 2) << er7;
+        ASSERT_EQ(CHL7MsgDeal::EscapeText(cut.substr(0, 1)), "\\X" + std::string(1, "0123456789ABCDEF"[lead >> 4]) +
+                                                                 "0123456789ABCDEF"[lead & 15] + "\\");
+      }
+}
+
 TEST(MessageDeal, SeparatorScans) {
   char text[] = "MSH|a~b^c&d|e\rPID|";
   char* segEnd = text + 13;  // the carriage return

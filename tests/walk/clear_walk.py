@@ -7,14 +7,19 @@ sample; then Configuration, the service screen, Clear Data with the printed
 data-clearing password: the success box, and its OK restarts the instrument.
 The program ends and the run command starts it again on the same root: the
 log-in screen comes back, the run command still runs, the stored record is
-gone while the staged calibrant pack is still on record, and a sample run
-after the restart is stored in the new database, the one record its list
-shows. Saves a screenshot of each step (QUVO_SCREENSHOT_DIR). Needs
+gone while the staged calibrant pack is still on record and still the
+installed one: the status bar shows the uses and days it showed before the
+clearing (not those of a fresh pack), and a sample run after the restart is
+stored in the new database, the one record its list shows. The staged pack
+stands in the working copy of the instrument state only; the factory copy is
+as shipped. Saves a screenshot of each step (QUVO_SCREENSHOT_DIR). Needs
 DISPLAY (gui-run.sh gives a private one).
 """
 import os
+import subprocess
 import sys
 import time
+import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sample_walk as w  # noqa: E402  (the patient walk's helpers)
@@ -59,6 +64,27 @@ def records(root):
     return q.rows(root, "select Accession, Date from PatientMeasureDB")
 
 
+# What the pack status shows and where it is kept.
+PACK_KEYS = ("CalibrationInformation/Barcode", "CalibrationInformation/RemainTimesOpen",
+             "CalibrationInformation/RemainDay", "CaliOutAbnormal")
+
+
+def pack_state(root, copy="data"):
+    """The pack's keys in the instrument state's working (or factory) copy."""
+    try:
+        doc = ET.parse(os.path.join(root, "home", "quvo", copy, "SampleData.xml")).getroot()
+    except (OSError, ET.ParseError):
+        return None
+    return tuple((doc.findtext(k) or "") for k in PACK_KEYS)
+
+
+def status_text(path):
+    """A signature of the status bar's text box (uses and days left), not its
+    clock or icons."""
+    return subprocess.run(["convert", path, "-crop", "280x50+105+430", "-format", "%#", "info:"],
+                          capture_output=True, text=True, check=True).stdout.strip()
+
+
 def journal(root):
     try:
         with open(os.path.join(root, ".host", "commands.journal")) as f:
@@ -69,14 +95,23 @@ def journal(root):
 
 def walk(run, root, log):
     w.log_in(run, log)
+    staged = pack_state(root)
+    if staged is None or not staged[0]:
+        w.fail("no staged pack in the working copy: %r" % (staged,))
+    if pack_state(root, "etc") != ("", "0", "0", "0"):
+        w.fail("the factory copy holds a pack: %r" % (pack_state(root, "etc"),))
     sample(root, 0)
     before = records(root)
     packs = q.rows(root, "select Barcode from CaliDB")
     if not packs:
         w.fail("no calibrant pack on record before the clearing")
+    installed = pack_state(root)
+    if installed[1] != str(int(staged[1]) - 1):
+        w.fail("the run took no use of the pack: %r, staged %r" % (installed, staged))
     first = w.program_pid(run)
     # Configuration, the service screen, Clear Data.
     menu = w.shot("main_menu")
+    shown = status_text(menu)
     w.tap(650, 360, 0.8)
     q.screen_changes(menu, "the configuration menu")
     config = w.shot("config")
@@ -109,9 +144,16 @@ def walk(run, root, log):
     if q.rows(root, "select Barcode from CaliDB") != packs:
         w.fail("the calibrant packs after the clearing: %r, before %r" %
                (q.rows(root, "select Barcode from CaliDB"), packs))
-    # Logged in again: what is stored now is in the new database, and the
-    # patient records list holds that record alone.
+    # Logged in again: the pack in its place is the one installed before,
+    # with the uses and days it had.
     w.log_in(run, log)
+    if pack_state(root) != installed:
+        w.fail("the pack after the clearing: %r, before %r" % (pack_state(root), installed))
+    w.wait_for(lambda: status_text(w.shot("current")) == shown, 20,
+               "the status bar's uses and days as before the clearing")
+    w.shot("main_menu_after_restart")
+    # What is stored now is in the new database, and the patient records
+    # list holds that record alone.
     sample(root, w.count(root, "12 6A 00"))
     after = records(root)
     if len(after) != 1 or after == before:
@@ -120,8 +162,9 @@ def walk(run, root, log):
     w.tap(140, 103, 0.8)  # patient records
     time.sleep(1.0)
     w.shot("records_after_restart")
-    return "%d record cleared (%s), the program started again, %d pack kept, a new record stored (%s)" % (
-        len(before), os.path.basename(done), len(packs), after[0][1])
+    return ("%d record cleared (%s), the program started again, %d pack kept, the installed one with %s uses "
+            "left, a new record stored (%s)") % (len(before), os.path.basename(done), len(packs), installed[1],
+                                                 after[0][1])
 
 
 def main():

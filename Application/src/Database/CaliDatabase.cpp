@@ -46,6 +46,59 @@ std::vector<std::string> FirstColumn(const char* sql) {
   }
   return out;
 }
+// The installed pack's own state (SampleData) and where a data clearing keeps
+// it (TempData "CalibrationInfoBackups|Installed"): the pack stays in its
+// place through the clearing, so it keeps its barcode, uses and days.
+const char* const kInstalledPack[] = {
+    "CalibrationInformation|Barcode",        "CalibrationInformation|Lot",
+    "CalibrationInformation|RemainTimes",    "CalibrationInformation|RemainDay",
+    "CalibrationInformation|CaliUsedDays",   "CalibrationInformation|OpenMaxDays",
+    "CalibrationInformation|RemainTimesOpen", "CalibrationInformation|SysCleanFlag",
+    "CalibrationInformation|SysUpdateFlag",  "CalibrationInformation|RemainDays",
+    "CalibrationInformation|RemainDaysOpen", "CalibrationInformation|ShutDownTime",
+    "CalibrationInformation|ChangeCalTime",  "CaliOutAbnormal",
+};
+const char kInstalledBackup[] = "CalibrationInfoBackups|Installed|";
+const char kInstalledBarcode[] = "CalibrationInfoBackups|Installed|Barcode";
+
+std::string InstalledBackupKey(const std::string& key) {
+  return kInstalledBackup + key.substr(key.rfind('|') + 1);
+}
+
+void BackUpInstalledPack() {
+  SampleData* sample = YOZ::CYozSingleton<SampleData>::Instance();
+  TempData* temp = Temp();
+  temp->LockedSave(true);
+  for (const char* key : kInstalledPack) {
+    std::string value;
+    if (!sample->GetStringNodeValue(key, value)) value.clear();
+    temp->SetStringNodeValue(InstalledBackupKey(key), value);
+  }
+  temp->LockedSave(false);
+  temp->SaveFile();
+}
+
+// Into the SampleData copied from its factory default; the backup is emptied
+// afterwards, so it is not taken again at a later start.
+void RestoreInstalledPack() {
+  TempData* temp = Temp();
+  std::string barcode;
+  if (!temp->GetStringNodeValue(kInstalledBarcode, barcode) || barcode.empty()) return;
+  SampleData* sample = YOZ::CYozSingleton<SampleData>::Instance();
+  sample->LockedSave(true);
+  for (const char* key : kInstalledPack) {
+    std::string value;
+    // A value the backup could not take keeps the factory one.
+    if (temp->GetStringNodeValue(InstalledBackupKey(key), value) && !value.empty())
+      sample->SetStringNodeValue(key, value);
+  }
+  sample->LockedSave(false);
+  sample->SaveFile();
+  temp->LockedSave(true);
+  temp->SetStringNodeValue(kInstalledBarcode, "");
+  temp->LockedSave(false);
+  temp->SaveFile();
+}
 }  // namespace
 
 std::string CaliDatabase::CardID(const std::string& barcode) {
@@ -104,6 +157,7 @@ bool CaliDatabase::Cali_update(std::string barcode, int times, int days) {
 void CaliDatabase::Cali_delDB() { delete_db("CaliDB"); }
 
 void CaliDatabase::CaliDBInfoBackups() {
+  BackUpInstalledPack();
   const std::vector<std::string> packs = FirstColumn("SELECT Barcode FROM CaliDB ORDER BY rowid");
   if (packs.empty()) return;
   TempData* temp = Temp();
@@ -150,6 +204,7 @@ void CaliDatabase::TestCardData2TestCardDB() {
 }
 
 void CaliDatabase::XmlCaliInfo2CaliDB() {
+  RestoreInstalledPack();
   TempData* temp = Temp();
   int n = 0;
   if (!temp->GetNumericalNodeValue<int>("CalibrationInfoBackups|CalibrationCount", n) || n <= 0) return;

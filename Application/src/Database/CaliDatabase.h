@@ -32,15 +32,17 @@ class CaliDatabase : public DataAbstract {
   // Drops the pack table; it comes back at the next insert.
   static void Cali_delDB();
 
-  // Before a data clearing: the pack barcodes into TempData
-  // "CalibrationInfoBackups", the card ids into
+  // Before a data clearing: the installed pack's barcode and counters
+  // (SampleData "CalibrationInformation", "CaliOutAbnormal") and the pack
+  // barcodes into TempData "CalibrationInfoBackups", the card ids into
   // "/home/quvo/data/TestCardBackup.txt". Both are on disk when they return.
   static void CaliDBInfoBackups();
   static void TestCardDBBackups();
   // Refills TestCardDB from the backup file and deletes the file once read.
   static void TestCardData2TestCardDB();
-  // Registers again the pack barcodes that a data clearing kept in TempData,
-  // then sets their count to 0.
+  // Puts the installed pack that a data clearing kept in TempData back into
+  // SampleData and empties that backup; registers again the pack barcodes
+  // kept there, then sets their count to 0.
   static void XmlCaliInfo2CaliDB();
   // After a data clearing removed the record database and stopped short of
   // its restart: the connection goes onto a database made anew in its place,

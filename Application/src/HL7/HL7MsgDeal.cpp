@@ -42,35 +42,80 @@ void PutHexByte(std::string& out, unsigned char b) {
 
 }  // namespace
 
+namespace {
+
+// The sequence a byte goes out as when a field cannot carry it raw, or null.
+const char* EscapeOf(char c) {
+  switch (c) {
+    case '|': return "\\F\\";
+    case '^': return "\\S\\";
+    case '~': return "\\R\\";
+    case '&': return "\\T\\";
+    case '\\': return "\\E\\";
+    case '\r': return "\\X0D\\";
+    case '\n': return "\\X0A\\";
+    // The frame's start and end bytes: a peer takes a raw 0x1C for the end.
+    case '\x0b': return "\\X0B\\";
+    case '\x1c': return "\\X1C\\";
+    default: return nullptr;
+  }
+}
+
+// What a byte is to the escaping: one that goes out as it stands (0), one of
+// the sequences above (1), or from 0x80 up (2), for the character set to say.
+struct ByteKinds {
+  unsigned char kind[256];
+  ByteKinds() {
+    for (int b = 0; b < 256; ++b)
+      kind[b] = EscapeOf(static_cast<char>(b)) != nullptr ? 1 : b >= 0x80 ? 2 : 0;
+  }
+};
+
+// The length of the well-formed UTF-8 character at p, 0 for none, as
+// YOZ::Utf8CharLength answers; the two- and three-byte forms that nearly
+// every letter of a stored text takes are told here, without a call.
+inline int Utf8Length(const char* p, const char* end) {
+  const unsigned char* u = reinterpret_cast<const unsigned char*>(p);
+  const ptrdiff_t left = end - p;
+  if (u[0] >= 0xC2 && u[0] <= 0xDF && left >= 2 && (u[1] & 0xC0) == 0x80) return 2;
+  if (u[0] >= 0xE0 && u[0] <= 0xEF && left >= 3 && (u[2] & 0xC0) == 0x80) {
+    // No overlong form (E0 80..9F) and no surrogate (ED A0..BF).
+    const unsigned char low = u[0] == 0xE0 ? 0xA0 : 0x80, top = u[0] == 0xED ? 0x9F : 0xBF;
+    if (u[1] >= low && u[1] <= top) return 3;
+  }
+  return YOZ::Utf8CharLength(p, end);
+}
+
+}  // namespace
+
 std::string CHL7MsgDeal::EscapeText(const std::string& text, CharSet set) {
+  static const ByteKinds kinds;
   std::string out;
   out.reserve(text.size());
   const char* const end = text.data() + text.size();
-  for (const char* p = text.data(); p != end; ++p) {
-    const char c = *p;
-    switch (c) {
-      case '|': out += "\\F\\"; break;
-      case '^': out += "\\S\\"; break;
-      case '~': out += "\\R\\"; break;
-      case '&': out += "\\T\\"; break;
-      case '\\': out += "\\E\\"; break;
-      case '\r': out += "\\X0D\\"; break;
-      case '\n': out += "\\X0A\\"; break;
-      // The frame's start and end bytes: a peer takes a raw 0x1C for the end.
-      case '\x0b': out += "\\X0B\\"; break;
-      case '\x1c': out += "\\X1C\\"; break;
-      default: {
-        const unsigned char b = static_cast<unsigned char>(c);
-        const int n = b < 0x80 || set == CharSet::Other ? 1 : set == CharSet::Utf8 ? YOZ::Utf8CharLength(p, end) : 0;
-        if (n == 0) {
-          PutHexByte(out, b);
-        } else {
-          out.append(p, static_cast<size_t>(n));
-          p += n - 1;
-        }
+  // Runs of bytes that go out as they stand are copied at once.
+  const char* run = text.data();
+  const char* p = run;
+  while (p != end) {
+    const unsigned char b = static_cast<unsigned char>(*p);
+    const unsigned char kind = kinds.kind[b];
+    if (kind == 0) {
+      ++p;
+      continue;
+    }
+    if (kind == 2) {
+      const int n = set == CharSet::Other ? 1 : set == CharSet::Utf8 ? Utf8Length(p, end) : 0;
+      if (n != 0) {
+        p += n;
+        continue;
       }
     }
+    out.append(run, static_cast<size_t>(p - run));
+    if (kind == 1) out += EscapeOf(*p);
+    else PutHexByte(out, b);
+    run = ++p;
   }
+  out.append(run, static_cast<size_t>(p - run));
   return out;
 }
 
