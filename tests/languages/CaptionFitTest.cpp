@@ -410,7 +410,7 @@ TEST_F(CaptionFitTest, TheAnswersFitTheirMessageBoxInEveryLanguage) {
       "RestartPopupCard", "CalPackDataUnreadable", "UnsupportedCaliBarcode", "SwipeCaliAgainForBeUsed",
       "SwipeCaliAgainForOverdue", "Error61", "ErrHint22", "SwipeCaliAgainForChecksum", "CaliRefusedForBeUsed",
       "CaliRefusedForOverdue", "CaliRefusedError61", "CaliRefusedErrHint22", "CaliRefusedUnsupported",
-      "CaliRefusedChecksum"};
+      "CaliRefusedChecksum", "SettingsNotSaved"};
   static const char* const kPictured[] = {"TapScanQCFirst", "QCCardScanned", "QCNoPackExpected", "QCAllScanned",
                                           "SwipeCaliAgainForChecksum"};
   std::vector<std::string> overflows;

@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "DateTimeWidget.h"
 #include "HostClock.h"
 #include "HostCommand.h"
+#include "HostFault.h"
 #include "HostFile.h"
 #include "LogInUI.h"
 #include "MwComboList.h"
@@ -452,6 +454,121 @@ TEST_F(SmallPagesTest, InterSimulatorTimeIsStoredWithTwoDigitsAndTheClockIsTold)
   EXPECT_EQ(Saved("InterSimulator|Select"), "0");
   EXPECT_EQ(SavedOption("InterSimulator|QCMode"), 1);
   EXPECT_TRUE(rec.WaitCount(1));
+}
+
+// ---------------------------------------------------------------------------
+// A Save the settings file does not take
+
+// What the settings document in memory holds for a key: the text, or the
+// chosen index of an option list.
+std::string InForce(const std::string& key, bool option) {
+  if (option) {
+    int index = -99;
+    return Settings()->GetCurOptIndex(key, index) ? std::to_string(index) : "<missing>";
+  }
+  std::string text;
+  return Settings()->GetStringNodeValue(key, text) ? text : "<missing>";
+}
+std::string OnDisk(const std::string& key, bool option) {
+  return option ? std::to_string(SavedOption(key)) : Saved(key);
+}
+
+void Flip(Fl_Button* b) {
+  ASSERT_NE(b, nullptr);
+  b->value(b->value() ? 0 : 1);
+}
+void OtherIndex(Fl_Widget* w, int a, int b) {
+  auto* list = dynamic_cast<widget::MwComboList*>(w);
+  ASSERT_NE(list, nullptr);
+  list->set_index(list->get_index() == a ? b : a);
+}
+std::string ValueOf(Fl_Widget* w) {
+  if (auto* list = dynamic_cast<widget::MwComboList*>(w)) return std::to_string(list->get_index());
+  if (auto* b = dynamic_cast<Fl_Button*>(w)) return std::to_string(b->value());
+  return "<none>";
+}
+void PressSave(Fl_Widget* button, Fl_Window* page) {
+  ASSERT_NE(button, nullptr);
+  button->do_callback(button, page);
+}
+
+struct UnsavedPage {
+  const char* file;
+  const char* key;
+  bool option;
+  int nth;  // the save that fails: the printer page saves twice
+  std::function<Fl_Widget*(Fl_Window*)> field;  // the field that shows the key
+  std::function<void(Fl_Widget*)> change;
+  std::function<void(Fl_Window*)> save;
+};
+
+Fl_Widget* PrinterTab(Fl_Window* w, int tab, int i) { return Child(Child(Child(w, 1), tab), i); }
+
+const UnsavedPage kUnsavedPages[] = {
+    {"LiquidLockout.xml", "LiquidLockout|EnableLock", false, 1, [](Fl_Window* w) { return Child(w, 2); },
+     [](Fl_Widget* f) { Flip(dynamic_cast<Fl_Button*>(f)); }, [](Fl_Window* w) { PressSave(Child(w, 1), w); }},
+    {"HctSetting.xml", "HctSetting|Type", true, 1, [](Fl_Window* w) { return Child(w, 2); },
+     [](Fl_Widget* f) { OtherIndex(f, 0, 1); }, [](Fl_Window* w) { PressSave(Child(w, 1), w); }},
+    {"PatientInfor.xml", "PatientInforSelect|DateOfBirth", false, 1,
+     [](Fl_Window* w) { return Child(Child(Child(w, 3), 0), 8); },
+     [](Fl_Widget* f) { Flip(dynamic_cast<Fl_Button*>(f)); }, [](Fl_Window* w) { PressSave(Child(w, 1), w); }},
+    {"Power.xml", "PowerSetup|SaveMode", true, 1, [](Fl_Window* w) { return Child(w, 2); },
+     [](Fl_Widget* f) { OtherIndex(f, 0, 3); }, [](Fl_Window* w) { PressSave(Child(w, 1), w); }},
+    {"Printer.xml", "Printer|AutoPrint", false, 1, [](Fl_Window* w) { return PrinterTab(w, 0, 6); },
+     [](Fl_Widget* f) { Flip(dynamic_cast<Fl_Button*>(f)); }, [](Fl_Window* w) { PressSave(Child(w, 2), w); }},
+    // The first tab changed too, so that its save certainly writes.
+    {"Printer.xml", "Printer|CalculatePrint|BEB", false, 2, [](Fl_Window* w) { return PrinterTab(w, 1, 5); },
+     [](Fl_Widget* f) {
+       Flip(dynamic_cast<Fl_Button*>(f));
+       Flip(dynamic_cast<Fl_Button*>(PrinterTab(f->window(), 0, 6)));
+     },
+     [](Fl_Window* w) { PressSave(Child(w, 2), w); }},
+    {"Unit.xml", "Unit|pCO2", true, 1, [](Fl_Window* w) { return Child(Child(Child(w, 1), 0), 0); },
+     [](Fl_Widget* f) { OtherIndex(f, 0, 1); }, [](Fl_Window* w) { PressSave(Child(w, 2), w); }},
+    {"CaliSelect.xml", "CalibrateFailSetup|pH", false, 1, [](Fl_Window* w) { return Child(w, 2); },
+     [](Fl_Widget* f) { Flip(dynamic_cast<Fl_Button*>(f)); }, [](Fl_Window* w) { PressSave(Child(w, 1), w); }},
+    {"InterSimulator.xml", "InterSimulator|Select", false, 1, [](Fl_Window* w) { return Child(w, 4); },
+     [](Fl_Widget* f) { Flip(dynamic_cast<Fl_Button*>(f)); }, [](Fl_Window* w) { PressSave(Child(w, 1), w); }},
+};
+
+// Each page's Save with the file refusing the write (its data, its flush or
+// its rename): one box says the settings were not saved, the page stays and
+// is shown again with the stored value, which is the one in force; the same
+// change saved once the disk takes it goes to the file and back to the menu.
+TEST_F(SmallPagesTest, EverySaveTheFileDoesNotTakeIsSaidAndTheStoredValueStays) {
+  quvo_test::StartTestPrinters();
+  const std::string notSaved = YOZ::CLanguageManager::GetStringByID("SettingsNotSaved");
+  ASSERT_NE(notSaved, "SettingsNotSaved");
+  for (const UnsavedPage& c : kUnsavedPages) {
+    for (const char* point : {"write", "fsync", "rename"}) {
+      SCOPED_TRACE(std::string(c.file) + " " + c.key + " " + point);
+      Open(c.file);
+      const std::string before = OnDisk(c.key, c.option);
+      ASSERT_EQ(InForce(c.key, c.option), before);
+      c.change(c.field(window::win));
+      ASSERT_NE(ValueOf(c.field(window::win)), before);
+      {
+        quvo_test::BoxHook hook;
+        if (std::string(point) == "write" && c.nth == 1) hook.ScreenshotEach(std::string("settings_not_saved_box_") + c.file);
+        host::fault::Arm(point, c.nth);
+        c.save(window::win);
+        host::fault::Clear();
+        ASSERT_EQ(hook.boxes().size(), 1u);
+        EXPECT_EQ(hook.boxes()[0].text, notSaved);
+      }
+      ASSERT_TRUE(nav_test::PumpUntil([&] { return Showing(kDir + c.file); }));
+      EXPECT_EQ(OnDisk(c.key, c.option), before);
+      EXPECT_EQ(InForce(c.key, c.option), before);
+      EXPECT_EQ(ValueOf(c.field(window::win)), before);
+      if (std::string(point) == "write" && c.nth == 1) Shot(std::string("settings_not_saved_") + c.file);
+      // Once the disk takes it, the same change is saved.
+      c.change(c.field(window::win));
+      c.save(window::win);
+      ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
+      EXPECT_NE(OnDisk(c.key, c.option), before);
+      EXPECT_EQ(InForce(c.key, c.option), OnDisk(c.key, c.option));
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------

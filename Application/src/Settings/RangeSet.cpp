@@ -13,6 +13,7 @@
 #include "CLanguageManager.h"
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
+#include "ConfigFunction.h"
 #include "HookElements.h"
 #include "MeasureCommon.h"
 #include "MwNumInput.h"
@@ -53,12 +54,14 @@ int Animal() {
   return a;
 }
 
-void StoreBloodType(int type) {
+// False when not stored: the operator was told and the page shows the
+// stored blood type's set again.
+bool StoreBloodType(int type) {
   SysSetup* setup = Setup();
   setup->LockedSave(true);
   setup->SetNumericalNodeValue<int>("ReferenceRanges|current_set_bloodtype", type);
   setup->LockedSave(false);
-  setup->SaveFile();
+  return function::ConfigFunction::_PageSavedOrShown(setup);
 }
 
 std::string TextOf(widget::MwNumInput* in) { return in != nullptr && in->value() != nullptr ? in->value() : ""; }
@@ -135,13 +138,13 @@ RangeSet::RangeSet(int, int, int, int) {}
 RangeSet::~RangeSet() {}
 
 void RangeSet::range1_set(Fl_Widget*, void*) {
-  StoreBloodType(1);
+  if (!StoreBloodType(1)) return;
   range_str = "Range" + std::to_string(Animal());
   range_set(nullptr, nullptr);
 }
 
 void RangeSet::range2_set(Fl_Widget*, void*) {
-  StoreBloodType(2);
+  if (!StoreBloodType(2)) return;
   range_str = "Range" + std::to_string(Animal() + 6);
   range_set(nullptr, nullptr);
 }
@@ -388,7 +391,7 @@ void RangeSet::range_save_cb(Fl_Widget* w, void* data) {
     }
   }
   setup->LockedSave(false);
-  setup->SaveFile();
+  if (!function::ConfigFunction::_PageSavedOrShown(setup)) return;
   // The animal page's own Return then opens the menu on its first page.
   XmlConfig::config_page2 = 0;
   YOZ::CYozMessageCenter::SendMessage(kMsgLoadScreen, static_cast<unsigned int>(sizeof kAnimalPage), kAnimalPage);
