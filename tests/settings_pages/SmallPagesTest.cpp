@@ -716,6 +716,33 @@ TEST_F(SystemPageTest, WithoutAClockChipTheClocksStayAndTheShiftIsUndone) {
   EXPECT_EQ(State("CalibrationInformation|ChangeCalTime"), change);
 }
 
+// A Save the file does not take: the box, the page with the stored choices,
+// and the language and time format in force as stored.
+TEST_F(SystemPageTest, ASaveTheFileDoesNotTakeKeepsTheLanguageAndTheFormat) {
+  const int language = SavedOption("System|Language");
+  const int format = SavedOption("System|TimeFormat");
+  const std::string cancel = YOZ::CLanguageManager::GetStringByID("Cancel");
+  dynamic_cast<widget::MwComboList*>(Child(window::win, 3))->set_index(format == 0 ? 1 : 0);
+  dynamic_cast<widget::MwComboList*>(Child(window::win, 4))->set_index(language == 3 ? 1 : 3);
+  quvo_test::BoxHook boxes;
+  quvo_test::MessageRecorder rec{169};  // the clock's format
+  host::fault::Arm("write", 1, 100);  // the settings and the pack's state alike
+  Save();
+  host::fault::Clear();
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, YOZ::CLanguageManager::GetStringByID("SettingsNotSaved"));
+  nav_test::Settle();
+  EXPECT_TRUE(Showing(kDir + "System.xml"));
+  EXPECT_EQ(SavedOption("System|Language"), language);
+  EXPECT_EQ(SavedOption("System|TimeFormat"), format);
+  EXPECT_EQ(InForce("System|Language", true), std::to_string(language));
+  EXPECT_EQ(InForce("System|TimeFormat", true), std::to_string(format));
+  EXPECT_EQ(YOZ::CLanguageManager::GetStringByID("Cancel"), cancel);
+  EXPECT_EQ(dynamic_cast<widget::MwComboList*>(Child(window::win, 3))->get_index(), format);
+  EXPECT_EQ(dynamic_cast<widget::MwComboList*>(Child(window::win, 4))->get_index(), language);
+  EXPECT_TRUE(rec.Ids().empty());
+}
+
 // The language is loaded again only when another one was chosen.
 TEST_F(SystemPageTest, TheSameLanguageIsNotLoadedAgain) {
   quvo_test::TempRoot& root = nav_test::Environment::root();
@@ -810,6 +837,28 @@ TEST_F(CorrelationPageTest, ServiceLevelStoresAllFactorsAndLogsOneEvent) {
   EXPECT_EQ(std::strtod(Saved("CorrelationFactors|Na|Offset").c_str(), nullptr), 0.4);
   EXPECT_EQ(Saved("CorrelationFactors|BUN|Slope"), "1.000");
   EXPECT_EQ(NoteRows(3), notes + 1);
+}
+
+// Factors the file does not take: the box, the page with the stored factor,
+// and no reset logged, since nothing was reset.
+TEST_F(CorrelationPageTest, FactorsTheFileDoesNotTakeAreSaidAndNoResetIsLogged) {
+  widget::LogInUI::loginlevel = 3;
+  const int notes = NoteRows(3);
+  const std::string stored = Saved("CorrelationFactors|pH|Slope");
+  const std::string shown = Input(0)->value();
+  Type(Input(0), stored == "1.200" ? "1.300" : "1.200");
+  quvo_test::BoxHook boxes;
+  host::fault::Arm("rename", 1);
+  Save();
+  host::fault::Clear();
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, YOZ::CLanguageManager::GetStringByID("SettingsNotSaved"));
+  nav_test::Settle();
+  EXPECT_TRUE(Showing(kDir + "Correlation.xml"));
+  EXPECT_EQ(Saved("CorrelationFactors|pH|Slope"), stored);
+  EXPECT_EQ(InForce("CorrelationFactors|pH|Slope", false), stored);
+  EXPECT_EQ(std::string(Input(0)->value()), shown);
+  EXPECT_EQ(NoteRows(3), notes);
 }
 
 }  // namespace

@@ -54,14 +54,12 @@ int Animal() {
   return a;
 }
 
-// False when not stored: the operator was told and the page shows the
-// stored blood type's set again.
-bool StoreBloodType(int type) {
+void StoreBloodType(int type) {
   SysSetup* setup = Setup();
   setup->LockedSave(true);
   setup->SetNumericalNodeValue<int>("ReferenceRanges|current_set_bloodtype", type);
   setup->LockedSave(false);
-  return function::ConfigFunction::_PageSavedOrShown(setup);
+  setup->SaveFile();
 }
 
 std::string TextOf(widget::MwNumInput* in) { return in != nullptr && in->value() != nullptr ? in->value() : ""; }
@@ -138,13 +136,13 @@ RangeSet::RangeSet(int, int, int, int) {}
 RangeSet::~RangeSet() {}
 
 void RangeSet::range1_set(Fl_Widget*, void*) {
-  if (!StoreBloodType(1)) return;
+  StoreBloodType(1);
   range_str = "Range" + std::to_string(Animal());
   range_set(nullptr, nullptr);
 }
 
 void RangeSet::range2_set(Fl_Widget*, void*) {
-  if (!StoreBloodType(2)) return;
+  StoreBloodType(2);
   range_str = "Range" + std::to_string(Animal() + 6);
   range_set(nullptr, nullptr);
 }
