@@ -11,6 +11,7 @@
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
 #include "DataAbstract.h"
+#include "HostFault.h"
 #include "StoreFixture.h"
 #include "XmlDocuments.h"
 
@@ -110,14 +111,14 @@ TEST_F(BaseTest, StagedRowFillsTheColumnsByPosition) {
   });
 }
 
-TEST_F(BaseTest, AnInsertThatDoesNotFitIsLostAndStillAnswersOne) {
+TEST_F(BaseTest, AnInsertThatDoesNotFitIsLostAndAnswersZero) {
   Definitions({{"ErrorDB", {"Date", "Accession", "Extra"}, {}, {}, {{"Date", "d"}, {"Accession", "1"}}}});
   InChild([] {
     store_test::OpenDb();
     objDB.ExecSQL("CREATE TABLE ErrorDB (Date TEXT, Accession TEXT)");
     Store s;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(s.data_insert("ErrorDB"), 1);
+    EXPECT_EQ(s.data_insert("ErrorDB"), 0);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("row of ErrorDB not stored"), std::string::npos) << err;
     EXPECT_EQ(store_test::Count("ErrorDB"), 0);
@@ -218,6 +219,78 @@ TEST_F(BaseTest, BoundQueryKeepsNullsAndHasNoColumnsWithoutRows) {
     EXPECT_EQ(none.GetRowCount(), 0);
     EXPECT_EQ(none.GetColCount(), 0);
     EXPECT_NE(objDB.ExecSQL("INSERT INTO Missing VALUES (?1)", {"x"}), 0);
+  });
+}
+
+// Every write and every read of the base says when it failed, apart from
+// "no rows": the store's fault points stand for a flash that cannot be
+// written or read.
+struct StoreFault {
+  const char* point;
+  const char* what;
+  bool (*failed)();  // the operation, on a table with one row; true when it said it failed
+};
+
+const StoreFault kStoreFaults[] = {
+    {"record-write", "bound write", [] { return objDB.ExecSQL("INSERT INTO NoteDB VALUES (?1, ?2)", {"a", "b"}) != 0; }},
+    {"record-write", "plain write", [] { return objDB.ExecSQL("DELETE FROM NoteDB") != 0; }},
+    {"record-write", "staged insert", [] { return database::DataAbstract::insert_staged("NoteDB") != 0; }},
+    {"record-write", "staged together",
+     [] { return database::DataAbstract::insert_staged_together({"NoteDB"}) != 0; }},
+    {"record-write", "data_insert", [] { return Store().data_insert("NoteDB") == 0; }},
+    {"record-write", "data_del", [] { return database::DataAbstract::data_del("7", "NoteDB") == 0; }},
+    {"record-read", "plain query", [] { return objDB.QuerySQL("SELECT * FROM NoteDB").Failed(); }},
+    {"record-read", "bound query", [] { return objDB.QuerySQL("SELECT * FROM NoteDB WHERE 1 = ?1", {"1"}).Failed(); }},
+    {"record-read", "row count", [] { return database::DataAbstract::Query_DB_Row("NoteDB") == -1; }},
+    {"record-read", "list count", [] { return database::DataAbstract::View_DB_Row("NoteDB") == -1; }},
+    {"record-read", "emptiness", [] { return database::DataAbstract::JudgeDBEmpty("NoteDB") == -1; }},
+    {"record-read", "capacity", [] { return database::DataAbstract::Query_DB_Range("NoteDB") == -1; }},
+    {"record-read", "key page",
+     [] {
+       bool read = true;
+       database::DataAbstract::Get_SearchAll_Accession("NoteDB", 1, 10, &read);
+       return !read;
+     }},
+};
+
+TEST_F(BaseTest, AFailedWriteOrReadIsSaidAndNeverReadsAsNoRows) {
+  Definitions({{"NoteDB", {"Date", "Accession"}, {}, {}, {{"Date", "2026-01-01 00:00:00"}, {"Accession", "9"}}}});
+  InChild([] {
+    store_test::OpenDb();
+    objDB.ExecSQL("CREATE TABLE NoteDB (Date TEXT, Accession TEXT)");
+    for (const StoreFault& c : kStoreFaults) {
+      SCOPED_TRACE(c.what);
+      objDB.ExecSQL("DELETE FROM NoteDB");
+      ASSERT_EQ(objDB.ExecSQL("INSERT INTO NoteDB VALUES ('2026-01-01 00:00:00', '7')"), 0);
+      // Unarmed, each one succeeds.
+      EXPECT_FALSE(c.failed());
+      objDB.ExecSQL("DELETE FROM NoteDB");
+      ASSERT_EQ(objDB.ExecSQL("INSERT INTO NoteDB VALUES ('2026-01-01 00:00:00', '7')"), 0);
+      host::fault::Arm(c.point, 1, 1000);
+      testing::internal::CaptureStderr();
+      EXPECT_TRUE(c.failed());
+      testing::internal::GetCapturedStderr();
+      host::fault::Clear();
+      // A failed write changed nothing.
+      EXPECT_EQ(store_test::Count("NoteDB"), 1);
+    }
+    // Transaction control meets neither point: a rollback after a failed
+    // write still runs.
+    host::fault::Arm("record-write", 1, 1000);
+    host::fault::Arm("record-read", 1, 1000);
+    EXPECT_TRUE(objDB.BeginTransaction());
+    EXPECT_TRUE(objDB.RollbackTransaction());
+    host::fault::Clear();
+    // No rows is not a failure.
+    objDB.ExecSQL("DELETE FROM NoteDB");
+    YOZ::CSqlite3Table none = objDB.QuerySQL("SELECT * FROM NoteDB");
+    EXPECT_FALSE(none.Failed());
+    EXPECT_EQ(none.GetRowCount(), 0);
+    EXPECT_FALSE(objDB.QuerySQL("SELECT * FROM NoteDB WHERE 1 = ?1", {"1"}).Failed());
+    EXPECT_EQ(database::DataAbstract::Query_DB_Row("NoteDB"), 0);
+    EXPECT_EQ(database::DataAbstract::JudgeDBEmpty("NoteDB"), 1);
+    // A query on a table that is not there fails too.
+    EXPECT_TRUE(objDB.QuerySQL("SELECT * FROM Missing").Failed());
   });
 }
 

@@ -12,6 +12,14 @@
 #include "CSystemInit.h"
 #include "CYozSingleton.h"
 #include "CaliDatabase.h"
+#include "CalverDatabase.h"
+#include "ErrorDatabase.h"
+#include "HostFault.h"
+#include "LiquidCtlDatabase.h"
+#include "NoteDatabase.h"
+#include "PatientDatDatabase.h"
+#include "ProficiencyDatabase.h"
+#include "SimulatorDatabase.h"
 #include "HostFile.h"
 #include "StoreFixture.h"
 #include "XmlDocuments.h"
@@ -220,6 +228,95 @@ TEST_F(CaliRegistersTest, EmptyRegistersWriteNoBackup) {
     EXPECT_EQ(store_test::Columns("TestCardDB"), (std::vector<std::string>{"TestCardID"}));
   });
   EXPECT_FALSE(root_.Exists("/home/quvo/data/TestCardBackup.txt"));
+}
+
+// Every caller of the record store on the run roads says when its write or
+// read failed, through the store's fault points; once the store is back the
+// same call succeeds. A used card is never read as unused.
+struct CallerCase {
+  const char* what;
+  const char* point;
+  bool (*failed)();     // the call with the store failing: true when it said so
+  bool (*succeeds)();   // the same call with the store back
+};
+
+bool PackKnown(const char* barcode) {
+  int t = 0, d = 0;
+  return CaliDatabase::Cali_query(barcode, t, d) == 1;
+}
+bool PatientStored() {
+  return database::PatientDatDatabase::patientdat_insert();
+}
+
+const CallerCase kCallers[] = {
+    {"card register", "record-write", [] { Insert(Card("SERIAL000001")); return Used(Card("SERIAL000001")) == 0; },
+     [] { Insert(Card("SERIAL000001")); return Used(Card("SERIAL000001")) == 1; }},
+    {"card register answer", "record-write",
+     [] {
+       YOZ::CYozSingleton<SampleData>::Instance()->SetStringNodeValue("CartridgeInformation|Barcode",
+                                                                     Card("SERIAL000002"));
+       return !CaliDatabase::TestCardDB_insert();
+     },
+     [] { return CaliDatabase::TestCardDB_insert(); }},
+    {"used card check", "record-read", [] { return Used(Card("SERIAL000001")) == -1; },
+     [] { return Used(Card("SERIAL000001")) == 1; }},
+    {"pack record", "record-write", [] { return !CaliDatabase::Cali_insert("PK-NEW", 100, 30) && !PackKnown("PK-NEW"); },
+     [] { return CaliDatabase::Cali_insert("PK-NEW", 100, 30) && PackKnown("PK-NEW"); }},
+    {"pack record, register unread", "record-read", [] { return !CaliDatabase::Cali_insert("PK-2ND", 100, 30); },
+     [] { return CaliDatabase::Cali_insert("PK-2ND", 100, 30); }},
+    {"pack counters", "record-write", [] { return !CaliDatabase::Cali_update("PK-NEW", 99, 30); },
+     [] { return CaliDatabase::Cali_update("PK-NEW", 99, 30); }},
+    {"pack query", "record-read",
+     [] {
+       int t = 0, d = 0;
+       return CaliDatabase::Cali_query("PK-NEW", t, d) == -1;
+     },
+     [] { return PackKnown("PK-NEW"); }},
+    {"event entry", "record-write", [] { return !database::NoteDatabase::Note_insert(); },
+     [] { return database::NoteDatabase::Note_insert(); }},
+    {"error entry", "record-write", [] { return !database::ErrorDatabase::Error_insert(); },
+     [] { return database::ErrorDatabase::Error_insert(); }},
+    {"patient sample", "record-write", [] { return !PatientStored(); }, [] { return PatientStored(); }},
+    {"patient delete", "record-write",
+     [] { return !database::PatientDatDatabase::delete_patdat_item("1") && Count("PatientMeasureDB") == 1; },
+     [] { return database::PatientDatDatabase::delete_patdat_item("1") && Count("PatientMeasureDB") == 0; }},
+    {"simulator check", "record-write", [] { return !database::SimulatorDatabase::Simulator_insert(); },
+     [] { return database::SimulatorDatabase::Simulator_insert(); }},
+    {"liquid QC", "record-write", [] { return !database::LiquidCtlDatabase::liquidctl_insert(); },
+     [] { return database::LiquidCtlDatabase::liquidctl_insert(); }},
+    {"calibration verification", "record-write", [] { return !database::CalverDatabase::calver_insert(); },
+     [] { return database::CalverDatabase::calver_insert(); }},
+    {"proficiency test", "record-write", [] { return !database::ProficiencyDatabase::proficiency_insert(); },
+     [] { return database::ProficiencyDatabase::proficiency_insert(); }},
+};
+
+TEST_F(CaliRegistersTest, EveryCallerOnTheRunRoadsSaysWhenTheStoreFailed) {
+  InChild([] {
+    store_test::OpenDb();
+    CaliDatabase::_CreateTables();
+    Operator("op1");
+    TempData* temp = YOZ::CYozSingleton<TempData>::Instance();
+    for (const char* t : {"PatientMeasureDB", "PatientCalculateDB", "PatientInforDB"})
+      temp->SetStringNodeValue(std::string(t) + "|Accession", "1");
+    for (const char* t : {"SimulatorDB", "LiquidCtlDB", "CalverDB", "ProficiencyMeasureDB"})
+      temp->SetStringNodeValue(std::string(t) + "|Date", "2026-01-01 00:00:00");
+    database::PatientDatDatabase patients;
+    database::NoteDatabase notes;
+    database::ErrorDatabase errors;
+    database::SimulatorDatabase simulator;
+    database::LiquidCtlDatabase liquid;
+    database::CalverDatabase calver;
+    database::ProficiencyDatabase proficiency;
+    for (const CallerCase& c : kCallers) {
+      SCOPED_TRACE(c.what);
+      host::fault::Arm(c.point, 1, 1000);
+      testing::internal::CaptureStderr();
+      EXPECT_TRUE(c.failed());
+      testing::internal::GetCapturedStderr();
+      host::fault::Clear();
+      EXPECT_TRUE(c.succeeds());
+    }
+  });
 }
 
 }  // namespace

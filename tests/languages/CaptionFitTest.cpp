@@ -410,9 +410,11 @@ TEST_F(CaptionFitTest, TheAnswersFitTheirMessageBoxInEveryLanguage) {
       "RestartPopupCard", "CalPackDataUnreadable", "UnsupportedCaliBarcode", "SwipeCaliAgainForBeUsed",
       "SwipeCaliAgainForOverdue", "Error61", "ErrHint22", "SwipeCaliAgainForChecksum", "CaliRefusedForBeUsed",
       "CaliRefusedForOverdue", "CaliRefusedError61", "CaliRefusedErrHint22", "CaliRefusedUnsupported",
-      "CaliRefusedChecksum", "SettingsNotSaved"};
+      "CaliRefusedChecksum", "RecordListUnread", "ResultNotStored", "CardNotRegistered", "CardCheckUnread",
+      "PackNotRecorded", "PackEventNotStored", "SimulatorNotStored", "RecordsNotDeleted", "RecordNotModified",
+      "SettingsNotSaved"};
   static const char* const kPictured[] = {"TapScanQCFirst", "QCCardScanned", "QCNoPackExpected", "QCAllScanned",
-                                          "SwipeCaliAgainForChecksum"};
+                                          "SwipeCaliAgainForChecksum", "ResultNotStored", "PackNotRecorded"};
   std::vector<std::string> overflows;
   for (const char* lang : kLanguages) {
     ASSERT_TRUE(YOZ::CLanguageManager::LoadString(std::string("/home/quvo/etc/") + lang + ".xml", "", '/'));

@@ -22,6 +22,7 @@
 #include "CYozMessageCenter.h"
 #include "DatabaseUI.h"
 #include "DmServer.h"
+#include "HostFault.h"
 #include "HostFile.h"
 #include "LogInSession.h"
 #include "MwLabel.h"
@@ -513,6 +514,52 @@ TEST_F(SampleStageTest, ScreenWithoutItsListsEndsTheStageUnstored) {
     EXPECT_EQ(SampleText("Accession|Sample"), "4");
     EXPECT_EQ(Rows("PatientMeasureDB", 4), 0);
     EXPECT_EQ(SF::_m_pTest, nullptr);
+  });
+}
+
+// A result the record store cannot take (a flash that refuses writes) is
+// said to be unstored; it stays on its screen, printable; its accession goes
+// to the next stored run and its sample ID to none.
+TEST_F(SampleStageTest, AResultThatCannotBeStoredSaysSoAndSpendsNoNumber) {
+  InChild([this] {
+    Begin();
+    Store();
+    Results(8);
+    ASSERT_TRUE(Settings()->SetCurOptIndex("Communications|Export", 0));
+    NetConfig::Net_DM_OK = 1;
+    const std::string id = database::PatientDatDatabase::Get_Current_SampleID();
+    ASSERT_TRUE(Staging()->SetStringNodeValue("PatientInforDB|SampleID|Result", id));
+    SetSample("Accession|Sample", "7");
+    hook_.ScreenshotEach("sample_result_not_stored");
+    host::fault::Arm("record-write", 1, 1000);
+    SF::_LoadResultUI(nullptr, nullptr);
+    host::fault::Clear();
+    ASSERT_EQ(hook_.boxes().size(), 1u);
+    EXPECT_EQ(hook_.boxes()[0].text, Tr("ResultNotStored"));
+    EXPECT_EQ(UIManager::get_cur_ui_file(), kDir + "SampleResult.xml");
+    ASSERT_NE(SF::_m_pTest, nullptr);
+    EXPECT_EQ(Rows(SF::_m_pTest)[0], Tr("BloodGasValue") + "\t\t\t\t\t");
+    for (const char* t : {"PatientMeasureDB", "PatientCalculateDB", "PatientInforDB"}) EXPECT_EQ(Rows(t, 7), 0) << t;
+    EXPECT_FALSE(host::Exists(kReports + "SampleReport_7.xml"));
+    EXPECT_EQ(SampleText("Accession|Sample"), "7") << "no number spent";
+    quvo_test::WaitFor([] { return false; }, 100);
+    EXPECT_EQ(rec_->Count(285), 0) << "no record to export";
+    EXPECT_EQ(rec_->Count(197), 1);
+    // The next run's proposed sample ID is another one; a typed one is taken.
+    EXPECT_NE(database::PatientDatDatabase::Get_Current_SampleID(), id);
+    EXPECT_EQ(database::PatientDatDatabase::JudgeSampleIDExsit(id), 1);
+    // The next result that is stored takes the number.
+    ASSERT_TRUE(Settings()->SetCurOptIndex("Communications|Export", 1));
+    ASSERT_TRUE(Staging()->SetStringNodeValue("PatientInforDB|SampleID|Result",
+                                              database::PatientDatDatabase::Get_Current_SampleID()));
+    hook_.Clear();
+    SF::_LoadResultUI(nullptr, nullptr);
+    EXPECT_TRUE(hook_.boxes().empty());
+    EXPECT_EQ(Rows("PatientMeasureDB", 7), 1);
+    EXPECT_EQ(SampleText("Accession|Sample"), "8");
+    YOZ::CSqlite3Table ids = objDB.QuerySQL("SELECT SampleIDResult FROM PatientInforDB");
+    ASSERT_EQ(ids.GetRowCount(), 1);
+    EXPECT_NE(ids.GetStringValue(0), id);
   });
 }
 

@@ -62,6 +62,7 @@ void CaliDatabase::_CreateTables() {
 int CaliDatabase::Cali_query(std::string barcode, int& times, int& days) {
   YOZ::CSqlite3Table t =
       objDB.QuerySQL("SELECT Barcode, Times, Days FROM CaliDB WHERE Barcode = ?1", {barcode});
+  if (t.Failed()) return TableMissing("CaliDB") ? 0 : -1;
   if (t.GetRowCount() < 1 || t.GetColCount() < 3) return 0;
   t.GoRow(0);
   times = t.GetIntValue(1);
@@ -69,9 +70,14 @@ int CaliDatabase::Cali_query(std::string barcode, int& times, int& days) {
   return 1;
 }
 
-void CaliDatabase::Cali_insert(std::string barcode, int times, int days) {
+bool CaliDatabase::Cali_insert(std::string barcode, int times, int days) {
   int t = 0, d = 0;
-  if (Cali_query(barcode, t, d) == 1) return;
+  const int known = Cali_query(barcode, t, d);
+  if (known == 1) return true;
+  if (known < 0) {
+    std::fprintf(stderr, "pack register: cannot be read; pack not recorded\n");
+    return false;
+  }
   TempData* temp = Temp();
   temp->LockedSave(true);
   temp->SetStringNodeValue("CaliDB|Barcode", barcode);
@@ -80,15 +86,19 @@ void CaliDatabase::Cali_insert(std::string barcode, int times, int days) {
   temp->LockedSave(false);
   temp->SaveFile();
   DataAbstract base;
-  base.data_insert("CaliDB");
+  if (base.data_insert("CaliDB") != 1) return false;
   if (RowCount("CaliDB") > kMaxPacks) base.outdata_delete("CaliDB");
+  return true;
 }
 
-void CaliDatabase::Cali_update(std::string barcode, int times, int days) {
+bool CaliDatabase::Cali_update(std::string barcode, int times, int days) {
   int t = 0, d = 0;
-  if (Cali_query(barcode, t, d) != 1) return Cali_insert(barcode, times, days);
-  objDB.ExecSQL("UPDATE CaliDB SET Times = ?1, Days = ?2 WHERE Barcode = ?3",
-                {YOZ::ToString<int>(times), YOZ::ToString<int>(days), barcode});
+  const int known = Cali_query(barcode, t, d);
+  if (known == 0) return Cali_insert(barcode, times, days);
+  const bool stored = known == 1 && objDB.ExecSQL("UPDATE CaliDB SET Times = ?1, Days = ?2 WHERE Barcode = ?3",
+                                                  {YOZ::ToString<int>(times), YOZ::ToString<int>(days), barcode}) == 0;
+  if (!stored) std::fprintf(stderr, "pack register: counters of the pack not stored\n");
+  return stored;
 }
 
 void CaliDatabase::Cali_delDB() { delete_db("CaliDB"); }
@@ -164,22 +174,24 @@ bool CaliDatabase::ReopenAfterClearing() {
   return true;
 }
 
-void CaliDatabase::TestCardDB_insert() {
+bool CaliDatabase::TestCardDB_insert() {
   const std::string barcode = CurrentCardBarcode();
   const std::string id = CardID(barcode);
-  if (id.empty()) return;
+  if (id.empty()) return true;
   TempData* temp = Temp();
   temp->LockedSave(true);
   temp->SetStringNodeValue("TestCardDB|TestCardID", id);
   temp->LockedSave(false);
   temp->SaveFile();
-  if (BlankCard(barcode)) return;
+  if (BlankCard(barcode)) return true;
   if (RowCount("TestCardDB") >= kMaxCards) {
     const std::vector<std::string> first = FirstColumn("SELECT TestCardID FROM TestCardDB ORDER BY rowid LIMIT 1");
     if (!first.empty()) objDB.ExecSQL("DELETE FROM TestCardDB WHERE TestCardID = ?1", {first[0]});
   }
   DataAbstract base;
-  base.data_insert("TestCardDB");
+  if (base.data_insert("TestCardDB") == 1) return true;
+  std::fprintf(stderr, "card register: card not registered\n");
+  return false;
 }
 
 int CaliDatabase::TestCardID_query() {
@@ -190,6 +202,8 @@ int CaliDatabase::TestCardID_query() {
   const std::string id = CardID(barcode);
   if (id.empty() || BlankCard(barcode)) return 0;
   YOZ::CSqlite3Table t = objDB.QuerySQL("SELECT TestCardID FROM TestCardDB WHERE TestCardID = ?1", {id});
+  // A register that cannot be read never passes a used card as unused.
+  if (t.Failed()) return TableMissing("TestCardDB") ? 0 : -1;
   return t.GetRowCount() > 0 ? 1 : 0;
 }
 

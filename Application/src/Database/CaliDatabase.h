@@ -21,13 +21,14 @@ class CaliDatabase : public DataAbstract {
   static std::string CardID(const std::string& barcode);
 
   // 1 with times and days set from the pack's row; 0 (outputs untouched) when
-  // the barcode is not registered or the query fails.
+  // the barcode is not registered, -1 when the register cannot be read.
   static int Cali_query(std::string barcode, int& times, int& days);
   // Registers a pack that is not registered yet; past 10 packs the first
-  // stored one goes.
-  static void Cali_insert(std::string barcode, int times, int days);
-  // Sets the pack's counters, registering it when it is not.
-  static void Cali_update(std::string barcode, int times, int days);
+  // stored one goes. True when the pack is on record afterwards.
+  static bool Cali_insert(std::string barcode, int times, int days);
+  // Sets the pack's counters, registering it when it is not: true when they
+  // are stored.
+  static bool Cali_update(std::string barcode, int times, int days);
   // Drops the pack table; it comes back at the next insert.
   static void Cali_delDB();
 
@@ -50,10 +51,12 @@ class CaliDatabase : public DataAbstract {
 
   // Enters the current card (SampleData "CartridgeInformation|Barcode") into
   // the used-card register; cards without an id or with the blank field
-  // "00000" are never entered.
-  static void TestCardDB_insert();
+  // "00000" are never entered. False when the card was to be entered and
+  // is not (the register cannot be written).
+  static bool TestCardDB_insert();
   // 1 when the current card was already run here, else 0 (also for the
-  // manufacturer's operator "mfrs" and cards the register does not cover).
+  // manufacturer's operator "mfrs" and cards the register does not cover);
+  // -1 when the register cannot be read.
   static int TestCardID_query();
 
   // Makes the register tables from their TempData definitions when missing.

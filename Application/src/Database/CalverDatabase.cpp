@@ -39,6 +39,6 @@ int CalverDatabase::Calver_searchline_all(int mode) {
   return record_store::PrintFound(kScreens, calver_basic_print);
 }
 
-void CalverDatabase::calver_insert() { record_store::Insert(self, "CalverDB"); }
+bool CalverDatabase::calver_insert() { return record_store::Insert(self, "CalverDB"); }
 
 }  // namespace database

@@ -48,7 +48,8 @@ class CalverDatabase : public QcLogStore<CalverDatabase, qc_log::kCalver> {
   static void calver_export_cb(Fl_Widget* widget, void* data);
 
   // Stores the row staged under "CalverDB|..." and writes its report.
-  static void calver_insert();
+  // True when the staged row is stored.
+  static bool calver_insert();
   // Prints every record of the search in force, newest first (mode 0),
   // stopping at the first -1: the last print's result.
   static int Calver_searchline_all(int mode);

@@ -105,18 +105,22 @@ class DataAbstract {
   // was made (or QCID added), non-zero when it existed or cannot be made.
   int creat_table(std::string table);
   // Deletes the rows of T whose key column (OperatorID for SecurityDB,
-  // Accession otherwise) equals key: 1 when the statement ran, else 0.
+  // Accession otherwise) equals key: 1 when the statement ran (also when no
+  // row had the key), 0 when it failed or T is not a record table.
   static int data_del(std::string key, std::string table);
-  // 1 when T has no rows or cannot be counted, else 0.
+  // 1 when T has no rows (or is not a record table), 0 when it has, -1 when
+  // it cannot be counted.
   static int JudgeDBEmpty(std::string table);
-  // Drops T; it comes back, empty, at its next staged insert.
-  static void delete_db(std::string table);
+  // Drops T; it comes back, empty, at its next staged insert. False when it
+  // could not be dropped.
+  static bool delete_db(std::string table);
   // The size of the file in bytes, -1 when it cannot be opened. length and
   // buffer are not used.
   static int read_file(std::string path, int length, char* buffer);
 
   // Stores the row staged in TempData under T's column keys, asking the
-  // operator first when T is at its warning count or capacity. Always 1.
+  // operator first when T is at its warning count or capacity. 1 when the
+  // row is stored, 0 when not (the failure is logged; the caller tells).
   int data_insert(std::string table);
   // The first half of data_insert: makes T when it is missing and, when it
   // existed, asks the capacity question and carries out the answer.
@@ -167,7 +171,7 @@ class DataAbstract {
   // report file of every record of T (one of the exportable tables).
   static bool ArchivesHoldTable(const std::string& table, const std::vector<std::string>& archives);
   // Capacity state: 0 room left (or no capacity), 1 exactly at the warning
-  // count, 2 at or above the capacity.
+  // count, 2 at or above the capacity, -1 when the rows cannot be counted.
   static int Query_DB_Range(std::string table);
   // Moves every record of T to the USB disk through this store's export
   // and empties the table and its report folder, but only once the archives
@@ -214,25 +218,36 @@ class DataAbstract {
   // Fills `list` with page `cur_page` of `table` (newest first), or of the
   // search in force, and sets `total_page`. Does nothing for a null list or a
   // table that is not one of the record database's own tables: table names
-  // come from screen files and reach SQL only after this check.
-  static void view_query(widget::QuvoMwBrowser* list, std::string table);
+  // come from screen files and reach SQL only after this check. False when
+  // the page cannot be read: the list then holds the one line
+  // "RecordListUnread" instead of rows (and false for a null list or an
+  // unknown table).
+  static bool view_query(widget::QuvoMwBrowser* list, std::string table);
   // Rows behind the list: the search, the whole table (operator accounts and
-  // proficiency tests) or the last month of it.
+  // proficiency tests) or the last month of it; -1 when they cannot be
+  // counted (as for Query_DB_Row).
   static int View_DB_Row(std::string table);
-  // Rows of the whole table, or of the search in force.
+  // Rows of the whole table, or of the search in force; -1 when they cannot
+  // be counted.
   static int Query_DB_Row(std::string table);
   // True for a table of the record database.
   static bool KnownTable(const std::string& table);
+  // True when the database can be read and has no table T (one dropped, not
+  // made again yet): its reads failed, but it has no rows rather than
+  // unreadable ones.
+  static bool TableMissing(const std::string& table);
   // 1 when the start date of a search form (the editor; the end date is its
   // parent's second child) is not after the end date; otherwise tells the
   // operator and returns 0.
   static int SearchDetectDateCB(void* start_date);
   // The keys of every row of the search, newest first, in a new array the
-  // caller frees; their number (0 and nothing allocated without a search).
+  // caller frees; their number (0 and nothing allocated without a search,
+  // -1 and nothing allocated when the search cannot be read).
   static int SearchAll_Prt_Accession(std::string table, int*& keys);
   // The report-file names of one page of the table or of the search, in
-  // insertion order, each followed by a blank.
-  static std::string Get_SearchAll_Accession(std::string table, int page, int per_page);
+  // insertion order, each followed by a blank. *read (when given) is false
+  // when the page cannot be read.
+  static std::string Get_SearchAll_Accession(std::string table, int page, int per_page, bool* read = nullptr);
 
   // Shared buttons of the record screens, reached by name from screen files.
   // Previous and next page step `cur_page` within 1..total_page and refill.

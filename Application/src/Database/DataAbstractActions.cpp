@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "CDiskDevice.h"
@@ -120,13 +121,19 @@ bool PatientList(const std::string& table) {
 
 // One stored sample leaves all three patient tables with its report files,
 // so no orphan row blocks the accession when it is used again.
-void DeleteSample(const std::string& accession) {
-  PatientDatDatabase::delete_patdat_item(accession);
+void RemoveSampleFiles(const std::string& accession) {
   if (!Decimal(accession)) return;
   const std::string folder = "/home/quvo/database/SampleReport/";
   for (const char* prefix : {"SampleReport_", "PatientInforReport_"}) {
     for (const char* ext : {".xml", ".xml.gz"}) host::Unlink(folder + prefix + accession + ext);
   }
+}
+
+// The sample's rows, then its report files once the rows are gone.
+bool DeleteSample(const std::string& accession) {
+  if (!PatientDatDatabase::delete_patdat_item(accession)) return false;
+  RemoveSampleFiles(accession);
+  return true;
 }
 
 std::string ListTable() {
@@ -156,7 +163,10 @@ void DataAbstract::delete_cb(Fl_Widget* widget, void* data) {
   }
   const std::string key = KeySelected(browser);
   if (key.empty()) {
-    if (JudgeDBEmpty(table)) {
+    const int empty = JudgeDBEmpty(table);
+    if (empty < 0) {
+      Notice("RecordListUnread");
+    } else if (empty == 1) {
       Notice("DBIsEmpty");
     } else if (CurrentSearch().active) {
       delete_search_all();
@@ -173,13 +183,16 @@ void DataAbstract::delete_cb(Fl_Widget* widget, void* data) {
 void DataAbstract::delete_item(Fl_Widget*, void*) {
   const std::string table = ListTable();
   if (!KnownTable(table)) return;
+  bool deleted = true;
   if (PatientList(table)) {
-    DeleteSample(tmpsql);
+    deleted = DeleteSample(tmpsql);
   } else {
     const std::string column = KeyColumn(table);
-    if (!column.empty()) objDB.ExecSQL(("DELETE FROM " + table + " WHERE " + column + " = ?1").c_str(), {tmpsql});
+    if (!column.empty())
+      deleted = objDB.ExecSQL(("DELETE FROM " + table + " WHERE " + column + " = ?1").c_str(), {tmpsql}) == 0;
   }
   Refill(table);
+  if (!deleted) Notice("RecordsNotDeleted");
 }
 
 void DataAbstract::delete_search_all() {
@@ -193,28 +206,39 @@ void DataAbstract::delete_search_all() {
   const std::string table = list->table_name();
   std::vector<std::string> keys;
   for (int line = 1; line <= list->size(); ++line) keys.push_back(KeyOfLine(list->text(line)));
-  objDB.ExecSQL("BEGIN");
-  for (const std::string& key : keys) {
-    if (PatientList(table)) {
-      DeleteSample(key);
-    } else {
-      data_del(key, table);
-    }
+  // All the rows shown or none; the report files only once they are gone.
+  bool deleted;
+  {
+    ConnectionLock lock;
+    deleted = objDB.BeginTransaction();
+    for (size_t i = 0; i < keys.size() && deleted; ++i)
+      deleted = PatientList(table) ? PatientDatDatabase::delete_patdat_item(keys[i]) : data_del(keys[i], table) == 1;
+    deleted = deleted && objDB.CommitTransaction();
+    if (!deleted) objDB.RollbackTransaction();
   }
-  objDB.ExecSQL("COMMIT");
+  if (!deleted) {
+    std::fprintf(stderr, "record store: rows of the search in %s not deleted\n", table.c_str());
+    Notice("RecordsNotDeleted");
+    return;
+  }
+  if (PatientList(table))
+    for (const std::string& key : keys) RemoveSampleFiles(key);
 }
 
 void DataAbstract::delete_all(std::string) {
   const std::string table = ListTable();
   if (!KnownTable(table)) return;
+  bool deleted = true;
   if (PatientList(table)) {
-    for (const char* t : {"PatientMeasureDB", "PatientInforDB", "PatientCalculateDB"}) delete_db(t);
-    RunCommand("rm -rf /home/quvo/database/SampleReport/*");
+    for (const char* t : {"PatientMeasureDB", "PatientInforDB", "PatientCalculateDB"}) deleted = delete_db(t) && deleted;
+    // The reports of rows that are still there stay with them.
+    if (deleted) RunCommand("rm -rf /home/quvo/database/SampleReport/*");
   } else {
-    delete_db(table);
+    deleted = delete_db(table);
   }
   cur_page = 1;
   Refill(table);
+  if (!deleted) Notice("RecordsNotDeleted");
 }
 
 void DataAbstract::delete_db_cb(Fl_Widget*, void*) { delete_all(ListTable()); }

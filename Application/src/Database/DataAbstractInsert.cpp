@@ -99,6 +99,7 @@ int DataAbstract::Query_DB_Range(std::string table) {
   if (table == "PatientCalculateDB" || table == "PatientInforDB" || table == "CaliDB") return 0;
   if (!KnownTable(table)) return 0;
   YOZ::CSqlite3Table t = objDB.QuerySQL(("SELECT COUNT(*) FROM " + table).c_str());
+  if (t.Failed()) return TableMissing(table) ? 0 : -1;
   int count = 0;
   if (t.GetRowCount() > 0 && t.GetColCount() > 0) {
     t.GoRow(0);
@@ -212,10 +213,9 @@ int DataAbstract::data_insert(std::string table) {
   make_room(table);
   if (YOZ::CSqlite3DB::QuoteIdentifier(table, kTables).empty()) {
     std::fprintf(stderr, "record store: no row stored in an unknown table\n");
-    return 1;
+    return 0;
   }
-  insert_staged(table);
-  return 1;
+  return insert_staged(table) == SQLITE_OK ? 1 : 0;
 }
 
 namespace {

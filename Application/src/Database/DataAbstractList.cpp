@@ -11,6 +11,8 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 
+#include <sqlite3.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,8 +47,10 @@ DataAbstract::Search& SearchState() {
 
 using YOZ::shortcuts::Tr;
 
-int CountOf(const std::string& sql, const std::vector<std::string>& values) {
+// -1 when the count cannot be read (a table not made yet has none).
+int CountOf(const std::string& sql, const std::vector<std::string>& values, const std::string& table) {
   YOZ::CSqlite3Table t = objDB.QuerySQL(sql.c_str(), values);
+  if (t.Failed()) return DataAbstract::TableMissing(table) ? 0 : -1;
   if (t.GetRowCount() < 1 || t.GetColCount() < 1) return 0;
   t.GoRow(0);
   const char* v = t.GetValue(0);
@@ -112,31 +116,33 @@ DataAbstract::Search DataAbstract::CurrentSearch() {
 
 int DataAbstract::Query_DB_Row(std::string table) {
   const Search s = WholeTableExport::Active() ? Search() : CurrentSearch();
-  if (s.active) return CountOf(CountForm(s.sql), s.values);
+  if (s.active) return CountOf(CountForm(s.sql), s.values, table);
   if (!KnownTable(table)) return 0;
-  return CountOf("SELECT COUNT(1) FROM " + table, {});
+  return CountOf("SELECT COUNT(1) FROM " + table, {}, table);
 }
 
 int DataAbstract::View_DB_Row(std::string table) {
   const Search s = CurrentSearch();
-  if (s.active) return CountOf(CountForm(s.sql), s.values);
+  if (s.active) return CountOf(CountForm(s.sql), s.values, table);
   if (!KnownTable(table)) return 0;
-  if (WholeTableList(table)) return CountOf("SELECT COUNT(1) FROM " + table, {});
+  if (WholeTableList(table)) return CountOf("SELECT COUNT(1) FROM " + table, {}, table);
   return CountOf("SELECT COUNT(1) FROM " + table + " WHERE Date >= ?1 AND Date <= ?2",
-                 {get_last_month_time(), get_current_time()});
+                 {get_last_month_time(), get_current_time()}, table);
 }
 
-void DataAbstract::view_query(widget::QuvoMwBrowser* list, std::string table) {
-  if (list == nullptr || !KnownTable(table)) return;
+bool DataAbstract::view_query(widget::QuvoMwBrowser* list, std::string table) {
+  if (list == nullptr || !KnownTable(table)) return false;
   const Search search = CurrentSearch();
-  const int rows = View_DB_Row(table);
+  int rows = View_DB_Row(table);
+  bool read = rows >= 0;
+  if (rows < 0) rows = 0;
   total_page = rows / page_item + (rows % page_item != 0 ? 1 : 0);
   if (total_page == 0) total_page = 1;
 
   // The page counter is the box in the second place of the screen window.
   Fl_Group* win = list->window();
   Fl_Box* label = (win != nullptr && win->children() > 1) ? dynamic_cast<Fl_Box*>(win->child(1)) : nullptr;
-  if (label == nullptr) return;
+  if (label == nullptr) return false;
   char text[200];
   if (!search.active && !WholeTableList(table)) {
     std::snprintf(text, sizeof(text), "%s%4d/%-5d%20s", Tr("Page").c_str(), cur_page, total_page,
@@ -179,7 +185,15 @@ void DataAbstract::view_query(widget::QuvoMwBrowser* list, std::string table) {
     widths[j] = LeadingNumber(width);
   }
 
-  YOZ::CSqlite3Table t = objDB.QuerySQL(sql.c_str(), values);
+  YOZ::CSqlite3Table t = read ? objDB.QuerySQL(sql.c_str(), values) : YOZ::CSqlite3Table::Failure(SQLITE_IOERR);
+  if (t.Failed() && !TableMissing(table)) {
+    // Not an empty list: the records are there but cannot be read now.
+    std::fprintf(stderr, "record store: list of %s cannot be read (SQLite %d)\n", table.c_str(), t.GetResult());
+    list->add(("@c" + Tr("RecordListUnread")).c_str());
+    list->current_line(0);
+    list->deselect();
+    return false;
+  }
   fl_font(list->textfont(), list->textsize());
   const int first = page_item * (cur_page - 1);
   for (int r = 0; r < t.GetRowCount(); ++r) {
@@ -221,6 +235,7 @@ void DataAbstract::view_query(widget::QuvoMwBrowser* list, std::string table) {
   }
   list->current_line(0);
   list->deselect();
+  return true;
 }
 
 namespace {
@@ -276,6 +291,7 @@ int DataAbstract::SearchAll_Prt_Accession(std::string table, int*& keys) {
   const int k = KindOf(table);
   if (k < 0) return 0;
   YOZ::CSqlite3Table t = objDB.QuerySQL((s.sql + " ORDER BY Date DESC, rowid DESC").c_str(), s.values);
+  if (t.Failed() && !TableMissing(table)) return -1;
   const int n = t.GetRowCount();
   if (n < 1) return 0;
   keys = new int[n];
@@ -286,7 +302,8 @@ int DataAbstract::SearchAll_Prt_Accession(std::string table, int*& keys) {
   return n;
 }
 
-std::string DataAbstract::Get_SearchAll_Accession(std::string table, int page, int per_page) {
+std::string DataAbstract::Get_SearchAll_Accession(std::string table, int page, int per_page, bool* read) {
+  if (read != nullptr) *read = true;
   const int k = KindOf(table);
   if (k < 0 || page < 1 || per_page < 1) return std::string();
   const Search s = WholeTableExport::Active() ? Search() : CurrentSearch();
@@ -295,6 +312,7 @@ std::string DataAbstract::Get_SearchAll_Accession(std::string table, int page, i
       " ORDER BY rowid LIMIT " + std::to_string(per_page) + " OFFSET " + std::to_string((page - 1) * per_page);
   YOZ::CSqlite3Table t = s.active ? objDB.QuerySQL((s.sql + tail).c_str(), s.values)
                                   : objDB.QuerySQL(("SELECT * FROM " + table + tail).c_str());
+  if (t.Failed() && read != nullptr && !TableMissing(table)) *read = false;
   std::string names;
   for (int r = 0; r < t.GetRowCount(); ++r) {
     t.GoRow(r);

@@ -137,17 +137,26 @@ int DataAbstract::data_del(std::string key, std::string table) {
   return objDB.ExecSQL(sql.c_str(), {key}) == SQLITE_OK ? 1 : 0;
 }
 
+bool DataAbstract::TableMissing(const std::string& table) {
+  YOZ::CSqlite3Table t = objDB.QuerySQL("SELECT COUNT(1) FROM sqlite_master WHERE type = 'table' AND name = ?1", {table});
+  if (t.Failed() || t.GetRowCount() < 1) return false;
+  t.GoRow(0);
+  return t.GetIntValue(0) == 0;
+}
+
 int DataAbstract::JudgeDBEmpty(std::string table) {
   if (!KnownTable(table)) return 1;
   YOZ::CSqlite3Table t = objDB.QuerySQL(("SELECT COUNT(1) FROM " + table).c_str());
+  if (t.Failed()) return TableMissing(table) ? 1 : -1;
   if (t.GetRowCount() < 1 || t.GetColCount() < 1) return 1;
   t.GoRow(0);
   return t.GetIntValue(0) < 1 ? 1 : 0;
 }
 
-void DataAbstract::delete_db(std::string table) {
-  if (!KnownTable(table)) return;
-  objDB.ExecSQL(("DROP TABLE " + table).c_str());
+bool DataAbstract::delete_db(std::string table) {
+  if (!KnownTable(table)) return false;
+  // A table not made yet is as good as dropped.
+  return objDB.ExecSQL(("DROP TABLE IF EXISTS " + table).c_str()) == SQLITE_OK;
 }
 
 int DataAbstract::read_file(std::string path, int, char*) {

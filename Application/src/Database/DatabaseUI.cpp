@@ -222,7 +222,7 @@ void DatabaseUI::backup_cb(Fl_Widget*, void* data) {
   for (int i = 0; i < kChoices; ++i) {
     if (!Ticked(buttons[i])) continue;
     ++selected;
-    if (i < kChoices - 1 && database::DataAbstract::JudgeDBEmpty(kChoiceTable[i])) {
+    if (i < kChoices - 1 && database::DataAbstract::JudgeDBEmpty(kChoiceTable[i]) == 1) {
       ++empty;
       is_empty[i] = true;
     }

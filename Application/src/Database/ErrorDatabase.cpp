@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 
 #include "CSqlite3DB.h"
@@ -28,7 +29,7 @@ ErrorDatabase::ErrorDatabase() {
   cError = new SimulatorReport();
 }
 
-void ErrorDatabase::Error_insert() {
+bool ErrorDatabase::Error_insert() {
   static const char kReport[] = "/home/quvo/database/ErrorReport/ErrorReport_";
   auto* temp = YOZ::CYozSingleton<TempData>::Instance();
   auto* sample = YOZ::CYozSingleton<SampleData>::Instance();
@@ -60,11 +61,13 @@ void ErrorDatabase::Error_insert() {
   sample->SetNumericalNodeValue<int>("Accession|Error", a + 1);
   sample->LockedSave(false);
   sample->SaveFile();
-  if (!self) return;
-  self->data_insert("ErrorDB");
+  if (!self) return false;
+  const bool stored = self->data_insert("ErrorDB") == 1;
   std::string accession;
   temp->GetStringNodeValue("ErrorDB|Accession", accession);
   self->export_insert_data(accession);
+  if (!stored) std::fprintf(stderr, "error log: entry %s not stored\n", accession.c_str());
+  return stored;
 }
 
 unsigned int ErrorLevel(unsigned int code) {

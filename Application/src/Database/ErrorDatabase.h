@@ -39,7 +39,8 @@ class ErrorDatabase : public QcLogStore<ErrorDatabase, qc_log::kError> {
   // "ErrorDB|Code" and "ErrorDB|Level" under the next accession, writing the
   // report of the previous entry first when it has none; the caller stages
   // the keys and saves the document first.
-  static void Error_insert();
+  // True when the entry is stored (a failure is logged).
+  static bool Error_insert();
   // Appends the errors logged in the three minutes up to the one staged last
   // (nothing when that one is over four minutes old); mode 1 only the latest
   // level-1 error. The list is not emptied first.

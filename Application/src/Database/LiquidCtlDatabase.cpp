@@ -39,6 +39,6 @@ int LiquidCtlDatabase::liquidCtl_searchline_all(int mode) {
   return record_store::PrintFound(kScreens, liquidCtl_basic_print);
 }
 
-void LiquidCtlDatabase::liquidctl_insert() { record_store::Insert(self, "LiquidCtlDB"); }
+bool LiquidCtlDatabase::liquidctl_insert() { return record_store::Insert(self, "LiquidCtlDB"); }
 
 }  // namespace database

@@ -48,7 +48,8 @@ class LiquidCtlDatabase : public QcLogStore<LiquidCtlDatabase, qc_log::kLiquid> 
   static void liquidctl_export_cb(Fl_Widget* widget, void* data);
 
   // Stores the row staged under "LiquidCtlDB|..." and writes its report.
-  static void liquidctl_insert();
+  // True when the staged row is stored.
+  static bool liquidctl_insert();
   // Prints every record of the search in force, newest first (mode 0),
   // stopping at the first -1: the last print's result.
   static int liquidCtl_searchline_all(int mode);

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -47,7 +48,7 @@ int NoteDatabase::Note_searchline_all(int mode) {
   return record_store::PrintFound(kScreens, Note_basic_print);
 }
 
-void NoteDatabase::Note_insert() {
+bool NoteDatabase::Note_insert() {
   static const char kReport[] = "/home/quvo/database/NoteReport/NoteReport_";
   // The log-in can log before the database menu made the stores.
   std::unique_ptr<NoteDatabase> made;
@@ -86,10 +87,12 @@ void NoteDatabase::Note_insert() {
   sample->SetNumericalNodeValue<int>("Accession|Note", a + 1);
   sample->LockedSave(false);
   sample->SaveFile();
-  store->data_insert("NoteDB");
+  const bool stored = store->data_insert("NoteDB") == 1;
   std::string accession;
   temp->GetStringNodeValue("NoteDB|Accession", accession);
   store->export_insert_data(accession);
+  if (!stored) std::fprintf(stderr, "event log: entry %s not stored\n", accession.c_str());
+  return stored;
 }
 
 void NoteDatabase::Note_delDB() { delete_db("NoteDB"); }

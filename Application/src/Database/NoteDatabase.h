@@ -38,7 +38,8 @@ class NoteDatabase : public QcLogStore<NoteDatabase, qc_log::kNote> {
   // "NoteDB|OperatorID" and "NoteDB|Event" under the next accession, writing
   // the report of the previous entry first when it has none; the caller
   // stages the keys and saves the document first.
-  static void Note_insert();
+  // True when the entry is stored (a failure is logged).
+  static bool Note_insert();
   // Drops the event table; the next entry makes it again.
   static void Note_delDB();
   // Prints every record of the search in force, newest first (mode 0),

@@ -3,6 +3,9 @@
 // recalculation.
 #include "PatientDatDatabase.h"
 
+#include <sqlite3.h>
+
+#include <cstdio>
 #include <cstdlib>
 
 #include "CSqlite3DB.h"
@@ -40,8 +43,8 @@ PatientDatDatabase::~PatientDatDatabase() {
   if (self == this) self = nullptr;
 }
 
-void PatientDatDatabase::patientdat_insert() {
-  if (self == nullptr) return;
+bool PatientDatDatabase::patientdat_insert() {
+  if (self == nullptr) return false;
   // Each table's capacity rule first (only the measured table has one, and
   // its answer may empty all three), so that no box opens inside the
   // transaction; then the three rows of the sample together: a power cut
@@ -49,10 +52,11 @@ void PatientDatDatabase::patientdat_insert() {
   self->make_room("PatientMeasureDB");
   self->make_room("PatientCalculateDB");
   self->make_room("PatientInforDB");
-  insert_staged_together({"PatientMeasureDB", "PatientCalculateDB", "PatientInforDB"});
+  if (insert_staged_together({"PatientMeasureDB", "PatientCalculateDB", "PatientInforDB"}) != 0) return false;
   std::string accession;
   Temp()->GetStringNodeValue("PatientMeasureDB|Accession", accession);
   self->export_insert_data(accession);
+  return true;
 }
 
 bool PatientDatDatabase::patientresult_replace(std::string accession) {
@@ -75,10 +79,20 @@ void PatientDatDatabase::patientmeasure_del(std::string accession) { data_del(ac
 
 void PatientDatDatabase::patientcaculate_del(std::string accession) { data_del(accession, "PatientCalculateDB"); }
 
-void PatientDatDatabase::delete_patdat_item(std::string accession) {
-  data_del(accession, "PatientInforDB");
-  data_del(accession, "PatientMeasureDB");
-  data_del(accession, "PatientCalculateDB");
+bool PatientDatDatabase::delete_patdat_item(std::string accession) {
+  // One sample's three rows go together; inside a caller's transaction they
+  // are part of it.
+  ConnectionLock lock;
+  const bool own = objDB.GetHandle() != nullptr && sqlite3_get_autocommit(objDB.GetHandle()) != 0;
+  if (own && !objDB.BeginTransaction()) return false;
+  bool ok = data_del(accession, "PatientInforDB") == 1;
+  ok = ok && data_del(accession, "PatientMeasureDB") == 1;
+  ok = ok && data_del(accession, "PatientCalculateDB") == 1;
+  if (!own) return ok;
+  if (ok && objDB.CommitTransaction()) return true;
+  objDB.RollbackTransaction();
+  std::fprintf(stderr, "patient records: sample %s not deleted\n", accession.c_str());
+  return false;
 }
 
 void PatientDatDatabase::patientmeasure_query(std::string accession, float* values) {

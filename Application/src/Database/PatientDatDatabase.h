@@ -79,7 +79,9 @@ class PatientDatDatabase : public DataAbstract {
   // Stores the staged sample: the capacity rule, then the measured,
   // calculated and patient-information rows in that order as one transaction
   // (all three or none), then its report files.
-  static void patientdat_insert();
+  // True when the sample's three rows are stored; its report file is
+  // written only then.
+  static bool patientdat_insert();
   // The staged measured and calculated rows of a recalculated record in
   // place of its stored ones, in one transaction: true when stored; else the
   // stored rows stay as they were.
@@ -89,8 +91,9 @@ class PatientDatDatabase : public DataAbstract {
   static void patientcalculate_insert();
   static void patientmeasure_del(std::string accession);
   static void patientcaculate_del(std::string accession);
-  // The accession's rows leave all three tables.
-  static void delete_patdat_item(std::string accession);
+  // The accession's rows leave all three tables, together: false when they
+  // could not (then none left).
+  static bool delete_patdat_item(std::string accession);
   // Copies a stored record's head, measured results and marks, and its
   // calculated marks, into TempData; the 13 measured results into values.
   static void patientmeasure_query(std::string accession, float* values);
@@ -100,9 +103,12 @@ class PatientDatDatabase : public DataAbstract {
   // caller frees; their number (0: list untouched).
   static int PatientGetAllPrintAccess(int*& list);
 
-  // 1 when a stored record carries this sample ID, else 0 (bound, never
-  // spliced into SQL).
+  // 1 when a stored record carries this sample ID, or a result that could
+  // not be stored was shown with it, else 0 (bound, never spliced into SQL).
   static int JudgeSampleIDExsit(std::string sampleID);
+  // A result shown and printable with this sample ID was not stored: no
+  // later run of this session is given the ID (two results, one ID).
+  static void KeepUnstoredSampleID(const std::string& sampleID);
   // Records stored today.
   static int Get_Today_IDNum();
   // The proposed-form ID (YYYYMMDDnnn) of the newest record of the day's

@@ -240,6 +240,7 @@ int PatientDatDatabase::PatientDat_basic_print(std::string selection) {
 int PatientDatDatabase::PatientDat_searchline_all(int) {
   int* keys = nullptr;
   const int n = SearchAll_Prt_Accession("PatientMeasureDB", keys);
+  if (n < 0) return -1;
   int result = 0;
   for (int i = 0; i < n; ++i) {
     result = PatientDat_basic_print(std::to_string(keys[i]));

@@ -139,7 +139,8 @@ int PatientDatDatabase::data_export(std::string selection, int mode) {
   }
 
   const int n = Query_DB_Row("PatientMeasureDB");
-  if (n <= 0) return 0;
+  if (n < 0) return -1;  // not "nothing to export": the records cannot be read
+  if (n == 0) return 0;
   int size = kPageSize;
   int pages = PagesOf(n, size);
   int first = 1;

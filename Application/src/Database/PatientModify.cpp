@@ -125,6 +125,7 @@ void PatientDatDatabase::patientinfor_modify_save(Fl_Widget* okButton, void* dat
   temp->GetStringNodeValue("PatientInforDB|PatientID|Result", patientID);
   temp->GetStringNodeValue("PatientInforDB|Accession", accession);
 
+  bool modified = true;
   if (!accession.empty() && ReplaceRecord(accession, patientID)) {
     // The list screen can be reached before the store was made.
     std::unique_ptr<PatientDatDatabase> made;
@@ -145,6 +146,7 @@ void PatientDatDatabase::patientinfor_modify_save(Fl_Widget* okButton, void* dat
     NoteDatabase::Note_insert();
   } else {
     std::fprintf(stderr, "patient records: information of %s not modified\n", accession.c_str());
+    modified = false;
   }
 
   if (browser != nullptr) {
@@ -158,6 +160,9 @@ void PatientDatDatabase::patientinfor_modify_save(Fl_Widget* okButton, void* dat
   YOZ::CYozMessageCenter::SendMessage(80);
   delete wait;
   Fl::delete_widget(window);
+  if (!modified) {
+    WarningWidget box(Tr("RecordNotModified"), "", Tr("OK"), WarningWidget::kError);
+  }
 }
 
 }  // namespace database

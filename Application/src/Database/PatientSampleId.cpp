@@ -1,6 +1,9 @@
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include "CSqlite3DB.h"
@@ -56,6 +59,19 @@ std::vector<std::string> QueryIds(const char* sql, const std::string& from, cons
   return out;
 }
 
+std::mutex& UnstoredLock() {
+  static std::mutex m;
+  return m;
+}
+std::set<std::string>& Unstored() {
+  static std::set<std::string> ids;
+  return ids;
+}
+bool IsUnstored(const std::string& id) {
+  std::lock_guard<std::mutex> g(UnstoredLock());
+  return Unstored().count(id) != 0;
+}
+
 std::string Id3(const std::string& prefix, int n) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%s%.3d", prefix.c_str(), n);
@@ -64,7 +80,14 @@ std::string Id3(const std::string& prefix, int n) {
 
 }  // namespace
 
+void PatientDatDatabase::KeepUnstoredSampleID(const std::string& sampleID) {
+  if (sampleID.empty()) return;
+  std::lock_guard<std::mutex> g(UnstoredLock());
+  Unstored().insert(sampleID);
+}
+
 int PatientDatDatabase::JudgeSampleIDExsit(std::string sampleID) {
+  if (IsUnstored(sampleID)) return 1;
   YOZ::CSqlite3Statement st;
   if (st.Attach(objDB) != 0) return 0;
   if (st.PreCompileSQL("SELECT 1 FROM PatientInforDB WHERE SampleIDResult = ?1 LIMIT 1") != 0) return 0;
@@ -104,6 +127,12 @@ std::string PatientDatDatabase::Get_Current_SampleID(std::string) {
   std::vector<std::string> ids = QueryIds(
       "SELECT SampleIDResult FROM PatientInforDB WHERE Date >= ?1 AND Date <= ?2 ORDER BY SampleIDResult ASC",
       day + " 00:00:00", WindowEnd(day));
+  {
+    std::lock_guard<std::mutex> g(UnstoredLock());
+    for (const std::string& id : Unstored())
+      if (ProposedForm(id, prefix)) ids.push_back(id);
+  }
+  std::sort(ids.begin(), ids.end());
   std::vector<int> numbers;
   for (const std::string& id : ids) numbers.push_back(ProposedForm(id, prefix) ? std::atoi(id.c_str() + 8) : -1);
   // Rows come in ascending ID order, so one walk finds the smallest free

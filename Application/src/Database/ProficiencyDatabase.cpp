@@ -37,6 +37,6 @@ int ProficiencyDatabase::proficiency_searchline_all(int mode) {
   return record_store::PrintFound(kScreens, proficiency_basic_print);
 }
 
-void ProficiencyDatabase::proficiency_insert() { record_store::Insert(self, "ProficiencyMeasureDB"); }
+bool ProficiencyDatabase::proficiency_insert() { return record_store::Insert(self, "ProficiencyMeasureDB"); }
 
 }  // namespace database

@@ -40,7 +40,8 @@ class ProficiencyDatabase : public QcLogStore<ProficiencyDatabase, qc_log::kProf
   static void proficiency_export_cb(Fl_Widget* widget, void* data);
 
   // Stores the row staged under "ProficiencyMeasureDB|..." and writes its report.
-  static void proficiency_insert();
+  // True when the staged row is stored.
+  static bool proficiency_insert();
   // Prints every record of the search in force, newest first (mode 0),
   // stopping at the first -1: the last print's result.
   static int proficiency_searchline_all(int mode);

@@ -73,8 +73,10 @@ int ExportArchive(const StoreInfo& s, const std::string& key, int mode) {
   int count = s.allCount;
   if (key == "ALL" && DataAbstract::WholeTableExport::Active())
     count = std::max(count, DataAbstract::Query_DB_Row(s.table));
+  bool read = true;
   const std::string names =
-      key == "ALL" ? Quoted(DataAbstract::Get_SearchAll_Accession(s.table, 1, count)) : Single(s, key);
+      key == "ALL" ? Quoted(DataAbstract::Get_SearchAll_Accession(s.table, 1, count, &read)) : Single(s, key);
+  if (!read) return -1;
   Pack(s, s.archive, names);
   if (mode == 0) return DataAbstract::export_trans(std::string(s.folder) + s.archive, IS_DATA_COMPRESSED);
   return DataAbstract::export_usb(s.folder, s.archive, UsbFolder(s, mode)) == -1 ? -1 : 0;
@@ -88,11 +90,14 @@ int ExportPaged(Kind kind, const StoreInfo& s, const std::string& key, int mode)
     return 0;
   }
   const int n = DataAbstract::Query_DB_Row(s.table);
-  if (n <= 0) return 0;
+  if (n < 0) return -1;  // the rows cannot be read: not an empty log
+  if (n == 0) return 0;
   const int pages = n / kLogPage + (n % kLogPage != 0 ? 1 : 0);
   const std::string stem = kind == kError ? "ErrorReport_" : "EventsLog_";
   for (int p = 1; p <= pages; ++p) {
-    const std::string list = DataAbstract::Get_SearchAll_Accession(s.table, p, kLogPage);
+    bool read = true;
+    const std::string list = DataAbstract::Get_SearchAll_Accession(s.table, p, kLogPage, &read);
+    if (!read) return -1;
     const std::string archive = stem + std::to_string(p) + "_" + std::to_string(pages) + ".tar.gz";
     if (!list.empty()) Pack(s, archive, Quoted(list));
     else host::Unlink(std::string(s.folder) + archive);

@@ -170,6 +170,7 @@ void Open(Fl_Widget* widget, void* data, const Window& k) {
 void QcLines(const char* table, const std::string& accession, widget::QuvoMwBrowser* list) {
   if (accession.empty() || list == nullptr) return;
   YOZ::CSqlite3Table t = Row(table, accession);
+  if (t.Failed()) list->add(("@c" + Tr("RecordListUnread")).c_str());
   if (t.GetRowCount() < 1) return;
   t.GoRow(0);
   for (int i = 0; i < 13; ++i) {
@@ -199,6 +200,7 @@ void CalverDatabase::calver_statistic(std::string accession, widget::QuvoMwBrows
 void ProficiencyDatabase::proficiencymeas_statistic(std::string accession, widget::QuvoMwBrowser* list) {
   if (accession.empty() || list == nullptr) return;
   YOZ::CSqlite3Table t = Row("ProficiencyMeasureDB", accession);
+  if (t.Failed()) list->add(("@c" + Tr("RecordListUnread")).c_str());
   if (t.GetRowCount() < 1) return;
   t.GoRow(0);
   for (int i = 0; i < 13; ++i) {
@@ -215,6 +217,7 @@ void ProficiencyDatabase::proficiencymeas_statistic(std::string accession, widge
 void ErrorDatabase::Error_statistic(std::string accession, widget::QuvoMwBrowser* list) {
   if (accession.empty() || list == nullptr) return;
   YOZ::CSqlite3Table t = Row("ErrorDB", accession);
+  if (t.Failed()) list->add(("@c" + Tr("RecordListUnread")).c_str());
   if (t.GetRowCount() < 1) return;
   t.GoRow(0);
   const std::string code = Cell(t, 1);

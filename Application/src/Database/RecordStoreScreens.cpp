@@ -108,6 +108,7 @@ void RunSearch(Fl_Widget* widget, void* data, const Screens& s) {
 int PrintFound(const Screens& s, PrintOne print) {
   int* keys = nullptr;
   const int n = DataAbstract::SearchAll_Prt_Accession(s.table, keys);
+  if (n < 0) return -1;
   int result = 0;
   if (keys != nullptr) {
     for (int i = 0; i < n; ++i) {
@@ -168,13 +169,14 @@ void Send(Fl_Widget* widget, void* data, const Screens& s, bool refuse_hl7) {
   PostRequest(285, s.kind, all ? "ALL" : key);
 }
 
-void Insert(DataAbstract* store, const char* table) {
-  if (store == nullptr) return;
-  store->data_insert(table);
+bool Insert(DataAbstract* store, const char* table) {
+  if (store == nullptr) return false;
+  const bool stored = store->data_insert(table) == 1;
   std::string accession;
   YOZ::CYozSingleton<TempData>::Instance()->GetStringNodeValue(std::string(table) + "|Accession", accession);
   // The report is written whether or not the row was stored.
   store->export_insert_data(accession);
+  return stored;
 }
 
 }  // namespace record_store

@@ -42,7 +42,7 @@ void Usb(Fl_Widget* widget, void* data, const Screens& s);
 // refuse_hl7: the kind has no HL7 form.
 void Send(Fl_Widget* widget, void* data, const Screens& s, bool refuse_hl7);
 // The staged row, then its report through the store's own export slot.
-void Insert(DataAbstract* store, const char* table);
+bool Insert(DataAbstract* store, const char* table);
 
 }  // namespace record_store
 }  // namespace database

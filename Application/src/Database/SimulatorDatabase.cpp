@@ -37,6 +37,6 @@ int SimulatorDatabase::Simulator_searchline_all(int mode) {
   return record_store::PrintFound(kScreens, Simulator_basic_print);
 }
 
-void SimulatorDatabase::Simulator_insert() { record_store::Insert(self, "SimulatorDB"); }
+bool SimulatorDatabase::Simulator_insert() { return record_store::Insert(self, "SimulatorDB"); }
 
 }  // namespace database

@@ -34,7 +34,8 @@ class SimulatorDatabase : public QcLogStore<SimulatorDatabase, qc_log::kSimulato
   static void Simulator_export_cb(Fl_Widget* widget, void* data);
 
   // Stores the row staged under "SimulatorDB|..." and writes its report.
-  static void Simulator_insert();
+  // True when the staged row is stored.
+  static bool Simulator_insert();
   // Prints every record of the search in force, newest first (mode 0),
   // stopping at the first -1: the last print's result.
   static int Simulator_searchline_all(int mode);

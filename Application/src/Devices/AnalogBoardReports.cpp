@@ -35,7 +35,9 @@ class DocBatch {
   DocBatch() : doc_(Sample()) { doc_->LockedSave(true); }
   ~DocBatch() {
     doc_->LockedSave(false);
-    doc_->SaveFile();
+    // The values stay in force in memory (a lock-out still refuses runs) and
+    // reach the file with the next save that succeeds.
+    if (!doc_->SaveFile()) std::fprintf(stderr, "instrument state: report not saved; held in memory\n");
   }
   void Text(const std::string& path, const std::string& v) { doc_->SetStringNodeValue(path, v); }
   void Int(const std::string& path, int v) { doc_->SetNumericalNodeValue<int>(path, v); }

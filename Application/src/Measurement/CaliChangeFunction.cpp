@@ -190,12 +190,16 @@ int CaliChangeFunction::CheckCalInfoValid() {
 void CaliChangeFunction::QueryCalInfo() {
   const std::string barcode = Text("CalibrationInformation|Barcode");
   int regUses = 0, regDays = 0;
-  const bool known = database::CaliDatabase::Cali_query(barcode, regUses, regDays) == 1;
+  const int found = database::CaliDatabase::Cali_query(barcode, regUses, regDays);
   Sample()->GetNumericalNodeValue<int>("CalibrationInformation|RemainDay", _m_iCalRemainDaysAfterFactory);
   Sample()->GetNumericalNodeValue<int>("CalibrationInformation|RemainTimesOpen", _m_iCalRemainTimes);
-  if ((_m_iCalRemainTimes != regUses || _m_iCalRemainDaysAfterFactory != regDays) && _m_iCaliState == 0)
+  if (found >= 0 && (_m_iCalRemainTimes != regUses || _m_iCalRemainDaysAfterFactory != regDays) &&
+      _m_iCaliState == 0)
     database::CaliDatabase::Cali_update(barcode, _m_iCalRemainTimes, _m_iCalRemainDaysAfterFactory);
-  if (!known) {
+  // A register that cannot be read never makes the installed pack fresh; a
+  // pack offered as new is taken as new, and refused when it cannot be
+  // recorded at the end of the change.
+  if (found == 0 || (found < 0 && _m_iCaliState == 4)) {
     // Never installed: a fresh pack of its kind.
     Sample()->GetNumericalNodeValue<int>("CalibrationInformation|RemainTimes", _m_iCalRemainTimes);
     const int days = _m_iCalRemainDaysAfterFactory;
@@ -582,7 +586,7 @@ int CaliChangeFunction::OpenMinutes(int days, int open) {
   return days * kMinutesPerDay;
 }
 
-void CaliChangeFunction::_SaveCaliNote() {
+bool CaliChangeFunction::_SaveCaliNote() {
   TempData* temp = YOZ::CYozSingleton<TempData>::Instance();
   std::string op;
   widget::LogInSession::get_current_opr(op);
@@ -592,23 +596,42 @@ void CaliChangeFunction::_SaveCaliNote() {
   temp->SetNumericalNodeValue<int>("NoteDB|Event", 4);
   temp->LockedSave(false);
   temp->SaveFile();
-  database::NoteDatabase::Note_insert();
+  return database::NoteDatabase::Note_insert();
+}
+
+void CaliChangeFunction::_PackNotRecorded() {
+  _m_iCaliState = 0;
+  _m_iFailCnt = 0;
+  // As after a failed change: the old pack back on record, flagged as
+  // removed, so that no run takes a pack the register does not know.
+  Writes()
+      .Set("CaliOutAbnormal", "1")
+      .Set("CaliDoorOpenAbnormal", "1")
+      .Set("CalibrationInformation|Barcode", _m_strLastBarcode);
+  Box("PackNotRecorded", WarningWidget::kError);
+  Post(kMsgRefresh);
+  Post(kMsgIdle);
+  _LoadMainUI();
 }
 
 void CaliChangeFunction::_LoadCaliOver() {
   if (_m_iCaliState != 7) return;
   _m_iCaliState = 0;
+  bool eventStored = true;
   if (!Demo()) {
-    _SaveCaliNote();
+    const std::string barcode = Text("CalibrationInformation|Barcode");
+    // Recorded first: a pack the register does not hold would come back
+    // later as new, with every use again.
+    if (!database::CaliDatabase::Cali_insert(barcode, _m_iCalRemainTimes, _m_iCalRemainDaysAfterFactory))
+      return _PackNotRecorded();
+    eventStored = _SaveCaliNote();
     Writes()
         .Set("CaliOutAbnormal", "0")
         .Set("CaliDoorOpenAbnormal", "0")
         .Set("CaliInfoUpdateNote|currentIndex", 1L)
         .Set("CaliInfoUpdateNote|CurrentCaliRemainDay", 0L);
-    const std::string barcode = Text("CalibrationInformation|Barcode");
     const int open = Int("CalibrationInformation|OpenMaxDays", 0);
     const int fresh = Int("CalibrationInformation|RemainTimes", 0);
-    database::CaliDatabase::Cali_insert(barcode, _m_iCalRemainTimes, _m_iCalRemainDaysAfterFactory);
     const int minutes = OpenMinutes(_m_iCalRemainDaysAfterFactory, open);
     const long now = Now();
     Writes()
@@ -620,6 +643,7 @@ void CaliChangeFunction::_LoadCaliOver() {
   }
   for (int i = 1; i <= 30; ++i) Writes().Set("CaliInfoUpdateNote|CaliNote" + std::to_string(i), "unwritten");
   Box("CaliChangeSucceed", WarningWidget::kSuccess);
+  if (!eventStored) Box("PackEventNotStored", WarningWidget::kWarn);
   Post(kMsgRefresh);
   Post(kMsgIdle);
   _LoadMainUI();

@@ -52,7 +52,11 @@ class CaliChangeFunction : public YOZ::CYozThreadDev {
   // pack, or its form without that ask when the attempt ends the change.
   static std::string AttemptText(const std::string& id);
   static void _LoadCaliOver();
-  static void _SaveCaliNote();
+  // The pack-change event into the event log: false when it is not stored.
+  static bool _SaveCaliNote();
+  // The new pack could not be recorded: the change ends as a failed one, the
+  // old pack back on record.
+  static void _PackNotRecorded();
   static void _ScanBarcode();
   static void _LoadSwipeUI();
   static void _LoadInsertPackUI();

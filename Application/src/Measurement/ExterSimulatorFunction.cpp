@@ -212,8 +212,9 @@ void ExterSimulatorFunction::_LoadResultUI() {
   if (window::win != nullptr) window::win->flush();
   Fl::wait(0.01);
   SimulatorNextAccession();
-  database::SimulatorDatabase::Simulator_insert();
+  const bool stored = database::SimulatorDatabase::Simulator_insert();
   UIManager::delete_old_ui();
+  if (!stored) Box(YOZ::CLanguageManager::GetStringByID("ResultNotStored"), WarningWidget::kError);
   if (Verdict() == "0") {
     Post(201);
     Box(YOZ::CLanguageManager::GetStringByID("ExterSimulatorFailWarning"), WarningWidget::kError);
@@ -246,7 +247,8 @@ void ExterSimulatorFunction::_SimulatorResultSave() {
   } else {
     StageRecord(date);
   }
-  database::SimulatorDatabase::Simulator_insert();
+  if (!database::SimulatorDatabase::Simulator_insert())
+    Box(YOZ::CLanguageManager::GetStringByID("ResultNotStored"), WarningWidget::kError);
 }
 
 void ExterSimulatorFunction::_AutoPrintInRun() {

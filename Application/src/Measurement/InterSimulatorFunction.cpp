@@ -89,7 +89,10 @@ void InterSimulatorFunction::_result_save() {
   temp->SetStringNodeValue("InterSimulatorDB|Date", date);
   temp->LockedSave(false);
   temp->SaveFile();
-  database::SimulatorDatabase::Simulator_insert();
+  if (!database::SimulatorDatabase::Simulator_insert()) {
+    WarningWidget box(YOZ::CLanguageManager::GetStringByID("SimulatorNotStored"), "",
+                      YOZ::CLanguageManager::GetStringByID("OK"), WarningWidget::kError);
+  }
   static const char kCloud[] = "Simulator";
   YOZ::CYozMessageCenter::SendMessage(316, sizeof kCloud, const_cast<char*>(kCloud));
   SetCurrentProceduce("Unkown");

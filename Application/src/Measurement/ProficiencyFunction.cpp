@@ -127,8 +127,8 @@ void ProficiencyFunction::ThreadMessageHandle(YOZ::CYozMessage* m) {
       measure_start_time = get_current_time();
       break;
     case 121:
+      if (!RegisterRunCard()) break;
       _LoadCalibratingUI();
-      database::CaliDatabase::TestCardDB_insert();
       break;
     case 122: _LoadSamplingUI(); break;
     case 123: _LoadMeasuringUI(); break;
@@ -171,8 +171,7 @@ void ProficiencyFunction::_AnalyzeBarCodeInfo(char kind) {
   if (kind == kCardKind) {
     std::string code;
     Sample()->GetStringNodeValue("CartridgeInformation|Barcode", code);
-    if (database::CaliDatabase::TestCardID_query() == 1)
-      return QcRefuseCard(Flow(), "TestCardOveruse", WarningWidget::kWarn);
+    if (const RunRefusal r = UsedCardRefusal(); r.id != nullptr) return QcRefuseCard(Flow(), r.id, r.kind);
     if (!_m_bRcvAck) return;
     if (const RunRefusal r = RunRefusalNow(); r.id != nullptr) return QcRefuseCard(Flow(), r.id, r.kind);
     _m_bRcvAck = false;

@@ -336,7 +336,15 @@ void QcLoadResult(const QcResultStep& step) {
   Sample()->SetNumericalNodeValue<int>(step.counter, accession + 1);
   Sample()->LockedSave(false);
   Sample()->SaveFile();
-  step.insert();
+  const bool stored = step.insert();
+  if (!stored) {
+    // Shown and printable, but no record: its number is not spent.
+    Sample()->LockedSave(true);
+    Sample()->SetNumericalNodeValue<int>(step.counter, accession);
+    Sample()->LockedSave(false);
+    Sample()->SaveFile();
+    std::fprintf(stderr, "QC run: result %d of %s not stored\n", accession, twin.table);
+  }
   RunResultStored();
   auto procedureEnds = [&step] {
     const std::string cloud = step.cloud;
@@ -351,6 +359,12 @@ void QcLoadResult(const QcResultStep& step) {
   YOZ::CYozSingleton<SysSetup>::Instance()->GetNumericalNodeValue<int>("Printer|AutoPrint", autoPrint);
   if (autoPrint == 1) step.print();
   if (!step.cloudAtInsert) procedureEnds();
+  if (!stored) {
+    WarningWidget box(YOZ::CLanguageManager::GetStringByID("ResultNotStored"), "",
+                      YOZ::CLanguageManager::GetStringByID("OK"), WarningWidget::kError);
+    UIManager::delete_old_ui();
+    return;
+  }
 
   int exportOption = -1;
   if (!YOZ::CYozSingleton<SysSetup>::Instance()->GetCurOptIndex("Communications|Export", exportOption)) exportOption = -1;

@@ -77,7 +77,7 @@ struct QcResultStep {
   int* widths;                // the list's column widths (0-terminated)
   widget::WidgetRef<widget::QuvoMwBrowser>* list;  // the workflow's result list
   void (*display)();
-  void (*insert)();
+  bool (*insert)();  // true when the record is stored
   void (*print)();
   // The cloud request and the end of the procedure come right after the
   // insert, before 197 and the print (the proficiency test's order).

@@ -207,8 +207,7 @@ void QcAnalyzeInstrumentState(const QcRunFlow& f, int state) {
 void QcAnalyzeBarCodeInfo(const QcRunFlow& f, char kind) {
   if (kind == 1) {
     const std::string barcode = Text("CartridgeInformation|Barcode");
-    if (database::CaliDatabase::TestCardID_query() == 1)
-      return QcRefuseCard(f, "TestCardOveruse", WarningWidget::kWarn);
+    if (const RunRefusal r = UsedCardRefusal(); r.id != nullptr) return QcRefuseCard(f, r.id, r.kind);
     if (!*f.rcvAck) {
       // The scanner starts with the screen, the gate opens with the board's
       // pack report: a card scanned in between goes out once it has come.
@@ -378,8 +377,8 @@ void QcHandleMessage(const QcRunFlow& f, YOZ::CYozMessage* message) {
       measure_start_time = get_current_time();
       break;
     case 8:  // calibrating: the card is used from now on
+      if (!RegisterRunCard()) break;
       QcLoadScreen(f.calibrating);
-      database::CaliDatabase::TestCardDB_insert();
       break;
     case 9:
       QcLoadScreen(f.sampling);

@@ -4,6 +4,7 @@
 
 #include "BarcodeRules.h"
 #include "CYozSingleton.h"
+#include "CaliDatabase.h"
 #include "CaliChangeFunction.h"
 #include "CalverFunction.h"
 #include "LinkMessageIds.h"
@@ -114,6 +115,21 @@ StateRefusal InstrumentStateRefusal(int state) {
 void EndScanRequest() {
   const char none[2] = {device::barcode::REQ_NONE, device::barcode::KIND_NONE};
   Post(device::linkmsg::SCAN_REQUEST, none, 2);
+}
+
+RunRefusal UsedCardRefusal() {
+  const int used = database::CaliDatabase::TestCardID_query();
+  if (used == 1) return {"TestCardOveruse", WarningWidget::kWarn};
+  if (used < 0) return {"CardCheckUnread", WarningWidget::kError};
+  return RunRefusal{};
+}
+
+bool RegisterRunCard() {
+  if (database::CaliDatabase::TestCardDB_insert()) return true;
+  Post(175);
+  Post(166);
+  WarningWidget box(YOZ::shortcuts::Tr("CardNotRegistered"), "", YOZ::shortcuts::Tr("OK"), WarningWidget::kError);
+  return false;
 }
 
 void RunResultStored() {

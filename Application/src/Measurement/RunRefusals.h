@@ -68,6 +68,15 @@ StateRefusal InstrumentStateRefusal(int state);
 // before it is cancelled too.
 void EndScanRequest();
 
+// The used-card register's answer for the current card: "TestCardOveruse"
+// for a card run here before, "CardCheckUnread" when the register cannot be
+// read (a used card is never taken as unused); a null id for a fresh card.
+RunRefusal UsedCardRefusal();
+// Enters the current card, now in use, into the used-card register. When it
+// cannot be entered the run is cancelled, as its Cancel does (once the store
+// is back the card would run again), and the operator told: false then.
+bool RegisterRunCard();
+
 // The current run's result is stored: the run is idle once the card is out.
 void RunResultStored();
 // A card came out (the board link's card-removal message).

@@ -208,7 +208,7 @@ void SampleFunction::_AnalyzeInstrumentState(int state) {
 void SampleFunction::_AnalyzeBarCodeInfo(char kind) {
   if (kind != 1) return;
   const std::string barcode = Text(Sample(), "CartridgeInformation|Barcode");
-  if (database::CaliDatabase::TestCardID_query() == 1) return Refuse("TestCardOveruse", WarningWidget::kWarn);
+  if (const RunRefusal r = UsedCardRefusal(); r.id != nullptr) return Refuse(r.id, r.kind);
   if (!_m_bRcvAck) return;
   // What arose while the scan waited (a low battery, the pack taken out)
   // refuses the card as it would have refused the start.

@@ -52,8 +52,8 @@ void SampleFunction::ThreadMessageHandle(YOZ::CYozMessage* message) {
       _LoadPatientUI(nullptr, nullptr);
       break;
     case 59:
+      if (!RegisterRunCard()) break;
       _m_bEnterCalibrate = true;
-      database::CaliDatabase::TestCardDB_insert();
       _LoadCalibratingUI();
       YOZ::CYozMessageCenter::SendMessage(193, 0, nullptr);
       break;

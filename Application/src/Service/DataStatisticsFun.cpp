@@ -201,7 +201,8 @@ void DataStatisticsFun::_Raise(const std::string* paths, int count) {
   doc->LockedSave(true);
   for (int i = 0; i < count; ++i) Set(paths[i], std::to_string(values[i] + 1));
   doc->LockedSave(false);
-  doc->SaveFile();
+  // Kept in memory: the next save that succeeds writes it too.
+  if (!doc->SaveFile()) std::fprintf(stderr, "usage statistics: count %s not saved\n", count > 0 ? paths[0].c_str() : "");
 }
 
 void DataStatisticsFun::_StatisticsUsedCard() {

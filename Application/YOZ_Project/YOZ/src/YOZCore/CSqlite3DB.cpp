@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "HostFault.h"
 #include "HostPath.h"
 
 YOZ::CSqlite3DB objDB;
@@ -24,6 +25,17 @@ const bool kSerialized = [] {
 }();
 
 const int kSchemaRetries = 8;
+
+// The store's fault points: a prepared statement that would write hits
+// "record-write", one that only reads hits "record-read". Transaction control
+// reads as read-only and returns no columns: it hits neither, so a rollback
+// after an injected failure still runs.
+bool FaultHit(sqlite3_stmt* stmt) {
+  if (stmt == nullptr) return false;
+  if (!sqlite3_stmt_readonly(stmt)) return host::fault::Hit("record-write");
+  if (sqlite3_column_count(stmt) > 0) return host::fault::Hit("record-read");
+  return false;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- table
@@ -44,9 +56,15 @@ CSqlite3Table CSqlite3Table::FromTexts(const std::vector<const char*>& cells, in
   return t;
 }
 
+CSqlite3Table CSqlite3Table::Failure(int code) {
+  CSqlite3Table t;
+  t._m_iResult = code != SQLITE_OK ? code : SQLITE_ERROR;
+  return t;
+}
+
 CSqlite3Table::CSqlite3Table(const CSqlite3Table& other)
     : _m_ppResult(other._m_ppResult), _m_iCols(other._m_iCols), _m_iRows(other._m_iRows),
-      _m_iCursor(other._m_iCursor), _m_bOwnCells(other._m_bOwnCells) {
+      _m_iCursor(other._m_iCursor), _m_bOwnCells(other._m_bOwnCells), _m_iResult(other._m_iResult) {
   other._m_ppResult = nullptr;
 }
 
@@ -58,6 +76,7 @@ CSqlite3Table& CSqlite3Table::operator=(const CSqlite3Table& other) {
   _m_iRows = other._m_iRows;
   _m_iCursor = other._m_iCursor;
   _m_bOwnCells = other._m_bOwnCells;
+  _m_iResult = other._m_iResult;
   other._m_ppResult = nullptr;
   return *this;
 }
@@ -224,25 +243,53 @@ int CSqlite3DB::ExecSQL(const char* sql) {
     _m_iResult = SQLITE_ERROR;
     return _m_iResult;
   }
-  char* message = nullptr;
-  _m_iResult = sqlite3_exec(_m_pDB, sql, nullptr, nullptr, &message);
-  sqlite3_free(message);
-  return _m_iResult;
+  // Statement by statement, as sqlite3_exec runs them, so that each one
+  // meets the store's fault points.
+  sqlite3_mutex* lock = sqlite3_db_mutex(_m_pDB);
+  sqlite3_mutex_enter(lock);
+  int rc = SQLITE_OK;
+  const char* next = sql;
+  while (rc == SQLITE_OK && next != nullptr && *next != '\0') {
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    rc = sqlite3_prepare_v2(_m_pDB, next, -1, &stmt, &tail);
+    next = tail;
+    if (rc != SQLITE_OK || stmt == nullptr) {
+      if (stmt) sqlite3_finalize(stmt);
+      break;  // a failure, or only blanks or a comment left
+    }
+    if (FaultHit(stmt)) {
+      rc = SQLITE_IOERR;
+    } else {
+      while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+      }
+      rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+    }
+    sqlite3_finalize(stmt);
+  }
+  _m_iResult = rc;
+  sqlite3_mutex_leave(lock);
+  return rc;
 }
 
 CSqlite3Table CSqlite3DB::QuerySQL(const char* sql) {
   if (_m_pDB == nullptr || sql == nullptr) {
     _m_iResult = SQLITE_ERROR;
-    return CSqlite3Table();
+    return CSqlite3Table::Failure(_m_iResult);
+  }
+  if (host::fault::Hit("record-read")) {
+    _m_iResult = SQLITE_IOERR;
+    return CSqlite3Table::Failure(_m_iResult);
   }
   char** array = nullptr;
   char* message = nullptr;
   int rows = 0, columns = 0;
-  _m_iResult = sqlite3_get_table(_m_pDB, sql, &array, &rows, &columns, &message);
+  const int rc = sqlite3_get_table(_m_pDB, sql, &array, &rows, &columns, &message);
+  _m_iResult = rc;
   sqlite3_free(message);
-  if (_m_iResult != SQLITE_OK) {
+  if (rc != SQLITE_OK) {
     if (array) sqlite3_free_table(array);
-    return CSqlite3Table();
+    return CSqlite3Table::Failure(rc);
   }
   return CSqlite3Table(array, rows, columns);
 }
@@ -264,7 +311,11 @@ int CSqlite3DB::ExecSQL(const char* sql, const std::vector<std::string>& values)
                       SQLITE_TRANSIENT);
   }
   int rc;
-  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+  if (FaultHit(stmt)) {
+    rc = SQLITE_IOERR;
+  } else {
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
   }
   sqlite3_finalize(stmt);
   _m_iResult = rc == SQLITE_DONE ? SQLITE_OK : rc;
@@ -274,14 +325,18 @@ int CSqlite3DB::ExecSQL(const char* sql, const std::vector<std::string>& values)
 CSqlite3Table CSqlite3DB::QuerySQL(const char* sql, const std::vector<std::string>& values) {
   if (_m_pDB == nullptr || sql == nullptr) {
     _m_iResult = SQLITE_ERROR;
-    return CSqlite3Table();
+    return CSqlite3Table::Failure(_m_iResult);
+  }
+  if (host::fault::Hit("record-read")) {
+    _m_iResult = SQLITE_IOERR;
+    return CSqlite3Table::Failure(_m_iResult);
   }
   sqlite3_stmt* stmt = nullptr;
   _m_iResult = sqlite3_prepare_v2(_m_pDB, sql, -1, &stmt, nullptr);
   if (_m_iResult != SQLITE_OK || stmt == nullptr) {
     if (stmt) sqlite3_finalize(stmt);
     if (_m_iResult == SQLITE_OK) _m_iResult = SQLITE_ERROR;
-    return CSqlite3Table();
+    return CSqlite3Table::Failure(_m_iResult);
   }
   for (size_t i = 0; i < values.size(); ++i) {
     sqlite3_bind_text(stmt, static_cast<int>(i + 1), values[i].data(), static_cast<int>(values[i].size()),
@@ -307,8 +362,9 @@ CSqlite3Table CSqlite3DB::QuerySQL(const char* sql, const std::vector<std::strin
   }
   sqlite3_finalize(stmt);
   _m_iResult = rc == SQLITE_DONE ? SQLITE_OK : rc;
+  if (_m_iResult != SQLITE_OK) return CSqlite3Table::Failure(_m_iResult);
   // As sqlite3_get_table: no rows, no columns.
-  if (_m_iResult != SQLITE_OK || columns == 0 || rows == 0) return CSqlite3Table();
+  if (columns == 0 || rows == 0) return CSqlite3Table();
   std::vector<const char*> cells;
   for (size_t i = 0; i < texts.size(); ++i) cells.push_back(nulls[i] ? nullptr : texts[i].c_str());
   return CSqlite3Table::FromTexts(cells, rows, columns);
@@ -411,6 +467,11 @@ int CSqlite3Statement::PreCompileSQL(const char* sql) {
 int CSqlite3Statement::Step() {
   if (!IsPrepared()) {
     _m_iResult = SQLITE_ERROR;
+    return _m_iResult;
+  }
+  if (FaultHit(_m_pStmt)) {
+    sqlite3_reset(_m_pStmt);
+    _m_iResult = SQLITE_IOERR;
     return _m_iResult;
   }
   int rc = sqlite3_step(_m_pStmt);
@@ -526,6 +587,11 @@ int CSqlite3Statement::GetBlobData(const char* sql, char** data, int& length) {
     if (rc != SQLITE_OK) {
       Finalize();
       return rc;
+    }
+    if (FaultHit(_m_pStmt)) {
+      Finalize();
+      _m_iResult = SQLITE_IOERR;
+      return _m_iResult;
     }
     int step = sqlite3_step(_m_pStmt);
     if (step == SQLITE_ROW) {

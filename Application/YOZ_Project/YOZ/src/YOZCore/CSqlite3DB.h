@@ -2,6 +2,13 @@
 // cursor, and a prepared statement with bound parameters. Values that come from
 // outside (names, barcodes, anything typed or received) go through the bound
 // parameters of CSqlite3Statement, never into SQL text.
+//
+// A failed read is never "no rows": the table a query returns carries the
+// query's own result code (GetResult, Failed), read without another thread's
+// statement in between. Writes return their SQLite code. The fault points
+// "record-write" (a statement that would change the database) and
+// "record-read" (a query) make the store fail with SQLITE_IOERR, as a full
+// or failing flash does, in an ordinary build.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +53,12 @@ class CSqlite3Table {
   const char* GetStringValue(const char* name) const;
   const char* GetColName(int column) const;
 
+  // The SQLite code of the query that made this table: SQLITE_OK when it
+  // ran, with rows or none; anything else when it could not be read.
+  int GetResult() const { return _m_iResult; }
+  bool Failed() const { return _m_iResult != 0; }
+  static CSqlite3Table Failure(int code);
+
  private:
   int _ColumnOf(const char* name) const;
 
@@ -54,6 +67,7 @@ class CSqlite3Table {
   int _m_iRows;
   int _m_iCursor;
   bool _m_bOwnCells = false;  // built by FromTexts: freed cell by cell
+  int _m_iResult = 0;
 };
 
 class CSqlite3DB {
@@ -79,10 +93,14 @@ class CSqlite3DB {
   int Reopen(const char* path);
   void Close();
   bool IsOpen() const { return _m_pDB != nullptr; }
+  // Every statement of sql in turn, up to the first that fails: 0 when all
+  // ran, else the SQLite result code.
   int ExecSQL(const char* sql);
   // One statement with its outside values bound, ?1 onwards, as texts: 0 when
   // it ran to its end, else the SQLite result code.
   int ExecSQL(const char* sql, const std::vector<std::string>& values);
+  // The rows of a query; a query that failed gives a table without rows
+  // whose GetResult is the SQLite code.
   CSqlite3Table QuerySQL(const char* sql);
   // The same for a statement whose outside values are bound, ?1 onwards, as
   // texts. Like the plain form, a result without rows has no columns.
