@@ -412,7 +412,7 @@ TEST_F(CaptionFitTest, TheAnswersFitTheirMessageBoxInEveryLanguage) {
       "CaliRefusedForOverdue", "CaliRefusedError61", "CaliRefusedErrHint22", "CaliRefusedUnsupported",
       "CaliRefusedChecksum", "RecordListUnread", "ResultNotStored", "CardNotRegistered", "CardCheckUnread",
       "PackNotRecorded", "PackEventNotStored", "SimulatorNotStored", "RecordsNotDeleted", "RecordNotModified",
-      "SettingsNotSaved"};
+      "SettingsNotSaved", "AccountsUnread", "AddOprNotStored", "PasswordNotChanged", "OperatorNotDeleted"};
   static const char* const kPictured[] = {"TapScanQCFirst", "QCCardScanned", "QCNoPackExpected", "QCAllScanned",
                                           "SwipeCaliAgainForChecksum", "ResultNotStored", "PackNotRecorded"};
   std::vector<std::string> overflows;
