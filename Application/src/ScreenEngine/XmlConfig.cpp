@@ -122,7 +122,11 @@ void XmlConfig::load_reset_syspass(Fl_Widget*, void*) {
   setup->LockedSave(true);
   setup->SetStringNodeValue("Security|Login|SysPassword", factory);
   setup->LockedSave(false);
-  setup->SaveFile();
+  // Not stored: the password in force stays the one the file holds.
+  if (!setup->SaveOrRestore()) {
+    Box("PasswordNotChanged", nullptr, 2);
+    return;
+  }
   Box("ResetSysPasswordOK", nullptr, 0);
 }
 
