@@ -8,6 +8,7 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Group.H>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "CaptionPlace.h"
 #include "CLanguageManager.h"
 #include "CYozSingleton.h"
+#include "HostFault.h"
 #include "LogInSession.h"
 #include "MwInput.h"
 #include "MwSecretInput.h"
@@ -318,6 +320,151 @@ TEST_F(AccountsTest, SystemPasswordChangeWritesTheSettingAndShowsTheMask) {
     EXPECT_EQ(widget::LogInSession::cur_pas, "newpass1");
     ASSERT_EQ(screen.list->size(), 1);
     EXPECT_EQ(std::string(screen.list->text(1)), std::string("@cadmin\t@c") + SecurityDatabase::kMask + "\t");
+  });
+}
+
+// Every account change the store does not take, through its fault points: a
+// box says what was not done, and the old state stays in force in the store,
+// in the log-in's lookup and on the list. Adds, password changes and deletes
+// that cannot be written; adds that cannot look their ID up (it may be there).
+TEST_F(AccountsTest, EveryAccountChangeTheStoreDoesNotTakeIsSaidAndTheOldStateStays) {
+  InChild([] {
+    Start();
+    quvo_test::BoxHook hook;
+    SecurityDatabase store;
+    store.creat_table("SecurityDB");
+    store_test::Seed("SecurityDB", {{"op1", "secret1"}});
+    AccountScreen screen;
+    database::DataAbstract::cur_page = 1;
+    database::DataAbstract::SetSearch(false);
+    widget::LogInSession::loginlevel = 2;
+    auto listed = [&] {
+      screen.list->clear();
+      database::DataAbstract::view_query(screen.list, "SecurityDB");
+      std::vector<std::string> lines;
+      for (int i = 1; i <= screen.list->size(); ++i) lines.push_back(std::string(screen.list->text(i)).substr(0, 6));
+      return lines;
+    };
+    auto password = [](const char* id) {
+      std::string stored = "<none>";
+      return SecurityDatabase::OprIsExist(id, stored) == 1 ? stored : std::string("<none>");
+    };
+    struct Case {
+      const char* name;
+      const char* point;
+      const char* box;
+      std::function<void()> act;
+      bool dialogStays;
+    };
+    const std::vector<Case> cases = {
+        {"add, not written", "record-write", "AddOprNotStored",
+         [&] {
+           SecurityDatabase::security_add_cb(screen.button, &screen.group);
+           ASSERT_NE(SecurityDatabase::operatorID, nullptr);
+           Fl_Widget* dialog = SecurityDatabase::operatorID->window();
+           Type(SecurityDatabase::operatorID, "op2");
+           Type(SecurityDatabase::password, "abcd");
+           Type(SecurityDatabase::passwdagain, "abcd");
+           SecurityDatabase::add_idpas_cb(nullptr, dialog);
+         },
+         false},
+        {"add, ID not looked up", "record-read", "AccountsUnread",
+         [&] {
+           SecurityDatabase::security_add_cb(screen.button, &screen.group);
+         },
+         false},
+        {"add OK, ID not looked up", "record-read", "AccountsUnread",
+         [&] {
+           host::fault::Clear();
+           SecurityDatabase::security_add_cb(screen.button, &screen.group);
+           ASSERT_NE(SecurityDatabase::operatorID, nullptr);
+           Type(SecurityDatabase::operatorID, "op2");
+           Type(SecurityDatabase::password, "abcd");
+           Type(SecurityDatabase::passwdagain, "abcd");
+           host::fault::Arm("record-read", 1, 1000);
+           SecurityDatabase::add_idpas_cb(nullptr, SecurityDatabase::operatorID->window());
+         },
+         true},
+        {"password, not written", "record-write", "PasswordNotChanged",
+         [&] {
+           listed();
+           screen.Select(1);
+           SecurityDatabase::security_passwd_modify(screen.button, &screen.group);
+           ASSERT_NE(SecurityDatabase::operatorID, nullptr);
+           Type(SecurityDatabase::password, "newpw2");
+           Type(SecurityDatabase::passwdagain, "newpw2");
+           SecurityDatabase::modify_idpas_cb(nullptr, SecurityDatabase::operatorID->window());
+         },
+         false},
+        {"delete, not written", "record-write", "OperatorNotDeleted",
+         [&] {
+           listed();
+           screen.Select(1);
+           SecurityDatabase::security_delete_cb(screen.button, &screen.group);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      hook.Clear();
+      SecurityDatabase::operatorID = nullptr;
+      host::fault::Arm(c.point, 1, 1000);
+      c.act();
+      host::fault::Clear();
+      std::vector<std::string> texts;
+      for (const auto& b : hook.boxes()) texts.push_back(b.text);
+      EXPECT_EQ(texts, std::vector<std::string>{Tr(c.box)});
+      EXPECT_EQ(store_test::Column("SecurityDB", "OperatorID"), std::vector<std::string>{"op1"});
+      EXPECT_EQ(password("op1"), "secret1");
+      EXPECT_EQ(password("op2"), "<none>");
+      EXPECT_EQ(listed(), std::vector<std::string>{"@cop1\t"});
+      EXPECT_EQ(SecurityDatabase::operatorID != nullptr, c.dialogStays);
+      if (SecurityDatabase::operatorID != nullptr) {
+        Fl_Widget* dialog = SecurityDatabase::operatorID->window();
+        SecurityDatabase::quit_idpas_cb(nullptr, dialog);
+      }
+      for (int i = 0; i < 5; ++i) Fl::wait(0.01);
+    }
+    // A lookup that fails is not "no such operator".
+    std::string untouched = "kept";
+    host::fault::Arm("record-read", 1, 1000);
+    EXPECT_EQ(SecurityDatabase::OprIsExist("op1", untouched), -1);
+    host::fault::Clear();
+    EXPECT_EQ(untouched, "kept");
+    // The same changes, the store back: each is made.
+    screen.Select(1);
+    SecurityDatabase::security_delete_cb(screen.button, &screen.group);
+    EXPECT_EQ(store_test::Count("SecurityDB"), 0);
+  });
+}
+
+// The system password the settings file does not take: the box, the old one
+// in force for the log-in and in the file.
+TEST_F(AccountsTest, ASystemPasswordTheSettingsFileDoesNotTakeKeepsTheOldOne) {
+  InChild([this] {
+    Start();
+    quvo_test::BoxHook hook;
+    SecurityDatabase store;
+    SysSetup* setup = YOZ::CYozSingleton<SysSetup>::Instance();
+    setup->SetStringNodeValue("Security|Login|SysPassword", "804719");
+    setup->SaveFile();
+    const std::string before = root_.Read("/home/quvo/data/SysSetup.xml");
+    widget::LogInSession::loginlevel = 2;
+    widget::LogInSession::cur_pas = "804719";
+    AccountScreen screen;
+    SysAnswer right{"804719", "newpass1", "newpass1"};
+    Fl::add_timeout(0.0, AnswerSys, &right);
+    host::fault::Arm("rename", 1);
+    SecurityDatabase::sys_passwd_modify(screen.button, &screen.group);
+    host::fault::Clear();
+    Fl::remove_timeout(AnswerSys, &right);
+    ASSERT_EQ(hook.boxes().size(), 1u);
+    EXPECT_EQ(hook.boxes()[0].text, Tr("PasswordNotChanged"));
+    EXPECT_EQ(root_.Read("/home/quvo/data/SysSetup.xml"), before);
+    std::string inForce;
+    ASSERT_TRUE(setup->GetStringNodeValue("Security|Login|SysPassword", inForce));
+    EXPECT_EQ(inForce, "804719");
+    EXPECT_EQ(widget::LogInSession::cur_pas, "804719");
   });
 }
 

@@ -413,7 +413,8 @@ TEST_F(CaptionFitTest, TheAnswersFitTheirMessageBoxInEveryLanguage) {
       "CaliRefusedChecksum", "CardChecksumTapScanCard", "QCChecksumTapScanQC", "LotScanNotALot",
       "AnalogBinNotOnUSB", "TouchScreenCalibrateFail", "RecordListUnread", "ResultNotStored", "CardNotRegistered",
       "CardCheckUnread", "PackNotRecorded", "PackEventNotStored", "SimulatorNotStored", "RecordsNotDeleted",
-      "RecordNotModified"};
+      "RecordNotModified", "SettingsNotSaved", "AccountsUnread", "AddOprNotStored", "PasswordNotChanged",
+      "OperatorNotDeleted"};
   static const char* const kPictured[] = {"TapScanQCFirst", "QCCardScanned", "QCNoPackExpected", "QCAllScanned",
                                           "SwipeCaliAgainForChecksum", "CardChecksumTapScanCard",
                                           "QCChecksumTapScanQC", "LotScanNotALot",

@@ -20,6 +20,7 @@
 #include "CYozSingleton.h"
 #include "DatabaseUI.h"
 #include "DmServer.h"
+#include "HostFault.h"
 #include "HostFile.h"
 #include "HostPath.h"
 #include "InChild.h"
@@ -250,6 +251,48 @@ TEST(DmsUserData, FailedChangeKeepsTheOldRow) {
     Receive(root, UserSection("op1", "bad\x01text", "op1"));
     EXPECT_EQ(accounts.Rows(), Rows({"op1=old"}));
   });
+}
+
+// The store failing under the exchange, by its fault points: nothing is
+// taken as done. A write that fails leaves every account as it was (an add,
+// a delete of every operator at once, a new password); a read that fails
+// adds, deletes and changes nothing it could not look up; and the account
+// pack is not rewritten as if there were no operators.
+TEST(DmsUserData, AStoreThatFailsLeavesEveryAccountAsItWas) {
+  struct FailCase {
+    const char* name;
+    const char* point;
+    std::string ids, passwords, deletes;
+  };
+  const std::vector<FailCase> cases = {
+      {"add, not written", "record-write", "op3", "pass3", ""},
+      {"delete all, not written", "record-write", "", "", "op1;op2"},
+      {"new password, not written", "record-write", "op1", "newpw1", "op1"},
+      {"add, not looked up", "record-read", "op3", "pass3", ""},
+      {"delete all, not looked up", "record-read", "", "", "op1;op2"},
+      {"new password, not looked up", "record-read", "op1", "newpw1", "op1"},
+  };
+  for (const FailCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Case([&](const TempRoot& root) {
+      Accounts accounts;
+      accounts.Add("op1", "pass1");
+      accounts.Add("op2", "pass2");
+      SetUIParameter::SendUserDataSettingPack();
+      ASSERT_EQ(Pack("ROOT14|DATA|UserID"), "admin;op1;op2");
+      testing::internal::CaptureStderr();
+      host::fault::Arm(c.point, 1, 1000);
+      Receive(root, UserSection(c.ids, c.passwords, c.deletes));
+      SetUIParameter::SendUserDataSettingPack();
+      host::fault::Clear();
+      const std::string err = testing::internal::GetCapturedStderr();
+      EXPECT_EQ(accounts.Rows(), Rows({"op1=pass1", "op2=pass2"}));
+      EXPECT_NE(err.find("data manager: operator"), std::string::npos) << err;
+      for (const char* secret : {"pass1", "pass2", "pass3", "newpw1"}) EXPECT_EQ(err.find(secret), std::string::npos);
+      EXPECT_EQ(Pack("ROOT14|DATA|UserID"), "admin;op1;op2");
+      EXPECT_EQ(OnDisk(xmlfile::kTempData, "SecurityDB|Password"), "");
+    });
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -391,6 +391,55 @@ TEST_F(XmlStoreTest, SaveThatChangesNothingLeavesTheFile) {
   EXPECT_NE(File().find("<C x=\"1\" y=\"3\">sky</C>"), std::string::npos);
 }
 
+// A save the file did not take, by each way a durable save can fail: the
+// document reads as the file holds it (texts, options, a write to a path the
+// document lacks), nothing stays pending, and the same change saved again
+// once the disk takes it is written. SaveFile alone keeps its reads.
+TEST_F(XmlStoreTest, SaveOrRestoreGoesBackToTheFileWhenItFails) {
+  for (const char* point : {"write", "fsync", "rename"}) {
+    SCOPED_TRACE(point);
+    root_.Write("/home/quvo/data/t.xml", kDoc);
+    CXmlEditor e("/home/quvo/data/t.xml", '|');
+    const std::string before = File();
+    std::string v;
+    ASSERT_TRUE(e.GetStringNodeValue("A|B", v));  // cached before the change
+    e.LockedSave(true);
+    ASSERT_TRUE(e.SetStringNodeValue("A|B", "one"));
+    ASSERT_TRUE(e.SetStringAttribute("C", "x", "9"));
+    ASSERT_TRUE(e.SetStringNodeValue("A|Nope", "lost"));
+    e.LockedSave(false);
+    const unsigned long generation = e.Generation();
+    host::fault::Arm(point, 1);
+    EXPECT_FALSE(e.SaveOrRestore());
+    host::fault::Clear();
+    EXPECT_EQ(File(), before);
+    EXPECT_NE(e.Generation(), generation);
+    ASSERT_TRUE(e.GetStringNodeValue("A|B", v));
+    EXPECT_EQ(v, "bee");
+    ASSERT_TRUE(e.GetStringAttribute("C", "x", v));
+    EXPECT_EQ(v, "1");
+    EXPECT_FALSE(e.GetStringNodeValue("A|Nope", v));
+    // Nothing of the failed change is left to a later save.
+    EXPECT_TRUE(e.SaveFile());
+    EXPECT_EQ(File().find("<B>one</B>"), std::string::npos);
+    EXPECT_EQ(File().find("x=\"9\""), std::string::npos);
+    ASSERT_TRUE(e.SetStringNodeValue("A|B", "one"));
+    EXPECT_TRUE(e.SaveOrRestore());
+    EXPECT_NE(File().find("<B>one</B>"), std::string::npos);
+    ASSERT_TRUE(e.GetStringNodeValue("A|B", v));
+    EXPECT_EQ(v, "one");
+
+    // SaveFile keeps what it was given, for the callers that hold state in
+    // the document whatever the disk does.
+    ASSERT_TRUE(e.SetStringNodeValue("A|B", "two"));
+    host::fault::Arm(point, 1);
+    EXPECT_FALSE(e.SaveFile());
+    host::fault::Clear();
+    ASSERT_TRUE(e.GetStringNodeValue("A|B", v));
+    EXPECT_EQ(v, "two");
+  }
+}
+
 TEST_F(XmlStoreTest, LockedSaveHoldsTheFileBack) {
   CXmlEditor e("/home/quvo/data/t.xml", '|');
   std::string before = File();

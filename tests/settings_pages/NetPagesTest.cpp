@@ -19,6 +19,7 @@
 #include "BusRecorder.h"
 #include "ConfigFunction.h"
 #include "HostCommand.h"
+#include "HostFault.h"
 #include "IPSet.h"
 #include "MwLabel.h"
 #include "MwInput.h"
@@ -474,6 +475,60 @@ TEST_F(NetPagesTest, SaveWithAMalformedFixedAddressKeepsTheScreen) {
   EXPECT_EQ(Fl::modal(), nullptr);
   EXPECT_TRUE(SocketTimersRunning());
   Shot("settings_net_malformed_address_kept");
+}
+
+// A Save the settings file does not take, by each way a save fails: one box
+// says so and nothing is applied. Options not stored: the page is shown
+// again with the stored ones and the link is not dropped. Addresses not
+// stored: the screen stays, the stored address in force, nothing configured.
+TEST_F(NetPagesTest, ASaveTheFileDoesNotTakeIsSaidAndAppliesNothing) {
+  const std::string notSaved = YOZ::CLanguageManager::GetStringByID("SettingsNotSaved");
+  for (const char* point : {"write", "fsync", "rename"}) {
+    SCOPED_TRACE(point);
+    NetConfig::Net_DM_OK = 1;
+    Open();
+    {
+      quvo_test::MessageRecorder rec({159, 293, 305});
+      quvo_test::BoxHook boxes;
+      List(0)->set_index(1);  // another format: the link would be dropped
+      host::fault::Arm(point, 1);
+      ConfigFunctionSave();
+      host::fault::Clear();
+      nav_test::Settle(10);
+      ASSERT_EQ(boxes.boxes().size(), 1u);
+      EXPECT_EQ(boxes.boxes()[0].text, notSaved);
+      EXPECT_TRUE(Showing(kNet));
+      EXPECT_EQ(SavedOption("Communications|format"), 0);
+      int format = -1;
+      ASSERT_TRUE(Settings()->GetCurOptIndex("Communications|format", format));
+      EXPECT_EQ(format, 0);
+      EXPECT_EQ(List(0)->get_index(), 0);
+      EXPECT_EQ(rec.Count(), 0u);
+      EXPECT_EQ(NetConfig::Net_DM_OK, 1);
+      EXPECT_TRUE(SocketTimersRunning());
+    }
+    {
+      quvo_test::BoxHook boxes;
+      List(2)->set_index(List(2)->get_index() == 0 ? 1 : 0);  // stored first: the addresses' save is the second
+      IPSet::IP_address3->value("101");
+      host::fault::Arm(point, 2);
+      ConfigFunctionSave();
+      host::fault::Clear();
+      nav_test::Settle(10);
+      ASSERT_EQ(boxes.boxes().size(), 1u);
+      EXPECT_EQ(boxes.boxes()[0].text, notSaved);
+      EXPECT_TRUE(Showing(kNet));
+      EXPECT_EQ(Saved("Net|IP3"), "100");
+      std::string octet;
+      ASSERT_TRUE(Settings()->GetStringNodeValue("Net|IP3", octet));
+      EXPECT_EQ(octet, "100");
+      EXPECT_FALSE(Has(host::CommandSeam::Journal(), "./home/quvo/data/netconf"));
+      EXPECT_EQ(Fl::modal(), nullptr);
+      if (std::string(point) == "write") Shot("settings_net_not_saved");
+    }
+    Post(kConfig);
+    ASSERT_TRUE(nav_test::PumpUntil([&] { return Showing(kConfig); }));
+  }
 }
 
 // Another host holds the typed address: the warning, nothing applied, the

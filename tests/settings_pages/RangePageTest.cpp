@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "BoxHook.h"
+#include "CLanguageManager.h"
 #include "CSystemInit.h"
 #include "CXmlConfig.h"
 #include "CYozSingleton.h"
@@ -32,6 +34,7 @@
 #include "UIManager.h"
 #include "WindowElements.h"
 #include "GroupElements.h"
+#include "HostFault.h"
 #include "QuvoTab.h"
 #include "XmlConfig.h"
 #include "XmlDocuments.h"
@@ -250,6 +253,55 @@ TEST_F(RangePageTest, SaveStoresBothTabsIntoTheSpeciesSetsAndShowsTheMenu) {
   // Other species keep theirs.
   EXPECT_EQ(Saved(Key("Na", 1, true)), dogNa);
   EXPECT_EQ(Saved(Key("Na", 2, true)), catNa);
+}
+
+// A Save or a species button the settings file does not take, by each way a
+// save fails: one box says so; the range page stays and shows the stored
+// limit, the animal page stays on the species in force; the document holds
+// what the file holds.
+TEST_F(RangePageTest, ASaveOrASpeciesTheFileDoesNotTakeIsSaidAndTheStoredOnesStay) {
+  const std::string notSaved = YOZ::CLanguageManager::GetStringByID("SettingsNotSaved");
+  for (const char* point : {"write", "fsync", "rename"}) {
+    SCOPED_TRACE(point);
+    OpenFor(kHorse);
+    const std::string stored = Saved(Key("Na", 3, true));
+    const std::string shown = Input(0, 6)->value();
+    Type(Input(0, 6), stored == "150" ? "149" : "150");
+    {
+      quvo_test::BoxHook boxes;
+      host::fault::Arm(point, 1);
+      RangeSet::range_save_cb(Child(window::win, 3), window::win);
+      host::fault::Clear();
+      ASSERT_EQ(boxes.boxes().size(), 1u);
+      EXPECT_EQ(boxes.boxes()[0].text, notSaved);
+    }
+    nav_test::Settle();
+    EXPECT_TRUE(Showing(kRange));
+    EXPECT_EQ(Saved(Key("Na", 3, true)), stored);
+    std::string inForce;
+    ASSERT_TRUE(Settings()->GetStringNodeValue(Key("Na", 3, true), inForce));
+    EXPECT_EQ(inForce, stored);
+    ASSERT_NE(Input(0, 6), nullptr);
+    EXPECT_EQ(std::string(Input(0, 6)->value()), shown);
+
+    // The species: the animal page stays, the horse still in force.
+    Post(kAnimal);
+    ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kAnimal); }));
+    {
+      quvo_test::BoxHook boxes;
+      host::fault::Arm(point, 1);
+      Click(Child(window::win, kCat));
+      host::fault::Clear();
+      ASSERT_EQ(boxes.boxes().size(), 1u);
+      EXPECT_EQ(boxes.boxes()[0].text, notSaved);
+    }
+    nav_test::Settle(10);
+    EXPECT_TRUE(Showing(kAnimal));
+    EXPECT_EQ(Saved("ReferenceRanges|current_set_animal"), "3");
+    std::string animal;
+    ASSERT_TRUE(Settings()->GetStringNodeValue("ReferenceRanges|current_set_animal", animal));
+    EXPECT_EQ(animal, "3");
+  }
 }
 
 // Every stored limit of the species' two sets, as the settings file holds them.

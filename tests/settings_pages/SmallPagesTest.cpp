@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "DateTimeWidget.h"
 #include "HostClock.h"
 #include "HostCommand.h"
+#include "HostFault.h"
 #include "HostFile.h"
 #include "LogInUI.h"
 #include "MwComboList.h"
@@ -455,6 +457,121 @@ TEST_F(SmallPagesTest, InterSimulatorTimeIsStoredWithTwoDigitsAndTheClockIsTold)
 }
 
 // ---------------------------------------------------------------------------
+// A Save the settings file does not take
+
+// What the settings document in memory holds for a key: the text, or the
+// chosen index of an option list.
+std::string InForce(const std::string& key, bool option) {
+  if (option) {
+    int index = -99;
+    return Settings()->GetCurOptIndex(key, index) ? std::to_string(index) : "<missing>";
+  }
+  std::string text;
+  return Settings()->GetStringNodeValue(key, text) ? text : "<missing>";
+}
+std::string OnDisk(const std::string& key, bool option) {
+  return option ? std::to_string(SavedOption(key)) : Saved(key);
+}
+
+void Flip(Fl_Button* b) {
+  ASSERT_NE(b, nullptr);
+  b->value(b->value() ? 0 : 1);
+}
+void OtherIndex(Fl_Widget* w, int a, int b) {
+  auto* list = dynamic_cast<widget::MwComboList*>(w);
+  ASSERT_NE(list, nullptr);
+  list->set_index(list->get_index() == a ? b : a);
+}
+std::string ValueOf(Fl_Widget* w) {
+  if (auto* list = dynamic_cast<widget::MwComboList*>(w)) return std::to_string(list->get_index());
+  if (auto* b = dynamic_cast<Fl_Button*>(w)) return std::to_string(b->value());
+  return "<none>";
+}
+void PressSave(Fl_Widget* button, Fl_Window* page) {
+  ASSERT_NE(button, nullptr);
+  button->do_callback(button, page);
+}
+
+struct UnsavedPage {
+  const char* file;
+  const char* key;
+  bool option;
+  int nth;  // the save that fails: the printer page saves twice
+  std::function<Fl_Widget*(Fl_Window*)> field;  // the field that shows the key
+  std::function<void(Fl_Widget*)> change;
+  std::function<void(Fl_Window*)> save;
+};
+
+Fl_Widget* PrinterTab(Fl_Window* w, int tab, int i) { return Child(Child(Child(w, 1), tab), i); }
+
+const UnsavedPage kUnsavedPages[] = {
+    {"LiquidLockout.xml", "LiquidLockout|EnableLock", false, 1, [](Fl_Window* w) { return Child(w, 2); },
+     [](Fl_Widget* f) { Flip(dynamic_cast<Fl_Button*>(f)); }, [](Fl_Window* w) { PressSave(Child(w, 1), w); }},
+    {"HctSetting.xml", "HctSetting|Type", true, 1, [](Fl_Window* w) { return Child(w, 2); },
+     [](Fl_Widget* f) { OtherIndex(f, 0, 1); }, [](Fl_Window* w) { PressSave(Child(w, 1), w); }},
+    {"PatientInfor.xml", "PatientInforSelect|DateOfBirth", false, 1,
+     [](Fl_Window* w) { return Child(Child(Child(w, 3), 0), 8); },
+     [](Fl_Widget* f) { Flip(dynamic_cast<Fl_Button*>(f)); }, [](Fl_Window* w) { PressSave(Child(w, 1), w); }},
+    {"Power.xml", "PowerSetup|SaveMode", true, 1, [](Fl_Window* w) { return Child(w, 2); },
+     [](Fl_Widget* f) { OtherIndex(f, 0, 3); }, [](Fl_Window* w) { PressSave(Child(w, 1), w); }},
+    {"Printer.xml", "Printer|AutoPrint", false, 1, [](Fl_Window* w) { return PrinterTab(w, 0, 6); },
+     [](Fl_Widget* f) { Flip(dynamic_cast<Fl_Button*>(f)); }, [](Fl_Window* w) { PressSave(Child(w, 2), w); }},
+    // The first tab changed too, so that its save certainly writes.
+    {"Printer.xml", "Printer|CalculatePrint|BEB", false, 2, [](Fl_Window* w) { return PrinterTab(w, 1, 5); },
+     [](Fl_Widget* f) {
+       Flip(dynamic_cast<Fl_Button*>(f));
+       Flip(dynamic_cast<Fl_Button*>(PrinterTab(f->window(), 0, 6)));
+     },
+     [](Fl_Window* w) { PressSave(Child(w, 2), w); }},
+    {"Unit.xml", "Unit|pCO2", true, 1, [](Fl_Window* w) { return Child(Child(Child(w, 1), 0), 0); },
+     [](Fl_Widget* f) { OtherIndex(f, 0, 1); }, [](Fl_Window* w) { PressSave(Child(w, 2), w); }},
+    {"CaliSelect.xml", "CalibrateFailSetup|pH", false, 1, [](Fl_Window* w) { return Child(w, 2); },
+     [](Fl_Widget* f) { Flip(dynamic_cast<Fl_Button*>(f)); }, [](Fl_Window* w) { PressSave(Child(w, 1), w); }},
+    {"InterSimulator.xml", "InterSimulator|Select", false, 1, [](Fl_Window* w) { return Child(w, 4); },
+     [](Fl_Widget* f) { Flip(dynamic_cast<Fl_Button*>(f)); }, [](Fl_Window* w) { PressSave(Child(w, 1), w); }},
+};
+
+// Each page's Save with the file refusing the write (its data, its flush or
+// its rename): one box says the settings were not saved, the page stays and
+// is shown again with the stored value, which is the one in force; the same
+// change saved once the disk takes it goes to the file and back to the menu.
+TEST_F(SmallPagesTest, EverySaveTheFileDoesNotTakeIsSaidAndTheStoredValueStays) {
+  quvo_test::StartTestPrinters();
+  const std::string notSaved = YOZ::CLanguageManager::GetStringByID("SettingsNotSaved");
+  ASSERT_NE(notSaved, "SettingsNotSaved");
+  for (const UnsavedPage& c : kUnsavedPages) {
+    for (const char* point : {"write", "fsync", "rename"}) {
+      SCOPED_TRACE(std::string(c.file) + " " + c.key + " " + point);
+      Open(c.file);
+      const std::string before = OnDisk(c.key, c.option);
+      ASSERT_EQ(InForce(c.key, c.option), before);
+      c.change(c.field(window::win));
+      ASSERT_NE(ValueOf(c.field(window::win)), before);
+      {
+        quvo_test::BoxHook hook;
+        if (std::string(point) == "write" && c.nth == 1) hook.ScreenshotEach(std::string("settings_not_saved_box_") + c.file);
+        host::fault::Arm(point, c.nth);
+        c.save(window::win);
+        host::fault::Clear();
+        ASSERT_EQ(hook.boxes().size(), 1u);
+        EXPECT_EQ(hook.boxes()[0].text, notSaved);
+      }
+      ASSERT_TRUE(nav_test::PumpUntil([&] { return Showing(kDir + c.file); }));
+      EXPECT_EQ(OnDisk(c.key, c.option), before);
+      EXPECT_EQ(InForce(c.key, c.option), before);
+      EXPECT_EQ(ValueOf(c.field(window::win)), before);
+      if (std::string(point) == "write" && c.nth == 1) Shot(std::string("settings_not_saved_") + c.file);
+      // Once the disk takes it, the same change is saved.
+      c.change(c.field(window::win));
+      c.save(window::win);
+      ASSERT_TRUE(nav_test::PumpUntil([] { return Showing(kConfig); }));
+      EXPECT_NE(OnDisk(c.key, c.option), before);
+      EXPECT_EQ(InForce(c.key, c.option), OnDisk(c.key, c.option));
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
 // System page, on a frozen clock
 
 class SystemPageTest : public SmallPagesTest {
@@ -599,6 +716,33 @@ TEST_F(SystemPageTest, WithoutAClockChipTheClocksStayAndTheShiftIsUndone) {
   EXPECT_EQ(State("CalibrationInformation|ChangeCalTime"), change);
 }
 
+// A Save the file does not take: the box, the page with the stored choices,
+// and the language and time format in force as stored.
+TEST_F(SystemPageTest, ASaveTheFileDoesNotTakeKeepsTheLanguageAndTheFormat) {
+  const int language = SavedOption("System|Language");
+  const int format = SavedOption("System|TimeFormat");
+  const std::string cancel = YOZ::CLanguageManager::GetStringByID("Cancel");
+  dynamic_cast<widget::MwComboList*>(Child(window::win, 3))->set_index(format == 0 ? 1 : 0);
+  dynamic_cast<widget::MwComboList*>(Child(window::win, 4))->set_index(language == 3 ? 1 : 3);
+  quvo_test::BoxHook boxes;
+  quvo_test::MessageRecorder rec{169};  // the clock's format
+  host::fault::Arm("write", 1, 100);  // the settings and the pack's state alike
+  Save();
+  host::fault::Clear();
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, YOZ::CLanguageManager::GetStringByID("SettingsNotSaved"));
+  nav_test::Settle();
+  EXPECT_TRUE(Showing(kDir + "System.xml"));
+  EXPECT_EQ(SavedOption("System|Language"), language);
+  EXPECT_EQ(SavedOption("System|TimeFormat"), format);
+  EXPECT_EQ(InForce("System|Language", true), std::to_string(language));
+  EXPECT_EQ(InForce("System|TimeFormat", true), std::to_string(format));
+  EXPECT_EQ(YOZ::CLanguageManager::GetStringByID("Cancel"), cancel);
+  EXPECT_EQ(dynamic_cast<widget::MwComboList*>(Child(window::win, 3))->get_index(), format);
+  EXPECT_EQ(dynamic_cast<widget::MwComboList*>(Child(window::win, 4))->get_index(), language);
+  EXPECT_TRUE(rec.Ids().empty());
+}
+
 // The language is loaded again only when another one was chosen.
 TEST_F(SystemPageTest, TheSameLanguageIsNotLoadedAgain) {
   quvo_test::TempRoot& root = nav_test::Environment::root();
@@ -693,6 +837,28 @@ TEST_F(CorrelationPageTest, ServiceLevelStoresAllFactorsAndLogsOneEvent) {
   EXPECT_EQ(std::strtod(Saved("CorrelationFactors|Na|Offset").c_str(), nullptr), 0.4);
   EXPECT_EQ(Saved("CorrelationFactors|BUN|Slope"), "1.000");
   EXPECT_EQ(NoteRows(3), notes + 1);
+}
+
+// Factors the file does not take: the box, the page with the stored factor,
+// and no reset logged, since nothing was reset.
+TEST_F(CorrelationPageTest, FactorsTheFileDoesNotTakeAreSaidAndNoResetIsLogged) {
+  widget::LogInUI::loginlevel = 3;
+  const int notes = NoteRows(3);
+  const std::string stored = Saved("CorrelationFactors|pH|Slope");
+  const std::string shown = Input(0)->value();
+  Type(Input(0), stored == "1.200" ? "1.300" : "1.200");
+  quvo_test::BoxHook boxes;
+  host::fault::Arm("rename", 1);
+  Save();
+  host::fault::Clear();
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, YOZ::CLanguageManager::GetStringByID("SettingsNotSaved"));
+  nav_test::Settle();
+  EXPECT_TRUE(Showing(kDir + "Correlation.xml"));
+  EXPECT_EQ(Saved("CorrelationFactors|pH|Slope"), stored);
+  EXPECT_EQ(InForce("CorrelationFactors|pH|Slope", false), stored);
+  EXPECT_EQ(std::string(Input(0)->value()), shown);
+  EXPECT_EQ(NoteRows(3), notes);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "CSystemInit.h"
 #include "HostClock.h"
 #include "HostCommand.h"
+#include "HostFault.h"
 #include "LogInUI.h"
 #include "LoginFixture.h"
 #include "MeasureCommon.h"
@@ -208,6 +209,31 @@ TEST_F(LoginScreen, RightPasswordLogsInAtOnceAfterRepeatedFailures) {
   EXPECT_EQ(LogInUI::loginlevel, 4);
   EXPECT_TRUE(hook_.boxes().empty());
   host::Clock::Reset();
+}
+
+// Accounts that cannot be read let no table operator in and say so; the
+// built-in log-ins, which do not come from them, still work; once they read
+// again the operator logs in.
+TEST_F(LoginScreen, UnreadableAccountsAreSaidAndLetOnlyTheBuiltInLogInsThrough) {
+  host::fault::Arm("record-read", 1, 1000);
+  Press("op42", "secret");
+  EXPECT_EQ(LogInUI::loginlevel, 0);
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{YOZ::CLanguageManager::GetStringByID("AccountsUnread")});
+  EXPECT_EQ(Setting("Security|Login|LoginEnable"), "0");
+  hook_.Clear();
+  Press("admin", "804719");
+  EXPECT_EQ(LogInUI::loginlevel, 2);
+  for (const std::string& text : BoxTexts()) {
+    EXPECT_NE(text, YOZ::CLanguageManager::GetStringByID("AccountsUnread"));
+    EXPECT_NE(text, YOZ::CLanguageManager::GetStringByID("InputError"));
+  }
+  host::fault::Clear();
+  LogInUI::_write_logged_out();
+  LogInUI::loginlevel = 0;
+  hook_.Clear();
+  Press("op42", "secret");
+  EXPECT_EQ(LogInUI::loginlevel, 1);
+  EXPECT_TRUE(hook_.boxes().empty());
 }
 
 // An account stored without a password (as the data manager's accounts could

@@ -12,6 +12,7 @@
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
 #include "DataAbstract.h"
+#include "HostFault.h"
 #include "LogInUI.h"
 #include "SampleFunction.h"
 #include "StartupHooks.h"
@@ -212,6 +213,18 @@ void ConfigurationChecks(const quvo_test::TempRoot& root_) {
   EXPECT_EQ(hook.boxes()[0].text, "SureResetSyspas");
   EXPECT_EQ(hook.boxes()[0].kind, 1);
   EXPECT_NE(root_.Read("/home/quvo/data/SysSetup.xml").find("<SysPassword>111111</SysPassword>"), std::string::npos);
+  // A reset the settings file does not take is said; the old password stays.
+  hook.Clear();
+  host::fault::Arm("rename", 1);
+  run(XmlConfig::load_reset_syspass, 4, false);
+  host::fault::Clear();
+  ASSERT_EQ(hook.boxes().size(), 2u);
+  EXPECT_EQ(hook.boxes()[1].text, "PasswordNotChanged");
+  EXPECT_NE(root_.Read("/home/quvo/data/SysSetup.xml").find("<SysPassword>111111</SysPassword>"), std::string::npos);
+  std::string inForce;
+  ASSERT_TRUE(YOZ::CYozSingleton<SysSetup>::Instance()->GetStringNodeValue("Security|Login|SysPassword", inForce));
+  EXPECT_EQ(inForce, "111111");
+  hook.Clear();
   run(XmlConfig::load_reset_syspass, 4, false);
   ASSERT_EQ(hook.boxes().size(), 2u);
   EXPECT_EQ(hook.boxes()[1].text, "ResetSysPasswordOK");

@@ -271,7 +271,13 @@ void SecurityDatabase::security_search(Fl_Widget* widget, void* data) {
 
 void SecurityDatabase::security_add_cb(Fl_Widget* widget, void* data) {
   if (widget == nullptr || data == nullptr) return;
-  if (Query_DB_Range("SecurityDB") == 2) {
+  const int range = Query_DB_Range("SecurityDB");
+  if (range < 0) {
+    // Neither the room nor the IDs can be checked.
+    Warn("AccountsUnread");
+    return;
+  }
+  if (range == 2) {
     Warn("SecurityDBMustDeleteOutData");
     return;
   }
@@ -291,8 +297,10 @@ void SecurityDatabase::security_delete_cb(Fl_Widget* widget, void* data) {
   widget::QuvoMwBrowser* list = ListOf(widget, data);
   const std::string id = SelectedId(list);
   if (id.empty()) return;
-  objDB.ExecSQL("DELETE FROM SecurityDB WHERE OperatorID = ?1", {id});
+  const bool deleted = objDB.ExecSQL("DELETE FROM SecurityDB WHERE OperatorID = ?1", {id}) == 0;
+  // The list shows what is stored: an operator not deleted is still there.
   ListAccounts(list);
+  if (!deleted) Warn("OperatorNotDeleted");
 }
 
 void SecurityDatabase::quit_idpas_cb(Fl_Widget*, void* data) {
@@ -308,6 +316,14 @@ void SecurityDatabase::quit_idpas_cb(Fl_Widget*, void* data) {
 void SecurityDatabase::add_idpas_cb(Fl_Widget* widget, void* data) {
   if (operatorID == nullptr || password == nullptr || passwdagain == nullptr) return;
   const std::string id = TextOf(operatorID);
+  std::string known;
+  const int found = id.empty() ? 0 : OprIsExist(id, known);
+  std::fill(known.begin(), known.end(), '\0');
+  // An ID that cannot be looked up is not added: it may be there already.
+  if (found < 0) {
+    Warn("AccountsUnread");
+    return;
+  }
   // An entry typed past its check is checked here again.
   if (HasMessage(operatorID) || id.empty() || !OperatorIdMessage(id).empty()) {
     Warn("InputOperatorID");
@@ -320,6 +336,7 @@ void SecurityDatabase::add_idpas_cb(Fl_Widget* widget, void* data) {
     Empty(password);
     return;
   }
+  bool stored = false;
   {
     std::lock_guard<std::recursive_mutex> hold(AccountLock());
     TempData* temp = YOZ::CYozSingleton<TempData>::Instance();
@@ -334,13 +351,18 @@ void SecurityDatabase::add_idpas_cb(Fl_Widget* widget, void* data) {
       Empty(passwdagain);
       return;
     }
-    SysSettingUserIdPasswd();
+    stored = SysSettingUserIdPasswd() == 1;
     // The run-time document keeps no password once the row holds it.
     temp->SetStringNodeValue("SecurityDB|Password", "");
     temp->LockedSave(false);
   }
   std::fill(pw.begin(), pw.end(), '\0');
-  Success("AddOprOK");
+  // Either way the list shows what is stored.
+  if (stored) {
+    Success("AddOprOK");
+  } else {
+    Warn("AddOprNotStored");
+  }
   quit_idpas_cb(widget, data);
 }
 
@@ -359,9 +381,14 @@ void SecurityDatabase::modify_idpas_cb(Fl_Widget* widget, void* data) {
     Empty(passwdagain);
     return;
   }
-  objDB.ExecSQL("UPDATE SecurityDB SET Password = ?1 WHERE OperatorID = ?2", {pw, TextOf(operatorID)});
+  const bool changed =
+      objDB.ExecSQL("UPDATE SecurityDB SET Password = ?1 WHERE OperatorID = ?2", {pw, TextOf(operatorID)}) == 0;
   std::fill(pw.begin(), pw.end(), '\0');
-  Success("ChangePasswordOK");
+  if (changed) {
+    Success("ChangePasswordOK");
+  } else {
+    Warn("PasswordNotChanged");
+  }
   quit_idpas_cb(widget, data);
 }
 
@@ -372,29 +399,21 @@ void SecurityDatabase::sys_passwd_modify(Fl_Widget* widget, void* data) {
   SysPasswordDialog::Run(list);
 }
 
-void SecurityDatabase::SysSettingUserIdPasswd() {
+int SecurityDatabase::SysSettingUserIdPasswd() {
   std::lock_guard<std::recursive_mutex> hold(AccountLock());
-  if (self != nullptr) self->data_insert("SecurityDB");
+  return self != nullptr && self->data_insert("SecurityDB") == 1 ? 1 : 0;
 }
 
 int SecurityDatabase::OprIsExist(std::string id, std::string& password) {
-  sqlite3* db = objDB.GetHandle();
-  if (!db) return 0;
-  sqlite3_stmt* stmt = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT Password FROM SecurityDB WHERE OperatorID = ?1", -1, &stmt, nullptr) !=
-      SQLITE_OK) {
-    return 0;
-  }
-  sqlite3_bind_text(stmt, 1, id.c_str(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
-  int found = 0;
-  if (sqlite3_step(stmt) == SQLITE_ROW) {
-    const unsigned char* text = sqlite3_column_text(stmt, 0);
-    int n = sqlite3_column_bytes(stmt, 0);
-    password.assign(text ? reinterpret_cast<const char*>(text) : "", text ? static_cast<size_t>(n) : 0);
-    found = 1;
-  }
-  sqlite3_finalize(stmt);
-  return found;
+  if (!objDB.IsOpen()) return -1;
+  YOZ::CSqlite3Table t = objDB.QuerySQL("SELECT Password FROM SecurityDB WHERE OperatorID = ?1", {id});
+  // No table yet (none made, or dropped): no accounts, which is not a failure.
+  if (t.Failed()) return TableMissing("SecurityDB") ? 0 : -1;
+  if (t.GetRowCount() < 1 || t.GetColCount() < 1) return 0;
+  t.GoRow(0);
+  const char* text = t.GetValue(0);
+  password.assign(text != nullptr ? text : "");
+  return 1;
 }
 
 }  // namespace database

@@ -80,12 +80,13 @@ class SecurityDatabase : public DataAbstract {
 
   // Looks the operator ID up in "SecurityDB" (exact, the ID bound as a
   // parameter): 1 with the account's password copied into password, 0 with
-  // password untouched when there is no such account.
+  // password untouched when there is no such account, -1 (password
+  // untouched) when the accounts cannot be read.
   static int OprIsExist(std::string id, std::string& password);
   // Inserts the account staged under "SecurityDB|OperatorID" and
   // "SecurityDB|Password"; checks nothing. Callers hold AccountLock() over
-  // their staging and this call.
-  static void SysSettingUserIdPasswd();
+  // their staging and this call. 1 when the row is stored, else 0.
+  static int SysSettingUserIdPasswd();
 };
 
 }  // namespace database

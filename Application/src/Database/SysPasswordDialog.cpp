@@ -94,7 +94,8 @@ SysPasswordDialog::Result SysPasswordDialog::Change(const std::string& old_passw
   setup->LockedSave(true);
   const bool set = setup->SetStringNodeValue(kPasswordKey, new_password);
   setup->LockedSave(false);
-  if (!set || !setup->SaveFile()) return kInvalid;
+  if (!set) return kInvalid;
+  if (!setup->SaveOrRestore()) return kNotStored;
   widget::LogInSession::cur_pas = new_password;
   return kChanged;
 }
@@ -103,6 +104,7 @@ const char* SysPasswordDialog::TextOf(Result r) {
   switch (r) {
     case kChanged: return "ChangePasswordOK";
     case kRefused: return "AccessReject";
+    case kNotStored: return "PasswordNotChanged";
     case kWrongOld:
     case kMismatch:
     case kInvalid: return "ChangePasswordError";
@@ -121,7 +123,7 @@ void SecurityDatabase::change_sys_pwd(Fl_Widget*, void* data) {
   SysPasswordDialog::Result r =
       SysPasswordDialog::Change(FieldText(d->_old), marked ? std::string() : fresh, FieldText(d->_again));
   std::fill(fresh.begin(), fresh.end(), '\0');
-  if (r == SysPasswordDialog::kRefused) {
+  if (r == SysPasswordDialog::kRefused || r == SysPasswordDialog::kNotStored) {
     d->_result = r;
     d->_done = true;
     return;

@@ -21,7 +21,9 @@ namespace database {
 
 class SysPasswordDialog : public PopUpWindow {
  public:
-  enum Result { kChanged = 0, kRefused, kWrongOld, kInvalid, kMismatch, kCancelled };
+  // kNotStored: the settings file did not take the new password; the old one
+  // stays in force.
+  enum Result { kChanged = 0, kRefused, kWrongOld, kInvalid, kMismatch, kCancelled, kNotStored };
 
   SysPasswordDialog();
   ~SysPasswordDialog() override;

@@ -24,10 +24,12 @@ const size_t kMaxRows = 200;
 
 void Wipe(std::string& secret) { std::fill(secret.begin(), secret.end(), '\0'); }
 
-bool Exists(const std::string& id) {
+// 1 there, 0 not, -1 when the accounts cannot be read (and said on stderr).
+int Exists(const std::string& id) {
   std::string stored;
-  const bool found = SecurityDatabase::OprIsExist(id, stored) == 1;
+  const int found = SecurityDatabase::OprIsExist(id, stored);
   Wipe(stored);
+  if (found < 0) std::fprintf(stderr, "data manager: operator accounts cannot be read; entry left as it is\n");
   return found;
 }
 
@@ -40,23 +42,26 @@ bool StoredPasswordIs(const std::string& id, const std::string& password) {
 
 // Stages the account in the run-time document and inserts it; the caller
 // holds the account lock. False when the staging was refused (the text would
-// not read back), so no stale staged value is inserted.
+// not read back), so no stale staged value is inserted, or when the row was
+// not stored.
 bool StageAndInsert(const std::string& id, const std::string& password) {
   TempData* temp = YOZ::CYozSingleton<TempData>::Instance();
   temp->LockedSave(true);
   const bool staged = temp->SetStringNodeValue("SecurityDB|OperatorID", id) &&
                       temp->SetStringNodeValue("SecurityDB|Password", password);
   temp->LockedSave(false);
+  bool stored = false;
   if (staged) {
     temp->SaveFile();
-    SecurityDatabase::SysSettingUserIdPasswd();
+    stored = SecurityDatabase::SysSettingUserIdPasswd() == 1;
+    if (!stored) std::fprintf(stderr, "data manager: operator account not stored\n");
   }
   // The run-time document keeps no password once the row holds it.
   temp->LockedSave(true);
   temp->SetStringNodeValue("SecurityDB|Password", "");
   temp->LockedSave(false);
   temp->SaveFile();
-  return staged;
+  return staged && stored;
 }
 
 int DeleteRow(const std::string& id) {
@@ -109,6 +114,13 @@ void SetUIParameter::SendUserDataSettingPack() {
   std::string passwords = dms::Text(dms::Setup(), "Security|Login|SysPassword");
   std::string levels = "2";
   YOZ::CSqlite3Table table = objDB.QuerySQL("SELECT * FROM SecurityDB");
+  // Accounts that cannot be read are not sent as none: the pack keeps what
+  // it last held.
+  if (table.Failed() && !database::DataAbstract::TableMissing("SecurityDB")) {
+    std::fprintf(stderr, "data manager: operator accounts cannot be read; their pack is not refreshed\n");
+    Wipe(passwords);
+    return;
+  }
   const int rows = std::min<int>(table.GetRowCount(), static_cast<int>(kMaxRows));
   if (table.GetRowCount() > rows) std::fprintf(stderr, "data manager: operator pack holds the first %d rows\n", rows);
   for (int r = 0; r < rows && table.GetColCount() >= 2; ++r) {
@@ -176,17 +188,19 @@ void SetUIParameter::UserDataSettingPackage() {
   std::lock_guard<std::recursive_mutex> hold(SecurityDatabase::AccountLock());
   if (!idText.empty()) {
     for (const Entry& e : adds) {
-      if (Exists(e.id)) continue;
+      // Not added unless known to be absent.
+      if (Exists(e.id) != 0) continue;
       StageAndInsert(e.id, e.password);
     }
   }
   if (!deleteText.empty()) {
     for (const std::string& id : removals)
-      if (Exists(id)) DeleteRow(id);
+      if (Exists(id) == 1 && DeleteRow(id) != 0)
+        std::fprintf(stderr, "data manager: operator not deleted; the account stays\n");
     // A new password is a delete and an insert in one transaction: a failed
     // insert keeps the old row.
     for (const Entry& e : changes) {
-      if (!Exists(e.id)) continue;
+      if (Exists(e.id) != 1) continue;
       // The connection is shared with the GUI thread: none of its statements
       // (a sample being stored) may land in this transaction, nor its own
       // transaction meet this one.

@@ -48,13 +48,17 @@ void Page(Fl_Widget* w, void* data, const char* file, int flag) {
 
 void Species(Fl_Widget* w, void* data, int code) {
   if (!Admitted(w, data)) return;
-  XmlConfig::config_page2 = 1;
   // On disk before the range page opens, so the page reads the new species.
   SysSetup* setup = YOZ::CYozSingleton<SysSetup>::Instance();
   setup->LockedSave(true);
   setup->SetNumericalNodeValue<int>("ReferenceRanges|current_set_animal", code);
   setup->LockedSave(false);
-  setup->SaveFile();
+  // Not stored: the range page would open on the species in force, not this one.
+  if (!setup->SaveOrRestore()) {
+    Box("SettingsNotSaved", nullptr, 2);
+    return;
+  }
+  XmlConfig::config_page2 = 1;
   Show(kDir + "Range.xml");
 }
 
@@ -118,7 +122,11 @@ void XmlConfig::load_reset_syspass(Fl_Widget*, void*) {
   setup->LockedSave(true);
   setup->SetStringNodeValue("Security|Login|SysPassword", factory);
   setup->LockedSave(false);
-  setup->SaveFile();
+  // Not stored: the password in force stays the one the file holds.
+  if (!setup->SaveOrRestore()) {
+    Box("PasswordNotChanged", nullptr, 2);
+    return;
+  }
   Box("ResetSysPasswordOK", nullptr, 0);
 }
 

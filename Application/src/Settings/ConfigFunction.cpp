@@ -196,7 +196,13 @@ void ConfigFunction::net_save_cb(Fl_Widget* w, void* data) {
   setup->SetCurOptIndex("Communications|Export", lists[2]->get_index());
   setup->SetCurOptIndex("Communications|port", lists[3]->get_index());
   setup->LockedSave(false);
-  setup->SaveFile();
+  if (!_PageSaved(setup)) {
+    // Nothing changed: the link goes on as it was.
+    socket_recv_status = 0;
+    if (NetConfig::GetSocketMode() == 1) widget::QuvoClock::SocketStatusTimerStart();
+    _ShowPageAgain();
+    return;
+  }
 
   const bool portChanged = OptionOr0("Communications|port") != oldPort;
   const bool linkChanged = OptionOr0("Communications|format") != oldFormat ||
@@ -244,7 +250,7 @@ void ConfigFunction::com_save_cb(Fl_Widget* w, void* data) {
   setup->SetCurOptIndex("Communications|Export", exportList->get_index());
   setup->SetCurOptIndex("Communications|port", port->get_index());
   setup->LockedSave(false);
-  setup->SaveFile();
+  if (!_PageSavedOrShown(setup)) return;
   _LoadConfigUI();
 }
 
@@ -272,8 +278,7 @@ int ConfigFunction::_wifi_save(Fl_Widget*, void* data) {
   setup->SetStringNodeValue("Net|WiFi|ssid", ssid);
   setup->SetStringNodeValue("Net|WiFi|psk", kept);
   setup->LockedSave(false);
-  setup->SaveFile();
-  return 1;
+  return _PageSaved(setup) ? 1 : 0;
 }
 
 int ConfigFunction::_set_net_config() {

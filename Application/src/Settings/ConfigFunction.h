@@ -7,6 +7,9 @@
 
 class Fl_Group;
 class Fl_Widget;
+namespace YOZ {
+class CXmlEditor;
+}
 
 namespace function {
 
@@ -66,6 +69,15 @@ class ConfigFunction {
   // Reloads the configuration menu at once (not through message 50), on the
   // tab the last page chose.
   static void _LoadConfigUI();
+
+  // A page's save: true when the file took it. Otherwise the operator is told
+  // ("SettingsNotSaved") and the document holds what the file holds again.
+  static bool _PageSaved(YOZ::CXmlEditor* doc);
+  // The same, and a page not saved is built again from the stored settings,
+  // so it stays on the screen showing what is in force.
+  static bool _PageSavedOrShown(YOZ::CXmlEditor* doc);
+  // Builds the current page again from the stored settings.
+  static void _ShowPageAgain();
 
   // The system page's clock steps; editor is the date-time editor (its first
   // six children the year, month, day, hour, minute and second spinners).

@@ -88,7 +88,7 @@ void ConfigFunction::print_save_cb(Fl_Widget* w, void* data) {
   setup->SetNumericalNodeValue<int>("Printer|USBPrinter", OnOff(usb));
   setup->SetNumericalNodeValue<int>("Printer|AutoPrint", OnOff(automatic));
   setup->LockedSave(false);
-  setup->SaveFile();
+  if (!_PageSavedOrShown(setup)) return;
   _SetPrinterType();
 
   setup->LockedSave(true);
@@ -101,7 +101,7 @@ void ConfigFunction::print_save_cb(Fl_Widget* w, void* data) {
     setup->SetNumericalNodeValue<int>(std::string("Printer|CalculatePrint") + kCalculated[i], OnOff(b));
   }
   setup->LockedSave(false);
-  setup->SaveFile();
+  if (!_PageSavedOrShown(setup)) return;
   _LoadConfigUI();
 }
 
@@ -122,7 +122,12 @@ void ConfigFunction::power_save_cb(Fl_Widget* w, void* data) {
   setup->SetCurOptIndex("System|Audio|VolumeLevel", volume->get_index());
   setup->SetCurOptIndex("System|ProtectedMode|Mode", protectedMode->get_index());
   setup->LockedSave(false);
-  setup->SaveFile();
+  if (!_PageSaved(setup)) {
+    // The preview ends as on Return: the stored level is lit again.
+    _set_backlight();
+    _ShowPageAgain();
+    return;
+  }
   _set_volume();
   YOZ::CYozMessageCenter::SendMessage(kMsgPowerSaveTime);
   _LoadConfigUI();

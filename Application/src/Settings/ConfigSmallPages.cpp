@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "CLanguageManager.h"
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
 #include "ConfigFunction.h"
@@ -13,6 +14,7 @@
 #include "MwTabs.h"
 #include "ScreenCleanUI.h"
 #include "UIManager.h"
+#include "WarningWidget.h"
 #include "XmlDocuments.h"
 #include "YozShortcuts.h"
 
@@ -44,6 +46,27 @@ void ConfigFunction::_LoadConfigUI() {
   UIManager::save_old_ui();
   UIManager::load_new_ui(kConfigMenu);
   UIManager::delete_old_ui();
+}
+
+bool ConfigFunction::_PageSaved(YOZ::CXmlEditor* doc) {
+  if (doc != nullptr && doc->SaveOrRestore()) return true;
+  WarningWidget box(YOZ::CLanguageManager::GetStringByID("SettingsNotSaved"), "",
+                    YOZ::CLanguageManager::GetStringByID("OK"), WarningWidget::kWarn);
+  return false;
+}
+
+void ConfigFunction::_ShowPageAgain() {
+  const std::string page = UIManager::get_cur_ui_file();
+  if (page.empty()) return;
+  UIManager::save_old_ui();
+  UIManager::load_new_ui(page.c_str());
+  UIManager::delete_old_ui();
+}
+
+bool ConfigFunction::_PageSavedOrShown(YOZ::CXmlEditor* doc) {
+  if (_PageSaved(doc)) return true;
+  _ShowPageAgain();
+  return false;
 }
 
 void ConfigFunction::SelectAllChanged(Fl_Widget* all, int count) {
@@ -101,7 +124,7 @@ void ConfigFunction::patient_infor_save_cb(Fl_Widget* w, void* data) {
   }
   setup->SetNumericalNodeValue<int>("PatientInforSelect|Info1All", all->value() ? 1 : 0);
   setup->LockedSave(false);
-  setup->SaveFile();
+  if (!_PageSavedOrShown(setup)) return;
   _LoadConfigUI();
 }
 
@@ -113,7 +136,7 @@ void ConfigFunction::lockout_save_cb(Fl_Widget* w, void* data) {
   setup->LockedSave(true);
   setup->SetNumericalNodeValue<int>("LiquidLockout|EnableLock", box->value() ? 1 : 0);
   setup->LockedSave(false);
-  setup->SaveFile();
+  if (!_PageSavedOrShown(setup)) return;
   _LoadConfigUI();
 }
 
@@ -125,7 +148,7 @@ void ConfigFunction::hct_save_cb(Fl_Widget* w, void*) {
   setup->LockedSave(true);
   setup->SetCurOptIndex("HctSetting|Type", list->get_index());
   setup->LockedSave(false);
-  setup->SaveFile();
+  if (!_PageSavedOrShown(setup)) return;
   _LoadConfigUI();
 }
 

@@ -160,18 +160,21 @@ void ConfigFunction::system_save_cb(Fl_Widget* w, void* data) {
   SysSetup* setup = Setup();
   setup->LockedSave(true);
   setup->SetCurOptIndex("System|TimeFormat", formatIndex);
-  const char refresh[2] = {0x00, 0x01};
-  YOZ::CYozMessageCenter::SendMessage(kMsgClockFormat, 2, refresh);
   int stored = 0;
   if (!setup->GetCurOptIndex("System|Language", stored)) stored = 0;
-  if (languageIndex != stored) {
-    setup->SetCurOptIndex("System|Language", languageIndex);
-    _set_language();
-  }
+  if (languageIndex != stored) setup->SetCurOptIndex("System|Language", languageIndex);
   setup->LockedSave(false);
-  setup->SaveFile();
-
-  _LoadConfigUI();
+  // The language and the clock's format follow the settings only once they
+  // are stored; the clock set above is the clock's own and stays.
+  const bool saved = _PageSaved(setup);
+  if (saved) {
+    const char refresh[2] = {0x00, 0x01};
+    YOZ::CYozMessageCenter::SendMessage(kMsgClockFormat, 2, refresh);
+    if (languageIndex != stored) _set_language();
+    _LoadConfigUI();
+  } else {
+    _ShowPageAgain();
+  }
 
   SampleData* sample = Sample();
   sample->LockedSave(true);

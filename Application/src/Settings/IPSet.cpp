@@ -249,7 +249,7 @@ bool IPSet::octets_valid() {
   return true;
 }
 
-void IPSet::ip_save() {
+bool IPSet::ip_save() {
   SysSetup* setup = Setup();
   setup->LockedSave(true);
   // With no page built the stored mode stays; otherwise anything but the
@@ -262,7 +262,7 @@ void IPSet::ip_save() {
   for (int i = 0; i < 4; ++i)
     if (server[i] != nullptr) setup->SetStringNodeValue(kServerKeys[i], FieldText(server[i]));
   setup->LockedSave(false);
-  setup->SaveFile();
+  return setup->SaveOrRestore();
 }
 
 std::string IPSet::GetCurInputIP() {

@@ -30,8 +30,9 @@ class IPSet {
   static void judgenumber(Fl_Widget* field, void* data);
   // True when every octet field of the built pages holds a byte or nothing.
   static bool octets_valid();
-  // Writes both pages to the settings and saves them.
-  static void ip_save();
+  // Writes both pages to the settings and saves them; false when the settings file did not take the addresses (the document
+  // keeps the stored ones).
+  static bool ip_save();
   // The typed fixed own address as dotted text; "" unless the fixed-address
   // button is on. Not validated here.
   static std::string GetCurInputIP();

@@ -46,7 +46,12 @@ int NetConfig::SetLocalIP() {
   }
   // Closed by the 309 posted below, when the GUI thread next dispatches.
   WaitingWidget::OpenForWorker(Tr("NetSetWait"));
-  widget::IPSet::ip_save();
+  // Addresses the file did not take are not applied: the link stays as stored.
+  if (!widget::IPSet::ip_save()) {
+    Post(kMsgCloseWait);
+    Warn("SettingsNotSaved");
+    return -1;
+  }
 
   if (GetSocketMode() == 1) {
     if (Wifi_Join_OK == 1 && WIFIDisConnect() == 0) {

@@ -95,7 +95,7 @@ void ParameterFunction::unit_save_cb(Fl_Widget* w, void* data) {
     }
   }
   setup->LockedSave(false);
-  setup->SaveFile();
+  if (!ConfigFunction::_PageSavedOrShown(setup)) return;
   ConfigFunction::_LoadConfigUI();
 }
 
@@ -128,7 +128,7 @@ void ParameterFunction::correlation_save_cb(Fl_Widget* w, void* data) {
     }
   }
   setup->LockedSave(false);
-  setup->SaveFile();
+  if (!ConfigFunction::_PageSavedOrShown(setup)) return;
   ConfigFunction::_LoadConfigUI();
 
   std::string opr;
@@ -192,7 +192,7 @@ void ParameterFunction::CaliSelectSaveCB(Fl_Widget* w, void*) {
   }
   setup->SetNumericalNodeValue<int>("CalibrateFailSetup|SelectAll", all->value() ? 1 : 0);
   setup->LockedSave(false);
-  setup->SaveFile();
+  if (!ConfigFunction::_PageSavedOrShown(setup)) return;
   ConfigFunction::_LoadConfigUI();
 }
 
@@ -227,7 +227,7 @@ void ParameterFunction::InterSimulatorSaveCB(Fl_Widget* w, void*) {
   setup->SetNumericalNodeValue<int>("InterSimulator|Select", on->value() ? 1 : 0);
   setup->SetCurOptIndex("InterSimulator|QCMode", mode->get_index());
   setup->LockedSave(false);
-  setup->SaveFile();
+  if (!ConfigFunction::_PageSavedOrShown(setup)) return;
   YOZ::CYozMessageCenter::SendMessage(kMsgSimulatorTime, 0, static_cast<const char*>(nullptr));
   ConfigFunction::_LoadConfigUI();
 }

@@ -13,6 +13,7 @@
 #include "CLanguageManager.h"
 #include "CYozMessageCenter.h"
 #include "CYozSingleton.h"
+#include "ConfigFunction.h"
 #include "HookElements.h"
 #include "MeasureCommon.h"
 #include "MwNumInput.h"
@@ -388,7 +389,7 @@ void RangeSet::range_save_cb(Fl_Widget* w, void* data) {
     }
   }
   setup->LockedSave(false);
-  setup->SaveFile();
+  if (!function::ConfigFunction::_PageSavedOrShown(setup)) return;
   // The animal page's own Return then opens the menu on its first page.
   XmlConfig::config_page2 = 0;
   YOZ::CYozMessageCenter::SendMessage(kMsgLoadScreen, static_cast<unsigned int>(sizeof kAnimalPage), kAnimalPage);

@@ -207,9 +207,14 @@ int LogInUI::idpassword_match(Fl_Widget*, void* data) {
   YOZ::CYozMessageCenter::SendMessage(kMsgUserPermission, 1, &permission);
 
   bool ok = loginlevel >= 2;
+  bool unread = false;
   if (!ok && typed) {
     std::string stored;
-    if (database::SecurityDatabase::OprIsExist(id, stored) == 1 && LoginSecrets::ConstantTimeEqual(password, stored)) {
+    const int found = database::SecurityDatabase::OprIsExist(id, stored);
+    // Accounts that cannot be read let no one in; the built-in ones above
+    // do not come from them.
+    unread = found < 0;
+    if (found == 1 && LoginSecrets::ConstantTimeEqual(password, stored)) {
       loginlevel = 1;
       ok = true;
     }
@@ -225,7 +230,7 @@ int LogInUI::idpassword_match(Fl_Widget*, void* data) {
   }
 
   YOZ::CYozMessageCenter::SendMessage(kMsgBusy);
-  WarnBox("InputError");
+  WarnBox(unread ? "AccountsUnread" : "InputError");
   WipeField(passwordField);
   _wipe(password);
   YOZ::CYozMessageCenter::SendMessage(kMsgIdle);

@@ -165,7 +165,11 @@ void CXmlEditor::_ReportRefused(const std::string& key, bool emptied) const {
                _m_strFilePath.c_str(), emptied ? "; stored empty" : "");
 }
 
-bool CXmlEditor::SaveFile() {
+bool CXmlEditor::SaveFile() { return _Save(false); }
+
+bool CXmlEditor::SaveOrRestore() { return _Save(true); }
+
+bool CXmlEditor::_Save(bool restore) {
   std::lock_guard<std::recursive_mutex> lock(_m_objMutex);
   if (!_m_bLoaded || _m_bSaveLocked) return false;
   if (!_m_bReloaded && _m_mapPendingText.empty() && _m_mapPendingAttr.empty()) return true;
@@ -175,12 +179,20 @@ bool CXmlEditor::SaveFile() {
   // standard error so a key missing from the factory document shows up;
   // the value is never printed (it may be a password).
   bool changed = false;
+  // What the file holds for each write placed, to go back to when it fails.
+  std::map<std::string, std::string> oldText, oldAttr;
+  std::map<std::string, std::string> tried, triedAttr;
+  if (restore) {
+    tried = _m_mapPendingText;
+    triedAttr = _m_mapPendingAttr;
+  }
   for (const auto& kv : _m_mapPendingText) {
     if (!_m_pXmlParser->MoveToPath(kv.first)) {
       _ReportDropped(kv.first);
       continue;
     }
     if (_m_pXmlParser->NodeTextIs(kv.second)) continue;
+    if (restore) oldText.emplace(kv.first, _m_pXmlParser->GetNodeText());
     _m_pXmlParser->SetNodeText(kv.second);
     changed = true;
   }
@@ -193,6 +205,7 @@ bool CXmlEditor::SaveFile() {
       continue;
     }
     if (_m_pXmlParser->AttributeIs(attribute, kv.second)) continue;
+    if (restore) oldAttr.emplace(kv.first, _m_pXmlParser->GetAttribute(attribute));
     _m_pXmlParser->SetAttribute(attribute, kv.second);
     changed = true;
   }
@@ -207,6 +220,20 @@ bool CXmlEditor::SaveFile() {
                               : _m_pXmlParser->SaveToFileKeepingMode(_m_strFilePath, &_m_strWritten);
   _m_bFileInSync = ok;
   if (!ok) _m_strWritten.clear();
+  if (!ok && restore) {
+    for (const auto& kv : oldText)
+      if (_m_pXmlParser->MoveToPath(kv.first)) _m_pXmlParser->SetNodeText(kv.second);
+    for (const auto& kv : oldAttr) {
+      std::string path, attribute;
+      if (_DistillString(kv.first, path, ':', 0) && _DistillString(kv.first, attribute, ':', 1) &&
+          _m_pXmlParser->MoveToPath(path))
+        _m_pXmlParser->SetAttribute(attribute, kv.second);
+    }
+    // Read afresh from the document: a dropped write is not readable either.
+    for (const auto& kv : tried) _m_mapTextCache.erase(kv.first);
+    for (const auto& kv : triedAttr) _m_mapAttrCache.erase(kv.first);
+    _m_uGeneration.fetch_add(1, std::memory_order_acq_rel);
+  }
   return ok;
 }
 

@@ -38,6 +38,10 @@ class CXmlEditor {
   unsigned int GetChildCount(const std::string& path);
 
   bool SaveFile();
+  // SaveFile for a change the operator is shown: when the file does not take
+  // the writes, the document goes back to what the file holds (the values
+  // before them), so nothing reads a value that is not on disk.
+  bool SaveOrRestore();
   void LockedSave(bool on);
   bool LoadFromOtherFile(const std::string& path);
   bool ReplaceElement(const std::string& otherFile, const std::string& path);
@@ -87,6 +91,7 @@ class CXmlEditor {
   static bool _DistillString(const std::string& source, std::string& out, char delimiter, unsigned int index);
 
  private:
+  bool _Save(bool restore);
   bool _GetNodeValue(const std::string& path, std::string& text);
   bool _SetNodeValue(const std::string& path, const std::string& text);
   bool _GetAttribute(const std::string& key, const std::string& path, const std::string& attribute,
