@@ -194,6 +194,7 @@ void ExpectLinksThatLeadOutRefused(bool rootThroughLink = false) {
   EXPECT_FALSE(host::IsDir("/home/quvo/data/out"));
   EXPECT_FALSE(host::MkdirP("/home/quvo/data/out/made"));
   EXPECT_NE(host::Unlink("/home/quvo/data/out/f.txt"), 0);
+  EXPECT_NE(host::Unlink("/home/quvo/data/hostfile/"), 0) << "what the link leads to is not removed";
   EXPECT_FALSE(host::WriteFileAtomic("/home/quvo/data/out/new.txt", "x"));
   EXPECT_FALSE(host::WriteFileAtomic("/mnt/usb/POCT/PatientSample/new.tar.gz", "x"));
   EXPECT_FALSE(host::CopyPath("/home/quvo/real/f.txt", "/home/quvo/data/out", false));
@@ -211,6 +212,8 @@ void ExpectLinksThatLeadOutRefused(bool rootThroughLink = false) {
   // A removal takes the link itself, never what it leads to.
   EXPECT_TRUE(host::RemovePath("/home/quvo/data/out", true));
   EXPECT_FALSE(std::filesystem::is_symlink(root.Path("/home/quvo/data/out")));
+  EXPECT_EQ(host::Unlink("/home/quvo/data/hostfile"), 0);
+  EXPECT_FALSE(std::filesystem::is_symlink(root.Path("/home/quvo/data/hostfile")));
   EXPECT_EQ(outside.Snapshot(), untouched);
   if (rootThroughLink) ::unlink(named.c_str());
 }

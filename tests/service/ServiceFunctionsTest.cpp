@@ -757,9 +757,16 @@ TEST_F(ServiceFunctionsTest, ClearDataTakesALinkAsALinkAndLeavesAMountedFolder) 
   StageClearing();
   quvo_test::TempFolder outside;
   outside.Write("/reports/SampleReport_1.xml", "outside");
+  // The single files the clearing removes, swapped for links that lead out.
+  outside.Write("/information.db", "outside");
+  outside.Write("/SampleData.xml", "outside");
   const std::string before = outside.Snapshot();
   root_.Write("/home/quvo/database/q73Data/Sample/raw.txt", "x");
   ASSERT_EQ(::symlink(outside.Path("/reports").c_str(), root_.Path("/home/quvo/database/SampleReport").c_str()), 0);
+  ASSERT_EQ(::unlink(root_.Path("/home/quvo/data/SampleData.xml").c_str()), 0);
+  for (const char* name : {"information.db", "SampleData.xml"})
+    ASSERT_EQ(::symlink(outside.Path(std::string("/") + name).c_str(),
+                        root_.Path(std::string("/home/quvo/data/") + name).c_str()), 0) << name;
   InChild([] {
     Begin();
     quvo_test::BoxHook hook;
@@ -768,7 +775,11 @@ TEST_F(ServiceFunctionsTest, ClearDataTakesALinkAsALinkAndLeavesAMountedFolder) 
     EXPECT_TRUE(host::ListDir("/home/quvo/database").empty());
     EXPECT_EQ(host::CommandSeam::Journal().back(), "reboot");
   });
-  EXPECT_EQ(outside.Snapshot(), before) << "the folder the link led to is untouched";
+  for (const char* name : {"information.db", "SampleData.xml"})
+    EXPECT_FALSE(std::filesystem::exists(
+        std::filesystem::symlink_status(root_.Path(std::string("/home/quvo/data/") + name))))
+        << name << ": the link itself goes";
+  EXPECT_EQ(outside.Snapshot(), before) << "what the links led to is untouched";
 
   std::string why;
   if (!quvo_test::MountsPossible(&why)) GTEST_SKIP() << "no mount can be made here: " << why;

@@ -255,8 +255,11 @@ int Chmod(const std::string& logical, mode_t mode) {
 }
 
 int Unlink(const std::string& logical) {
+  // The name goes, a link as a link, as RemovePath takes it: only its folder
+  // must be the root's. A closing "/" asks for what the name leads to.
+  const bool nameOnly = logical.empty() || logical.back() != '/';
   Place at;
-  if (!LocateChecked(logical, &at)) return -1;
+  if (!LocateChecked(logical, &at, O_PATH, nameOnly)) return -1;
   if (fault::Hit("remove")) {
     errno = EBUSY;
     return -1;

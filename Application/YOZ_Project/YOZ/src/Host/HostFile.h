@@ -3,8 +3,9 @@
 // the host outside it. Under a root the lookup and the call are one: the open
 // is the confined lookup, and what makes, renames or removes a name works on
 // the folder that lookup opened, so nothing that changes the path meanwhile
-// carries the call outside. Calls that make, change or remove (Mkdir, Unlink,
-// Rename, saves, copies) refuse a path that ends in a link leading out; Open
+// carries the call outside. Calls that make or change (Mkdir, Rename, saves,
+// copies) refuse a path that ends in a link leading out; a removal (Unlink,
+// RemovePath) takes such a link as a link and removes it alone; Open
 // and Fopen take one to a device node, and to a regular file when they only
 // read, as do Stat and Access. Under a root nothing writes through a regular
 // file with a second name (EMLINK): a hard link may name a file outside the
