@@ -158,7 +158,8 @@ widget::QuvoWindow* OperatorDialog(bool add, const std::string& id) {
   SecurityDatabase::operatorID = idField;
   SecurityDatabase::password = pw;
   SecurityDatabase::passwdagain = again;
-  window->set_modal();
+  // Not modal: it covers the screen above the status bar, and a modal window
+  // would take the bar's taps too, leaving its help and power keys dead.
   window->position(0, 0);
   window->MarkPrivate();
   window->show();
