@@ -25,6 +25,7 @@
 #include "QuvoMwBrowser.h"
 #include "Screenshot.h"
 #include "SecurityDatabase.h"
+#include "ShownWindow.h"
 #include "StoreFixture.h"
 #include "SysPasswordDialog.h"
 #include "XmlDocuments.h"
@@ -265,7 +266,7 @@ struct SysAnswer {
 };
 void AnswerSys(void* p) {
   auto* a = static_cast<SysAnswer*>(p);
-  auto* d = dynamic_cast<database::SysPasswordDialog*>(Fl::modal());
+  auto* d = quvo_test::ShownWindow<database::SysPasswordDialog>();
   if (d == nullptr) {
     Fl::repeat_timeout(0.01, AnswerSys, p);
     return;

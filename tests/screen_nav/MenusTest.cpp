@@ -20,6 +20,7 @@
 #include "SampleFunction.h"
 #include "Screenshot.h"
 #include "MwSecretInput.h"
+#include "ShownWindow.h"
 #include "SysPasswordDialog.h"
 #include "WidgetCallBack.h"
 #include "XmlConfig.h"
@@ -300,7 +301,7 @@ struct DialogAnswer {
 };
 void AnswerDialog(void* p) {
   auto* a = static_cast<DialogAnswer*>(p);
-  auto* d = dynamic_cast<database::SysPasswordDialog*>(Fl::modal());
+  auto* d = quvo_test::ShownWindow<database::SysPasswordDialog>();
   if (d == nullptr) {
     Fl::repeat_timeout(0.01, AnswerDialog, p);
     return;

@@ -11,11 +11,11 @@ one road:
   service  the service screen's Scan System ID, then the screen left without a
            scan: a system-ID-like barcode scanned afterwards on the
            configuration menu is not taken (the stored system ID stays)
-  accounts the administrator's operator-account window (Database, operator
-           accounts, Add Operator): the status bar's help key opens the help
-           screen and its Return brings the window back, the power key opens
-           its pop-up; the pop-up's log-out closes the window, and logging in
-           again shows the main menu
+  accounts the administrator's account windows (Database, operator accounts,
+           Add Operator, then the system password): over each the status
+           bar's help key opens the help screen and its Return brings the
+           window back, the power key opens its pop-up; the pop-up's log-out
+           closes the window, and logging in again shows the main menu
 Saves a screenshot of each step (QUVO_SCREENSHOT_DIR). Needs DISPLAY
 (gui-run.sh gives a private one).
 """
@@ -107,54 +107,61 @@ def service(run, root, log):
     return "system ID %r kept after a scan outside the service screen" % (before_id,)
 
 
-ACCOUNT_ADD = (56, 395)  # the accounts screen's Add Operator
+# The accounts screen's Add Operator and system password buttons, and the
+# name of each window they open.
+ACCOUNT_WINDOWS = [((56, 395), "account_add"), ((448, 395), "account_system_password")]
 
 
 def account_window(path):
-    """A signature of the operator-account window: its title bar and its OK
-    and Cancel."""
+    """A signature of an account window: its title bar and its OK and
+    Cancel."""
     return "/".join(subprocess.run(["convert", path, "-crop", area, "+repage", "-format", "%#", "info:"],
                                    capture_output=True, text=True, check=True).stdout.strip()
                     for area in ("700x40+50+30", "260x65+490+365"))
 
 
-def accounts(run, root, log):
-    """The administrator's Database, operator accounts, Add Operator: over its
-    window the status bar's help key opens the help screen (Return brings the
-    window back) and the power key its pop-up (closed again); the pop-up's
-    log-out closes the window, and logging in again shows the main menu."""
+def account_window_keys(run, log, button, name):
+    """The administrator's Database, operator accounts, and the window of
+    button: over it the status bar's help key opens the help screen (Return
+    brings the window back) and the power key its pop-up (closed again); the
+    pop-up's log-out closes the window, and logging in again shows the main
+    menu."""
     w.tap(150, 360, 0.8)  # Database
     w.tap(660, 250, 0.8)  # operator accounts
     time.sleep(1.0)
-    before = w.shot("accounts")
-    w.tap(*ACCOUNT_ADD, 0.8)
-    q.screen_changes(before, "the operator-account window")
-    add = w.shot("account_add")
-    edit = account_window(add)
+    before = w.shot(name + "_screen")
+    w.tap(*button, 0.8)
+    q.screen_changes(before, "the window " + name)
+    edit = account_window(w.shot(name))
     if record_windows() != 2:
-        w.fail("%d windows of the screen's size with the account window open" % record_windows())
+        w.fail("%d windows of the screen's size with %s open" % (record_windows(), name))
     w.tap(*m.HELP_BUTTON, 1.0)
-    w.on_screen(m.HELP_SCREEN, "the help screen over the account window")
-    w.shot("account_help")
+    w.on_screen(m.HELP_SCREEN, "the help screen over " + name)
+    w.shot(name + "_help")
     w.tap(*m.HELP_RETURN, 1.0)
-    w.wait_for(lambda: account_window(w.shot("current")) == edit, 20, "the account window after help")
+    w.wait_for(lambda: account_window(w.shot("current")) == edit, 20, name + " after help")
     w.tap(*w.STATUS_BUTTON, 0.8)
     red = lambda p: p[0] > 180 and p[1] < 120 and p[2] < 120
-    w.on_screen([(w.POPUP_SHUTDOWN[0], w.POPUP_SHUTDOWN[1], red)], "the power pop-up over the account window")
-    w.shot("account_popup")
+    w.on_screen([(w.POPUP_SHUTDOWN[0], w.POPUP_SHUTDOWN[1], red)], "the power pop-up over " + name)
+    w.shot(name + "_popup")
     w.tap(*w.POPUP_BACK, 0.8)
-    w.wait_for(lambda: account_window(w.shot("current")) == edit, 20, "the account window after the pop-up")
+    w.wait_for(lambda: account_window(w.shot("current")) == edit, 20, name + " after the pop-up")
     w.log_out(run)
-    after = w.shot("account_logged_out")
+    after = w.shot(name + "_logged_out")
     if account_window(after) == edit:
-        w.fail("the account window is still in front: " + after)
-    w.wait_for(lambda: record_windows() == 1, 10, "the account window to close")
+        w.fail(name + " is still in front: " + after)
+    w.wait_for(lambda: record_windows() == 1, 10, name + " to close")
     w.log_in(run, log, *ADMIN)
     time.sleep(1.0)
-    again = w.shot("account_logged_in_again")
+    again = w.shot(name + "_logged_in_again")
     if account_window(again) == edit:
-        w.fail("the account window came back: " + again)
-    return "help and power keys over the account window, closed by the log-out"
+        w.fail(name + " came back: " + again)
+
+
+def accounts(run, root, log):
+    for button, name in ACCOUNT_WINDOWS:
+        account_window_keys(run, log, button, name)
+    return "help and power keys over the account windows, each closed by the log-out"
 
 
 ADMIN = ("admin", "administrator log-in: ID admin, password ")

@@ -1,5 +1,6 @@
 #include "SysPasswordDialog.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 
 #include <string>
@@ -62,7 +63,8 @@ SysPasswordDialog::SysPasswordDialog() : PopUpWindow(0, 0, 800, 430) {
   _cancel = Button(620, "ButtonCancel", "/home/quvo/pics/cancel.png");
   _cancel->callback(SecurityDatabase::quit_change_sys, this);
   end();
-  set_modal();
+  // Not modal: it covers the screen above the status bar, and a modal window
+  // would take the bar's taps too, leaving its help and power keys dead.
   SecurityDatabase::syspassold = _old;
   SecurityDatabase::password = _new;
   SecurityDatabase::passwdagain = _again;
@@ -158,10 +160,18 @@ SysPasswordDialog::Result SysPasswordDialog::Run(widget::QuvoMwBrowser* list) {
   if (widget::LogInSession::loginlevel != 2) {
     r = kRefused;
   } else {
-    SysPasswordDialog dialog;
-    dialog._list = list;
-    dialog._popup();
-    r = dialog._result;
+    // On the heap and marked, as the other account windows: a log-out
+    // closes it, and then there is no outcome to tell.
+    auto* dialog = new SysPasswordDialog();
+    dialog->_list = list;
+    dialog->MarkPrivate();
+    Fl_Widget_Tracker open(dialog);
+    dialog->show();
+    while (!open.deleted() && !dialog->_done) Fl::wait(0.1);
+    if (open.deleted()) return kCancelled;
+    r = dialog->_result;
+    dialog->hide();
+    delete dialog;
   }
   if (r == kCancelled) return r;
   WarningWidget box(Tr(TextOf(r)), "", Tr("OK"), r == kChanged ? WarningWidget::kSuccess : WarningWidget::kWarn);
