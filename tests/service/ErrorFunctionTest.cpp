@@ -14,6 +14,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BoxHook.h"
@@ -118,7 +119,7 @@ std::string UnaskedAnswer(quvo_test::BoxHook& hook, const std::string& screen, c
   hook.Clear();
   UIManager::_cur_ui_file = screen;
   Send(246, code);
-  quvo_test::bus::Pump(0.1);
+  quvo_test::bus::PumpIdle();
   if (hook.boxes().size() != 1) return "<" + std::to_string(hook.boxes().size()) + " boxes>";
   return hook.boxes()[0].text + "/" + std::to_string(hook.boxes()[0].kind);
 }
@@ -591,7 +592,7 @@ TEST_F(ErrorFunctionTest, AnUnaskedCardMeetsTheRefusalThatStands) {
       c.raise();
       hook.Clear();
       function::SampleFunction::SampleScanCartridgeBarCodeCB(&win, &win);
-      Pump(0.1);
+      quvo_test::bus::PumpIdle();
       ASSERT_EQ(hook.boxes().size(), 1u);
       EXPECT_EQ(hook.boxes()[0].text + "/" + std::to_string(hook.boxes()[0].kind), c.onMain);
       c.clear();
@@ -794,6 +795,33 @@ TEST(UnaskedBarcode, EachScreenAnswersAsItsButtonsSay) {
   EXPECT_EQ(material, 2);
   EXPECT_EQ(pack, 2);
   EXPECT_EQ(lot, 1);
+}
+
+// A timeout added outside a timer is shortened by the toolkit by however late
+// the last timer to fire was: after a busy loop the alarm and the prompt
+// still give their first beep a second after the request, and keep the beat.
+TEST_F(ErrorFunctionTest, ABeatAfterALateTimerIsNotEarly) {
+  Stage();
+  InChild([] {
+    Begin();
+    quvo_test::BoxHook hook;
+    quvo_test::MessageRecorder posted({309});
+    function::ErrorFunction f;
+    for (int id : {201, 320}) {
+      SCOPED_TRACE(id);
+      // A timer held up 0.6 s by a busy loop.
+      Fl::add_timeout(0.0, [](void*) {}, nullptr);
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+      Fl::check();
+      SoundLog sounds;
+      Send(id, std::string(1, '\x02'));
+      ASSERT_TRUE(PumpUntil([&] { return sounds.Count(4) >= 2; }, 60));
+      EXPECT_GE(sounds.requests[0].second, 1.0);
+      EXPECT_GE(sounds.requests[1].second, 2.0);
+    }
+    EXPECT_TRUE(PumpUntil([&] { return posted.Count(309) >= 1; }, 60));
+    EXPECT_TRUE(hook.boxes().empty());
+  });
 }
 
 TEST_F(ErrorFunctionTest, APendingAlarmIsLeftAloneAndThePromptEndsWithItsLastBeep) {

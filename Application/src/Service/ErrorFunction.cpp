@@ -249,20 +249,39 @@ void ErrorFunction::StartAlarm(int beeps) {
   if (Fl::has_timeout(_alarm_timer, this)) return;
   _m_iBeepCount = 0;
   _m_iBeepTotal = beeps;
-  Fl::add_timeout(1.0, _alarm_timer, this);
+  _m_tAlarmBeat = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  _ArmBeat(_m_tAlarmBeat, _alarm_timer);
+}
+
+// The toolkit shortens a timeout added outside a timer by however late the
+// last timer to fire was, so on a busy loop the first beat would come early:
+// the beat is kept by the clock, and a timer before it waits the rest.
+void ErrorFunction::_ArmBeat(const Beat& due, void (*cb)(void*)) {
+  const double left = std::chrono::duration<double>(due - std::chrono::steady_clock::now()).count();
+  Fl::add_timeout(left > 0 ? left : 0.0, cb, this);
+}
+
+bool ErrorFunction::_BeforeBeat(const Beat& due, void (*cb)(void*)) {
+  if (std::chrono::steady_clock::now() >= due) return false;
+  _ArmBeat(due, cb);
+  return true;
 }
 
 void ErrorFunction::_alarm_timer(void* data) {
   auto* self = static_cast<ErrorFunction*>(data);
-  if (!Beep(self)) Fl::repeat_timeout(1.0, _alarm_timer, data);
+  if (self->_BeforeBeat(self->_m_tAlarmBeat, _alarm_timer)) return;
+  self->_m_tAlarmBeat += std::chrono::seconds(1);
+  if (!Beep(self)) self->_ArmBeat(self->_m_tAlarmBeat, _alarm_timer);
 }
 
 void ErrorFunction::_measue_finish_prompt_timer(void* data) {
   auto* self = static_cast<ErrorFunction*>(data);
+  if (self->_BeforeBeat(self->_m_tPromptBeat, _measue_finish_prompt_timer)) return;
+  self->_m_tPromptBeat += std::chrono::seconds(1);
   if (Beep(self)) {
     Post(309);
   } else {
-    Fl::repeat_timeout(1.0, _measue_finish_prompt_timer, data);
+    self->_ArmBeat(self->_m_tPromptBeat, _measue_finish_prompt_timer);
   }
 }
 
@@ -274,7 +293,8 @@ void ErrorFunction::_Prompt(int beeps) {
   wait->flush();
   Fl::wait(0.01);
   _m_iBeepTotal = beeps;
-  Fl::add_timeout(1.0, _measue_finish_prompt_timer, this);
+  _m_tPromptBeat = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  _ArmBeat(_m_tPromptBeat, _measue_finish_prompt_timer);
 }
 
 std::string ErrorFunction::UnaskedBarcodeText(const std::string& screen, unsigned int kind) {

@@ -3,6 +3,7 @@
 // timed remove-card prompt. It has no screen; the bus runs it on the GUI thread.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "CYozThread.h"
@@ -68,6 +69,14 @@ class ErrorFunction : public YOZ::CYozThreadDev {
   int _m_iBeepTotal = 0;
 
  private:
+  using Beat = std::chrono::steady_clock::time_point;
+  // Arms `cb` for `due`, the next beat of a one-second beat kept from its
+  // request; true when the timer came before its beat and was armed again.
+  void _ArmBeat(const Beat& due, void (*cb)(void*));
+  bool _BeforeBeat(const Beat& due, void (*cb)(void*));
+
+  Beat _m_tAlarmBeat{};
+  Beat _m_tPromptBeat{};
   void _Prompt(int beeps);
   void _WrongBarcode(const char* payload, unsigned int length);
   bool _ProcessErr(unsigned int want, unsigned int level, unsigned int code, std::string& list);

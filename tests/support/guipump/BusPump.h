@@ -21,6 +21,13 @@ inline void Pump(double seconds) {
   }
 }
 
+// Handles every message waiting on the bus and every one their handlers post
+// meanwhile; a box they raise is up and answered inside.
+inline void PumpIdle() {
+  while (YOZ::CYozMessageCenter::DispatchPending() > 0 || YOZ::CYozMessageCenter::OverflowCount() > 0) {
+  }
+}
+
 // Runs the GUI loop until done() holds, for about `seconds` at the most.
 template <typename F>
 bool PumpUntil(F done, double seconds) {
