@@ -414,7 +414,7 @@ TEST_F(CaptionFitTest, TheAnswersFitTheirMessageBoxInEveryLanguage) {
       "AnalogBinNotOnUSB", "TouchScreenCalibrateFail", "RecordListUnread", "ResultNotStored", "CardNotRegistered",
       "CardCheckUnread", "PackNotRecorded", "PackEventNotStored", "SimulatorNotStored", "RecordsNotDeleted",
       "RecordNotModified", "SettingsNotSaved", "AccountsUnread", "AddOprNotStored", "PasswordNotChanged",
-      "OperatorNotDeleted"};
+      "OperatorNotDeleted", "SampleIDCheckUnread"};
   static const char* const kPictured[] = {"TapScanQCFirst", "QCCardScanned", "QCNoPackExpected", "QCAllScanned",
                                           "SwipeCaliAgainForChecksum", "CardChecksumTapScanCard",
                                           "QCChecksumTapScanQC", "LotScanNotALot",
