@@ -534,6 +534,19 @@ TEST_F(PatientExportTest, OneSampleAsAnHl7MessageToAnMllpServer) {
     EXPECT_EQ(messages[0][9].second[3], "AnimalType");
     EXPECT_EQ(socket_transmit_status, 0);
 
+    // Results that cannot be read send no message without them; read again,
+    // the next message is the whole record.
+    for (int nth : {2, 3}) {
+      SCOPED_TRACE(nth == 2 ? "measured rows" : "calculated rows");
+      host::fault::Arm("record-read", nth);
+      EXPECT_EQ(store.data_export_HL7("31"), -1);
+      host::fault::Clear();
+    }
+    EXPECT_EQ(store.data_export_HL7("31"), 0);
+    messages = peer.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].size(), 10u);
+
     // Deleted accession, "ALL": nothing is sent.
     PatientDatDatabase::delete_patdat_item("31");
     EXPECT_EQ(store.data_export_HL7("31"), -1);
@@ -544,7 +557,7 @@ TEST_F(PatientExportTest, OneSampleAsAnHl7MessageToAnMllpServer) {
     host::RemovePath("/home/quvo/HL7v24/rules", true);
     EXPECT_EQ(store.data_export_HL7("32"), -1);
     usleep(200 * 1000);
-    EXPECT_EQ(peer.Messages().size(), 1u);
+    EXPECT_EQ(peer.Messages().size(), 2u);
   });
 }
 

@@ -232,6 +232,8 @@ int PatientDatDatabase::data_export_HL7(std::string accession) {
   YOZ::CSqlite3Table measured = objDB.QuerySQL("SELECT * FROM PatientMeasureDB WHERE Accession = ?1", {accession});
   YOZ::CSqlite3Table calculated =
       objDB.QuerySQL("SELECT * FROM PatientCalculateDB WHERE Accession = ?1", {accession});
+  // Results that cannot be read are not sent as a record without them.
+  if (measured.Failed() || calculated.Failed()) return -1;
   fetch_result_data(measured, calculated, 0);
   exporter->SetMSHData(&s_MeasData);
   exporter->SetOBXDataSample(&s_MeasData);
