@@ -153,6 +153,11 @@ TEST_F(NumberingTest, AnUnreadableStoreTakesNoSampleID) {
     }
     EXPECT_EQ(PatientDatDatabase::JudgeSampleIDExsit("20250610001"), 1);
     EXPECT_EQ(PatientDatDatabase::JudgeSampleIDExsit("20250610009"), 0);
+    // A table not made yet is no failed read: it holds no ID.
+    ASSERT_EQ(objDB.ExecSQL("DROP TABLE PatientInforDB"), 0);
+    EXPECT_EQ(PatientDatDatabase::JudgeSampleIDExsit("20250610001"), 0);
+    EXPECT_EQ(PatientDatDatabase::Get_Current_SampleID("", &read), "20250610001");
+    EXPECT_TRUE(read);
   });
 }
 

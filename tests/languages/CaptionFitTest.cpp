@@ -418,7 +418,8 @@ TEST_F(CaptionFitTest, TheAnswersFitTheirMessageBoxInEveryLanguage) {
   static const char* const kPictured[] = {"TapScanQCFirst", "QCCardScanned", "QCNoPackExpected", "QCAllScanned",
                                           "SwipeCaliAgainForChecksum", "CardChecksumTapScanCard",
                                           "QCChecksumTapScanQC", "LotScanNotALot",
-                                          "TouchScreenCalibrateFail", "ResultNotStored", "PackNotRecorded"};
+                                          "TouchScreenCalibrateFail", "ResultNotStored", "PackNotRecorded",
+                                          "SampleIDCheckUnread"};
   std::vector<std::string> overflows;
   for (const char* lang : kLanguages) {
     ASSERT_TRUE(YOZ::CLanguageManager::LoadString(std::string("/home/quvo/etc/") + lang + ".xml", "", '/'));

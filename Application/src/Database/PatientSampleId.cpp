@@ -48,19 +48,21 @@ bool ProposedForm(const std::string& id, const std::string& prefix) {
 std::vector<std::string> QueryIds(const char* sql, const std::string& from, const std::string& to,
                                   bool* read = nullptr) {
   std::vector<std::string> out;
-  if (read != nullptr) *read = false;
+  if (read != nullptr) *read = true;
   YOZ::CSqlite3Statement st;
-  if (st.Attach(objDB) != 0) return out;
-  if (st.PreCompileSQL(sql) != 0) return out;
-  st.Bind(1, from.c_str());
-  st.Bind(2, to.c_str());
-  int rc;
-  while ((rc = st.Step()) == 100 /* SQLITE_ROW */) {
-    const char* v = st.GetColumnText(0);
-    out.push_back(v ? v : "");
+  int rc = st.Attach(objDB);
+  if (rc == 0) rc = st.PreCompileSQL(sql);
+  if (rc == 0) {
+    st.Bind(1, from.c_str());
+    st.Bind(2, to.c_str());
+    while ((rc = st.Step()) == 100 /* SQLITE_ROW */) {
+      const char* v = st.GetColumnText(0);
+      out.push_back(v ? v : "");
+    }
+    st.Finalize();
   }
-  st.Finalize();
-  if (read != nullptr) *read = rc == 0;
+  // A table not made yet holds no IDs.
+  if (rc != 0 && read != nullptr) *read = DataAbstract::TableMissing("PatientInforDB");
   return out;
 }
 
@@ -94,13 +96,17 @@ void PatientDatDatabase::KeepUnstoredSampleID(const std::string& sampleID) {
 int PatientDatDatabase::JudgeSampleIDExsit(std::string sampleID) {
   if (IsUnstored(sampleID)) return 1;
   YOZ::CSqlite3Statement st;
-  if (st.Attach(objDB) != 0) return -1;
-  if (st.PreCompileSQL("SELECT 1 FROM PatientInforDB WHERE SampleIDResult = ?1 LIMIT 1") != 0) return -1;
-  st.Bind(1, sampleID.c_str());
-  const int rc = st.Step();
-  st.Finalize();
+  int rc = st.Attach(objDB);
+  if (rc == 0) rc = st.PreCompileSQL("SELECT 1 FROM PatientInforDB WHERE SampleIDResult = ?1 LIMIT 1");
+  if (rc == 0) {
+    st.Bind(1, sampleID.c_str());
+    rc = st.Step();
+    st.Finalize();
+  }
   if (rc == 100 /* SQLITE_ROW */) return 1;
-  return rc == 0 ? 0 : -1;  // a failed read is never "not taken"
+  if (rc == 0) return 0;
+  // A failed read is never "not taken"; a table not made yet holds none.
+  return TableMissing("PatientInforDB") ? 0 : -1;
 }
 
 int PatientDatDatabase::Get_Today_IDNum() {
