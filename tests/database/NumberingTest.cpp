@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "HostClock.h"
+#include "HostFault.h"
 #include "LocalInstant.h"
 #include "PatientDatDatabase.h"
 #include "StoreFixture.h"
@@ -119,6 +120,44 @@ TEST_F(NumberingTest, TodayCountsOnlyTodayAndIdsCompareExactly) {
     EXPECT_EQ(PatientDatDatabase::JudgeSampleIDExsit("a\"b"), 1);
     EXPECT_EQ(PatientDatDatabase::JudgeSampleIDExsit("x' OR '1'='1"), 0);
     EXPECT_EQ(PatientDatDatabase::JudgeSampleIDExsit("SampleIDResult"), 0);
+  });
+}
+
+// A read of the stored IDs that fails is never "not taken": the check answers
+// -1 and no number is proposed, whichever of the proposal's reads fails.
+TEST_F(NumberingTest, AnUnreadableStoreTakesNoSampleID) {
+  AtTheDay([] {
+    // The newest record carries 001, so 002 is looked up, found and the list
+    // read for the next free number: three reads.
+    Store({{kToday, "20250610002"}, {kToday, "20250610001"}});
+    bool read = false;
+    EXPECT_EQ(PatientDatDatabase::Get_Current_SampleID("", &read), "20250610003");
+    EXPECT_TRUE(read);
+    struct Case {
+      const char* name;
+      int nth;
+    } cases[] = {{"the newest record", 1}, {"the candidate's check", 2}, {"the day's list", 3}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      host::fault::Arm("record-read", c.nth);
+      read = true;
+      EXPECT_EQ(PatientDatDatabase::Get_Current_SampleID("", &read), "20250610000");
+      EXPECT_FALSE(read);
+      host::fault::Clear();
+    }
+    for (const char* id : {"20250610001", "20250610009"}) {
+      SCOPED_TRACE(id);
+      host::fault::Arm("record-read", 1);
+      EXPECT_EQ(PatientDatDatabase::JudgeSampleIDExsit(id), -1);
+      host::fault::Clear();
+    }
+    EXPECT_EQ(PatientDatDatabase::JudgeSampleIDExsit("20250610001"), 1);
+    EXPECT_EQ(PatientDatDatabase::JudgeSampleIDExsit("20250610009"), 0);
+    // A table not made yet is no failed read: it holds no ID.
+    ASSERT_EQ(objDB.ExecSQL("DROP TABLE PatientInforDB"), 0);
+    EXPECT_EQ(PatientDatDatabase::JudgeSampleIDExsit("20250610001"), 0);
+    EXPECT_EQ(PatientDatDatabase::Get_Current_SampleID("", &read), "20250610001");
+    EXPECT_TRUE(read);
   });
 }
 

@@ -16,6 +16,7 @@
 #include "DmServer.h"
 #include "HostClock.h"
 #include "HostCommand.h"
+#include "HostFault.h"
 #include "HostFile.h"
 #include "HL7MsgDeal.h"
 #include "LocalInstant.h"
@@ -377,6 +378,54 @@ TEST_F(PatientExportTest, FailedTransfersEndTheExportWithTheirCode) {
   });
 }
 
+// A page whose rows cannot be read or whose archive cannot be packed fails the
+// transfer, the USB export and the backup: the data manager's mark stays, and
+// that page's archive reaches neither the server nor the disk.
+TEST_F(PatientExportTest, APageThatCannotBeReadOrPackedFailsTheExport) {
+  struct Row {
+    const char* name;
+    int mode;
+    const char* point;
+    int nth;  // of the point's hits in the export of two pages
+  } rows[] = {
+      {"transfer, the count", 0, "record-read", 1},
+      {"transfer, the second page's rows", 0, "record-read", 3},
+      {"transfer, the second page's tar", 0, "command", 2},
+      {"USB export, the first page's rows", 1, "record-read", 2},
+      {"USB export, the second page's rows", 1, "record-read", 3},
+      {"USB export, the second page's tar", 1, "command", 3},
+      {"backup, the second page's rows", 2, "record-read", 3},
+      {"backup, the first page's tar", 2, "command", 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Auto(100, 0, 1);
+    host::RemovePath("/home/quvo/data/information.db", false);
+    host::RemovePath("/mnt/usb/POCT", true);
+    Case([&](PatientDatDatabase& store) {
+      DmServer server(DmServer::kFileReceiver);
+      Setup(0, 0, server.Port());
+      NetConfig::Net_DM_OK = 1;
+      Records(root_, 1500);
+      host::Clock::Freeze(quvo_test::LocalInstant(2024, 11, 2, 17, 45, 30));
+      host::fault::Arm(r.point, r.nth);
+      EXPECT_EQ(store.data_export("ALL", r.mode), -1);
+      host::fault::Clear();
+      EXPECT_EQ(SampleInt("Accession|SampleMaxNum"), 100) << "the mark stays";
+      EXPECT_FALSE(host::Exists(kFolder + "PatientSample_2_2.tar.gz"));
+      const std::string disk = r.mode == 1 ? "/mnt/usb/POCT/PatientSample" : "/mnt/usb/POCT/Backup/PatientSample";
+      for (const std::string& name : host::ListDir(disk))
+        EXPECT_EQ(name.find("PatientSample_2_2"), std::string::npos) << name;
+      for (const std::string& bytes : server.Files()) EXPECT_EQ(TarListBytes(root_, bytes).size(), 2000u);
+      // The store read again, the same export goes whole.
+      EXPECT_EQ(store.data_export("ALL", r.mode), 0);
+      if (r.mode == 0) {
+        EXPECT_EQ(SampleInt("Accession|SampleMaxNum"), 1500);
+      }
+    });
+  }
+}
+
 TEST_F(PatientExportTest, NoRecordsNoArchive) {
   Case([&](PatientDatDatabase& store) {
     Records(root_, 0);
@@ -485,6 +534,19 @@ TEST_F(PatientExportTest, OneSampleAsAnHl7MessageToAnMllpServer) {
     EXPECT_EQ(messages[0][9].second[3], "AnimalType");
     EXPECT_EQ(socket_transmit_status, 0);
 
+    // Results that cannot be read send no message without them; read again,
+    // the next message is the whole record.
+    for (int nth : {2, 3}) {
+      SCOPED_TRACE(nth == 2 ? "measured rows" : "calculated rows");
+      host::fault::Arm("record-read", nth);
+      EXPECT_EQ(store.data_export_HL7("31"), -1);
+      host::fault::Clear();
+    }
+    EXPECT_EQ(store.data_export_HL7("31"), 0);
+    messages = peer.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].size(), 10u);
+
     // Deleted accession, "ALL": nothing is sent.
     PatientDatDatabase::delete_patdat_item("31");
     EXPECT_EQ(store.data_export_HL7("31"), -1);
@@ -495,7 +557,7 @@ TEST_F(PatientExportTest, OneSampleAsAnHl7MessageToAnMllpServer) {
     host::RemovePath("/home/quvo/HL7v24/rules", true);
     EXPECT_EQ(store.data_export_HL7("32"), -1);
     usleep(200 * 1000);
-    EXPECT_EQ(peer.Messages().size(), 1u);
+    EXPECT_EQ(peer.Messages().size(), 2u);
   });
 }
 

@@ -215,6 +215,45 @@ TEST_F(QcLogExportTest, ADiskPulledDuringPageTwoEndsTheExportBeforePageThree) {
   });
 }
 
+// A tar that ends in error (as one whose member changed or vanished under it)
+// leaves no archive to place: the USB export and the backup fail there and
+// the disk gets nothing of that archive.
+TEST_F(QcLogExportTest, AnArchiveTarCouldNotPackFailsTheExport) {
+  root_.Write("/tmp/bin/tar",
+              "#!/bin/sh\ncase \"$*\" in *EventsLog_2_2.tar.gz*|*Simulator.tar.gz*) /bin/tar \"$@\"; exit 2;; esac\n"
+              "exec /bin/tar \"$@\"\n");
+  ASSERT_EQ(::chmod(root_.Path("/tmp/bin/tar").c_str(), 0755), 0);
+  struct Row {
+    const char* name;
+    bool log;
+    int mode;
+    const char* disk;
+    Names left;  // on the disk after the failed export
+  } rows[] = {
+      {"event log to the USB disk", true, 1, "/mnt/usb/POCT/EventsLog", {"EventsLog_1_2_20250506070809.tar.gz"}},
+      {"event log backup", true, 2, "/mnt/usb/POCT/Backup/EventsLog", {"EventsLog_1_2_20250506070809.tar.gz"}},
+      {"simulator to the USB disk", false, 1, "/mnt/usb/POCT/Simulator", {}},
+      {"simulator backup", false, 2, "/mnt/usb/POCT/Backup/Simulator", {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    host::RemovePath("/mnt/usb/POCT", true);
+    host::RemovePath("/home/quvo/data/information.db", false);
+    InChild([&] {
+      setenv("PATH", (root_.Path("/tmp/bin") + ":" + std::getenv("PATH")).c_str(), 1);
+      store_test::OpenDb();
+      std::unique_ptr<database::DataAbstract> store;
+      if (r.log) store.reset(new database::NoteDatabase);
+      else store.reset(new database::SimulatorDatabase);
+      host::Clock::Freeze(quvo_test::LocalInstant(2025, 5, 6, 7, 8, 9));
+      Records(*store, r.log ? kNote : kSimulator, 2001);
+      EXPECT_EQ(store->data_export("ALL", r.mode), -1);
+      EXPECT_EQ(host::ListDir(r.disk), r.left);
+      EXPECT_FALSE(host::Exists(Folder(r.log ? kNote : kSimulator) + (r.log ? "EventsLog_2_2.tar.gz" : "Simulator.tar.gz")));
+    });
+  }
+}
+
 TEST_F(QcLogExportTest, AllRecordsOfAQcStoreMakeOneArchiveOfItsCount) {
   struct Row {
     Kind kind;

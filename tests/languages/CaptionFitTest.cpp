@@ -29,11 +29,13 @@
 #include "Browser.h"
 #include "CFontManager.h"
 #include "CLanguageManager.h"
+#include "CSqlite3DB.h"
 #include "CSystemInit.h"
 #include "CTinyXmlParser.h"
 #include "CYozSingleton.h"
 #include "DateTimeWidget.h"
 #include "GroupElements.h"
+#include "HostFile.h"
 #include "MwTabs.h"
 #include "NetConfig.h"
 #include "PatientInfoWidget.h"
@@ -292,13 +294,20 @@ class CaptionFitTest : public ::testing::Test {
     YOZ::CYozSingleton<SysSetup>::Instance()->LoadFromOtherFile("/home/quvo/data/SysSetup.xml");
     YOZ::CYozSingleton<TempData>::Instance()->LoadFromOtherFile("/home/quvo/data/TempData.xml");
     YOZ::CYozSingleton<SampleData>::Instance()->LoadFromOtherFile("/home/quvo/data/SampleData.xml");
+    // The record database, as start-up opens it: the patient tab reads the
+    // stored sample IDs as it is built, and an unreadable store says so.
+    host::MkdirP("/home/quvo/data");
+    ASSERT_EQ(objDB.Open("/home/quvo/data/information.db"), 0);
     fl_open_display();
     CSystemInit::CallBackRegister();
     // Enters the screen engine's element classes into the loader's table.
     static UIManager* switcher = new UIManager();
     (void)switcher;
   }
-  static void TearDownTestSuite() { root_.reset(); }
+  static void TearDownTestSuite() {
+    objDB.Close();
+    root_.reset();
+  }
   static inline std::unique_ptr<quvo_test::TempRoot> root_;
 };
 
@@ -414,11 +423,12 @@ TEST_F(CaptionFitTest, TheAnswersFitTheirMessageBoxInEveryLanguage) {
       "AnalogBinNotOnUSB", "TouchScreenCalibrateFail", "RecordListUnread", "ResultNotStored", "CardNotRegistered",
       "CardCheckUnread", "PackNotRecorded", "PackEventNotStored", "SimulatorNotStored", "RecordsNotDeleted",
       "RecordNotModified", "SettingsNotSaved", "AccountsUnread", "AddOprNotStored", "PasswordNotChanged",
-      "OperatorNotDeleted"};
+      "OperatorNotDeleted", "SampleIDCheckUnread"};
   static const char* const kPictured[] = {"TapScanQCFirst", "QCCardScanned", "QCNoPackExpected", "QCAllScanned",
                                           "SwipeCaliAgainForChecksum", "CardChecksumTapScanCard",
                                           "QCChecksumTapScanQC", "LotScanNotALot",
-                                          "TouchScreenCalibrateFail", "ResultNotStored", "PackNotRecorded"};
+                                          "TouchScreenCalibrateFail", "ResultNotStored", "PackNotRecorded",
+                                          "SampleIDCheckUnread"};
   std::vector<std::string> overflows;
   for (const char* lang : kLanguages) {
     ASSERT_TRUE(YOZ::CLanguageManager::LoadString(std::string("/home/quvo/etc/") + lang + ".xml", "", '/'));

@@ -69,7 +69,7 @@ const char* const kCodeIds[] = {
     "PatientInfor", "PatientID", "OperatorID", "SampleID", "Sex", "AnimalType", "Temperature", "FIO2", "RQ", "tHb",
     "LiterFlow", "MCHC", "PEEP", "CPAP", "Rate", "TVol", "MVol", "PIP", "HbType", "PunctureSite", "VentMode",
     "O2Mode", "Pplat", "PS", "BiLevelPressure", "IERatio", "Bypass", "DateOfBirth", "OutOfLen16", "NotAlnumChar",
-    "SampleIDIsExist", "Input1to999", "DateOfBirthInvalid", "BirthMoreThanSystime",
+    "SampleIDIsExist", "SampleIDCheckUnread", "Input1to999", "DateOfBirthInvalid", "BirthMoreThanSystime",
     // Sample run: start refusals, pack and state boxes, stage texts, the board states of the error document.
     "AppUnMatch", "LowPowerDisableMeasure", "AnalogModeErr", "InterSimulatorFailWarning", "ExterSimulatorFailWarning",
     "CaliOutAbnormal", "CaliDoorOpenAbnormal", "InsertCardLater", "TodaySampleIDAllUsed", "CalibrationInvalid",

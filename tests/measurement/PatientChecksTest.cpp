@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 
 #include "BarcodeScannerInterface.h"
 #include "BarcodeScannerModule.h"
 #include "CFdDevice.h"
 #include "CLanguageManager.h"
 #include "CGpioDevice.h"
+#include "HostFault.h"
 #include "KeypadTaps.h"
 #include "NumKeyBoard.h"
 #include "PatientTabFixture.h"
@@ -247,6 +249,60 @@ TEST_F(PatientChecksTest, ScanRequestsAndScannedCodes) {
     EXPECT_EQ(Texts(hook), (std::vector<std::string>{tr("SampleIDIsExist"), tr("NotAlnumChar"), tr("NotAlnumChar"),
                                                      tr("DateOfBirthInvalid"), tr("DateOfBirthInvalid")}));
     EXPECT_EQ(hook.boxes()[0].text, "This sample ID is already used by a stored record.");
+  });
+}
+
+// A sample ID whose check cannot be read is not taken, typed or scanned, and
+// a tab opened then proposes none; each says so.
+TEST_F(PatientChecksTest, ASampleIDCheckThatCannotBeReadTakesNoID) {
+  InChild([this] {
+    Start(root_);
+    Operator("op1");
+    StoreSampleID("20250610005");
+    Switch({"PatientID", "SampleID"});
+    quvo_test::BoxHook hook;
+    {
+      host::fault::Arm("record-read", 1, 1000);
+      TabWindow w;
+      host::fault::Clear();
+      EXPECT_EQ(PIW::_m_strDefaultSampleID, "20250610000");
+      EXPECT_EQ(Texts(hook), (std::vector<std::string>{"SampleIDCheckUnread"}));
+    }
+    hook.Clear();
+    TabWindow w;
+    ASSERT_EQ(PIW::_m_strDefaultSampleID, "20250610006");
+    struct Case {
+      const char* name;
+      std::function<void()> enter;
+    } cases[] = {
+        {"typed, free", [] { Enter("SampleID", "7"); }},
+        {"typed, stored", [] { Enter("SampleID", "5"); }},
+        {"scanned", [] {
+           const std::string bytes("ABC123", 7);
+           YOZ::CYozMessageCenter::SendMessage(242, static_cast<unsigned>(bytes.size()), bytes.data());
+           quvo_test::WaitFor([] { return false; }, 150);
+         }},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      hook.Clear();
+      Enter("SampleID", "8");
+      ASSERT_EQ(Text("SampleID"), "20250610008");
+      host::fault::Arm("record-read", 1, 1000);
+      c.enter();
+      host::fault::Clear();
+      EXPECT_EQ(Text("SampleID"), "20250610006") << "the default, not the ID that was not checked";
+      EXPECT_EQ(Texts(hook), (std::vector<std::string>{"SampleIDCheckUnread"}));
+    }
+    hook.Clear();
+    Enter("SampleID", "7");
+    EXPECT_EQ(Text("SampleID"), "20250610007") << "read again, the check passes";
+    EXPECT_TRUE(hook.boxes().empty());
+    hook.Clear();
+    hook.ScreenshotEach("patient_sample_id_unread");
+    host::fault::Arm("record-read", 1, 1000);
+    Enter("SampleID", "9");
+    host::fault::Clear();
   });
 }
 

@@ -104,7 +104,8 @@ class PatientDatDatabase : public DataAbstract {
   static int PatientGetAllPrintAccess(int*& list);
 
   // 1 when a stored record carries this sample ID, or a result that could
-  // not be stored was shown with it, else 0 (bound, never spliced into SQL).
+  // not be stored was shown with it, 0 when none does, -1 when the records
+  // cannot be read (bound, never spliced into SQL).
   static int JudgeSampleIDExsit(std::string sampleID);
   // A result shown and printable with this sample ID was not stored: no
   // later run of this session is given the ID (two results, one ID).
@@ -112,12 +113,14 @@ class PatientDatDatabase : public DataAbstract {
   // Records stored today.
   static int Get_Today_IDNum();
   // The proposed-form ID (YYYYMMDDnnn) of the newest record of the day's
-  // numbering window, or the day prefix followed by "000".
-  static std::string Get_Last_SampleID(std::string day);
+  // numbering window, or the day prefix followed by "000"; *read false when
+  // the records could not be read.
+  static std::string Get_Last_SampleID(std::string day, bool* read = nullptr);
   // The next free proposed sample ID of today, or the prefix and "000" when
-  // every number of the day is taken. The text is not used; both call forms
-  // of the workflows reach this one function.
-  static std::string Get_Current_SampleID(std::string unused = "");
+  // every number of the day is taken or the stored IDs cannot be read (then
+  // *read is false). The text is not used; both call forms of the workflows
+  // reach this one function.
+  static std::string Get_Current_SampleID(std::string unused = "", bool* read = nullptr);
   // Adds the osmolality columns to a calculated-value table made before they
   // existed, marking the old rows as without a value; run once after start.
   static void patientcalculate_add_column();

@@ -51,9 +51,11 @@ bool IsReportName(const std::string& name, const std::string& suffix) {
   return false;
 }
 
+// True when the line ran and ended well.
 bool Run(const std::string& line) {
   if (tf != nullptr) return tf->Cmd_Exec(line);
-  return host::CommandSeam::Run(line);
+  const host::CommandOutcome o = host::CommandSeam::Execute(line);
+  return o.answered && o.status == 0;
 }
 
 // Compresses every report still uncompressed; a name the program did not make
@@ -82,11 +84,13 @@ std::vector<std::string> PlainFiles() {
   return names;
 }
 
-// Packs the members that exist into the folder's archive; false when none does.
-// A member not among the plain files listed (a link, or one made since) is
-// looked for by name.
-bool Pack(const std::string& archive, const std::vector<std::string>& members,
-          const std::vector<std::string>& plain = {}) {
+enum class Packed { kDone, kNothing, kFailed };
+
+// Packs the members that exist into the folder's archive: kNothing when none
+// does, kFailed when tar made no archive of them. A member not among the plain
+// files listed (a link, or one made since) is looked for by name.
+Packed Pack(const std::string& archive, const std::vector<std::string>& members,
+            const std::vector<std::string>& plain = {}) {
   std::string line = "tar -zcf " + kFolder + archive + " -C " + kFolder;
   int count = 0;
   for (const std::string& m : members) {
@@ -99,9 +103,14 @@ bool Pack(const std::string& archive, const std::vector<std::string>& members,
     ++count;
   }
   host::Unlink(kFolder + archive);
-  if (count == 0) return false;
-  Run(line);
-  return host::Exists(kFolder + archive);
+  if (count == 0) return Packed::kNothing;
+  if (!Run(line) || !host::Exists(kFolder + archive)) {
+    // Half an archive is not placed as if whole.
+    host::Unlink(kFolder + archive);
+    std::fprintf(stderr, "patient export: %s could not be packed\n", archive.c_str());
+    return Packed::kFailed;
+  }
+  return Packed::kDone;
 }
 
 std::vector<std::string> Words(const std::string& list) {
@@ -131,8 +140,8 @@ int PatientDatDatabase::data_export(std::string selection, int mode) {
       return -1;
     }
     const std::string archive = "PatientSample.tar.gz";
-    const bool packed =
-        Pack(archive, {"SampleReport_" + selection + ".xml.gz", "PatientInforReport_" + selection + ".xml.gz"});
+    const bool packed = Pack(archive, {"SampleReport_" + selection + ".xml.gz",
+                                       "PatientInforReport_" + selection + ".xml.gz"}) == Packed::kDone;
     if (mode == 0) return packed ? export_trans(kFolder + archive, IS_DATA_COMPRESSED) : -1;
     if (mode == 1) return packed && export_usb(kFolder, archive, kUsbFolder) == 0 ? 0 : -1;
     return 0;
@@ -178,7 +187,21 @@ int PatientDatDatabase::data_export(std::string selection, int mode) {
     for (int page = first; page <= end && result == 0; ++page) {
       const std::string archive =
           "PatientSample_" + std::to_string(page) + "_" + std::to_string(pages) + ".tar.gz";
-      if (!Pack(archive, Words(Get_SearchAll_Accession("PatientMeasureDB", page, size)), plain)) continue;
+      bool read = true;
+      const std::string names = Get_SearchAll_Accession("PatientMeasureDB", page, size, &read);
+      // A page that cannot be read or packed ends the export as failed, so
+      // the mark stays and nothing later stands as the whole of it.
+      if (!read) {
+        std::fprintf(stderr, "patient export: page %d of %d cannot be read\n", page, pages);
+        result = -1;
+        break;
+      }
+      const Packed packed = Pack(archive, Words(names), plain);
+      if (packed == Packed::kFailed) {
+        result = -1;
+        break;
+      }
+      if (packed == Packed::kNothing) continue;
       if (mode == 0) {
         const int r = export_trans(kFolder + archive, IS_DATA_COMPRESSED);
         if (r < 0) result = r;
@@ -209,6 +232,8 @@ int PatientDatDatabase::data_export_HL7(std::string accession) {
   YOZ::CSqlite3Table measured = objDB.QuerySQL("SELECT * FROM PatientMeasureDB WHERE Accession = ?1", {accession});
   YOZ::CSqlite3Table calculated =
       objDB.QuerySQL("SELECT * FROM PatientCalculateDB WHERE Accession = ?1", {accession});
+  // Results that cannot be read are not sent as a record without them.
+  if (measured.Failed() || calculated.Failed()) return -1;
   fetch_result_data(measured, calculated, 0);
   exporter->SetMSHData(&s_MeasData);
   exporter->SetOBXDataSample(&s_MeasData);

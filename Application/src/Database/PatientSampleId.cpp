@@ -43,19 +43,26 @@ bool ProposedForm(const std::string& id, const std::string& prefix) {
   return true;
 }
 
-// The SampleIDResult texts of a query over the window, in query order.
-std::vector<std::string> QueryIds(const char* sql, const std::string& from, const std::string& to) {
+// The SampleIDResult texts of a query over the window, in query order;
+// *read false when the rows could not all be read (not "none").
+std::vector<std::string> QueryIds(const char* sql, const std::string& from, const std::string& to,
+                                  bool* read = nullptr) {
   std::vector<std::string> out;
+  if (read != nullptr) *read = true;
   YOZ::CSqlite3Statement st;
-  if (st.Attach(objDB) != 0) return out;
-  if (st.PreCompileSQL(sql) != 0) return out;
-  st.Bind(1, from.c_str());
-  st.Bind(2, to.c_str());
-  while (st.Step() == 100 /* SQLITE_ROW */) {
-    const char* v = st.GetColumnText(0);
-    out.push_back(v ? v : "");
+  int rc = st.Attach(objDB);
+  if (rc == 0) rc = st.PreCompileSQL(sql);
+  if (rc == 0) {
+    st.Bind(1, from.c_str());
+    st.Bind(2, to.c_str());
+    while ((rc = st.Step()) == 100 /* SQLITE_ROW */) {
+      const char* v = st.GetColumnText(0);
+      out.push_back(v ? v : "");
+    }
+    st.Finalize();
   }
-  st.Finalize();
+  // A table not made yet holds no IDs.
+  if (rc != 0 && read != nullptr) *read = DataAbstract::TableMissing("PatientInforDB");
   return out;
 }
 
@@ -89,12 +96,17 @@ void PatientDatDatabase::KeepUnstoredSampleID(const std::string& sampleID) {
 int PatientDatDatabase::JudgeSampleIDExsit(std::string sampleID) {
   if (IsUnstored(sampleID)) return 1;
   YOZ::CSqlite3Statement st;
-  if (st.Attach(objDB) != 0) return 0;
-  if (st.PreCompileSQL("SELECT 1 FROM PatientInforDB WHERE SampleIDResult = ?1 LIMIT 1") != 0) return 0;
-  st.Bind(1, sampleID.c_str());
-  int found = st.Step() == 100 ? 1 : 0;
-  st.Finalize();
-  return found;
+  int rc = st.Attach(objDB);
+  if (rc == 0) rc = st.PreCompileSQL("SELECT 1 FROM PatientInforDB WHERE SampleIDResult = ?1 LIMIT 1");
+  if (rc == 0) {
+    st.Bind(1, sampleID.c_str());
+    rc = st.Step();
+    st.Finalize();
+  }
+  if (rc == 100 /* SQLITE_ROW */) return 1;
+  if (rc == 0) return 0;
+  // A failed read is never "not taken"; a table not made yet holds none.
+  return TableMissing("PatientInforDB") ? 0 : -1;
 }
 
 int PatientDatDatabase::Get_Today_IDNum() {
@@ -105,28 +117,40 @@ int PatientDatDatabase::Get_Today_IDNum() {
           .size());
 }
 
-std::string PatientDatDatabase::Get_Last_SampleID(std::string day) {
+std::string PatientDatDatabase::Get_Last_SampleID(std::string day, bool* read) {
   std::string prefix = Prefix(day);
   std::vector<std::string> ids = QueryIds(
       "SELECT SampleIDResult FROM PatientInforDB WHERE Date >= ?1 AND Date <= ?2 "
       "ORDER BY CAST(Accession AS INT) DESC LIMIT 1",
-      day + " 00:00:00", WindowEnd(day));
+      day + " 00:00:00", WindowEnd(day), read);
   if (ids.empty() || !ProposedForm(ids[0], prefix)) return prefix + "000";
   return ids[0];
 }
 
-std::string PatientDatDatabase::Get_Current_SampleID(std::string) {
+std::string PatientDatDatabase::Get_Current_SampleID(std::string, bool* read) {
+  if (read != nullptr) *read = true;
   std::string day = Today();
-  std::string last = Get_Last_SampleID(day);
+  bool lastRead = true;
+  std::string last = Get_Last_SampleID(day, &lastRead);
   std::string prefix = last.substr(0, 8);
+  // Without the stored IDs no number is known to be free: none is proposed.
+  auto unread = [&] {
+    if (read != nullptr) *read = false;
+    return Id3(prefix, 0);
+  };
+  if (!lastRead) return unread();
   int n = std::atoi(last.c_str() + (last.size() > 8 ? 8 : last.size()));
   if (n == 999) n = 0;
   n += 1;
   std::string candidate = Id3(prefix, n);
-  if (JudgeSampleIDExsit(candidate) == 0) return candidate;
+  const int taken = JudgeSampleIDExsit(candidate);
+  if (taken < 0) return unread();
+  if (taken == 0) return candidate;
+  bool idsRead = true;
   std::vector<std::string> ids = QueryIds(
       "SELECT SampleIDResult FROM PatientInforDB WHERE Date >= ?1 AND Date <= ?2 ORDER BY SampleIDResult ASC",
-      day + " 00:00:00", WindowEnd(day));
+      day + " 00:00:00", WindowEnd(day), &idsRead);
+  if (!idsRead) return unread();
   {
     std::lock_guard<std::mutex> g(UnstoredLock());
     for (const std::string& id : Unstored())

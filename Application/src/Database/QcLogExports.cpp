@@ -25,9 +25,11 @@ namespace {
 
 const int kLogPage = 2000;
 
+// True when the line ran and ended well.
 bool Run(const std::string& line) {
   if (tf != nullptr) return tf->Cmd_Exec(line);
-  return host::CommandSeam::Run(line);
+  const host::CommandOutcome o = host::CommandSeam::Execute(line);
+  return o.answered && o.status == 0;
 }
 
 // A key that reaches a shell line: "ALL" or an accession in decimal.
@@ -54,10 +56,14 @@ std::string Quoted(const std::string& list) {
 
 // tar in the report folder; an archive of that name left by an earlier
 // export that failed goes first, so a tar that makes nothing sends nothing
-// stale.
-void Pack(const StoreInfo& s, const std::string& archive, const std::string& names) {
-  host::Unlink(std::string(s.folder) + archive);
-  Run(std::string("cd ") + s.folder + ";tar -zcvf " + archive + names);
+// stale. False when tar did not end well: what it left is no archive to send.
+bool Pack(const StoreInfo& s, const std::string& archive, const std::string& names) {
+  const std::string path = std::string(s.folder) + archive;
+  host::Unlink(path);
+  if (Run(std::string("cd ") + s.folder + ";tar -zcvf " + archive + names) && host::Exists(path)) return true;
+  host::Unlink(path);
+  std::fprintf(stderr, "record export: %s could not be packed\n", archive.c_str());
+  return false;
 }
 
 std::string UsbFolder(const StoreInfo& s, int mode) {
@@ -77,7 +83,9 @@ int ExportArchive(const StoreInfo& s, const std::string& key, int mode) {
   const std::string names =
       key == "ALL" ? Quoted(DataAbstract::Get_SearchAll_Accession(s.table, 1, count, &read)) : Single(s, key);
   if (!read) return -1;
-  Pack(s, s.archive, names);
+  // An empty list makes no archive, as before; rows that tar could not pack
+  // fail the export.
+  if (!Pack(s, s.archive, names) && !names.empty()) return -1;
   if (mode == 0) return DataAbstract::export_trans(std::string(s.folder) + s.archive, IS_DATA_COMPRESSED);
   return DataAbstract::export_usb(s.folder, s.archive, UsbFolder(s, mode)) == -1 ? -1 : 0;
 }
@@ -99,8 +107,11 @@ int ExportPaged(Kind kind, const StoreInfo& s, const std::string& key, int mode)
     const std::string list = DataAbstract::Get_SearchAll_Accession(s.table, p, kLogPage, &read);
     if (!read) return -1;
     const std::string archive = stem + std::to_string(p) + "_" + std::to_string(pages) + ".tar.gz";
-    if (!list.empty()) Pack(s, archive, Quoted(list));
-    else host::Unlink(std::string(s.folder) + archive);
+    if (!list.empty()) {
+      if (!Pack(s, archive, Quoted(list))) return -1;
+    } else {
+      host::Unlink(std::string(s.folder) + archive);
+    }
     if (mode == 0) continue;
     if (DataAbstract::export_usb(s.folder, archive, UsbFolder(s, mode)) == -1) return -1;
   }

@@ -146,9 +146,10 @@ void PatientInfoWidget::_SampleIDCheckCB(Fl_Widget* w, void*) {
     field->value(id);
     return;
   }
-  if (database::PatientDatDatabase::JudgeSampleIDExsit(id) != 0) {
+  const int taken = database::PatientDatDatabase::JudgeSampleIDExsit(id);
+  if (taken != 0) {
     field->value(_m_strDefaultSampleID.c_str());
-    Warn(Tr("SampleIDIsExist"));
+    Warn(Tr(taken < 0 ? "SampleIDCheckUnread" : "SampleIDIsExist"));
     return;
   }
   field->value(id);
@@ -248,9 +249,10 @@ void PatientInfoWidget::_DisplaySampleID(char* text, int) {
     Warn(Tr(IdRuleMessage(rule)));
     return;
   }
-  if (database::PatientDatDatabase::JudgeSampleIDExsit(text) != 0) {
+  const int taken = database::PatientDatDatabase::JudgeSampleIDExsit(text);
+  if (taken != 0) {
     field->value(_m_strDefaultSampleID.c_str());
-    Warn(Tr("SampleIDIsExist"));
+    Warn(Tr(taken < 0 ? "SampleIDCheckUnread" : "SampleIDIsExist"));
     return;
   }
   field->value(text);

@@ -21,6 +21,7 @@
 #include "PatientInfoEdit.h"
 #include "QuvoPngLoad.h"
 #include "UnitTranslate.h"
+#include "WarningWidget.h"
 #include "XmlDocuments.h"
 #include "YozShortcuts.h"
 
@@ -375,7 +376,13 @@ void PatientInfoWidget::ResetInfo() {
     _m_strDefaultSampleID = _TodayDigits() + "001";
     return;
   }
-  _m_strDefaultSampleID = database::PatientDatDatabase::Get_Current_SampleID();
+  bool read = true;
+  _m_strDefaultSampleID = database::PatientDatDatabase::Get_Current_SampleID("", &read);
+  // No number is proposed then: the day prefix and "000".
+  if (!read) {
+    WarningWidget box(YOZ::CLanguageManager::GetStringByID("SampleIDCheckUnread"), "",
+                      YOZ::CLanguageManager::GetStringByID("OK"), WarningWidget::kWarn);
+  }
   TempData* staging = Temp();
   staging->LockedSave(true);
   for (const std::string& f : _all_info) {
