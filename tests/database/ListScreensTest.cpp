@@ -814,6 +814,20 @@ TEST_F(ListScreens, BackupSendsTheTickedNonEmptyChoicesAndDeletesOnlyWhatIsStill
   EXPECT_EQ(Strings{"BackUpOK"}, Said(hook, kIds));
   EXPECT_EQ(2, Rows("SELECT COUNT(*) FROM PatientInforDB"));
 
+  // The tables cannot be dropped: the box says so, and the rows and their
+  // reports stay.
+  hook.Clear();
+  bus.Clear();
+  hook.Queue({1, 1});
+  host::fault::Arm("record-write", 1, 1000);
+  YOZ::CYozMessageCenter::SendMessage(292, 3, "ok");
+  ASSERT_TRUE(bus.WaitCount(1));
+  host::fault::Clear();
+  EXPECT_EQ(Strings({"BackUpOK", "SureDeleteBackupDB", "RecordsNotDeleted"}), Said(hook, kIds));
+  EXPECT_EQ(2, Rows("SELECT COUNT(*) FROM PatientInforDB"));
+  EXPECT_EQ(1, Rows("SELECT COUNT(*) FROM CalverDB"));
+  EXPECT_TRUE(Environment::root().Exists("/home/quvo/database/SampleReport/SampleReport_1.xml.gz"));
+
   // Unticked after the request: calibration verification stays.
   Choice(1)->value(0);
   hook.Clear();

@@ -160,16 +160,23 @@ void DatabaseUI::delete_backup_db() {
       Fl::wait(0.01);
       // Read again now: a choice unticked since the request keeps its records.
       Choices(::window::win, buttons);
+      bool deleted = true;
       for (int i = 0; i < kChoices - 1; ++i) {
         if (!Ticked(buttons[i])) continue;
-        database::DataAbstract::delete_db(kChoiceTable[i]);
+        bool dropped = database::DataAbstract::delete_db(kChoiceTable[i]);
         if (i == 0) {
-          database::DataAbstract::delete_db("PatientMeasureDB");
-          database::DataAbstract::delete_db("PatientCalculateDB");
+          dropped = database::DataAbstract::delete_db("PatientMeasureDB") && dropped;
+          dropped = database::DataAbstract::delete_db("PatientCalculateDB") && dropped;
         }
-        RunCommand(std::string("rm -rf /home/quvo/database/") + kChoiceFolder[i] + "/*");
+        // The reports of rows that are still there stay with them.
+        if (dropped) RunCommand(std::string("rm -rf /home/quvo/database/") + kChoiceFolder[i] + "/*");
+        deleted = deleted && dropped;
       }
-      Notice("DeleteOK", WarningWidget::kSuccess);
+      if (deleted) {
+        Notice("DeleteOK", WarningWidget::kSuccess);
+      } else {
+        Notice("RecordsNotDeleted");
+      }
       delete wait;
     }
   }
