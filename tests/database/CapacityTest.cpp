@@ -67,10 +67,12 @@ struct Store : database::DataAbstract {
   int result = 0;
   std::string place;
   int leaveOut = 0;
+  bool dropFails = false;  // the store's next write after the export fails
   std::vector<std::string> calls;
   int data_export(std::string key, int mode) override {
     calls.push_back(key + "," + std::to_string(mode));
     if (!place.empty()) PlaceArchive(place, leaveOut);
+    if (dropFails) host::fault::Arm("record-write", 1);
     return result;
   }
 };
@@ -251,6 +253,35 @@ TEST_F(CapacityTest, AtCapacityAnExportEmptiesTheTableAndItsReportFolder) {
   });
   EXPECT_FALSE(root_.Exists("/home/quvo/database/SimulatorReport/SimulatorReport_1.xml.gz"));
   EXPECT_TRUE(root_.Exists("/home/quvo/database/NoteReport/NoteReport_1.xml.gz"));
+}
+
+// An export whose table cannot then be emptied says so after its own box,
+// keeps the reports of the rows still there, and makes room as after a
+// failed export: the oldest row goes (with its report), the second keeps its.
+TEST_F(CapacityTest, AnExportWhoseTableCannotBeEmptiedSaysSoAndKeepsItsReports) {
+  Definitions({kSimulator});
+  UsbDisk();
+  root_.Write("/home/quvo/database/SimulatorReport/SimulatorReport_2.xml.gz", "x");
+  InChild([] {
+    YOZ::YozInit("");
+    quvo_test::BoxHook hook;
+    store_test::OpenDb();
+    Store s;
+    s.place = "SimulatorDB";
+    s.dropFails = true;
+    s.creat_table("SimulatorDB");
+    SeedSimulator(2000);
+    s.data_insert("SimulatorDB");
+    EXPECT_EQ(Texts(hook), (Names{"SimulatorDBMustUSBOutData", "ExportFileOK", "RecordsNotDeleted"}));
+    const Names kept = Column("SimulatorDB", "Accession");
+    EXPECT_EQ(kept.size(), 2000u);
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), "1"), 0) << "the oldest row makes room";
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), "new"), 1);
+    const std::vector<std::string> journal = host::CommandSeam::Journal();
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0].rfind("mv ", 0), 0u) << journal[0];
+  });
+  EXPECT_TRUE(root_.Exists("/home/quvo/database/SimulatorReport/SimulatorReport_2.xml.gz"));
 }
 
 // The question names the table in the operator's language before asking.

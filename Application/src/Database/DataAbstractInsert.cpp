@@ -292,17 +292,23 @@ int DataAbstract::outdb_delete(std::string table) {
     if (result == 0 && !ArchivesHoldTable(table, whole.archives())) result = -1;
   }
   if (result == 0) {
-    delete_db(table);
+    bool dropped = delete_db(table);
     creat_table(table);
-    const int k = KindOf(table);
-    if (k >= 0) RunCommand("rm -rf /home/quvo/database/" + All_DBfile[k] + "/*");
     if (table == "PatientMeasureDB") {
-      delete_db("PatientCalculateDB");
+      dropped = delete_db("PatientCalculateDB") && dropped;
       creat_table("PatientCalculateDB");
-      delete_db("PatientInforDB");
+      dropped = delete_db("PatientInforDB") && dropped;
       creat_table("PatientInforDB");
     }
+    // The reports of rows that are still there stay with them.
+    const int k = KindOf(table);
+    if (dropped && k >= 0) RunCommand("rm -rf /home/quvo/database/" + All_DBfile[k] + "/*");
     Notice("ExportFileOK", WarningWidget::kSuccess);
+    if (!dropped) {
+      // Exported but still full: the caller makes room as after a failed export.
+      Notice("RecordsNotDeleted", WarningWidget::kWarn);
+      result = -1;
+    }
   } else if (result == -1) {
     Notice("ErrorExportFile", WarningWidget::kWarn);
   }
