@@ -218,7 +218,8 @@ void SampleFunction::_LoadResultUI(Fl_Widget*, void*) {
   if (autoPrint == 1) SampleResultPrintCB(nullptr, nullptr);
 
   // The rows are committed here, before anyone is told the sample is stored.
-  if (!database::PatientDatDatabase::patientdat_insert()) {
+  const bool stored = database::PatientDatDatabase::patientdat_insert();
+  if (!stored) {
     // The result stays on its screen and can be printed; it is no record:
     // its number goes to the next stored run, its sample ID to none.
     sample->LockedSave(true);
@@ -229,18 +230,16 @@ void SampleFunction::_LoadResultUI(Fl_Widget*, void*) {
     temp->GetStringNodeValue("PatientInforDB|SampleID|Result", sampleId);
     database::PatientDatDatabase::KeepUnstoredSampleID(sampleId);
     std::fprintf(stderr, "patient run: result of sample %s not stored\n", sampleId.c_str());
-    RunResultStored();
-    Post(197);
-    PostText(316, "Sample");
-    SetCurrentProceduce("Unkown");
-    { WarningWidget box(Tr("ResultNotStored"), "", Tr("OK"), WarningWidget::kError); }
-    UIManager::delete_old_ui();
-    return;
   }
   RunResultStored();
   Post(197);
   PostText(316, "Sample");
   SetCurrentProceduce("Unkown");
+  if (!stored) {
+    { WarningWidget box(Tr("ResultNotStored"), "", Tr("OK"), WarningWidget::kError); }
+    UIManager::delete_old_ui();
+    return;
+  }
 
   int exportOption = -1;
   Setup()->GetCurOptIndex("Communications|Export", exportOption);

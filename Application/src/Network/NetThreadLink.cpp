@@ -728,12 +728,16 @@ int NetThread::DataBackUp(char* selection) {
       // Each log's archives are read back as a store's are; the service
       // data must land too.
       r = 0;
-      const std::pair<database::DataAbstract*, const char*> logs[] = {{ui::DatabaseUI::ERRDB, "ErrorDB"},
-                                                                      {ui::DatabaseUI::NDB, "NoteDB"}};
-      for (const auto& log : logs) {
+      struct Log {
+        database::DataAbstract* store;
+        const char* table;
+        const char* what;
+      };
+      const Log logs[] = {{ui::DatabaseUI::ERRDB, "ErrorDB", "error log"}, {ui::DatabaseUI::NDB, "NoteDB", "event log"}};
+      for (const Log& log : logs) {
         database::DataAbstract::WholeTableExport all;
-        if (BackupOne(log.first, log.second == std::string("ErrorDB") ? "error log" : "event log") != 0) r = -1;
-        if (database::DataAbstract::Query_DB_Row(log.second) > 0) archives.emplace_back(log.second, all.archives());
+        if (BackupOne(log.store, log.what) != 0) r = -1;
+        if (database::DataAbstract::Query_DB_Row(log.table) > 0) archives.emplace_back(log.table, all.archives());
       }
       if (g_serviceExport != nullptr && !g_serviceExport()) {
         std::fprintf(stderr, "network: backup of the service data: failed\n");

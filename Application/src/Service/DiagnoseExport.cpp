@@ -31,29 +31,27 @@ bool Lstat(const std::string& logical, struct stat* st) {
 
 bool DiagnoseFunction::DiagnoseExport() {
   DataStatisticsFun::StatisticsDataExport();
-  std::vector<std::pair<std::string, std::string>> files;
-  bool failed = !host::IsDir(kSource);
-  if (!failed) {
-    host::Mkdir(kDestination, 0700);
-    for (const std::string& name : host::ListDir(kSource)) {
-      const std::string folder = std::string(kSource) + "/" + name;
-      struct stat st {};
-      if (!Lstat(folder, &st) || !S_ISDIR(st.st_mode)) continue;
-      const std::string target = std::string(kDestination) + "/" + name;
-      host::Mkdir(target, 0700);
-      if (host::Access(folder, R_OK | X_OK) != 0) {
-        failed = true;
-        continue;
-      }
-      for (const std::string& entry : host::ListDir(folder)) {
-        struct stat fst {};
-        if (Lstat(folder + "/" + entry, &fst) && S_ISREG(fst.st_mode))
-          files.emplace_back(folder + "/" + entry, target + "/" + entry);
-      }
-    }
-  }
   // No raw-data root: nothing to copy.
   if (!host::IsDir(kSource)) return true;
+  std::vector<std::pair<std::string, std::string>> files;
+  bool failed = false;
+  host::Mkdir(kDestination, 0700);
+  for (const std::string& name : host::ListDir(kSource)) {
+    const std::string folder = std::string(kSource) + "/" + name;
+    struct stat st {};
+    if (!Lstat(folder, &st) || !S_ISDIR(st.st_mode)) continue;
+    const std::string target = std::string(kDestination) + "/" + name;
+    host::Mkdir(target, 0700);
+    if (host::Access(folder, R_OK | X_OK) != 0) {
+      failed = true;
+      continue;
+    }
+    for (const std::string& entry : host::ListDir(folder)) {
+      struct stat fst {};
+      if (Lstat(folder + "/" + entry, &fst) && S_ISREG(fst.st_mode))
+        files.emplace_back(folder + "/" + entry, target + "/" + entry);
+    }
+  }
   if (failed) return false;
   // Names are data: each file is copied by the host layer, never through a
   // command line.
