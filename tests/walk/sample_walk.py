@@ -218,6 +218,15 @@ def tap(x, y, settle=0.8):
     time.sleep(settle)
 
 
+def open_patient_records(settle=0.8):
+    """From a screen with the status bar's Home: Home, the main menu,
+    Database, Patient records; each tap waits settle seconds."""
+    tap(640, 397, settle)  # Home
+    on_screen(MAIN_MENU, "the main menu")
+    tap(150, 360, settle)  # Database
+    tap(140, 103, settle)  # patient records
+
+
 def type_text(text):
     subprocess.run(["xdotool", "type", "--delay", "60", text], check=True)
     time.sleep(0.3)
