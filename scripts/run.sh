@@ -26,7 +26,7 @@ root="$here/build/root"
 prints="$here/build/prints"
 build=
 uses=100
-printer=ready
+printer_script=ready
 while [ $# -gt 0 ]; do
   case $1 in
     --speed) speed=${2:?--speed wants a factor}; shift 2 ;;
@@ -34,7 +34,7 @@ while [ $# -gt 0 ]; do
     --prints) prints=${2:?--prints wants a folder}; shift 2 ;;
     --built) build=${2:?--built wants a build folder}; shift 2 ;;
     --pack-uses) uses=${2:?--pack-uses wants a count}; shift 2 ;;
-    --printer) printer=${2:?--printer wants a thermalsim script}; shift 2 ;;
+    --printer) printer_script=${2:?--printer wants a thermalsim script}; shift 2 ;;
     *) echo "usage: scripts/run.sh [--speed F] [--root DIR] [--prints DIR] [--built DIR] [--pack-uses N] [--printer S]" >&2; exit 2 ;;
   esac
 done
@@ -88,7 +88,7 @@ mkdir -p "$prints"
 board=$!
 "$build/tests/support/powersim/powersim" --power 0x20 --battery 0x24 --events "$root/tmp/powersim.events" >"$root/tmp/powersim.log" 2>&1 &
 power=$!
-"$build/tests/support/thermalsim/thermalsim" --device /dev/ttyS4 --out "$prints" --script "$printer" >"$root/tmp/thermalsim.log" 2>&1 &
+"$build/tests/support/thermalsim/thermalsim" --device /dev/ttyS4 --out "$prints" --script "$printer_script" >"$root/tmp/thermalsim.log" 2>&1 &
 printer=$!
 # The Wi-Fi module on the root's SPI socket, playing the networks of its
 # scenario file (choose "WiFi" on the network screen to scan and join them).

@@ -51,10 +51,7 @@ def records(run, root, log):
     r.start_sample(root)
     w.wait_for(lambda: len(r.stored(root)) == 1, 90, "the stored result")
     time.sleep(1.5)
-    w.tap(640, 397, 0.8)  # Home
-    w.on_screen(w.MAIN_MENU, "the main menu")
-    w.tap(150, 360, 0.8)  # Database
-    w.tap(140, 103, 0.8)  # patient records
+    w.open_patient_records(0.8)
     time.sleep(1.0)
     w.tap(400, 140, 0.5)  # the stored record's row
     before = w.shot("records")

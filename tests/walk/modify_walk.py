@@ -154,10 +154,7 @@ def walk(run, root, disk, log):
     w.wait_for(lambda: int(p.sample_data(root, "CalibrationInformation/RemainTimesOpen")) == uses - 1, 20,
                "the pack's uses to go down by one")
     # 3. The record: Database, Patient records, select, Modify, 36.0, OK.
-    w.tap(640, 397, 1.0)
-    w.on_screen(w.MAIN_MENU, "the main menu")
-    w.tap(150, 360, 1.0)
-    w.tap(140, 103, 1.0)
+    w.open_patient_records(1.0)
     w.tap(200, 132, 0.8)
     w.shot("records")
     w.tap(640, 395, 1.5)

@@ -82,10 +82,7 @@ def walk(run, root, prints, log):
     expect(first, "Dog", "the unconfirmed run")
     # Its details: Home, Database, Patient records, the row, Details, the
     # patient tab.
-    w.tap(640, 397, 1.0)
-    w.on_screen(w.MAIN_MENU, "the main menu")
-    w.tap(150, 360, 1.0)
-    w.tap(140, 103, 1.0)
+    w.open_patient_records(1.0)
     w.tap(200, 132, 0.8)
     w.tap(546, 395, 1.5)
     w.tap(240, 77, 1.0)

@@ -195,7 +195,7 @@ def walk(run, root, log):
     # Level 1 is the acidotic control: pH 7.10-7.20, Na 115-125.
     if not (7.05 < float(ph) < 7.25 and 110 < float(na) < 130):
         w.fail("stored QC values pH %s Na %s" % (ph, na))
-    if w.pixel(result, 30, 397) != (240, 240, 240) or w.pixel(result, 640, 397) != (240, 240, 240):
+    if not w.result_screen(result):
         w.fail("no result screen: " + result)
     # Back: the main menu.
     w.tap(700, 397, 1.0)

@@ -1004,10 +1004,7 @@ def printer(root):
     on_result = box_text(w.shot("result_print_box"))
     w.tap(*BOX_OK)
     w.wait_for(lambda: not box_shown(w.shot("current")), 20, "the result's box to close")
-    w.tap(640, 397, 0.8)  # Home
-    w.on_screen(w.MAIN_MENU, "the main menu")
-    w.tap(150, 360, 0.8)  # Database
-    w.tap(140, 103, 0.8)  # patient records
+    w.open_patient_records(0.8)
     time.sleep(1.0)
     w.tap(400, 140, 0.5)  # the stored record's row
     w.shot("records")

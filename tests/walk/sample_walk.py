@@ -190,6 +190,12 @@ def box_shown(path):
     return blue(pixel(path, *BOX_OK))
 
 
+def result_screen(path):
+    """The result screen's Print and Home buttons are on it (light faces at
+    the bottom corners), not the live screen's single Cancel."""
+    return pixel(path, 30, 397) == (240, 240, 240) and pixel(path, 640, 397) == (240, 240, 240)
+
+
 def answer_box(what):
     """Waits for a box, keeps its picture and answers it; the picture."""
     wait_for(lambda: box_shown(shot("current")), 30, what)
@@ -216,6 +222,15 @@ def type_on_keyboard(field_x, field_y, text):
 def tap(x, y, settle=0.8):
     subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], check=True)
     time.sleep(settle)
+
+
+def open_patient_records(settle=0.8):
+    """From a screen with the status bar's Home: Home, the main menu,
+    Database, Patient records; each tap waits settle seconds."""
+    tap(640, 397, settle)  # Home
+    on_screen(MAIN_MENU, "the main menu")
+    tap(150, 360, settle)  # Database
+    tap(140, 103, settle)  # patient records
 
 
 def type_text(text):
@@ -395,9 +410,7 @@ def walk(run, root, prints, log):
         fail("stored sample type " + repr(sample_type))
     if not (7.2 < float(ph) < 7.5 and 138 < float(na) < 156):
         fail("stored values pH %s Na %s" % (ph, na))
-    # The result screen's Print and Home buttons are on it (light faces at
-    # the bottom corners), not the live screen's single Cancel.
-    if pixel(result, 30, 397) != (240, 240, 240) or pixel(result, 640, 397) != (240, 240, 240):
+    if not result_screen(result):
         fail("no result screen: " + result)
     # The result is stored and the card comes out by itself: the run has
     # ended, and the status bar's button opens its pop-up (no box saying a

@@ -79,11 +79,6 @@ def start_sample(root, n, name):
     w.tap(700, 400, 0.5)  # Confirm
 
 
-def result_screen(path):
-    # Print and Home, light faces at the bottom corners.
-    return w.pixel(path, 30, 397) == (240, 240, 240) and w.pixel(path, 640, 397) == (240, 240, 240)
-
-
 def main():
     with w.program("store_walk_") as (run, root, work, log):
         db = os.path.join(root, "home", "quvo", "data", "information.db")
@@ -132,7 +127,7 @@ def walk(run, root, db, prints, log):
         w.fail("the program did not take the result as unstored")
     time.sleep(1.0)
     result = w.shot("unstored_result")
-    if not result_screen(result):
+    if not w.result_screen(result):
         w.fail("the result is not on its screen after the box: " + result)
     w.tap(100, 397, 0.2)  # Print
     printout = os.path.join(prints, "printout-1.png")

@@ -132,10 +132,7 @@ def export(root, disk, accession, big):
     if room // 1024 < 30:
         w.fail("the disk has %d KiB free: the free-space check would refuse it" % room)
     # 4. Database, Patient records, the record, USB.
-    w.tap(640, 397, 1.0)
-    w.on_screen(w.MAIN_MENU, "the main menu")
-    w.tap(150, 360, 1.0)
-    w.tap(140, 103, 1.0)
+    w.open_patient_records(1.0)
     w.tap(200, 132, 0.8)
     w.shot("records")
     w.tap(250, 394, 1.0)
