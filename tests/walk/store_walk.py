@@ -52,13 +52,18 @@ def refuses_writes(folder):
     return refused
 
 
-def stored(db):
-    """(accession, sample ID) of every stored sample."""
+def stored(db, strict=False):
+    """(accession, sample ID) of every stored sample. Strict: the file as it
+    stands on disk (a journal the refused write left beside it is not rolled
+    back), and only tables not made yet read as none, so a file that cannot be
+    read is not taken for an empty one."""
     try:
-        with sqlite3.connect("file:" + db + "?mode=ro", uri=True) as c:
+        with sqlite3.connect("file:" + db + ("?mode=ro&immutable=1" if strict else "?mode=ro"), uri=True) as c:
             return c.execute("select m.Accession, i.SampleIDResult from PatientMeasureDB m join PatientInforDB i"
                              " using (Accession) order by cast(m.Accession as integer)").fetchall()
-    except sqlite3.Error:
+    except sqlite3.Error as e:
+        if strict and "no such table" not in str(e):
+            w.fail("the record database cannot be read: %s" % e)
         return []
 
 
@@ -137,7 +142,7 @@ def walk(run, root, db, prints, log):
     first = staged(root)
     if not immutable(db, False):
         w.fail("chattr -i on the record database")
-    if stored(db):
+    if stored(db, strict=True):
         w.fail("rows stored from a file that refused writes: %s" % stored(db))
     # 2. The store back: the next sample takes the number, not the sample ID.
     w.wait_for(lambda: w.card_in(root) == "0", 30, "the card out")
