@@ -181,12 +181,11 @@ bool CXmlEditor::_Save(bool restore) {
   bool changed = false;
   // What the file holds for each write placed, to go back to when it fails.
   std::map<std::string, std::string> oldText, oldAttr;
+  // The writes tried, taken out of the pending ones: nothing stays pending.
   std::map<std::string, std::string> tried, triedAttr;
-  if (restore) {
-    tried = _m_mapPendingText;
-    triedAttr = _m_mapPendingAttr;
-  }
-  for (const auto& kv : _m_mapPendingText) {
+  tried.swap(_m_mapPendingText);
+  triedAttr.swap(_m_mapPendingAttr);
+  for (const auto& kv : tried) {
     if (!_m_pXmlParser->MoveToPath(kv.first)) {
       _ReportDropped(kv.first);
       continue;
@@ -196,8 +195,7 @@ bool CXmlEditor::_Save(bool restore) {
     _m_pXmlParser->SetNodeText(kv.second);
     changed = true;
   }
-  _m_mapPendingText.clear();
-  for (const auto& kv : _m_mapPendingAttr) {
+  for (const auto& kv : triedAttr) {
     std::string path, attribute;
     if (!_DistillString(kv.first, path, ':', 0) || !_DistillString(kv.first, attribute, ':', 1) ||
         !_m_pXmlParser->MoveToPath(path)) {
@@ -209,7 +207,6 @@ bool CXmlEditor::_Save(bool restore) {
     _m_pXmlParser->SetAttribute(attribute, kv.second);
     changed = true;
   }
-  _m_mapPendingAttr.clear();
 
   // The file already holds these very bytes: writing them again would only
   // cost two disk flushes (start-up saves the settings once per forced value).

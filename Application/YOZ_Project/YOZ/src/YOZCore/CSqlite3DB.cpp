@@ -45,22 +45,20 @@ std::unordered_map<sqlite3*, HandleUse>& Uses() {
 }
 
 // Takes db out of its owner's hands: closed now when no one holds it, else
-// by its last holder. True when it was closed here.
-bool Retire(sqlite3* db) {
-  if (db == nullptr) return false;
+// by its last holder (a handle has an entry only while it is held).
+void Retire(sqlite3* db) {
+  if (db == nullptr) return;
   {
     std::lock_guard<std::mutex> g(UseLock());
     auto it = Uses().find(db);
-    if (it != Uses().end() && it->second.holders > 0) {
+    if (it != Uses().end()) {
       it->second.retired = true;
-      return false;
+      return;
     }
-    if (it != Uses().end()) Uses().erase(it);
   }
   // A statement of a caller that took the raw handle makes it wait for
   // that statement's end instead of failing.
   sqlite3_close_v2(db);
-  return true;
 }
 
 // The owner's handle, held; null when it has none.
